@@ -1,0 +1,26 @@
+# vt_add_test(<source> [XVFB] [TIMEOUT seconds] [LIBS extra...])
+# Builds one QtTest executable from tests/<subsystem>/tst_<topic>.cpp and registers it with CTest, with the
+# environment every test runs in: offscreen platform (or the X server CI provides when XVFB is given), a UTF-8
+# locale, the web engine's sandbox off (CI runs as root) and a HOME of its own under the build tree.
+function(vt_add_test source)
+    cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "LIBS" ${ARGN})
+    get_filename_component(name ${source} NAME_WE)
+    get_filename_component(dir ${source} DIRECTORY)
+    get_filename_component(subsystem ${dir} NAME)
+    set(target ${subsystem}_${name})
+    add_executable(${target} ${source})
+    target_link_libraries(${target} PRIVATE vt_test_support vt_core Qt6::Test ${ARG_LIBS})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    set(platform offscreen)
+    if(ARG_XVFB)
+        set(platform xcb)
+    endif()
+    set(home ${CMAKE_BINARY_DIR}/test-home/${target})
+    file(MAKE_DIRECTORY ${home})
+    add_test(NAME ${subsystem}/${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    set_tests_properties(${subsystem}/${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

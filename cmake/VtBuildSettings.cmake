@@ -1,0 +1,19 @@
+# One INTERFACE target carries the language level, warnings and defines every target of the project shares.
+add_library(vt_build_settings INTERFACE)
+target_compile_features(vt_build_settings INTERFACE cxx_std_17)
+target_compile_options(vt_build_settings INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(VT_WERROR)
+    target_compile_options(vt_build_settings INTERFACE -Werror)
+endif()
+if(VT_SANITIZE)
+    target_compile_options(vt_build_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                       -fno-sanitize-recover=undefined)
+    target_link_options(vt_build_settings INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(vt_build_settings INTERFACE
+    QT_NO_KEYWORDS_DISABLED
+    QT_USE_QSTRINGBUILDER
+    QT_DISABLE_DEPRECATED_UP_TO=0x050F00
+    VT_EDITION_TOKEN="${VANTOR_EDITION}"
+    VT_APP_VERSION="${PROJECT_VERSION}")
+target_include_directories(vt_build_settings INTERFACE ${PROJECT_SOURCE_DIR}/src)
