@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+class ActionData;
 class QLabel;
 
 class Utilities
@@ -29,16 +30,117 @@ public:
     Utilities() = delete;
 
     // ---- paths and settings store (utilities.cpp) ----
+    // Every folder is in native separators without a trailing separator; none of them is created here.
+    static QString getAppDataLocation();
+    static QString getVantorConfigPath();
+    static QString getVantorConfigFilePath();
+    static QString getVantorProfilePath();
+    static QString getVantorPluginsPath();
+    static QString getVantorStoreCachePath();
+    static QString getVantorIconsPath();
+    static QString getVantorAudioPath();
+    static QString getVantorUpdatePath();
+
+    // Each getter and setter opens "VantorConfig.plist" anew; a getter never fails and gives the default when the
+    // file or the key is missing or unreadable, a setter logs a warning when the file cannot be written.
+    static QString getCurrentDevice();
+    static void saveCurrentDevice(const QString& modelKey);
+    // A stored index below 0 (or none) is replaced by one chosen from the system locale within the edition's
+    // language list, saved, and returned; the result is always 0 or more.
+    static int getLanguage(const QString& editionId);
+    static void saveLanguage(int index);
+    static bool isCopyDefaultProfile();
+    static void alreadyCopyDefaultProfile();
+    static bool getShowQueryReplaceActionDialogFlag();
+    static void setShowQueryReplaceActionDialogFlag(bool ask);
+    static bool getShowQueryDeleteActionDialogFlag();
+    static void setShowQueryDeleteActionDialogFlag(bool ask);
+    static bool getShowQueryExitApplicationDialogFlag();
+    static void setShowQueryExitApplicationDialogFlag(bool ask);
+    static bool isResetData();
+    static void updateResetDataState(bool resetPending);
+    // The open and save folders end with a separator, because callers join a file name to them directly.
+    static QString getOpenFilePath();
+    static void saveOpenFilePath(const QString& folder);
+    static QString getSaveFilePath();
+    static void saveSaveFilePath(const QString& folder);
+    static QString getSelectAudioFilePath();
+    static void saveSelectAudioFilePath(const QString& folder);
+    // Milliseconds; -10087 means that no screen-off time is set.
+    static qint64 getScreenOffTime(const QString& key);
+    static int getDeviceBrightness(const QString& editionId, const QString& key);
+    static int getRotationAngle();
+    static void saveRotationAngle(int angleDegrees);
+    static bool useLargeIcon();
+    static void saveUseLargeIconFlags(bool large);
 
     // ---- files (utilities_files.cpp) ----
+    // With replace set the target is only replaced once the new copy is complete, so a failed copy keeps it.
+    static bool copyFileToPath(const QString& sourcePath, const QString& targetPath, bool replace);
+    static bool deleteFile(const QString& path);
+    // True when the path existed and nothing of it stayed; a symbolic link is removed, never followed.
+    static bool deleteFileOrFolder(const QString& path);
+    // Refuses a destination that is the source folder or lies inside it.
+    static bool copyDirectoryFiles(const QString& sourceFolder, const QString& targetFolder, bool replace);
+    static QJsonObject getManifestJsonData(const QString& folderPath);
+    static QJsonArray getIconsJsonData(const QString& folderPath);
+    static QPixmap getApplicationIcon(const QString& path);
+    static QString getApplicationFileName(const QString& path);
+    static bool QLabelDisplaysTextAdaptively(QLabel* label);
+    static QString getSoftwareDefaultFontFamily();
 
     // ---- system: opening, HTTP, random values, data URIs (utilities_system.cpp) ----
+    // Each of these returns at once; the work runs on a short-lived thread that deletes itself.
+    static void openWebUrl(const QString& address);
+    static void openFileUrl(const QString& path);
+    static void openFile(const QString& path, bool isCmd, const QList<QString>& arguments);
+    // method: 1 POST, 3 PUT, 4 DELETE, anything else GET. The answer is ignored, failures are logged.
+    static void sendHttpReqult(QString& address, int method);
+    // What hands a URL to the desktop (the default uses the system's handlers); a test sets its own, nullptr
+    // restores the default. Called on the short-lived thread.
+    using UrlOpener = bool (*)(const QString& url);
+    static void setUrlOpener(UrlOpener opener);
+
+    static QString getRandomString(unsigned int length, bool upperCase, bool lowerCase);
+    static int getsARandomServerPort();
+    static QByteArray getImageFromDataURIScheme(const QString& dataUri);
 
     // ---- language (utilities_language.cpp) ----
+    // The language codes an edition offers, in the order of its language menu, and the index used when the
+    // stored one is out of range.
+    static QStringList getLanguageCodes(const QString& editionId);
+    static int getFallbackLanguageIndex(const QString& editionId);
+    static QString getLanguageString(const QString& editionId);
+    static QString getTranslatedFileName(const QString& editionId);
+    static QString getTranslatedFilePath(const QString& editionId, const QString& folderPath);
+    static QString getTranslatedFilePath(const QString& editionId, const QString& baseFolder, const QString& folderName);
+    static QString getActionTranslatedText(const QString& jsonFile, const QString& objectName, const QString& field);
+    static QString getPluginOrLocalizationTranslatedText(const QString& jsonFile, const QString& key);
 
     // ---- cache database and account storage (utilities_cache.cpp) ----
+    // The display order of a model's scenes lives in "DataCache.db" of the configuration folder, one table per
+    // model. displayProfileTableName is the table's name (unquoted): the model key, or the model key followed by
+    // "Device" when it equals the edition identifier; start-up creates the same table through it.
+    static QString getCacheDatabasePath();
+    static QString displayProfileTableName(const QString& editionId, const QString& modelKey);
+    static QStringList getDisplayProfileList(const QString& editionId, const QString& modelKey,
+                                             const QStringList& seedList);
+    static void updateDisplayProfileList(const QString& editionId, const QString& modelKey, const QStringList& list);
+
+    // Account storage: files in "<AppData>/space", each in the package envelope.
+    static bool saveUserToken(const QString& token);
+    static QString getUserToken();
+    static bool saveLocalUserInfo(const QString& jsonText);
+    static QString getLocalUserInfo();
+    static bool saveLocalUserProductInfo(const QString& jsonText);
+    static bool updateHistoricalDownloadRecords(const QString& category, const QJsonObject& item);
 
     // ---- model catalogue (editions/utilities_catalogue.cpp) ----
 
     // ---- action records (profiles/utilities_records.cpp) ----
+    // The manifest form of a placed action: "ActionID", "Actions" (multi-actions and knob groups only), "Name",
+    // "Settings", "State", "States", "Controller", "UUID".
+    static QJsonObject getActionDataObject(const ActionData& actionData);
+    // Reads those eight keys of a stored action; absent keys keep the record's defaults.
+    static ActionData QJsonObjectToActionData(const QJsonObject& object);
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+// The category of web pages' console output; its lowest enabled level is warning.
+Q_DECLARE_LOGGING_CATEGORY(jsLogCategory)
+
+// Writes every Qt message as one line "[yyyy-MM-dd hh:mm:ss] <level> <text>\r\n", appended under a lock to the log
+// file of this run ("<AppData>/logs/log-<start time>.txt"). The file is opened for each line, so a log folder
+// removed while the program runs (a data reset) is made again and nothing after that is lost.
+class LogHandler
+{
+public:
+    explicit LogHandler(const QString& filePath);
+
+    // Fixes the log file from the start time and installs the process-wide handler; main() calls it right after the
+    // organisation and application names are set. Calling it again replaces the earlier handler's file.
+    static void install(const QDateTime& startTime = QDateTime::currentDateTime());
+    // Puts the handler that was active before install() back.
+    static void uninstall();
+    // The installed handler, or nullptr.
+    static LogHandler* installed();
+
+    static QString logFileName(const QDateTime& startTime);
+    static QString defaultLogFilePath(const QDateTime& startTime);
+    static QString levelText(QtMsgType type);
+    static QString formatLine(QtMsgType type, const QString& text, const QDateTime& time);
+
+    // Messages that begin with one of these texts are dropped: known warnings of the image libraries that say
+    // nothing about this program. setDroppedMessages replaces the list.
+    static QStringList defaultDroppedMessages();
+    void setDroppedMessages(const QStringList& beginnings);
+    bool isDropped(const QString& text) const;
+
+    QString filePath() const;
+    // Appends the line unless the message is dropped; false when the file cannot be written (the line then goes to
+    // the standard error output).
+    bool write(QtMsgType type, const QString& text);
+
+private:
+    QString m_filePath;
+    QStringList m_droppedMessages;
+    mutable QMutex m_mutex;
+};

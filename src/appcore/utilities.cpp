@@ -1,0 +1,286 @@
+#include "appcore/utilities.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QLocale>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QVariant>
+
+namespace {
+
+QString appDataChild(const QString& name)
+{
+    return QDir::toNativeSeparators(Utilities::getAppDataLocation() + QLatin1Char('/') + name);
+}
+
+QVariant readSetting(const QString& key, const QVariant& defaultValue)
+{
+    QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+    return settings.value(key, defaultValue);
+}
+
+void writeSetting(const QString& key, const QVariant& value)
+{
+    QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        qWarning() << "Utilities: cannot write the settings file" << settings.fileName() << "key" << key;
+    }
+}
+
+bool readBool(const QString& key, bool defaultValue)
+{
+    return readSetting(key, defaultValue).toBool();
+}
+
+int readInt(const QString& key, int defaultValue)
+{
+    bool ok = false;
+    const int value = readSetting(key, defaultValue).toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+qint64 readInt64(const QString& key, qint64 defaultValue)
+{
+    bool ok = false;
+    const qint64 value = readSetting(key, defaultValue).toLongLong(&ok);
+    return ok ? value : defaultValue;
+}
+
+QString desktopFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+// The stored folder, or the desktop while none is stored, ending with exactly one separator.
+QString folderWithSeparator(const QString& key)
+{
+    QString folder = readSetting(key, QString()).toString();
+    if (folder.isEmpty()) {
+        folder = desktopFolder();
+    }
+    folder = QDir::toNativeSeparators(folder);
+    if (!folder.endsWith(QDir::separator())) {
+        folder += QDir::separator();
+    }
+    return folder;
+}
+
+// Index into the edition's language list for the default locale: the exact code first, then the same language.
+int languageIndexForLocale(const QString& editionId)
+{
+    const QStringList codes = Utilities::getLanguageCodes(editionId);
+    const QString localeName = QLocale().name();
+    const int exact = codes.indexOf(localeName);
+    if (exact >= 0) {
+        return exact;
+    }
+    const QString language = localeName.section(QLatin1Char('_'), 0, 0);
+    for (int i = 0; i < codes.size(); ++i) {
+        if (codes.at(i).section(QLatin1Char('_'), 0, 0) == language) {
+            return i;
+        }
+    }
+    return Utilities::getFallbackLanguageIndex(editionId);
+}
+
+} // namespace
+
+QString Utilities::getAppDataLocation()
+{
+    QString path = QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    while (path.size() > 1 && path.endsWith(QDir::separator())) {
+        path.chop(1);
+    }
+    return path;
+}
+
+QString Utilities::getVantorConfigPath()
+{
+    return appDataChild(QStringLiteral("config"));
+}
+
+QString Utilities::getVantorConfigFilePath()
+{
+    return QDir::toNativeSeparators(getVantorConfigPath() + QStringLiteral("/VantorConfig.plist"));
+}
+
+QString Utilities::getVantorProfilePath()
+{
+    return appDataChild(QStringLiteral("profiles"));
+}
+
+QString Utilities::getVantorPluginsPath()
+{
+    return appDataChild(QStringLiteral("plugins"));
+}
+
+QString Utilities::getVantorStoreCachePath()
+{
+    return appDataChild(QStringLiteral("storecache"));
+}
+
+QString Utilities::getVantorIconsPath()
+{
+    return appDataChild(QStringLiteral("icons"));
+}
+
+QString Utilities::getVantorAudioPath()
+{
+    return appDataChild(QStringLiteral("audio"));
+}
+
+QString Utilities::getVantorUpdatePath()
+{
+    return appDataChild(QStringLiteral("update"));
+}
+
+QString Utilities::getCurrentDevice()
+{
+    return readSetting(QStringLiteral("VantorCurrentDevice/Device"), QStringLiteral("UnknownDevice")).toString();
+}
+
+void Utilities::saveCurrentDevice(const QString& modelKey)
+{
+    writeSetting(QStringLiteral("VantorCurrentDevice/Device"), modelKey);
+}
+
+int Utilities::getLanguage(const QString& editionId)
+{
+    const int stored = readInt(QStringLiteral("VantorLanguage/language"), -1);
+    if (stored >= 0) {
+        return stored;
+    }
+    const int chosen = languageIndexForLocale(editionId);
+    saveLanguage(chosen);
+    return chosen;
+}
+
+void Utilities::saveLanguage(int index)
+{
+    writeSetting(QStringLiteral("VantorLanguage/language"), index);
+}
+
+bool Utilities::isCopyDefaultProfile()
+{
+    return readBool(QStringLiteral("DefaultProfileCopyState/copyState"), false);
+}
+
+void Utilities::alreadyCopyDefaultProfile()
+{
+    writeSetting(QStringLiteral("DefaultProfileCopyState/copyState"), true);
+}
+
+bool Utilities::getShowQueryReplaceActionDialogFlag()
+{
+    return readBool(QStringLiteral("ShowQueryDialog/queryReplaceAction"), true);
+}
+
+void Utilities::setShowQueryReplaceActionDialogFlag(bool ask)
+{
+    writeSetting(QStringLiteral("ShowQueryDialog/queryReplaceAction"), ask);
+}
+
+bool Utilities::getShowQueryDeleteActionDialogFlag()
+{
+    return readBool(QStringLiteral("ShowQueryDialog/queryDeleteAction"), true);
+}
+
+void Utilities::setShowQueryDeleteActionDialogFlag(bool ask)
+{
+    writeSetting(QStringLiteral("ShowQueryDialog/queryDeleteAction"), ask);
+}
+
+bool Utilities::getShowQueryExitApplicationDialogFlag()
+{
+    return readBool(QStringLiteral("ShowQueryDialog/queryExitApplication"), true);
+}
+
+void Utilities::setShowQueryExitApplicationDialogFlag(bool ask)
+{
+    writeSetting(QStringLiteral("ShowQueryDialog/queryExitApplication"), ask);
+}
+
+bool Utilities::isResetData()
+{
+    return readBool(QStringLiteral("ResetDataState/resetData"), false);
+}
+
+void Utilities::updateResetDataState(bool resetPending)
+{
+    writeSetting(QStringLiteral("ResetDataState/resetData"), resetPending);
+}
+
+QString Utilities::getOpenFilePath()
+{
+    return folderWithSeparator(QStringLiteral("OpenFilePath/filePath"));
+}
+
+void Utilities::saveOpenFilePath(const QString& folder)
+{
+    if (!folder.isEmpty()) {
+        writeSetting(QStringLiteral("OpenFilePath/filePath"), folder);
+    }
+}
+
+QString Utilities::getSaveFilePath()
+{
+    return folderWithSeparator(QStringLiteral("SaveFilePath/filePath"));
+}
+
+void Utilities::saveSaveFilePath(const QString& folder)
+{
+    if (!folder.isEmpty()) {
+        writeSetting(QStringLiteral("SaveFilePath/filePath"), folder);
+    }
+}
+
+QString Utilities::getSelectAudioFilePath()
+{
+    const QString folder = readSetting(QStringLiteral("SelectAudioFilePath/filePath"), QString()).toString();
+    return folder.isEmpty() ? getVantorAudioPath() : QDir::toNativeSeparators(folder);
+}
+
+void Utilities::saveSelectAudioFilePath(const QString& folder)
+{
+    if (!folder.isEmpty()) {
+        writeSetting(QStringLiteral("SelectAudioFilePath/filePath"), folder);
+    }
+}
+
+qint64 Utilities::getScreenOffTime(const QString& key)
+{
+    const qint64 time = readInt64(QStringLiteral("ScreenOffTime/") + key, -1);
+    if (time != -1) {
+        return time;
+    }
+    return readInt64(QStringLiteral("ScreenOffTime/time"), -10087);
+}
+
+int Utilities::getDeviceBrightness(const QString& editionId, const QString& key)
+{
+    const int defaultPercent = editionId == QLatin1String("TULMO_ru") ? 50 : 25;
+    return readInt(QStringLiteral("DeviceBrightness/") + key, defaultPercent);
+}
+
+int Utilities::getRotationAngle()
+{
+    return readInt(QStringLiteral("RotationAngle/angle"), 0);
+}
+
+void Utilities::saveRotationAngle(int angleDegrees)
+{
+    writeSetting(QStringLiteral("RotationAngle/angle"), angleDegrees);
+}
+
+bool Utilities::useLargeIcon()
+{
+    return readBool(QStringLiteral("VantorIconMode/LargeIcon"), false);
+}
+
+void Utilities::saveUseLargeIconFlags(bool large)
+{
+    writeSetting(QStringLiteral("VantorIconMode/LargeIcon"), large);
+}

@@ -1,0 +1,191 @@
+#include "appcore/utilities.h"
+
+#include "appcore/packageenvelope.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QSizePolicy>
+
+namespace {
+
+QString absoluteClean(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// The document of "<folder>/<name>.loadingPackage" when that file exists and deciphers, else of "<name>.json".
+QJsonDocument readPackageDocument(const QString& folderPath, const QString& name)
+{
+    QFile package(folderPath + QLatin1Char('/') + name + QStringLiteral(".loadingPackage"));
+    if (package.exists() && package.open(QIODevice::ReadOnly)) {
+        const QByteArray plain = PackageEnvelope::decode(package.readAll());
+        const QJsonDocument document = QJsonDocument::fromJson(plain);
+        if (!document.isNull()) {
+            return document;
+        }
+    }
+    QFile json(folderPath + QLatin1Char('/') + name + QStringLiteral(".json"));
+    if (!json.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(json.readAll());
+}
+
+bool copyTree(const QDir& source, const QDir& target, bool replace)
+{
+    if (!target.exists() && !QDir().mkpath(target.path())) {
+        qWarning() << "Utilities: cannot create the folder" << target.path();
+        return false;
+    }
+    bool complete = true;
+    const QFileInfoList entries
+        = source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QString targetPath = target.filePath(entry.fileName());
+        if (entry.isDir() && entry.isSymLink()) {
+            // A linked folder may lead back into the tree being copied.
+            qWarning() << "Utilities: not copying the linked folder" << entry.filePath();
+            continue;
+        }
+        if (entry.isDir()) {
+            complete = copyTree(QDir(entry.filePath()), QDir(targetPath), replace) && complete;
+            continue;
+        }
+        if (QFileInfo::exists(targetPath) && !replace) {
+            continue;
+        }
+        if (!Utilities::copyFileToPath(entry.filePath(), targetPath, replace)) {
+            qWarning() << "Utilities: cannot copy" << entry.filePath() << "to" << targetPath;
+            complete = false;
+        }
+    }
+    return complete;
+}
+
+} // namespace
+
+bool Utilities::copyFileToPath(const QString& sourcePath, const QString& targetPath, bool replace)
+{
+    if (absoluteClean(sourcePath) == absoluteClean(targetPath)) {
+        return true;
+    }
+    if (!QFileInfo(sourcePath).isFile()) {
+        return false;
+    }
+    const QFileInfo target(targetPath);
+    if (!replace || !target.exists()) {
+        return QFile::copy(sourcePath, targetPath);
+    }
+    if (target.isDir() && !target.isSymLink()) {
+        return false;
+    }
+    // Copy beside the target first: if the copy fails the old target is still there.
+    const QString partial = targetPath + QStringLiteral(".part-") + getRandomString(8, false, true);
+    if (!QFile::copy(sourcePath, partial)) {
+        QFile::remove(partial);
+        return false;
+    }
+    if (!QFile::remove(targetPath) || !QFile::rename(partial, targetPath)) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}
+
+bool Utilities::deleteFile(const QString& path)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        return false;
+    }
+    return QFile::remove(path);
+}
+
+bool Utilities::deleteFileOrFolder(const QString& path)
+{
+    if (path.isEmpty()) {
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return false;
+    }
+    if (info.isDir() && !info.isSymLink()) {
+        QDir(path).removeRecursively();
+    } else {
+        QFile::remove(path);
+    }
+    const QFileInfo after(path);
+    return !after.exists() && !after.isSymLink();
+}
+
+bool Utilities::copyDirectoryFiles(const QString& sourceFolder, const QString& targetFolder, bool replace)
+{
+    const QFileInfo source(sourceFolder);
+    if (!source.isDir()) {
+        qWarning() << "Utilities: the folder to copy does not exist:" << sourceFolder;
+        return false;
+    }
+    const QString sourcePath = QDir::cleanPath(source.canonicalFilePath());
+    const QString targetPath = absoluteClean(targetFolder);
+    if (targetPath == sourcePath || targetPath.startsWith(sourcePath + QLatin1Char('/'))) {
+        qWarning() << "Utilities: cannot copy the folder" << sourceFolder << "into itself:" << targetFolder;
+        return false;
+    }
+    return copyTree(QDir(sourcePath), QDir(targetPath), replace);
+}
+
+QJsonObject Utilities::getManifestJsonData(const QString& folderPath)
+{
+    return readPackageDocument(folderPath, QStringLiteral("manifest")).object();
+}
+
+QJsonArray Utilities::getIconsJsonData(const QString& folderPath)
+{
+    return readPackageDocument(folderPath, QStringLiteral("icons")).array();
+}
+
+QPixmap Utilities::getApplicationIcon(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink())) {
+        return {};
+    }
+    const QIcon icon = QFileIconProvider().icon(info);
+    return icon.pixmap(QSize(256, 256), QIcon::Normal, QIcon::Off);
+}
+
+QString Utilities::getApplicationFileName(const QString& path)
+{
+    if (path == QLatin1String("*")) {
+        return path;
+    }
+    return QFileInfo(QDir::cleanPath(path)).completeBaseName();
+}
+
+bool Utilities::QLabelDisplaysTextAdaptively(QLabel* label)
+{
+    if (!label) {
+        return false;
+    }
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Expanding);
+    policy.setVerticalPolicy(QSizePolicy::Expanding);
+    label->setSizePolicy(policy);
+    label->setWordWrap(true);
+    return true;
+}
+
+QString Utilities::getSoftwareDefaultFontFamily()
+{
+    return QGuiApplication::font().family();
+}
