@@ -1,0 +1,209 @@
+#include "appcore/loghandler.h"
+#include "appcore/utilities.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QStringList linesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+// Strips the time stamp, which the tests cannot know to the second.
+QString withoutStamp(const QString& line)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] "));
+    QString rest = line;
+    return rest.replace(stamp, QString());
+}
+
+} // namespace
+
+class tst_Logging : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { vt::test::prepareTestEnvironment(); }
+
+    void cleanup() { LogHandler::uninstall(); }
+
+    void lineFormat_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+
+        QTest::newRow("debug") << int(QtDebugMsg) << QStringLiteral("opened")
+                               << QStringLiteral("[2026-03-04 05:06:07] Debug: opened\r\n");
+        QTest::newRow("info") << int(QtInfoMsg) << QStringLiteral("已设置默认插件数据！")
+                              << QStringLiteral("[2026-03-04 05:06:07] Info: 已设置默认插件数据！\r\n");
+        QTest::newRow("warning") << int(QtWarningMsg) << QStringLiteral("a b")
+                                 << QStringLiteral("[2026-03-04 05:06:07] Warning: a b\r\n");
+        QTest::newRow("critical") << int(QtCriticalMsg) << QStringLiteral("lost")
+                                  << QStringLiteral("[2026-03-04 05:06:07] Critical: lost\r\n");
+        QTest::newRow("fatal") << int(QtFatalMsg) << QStringLiteral("end")
+                               << QStringLiteral("[2026-03-04 05:06:07] Fatal: end\r\n");
+        QTest::newRow("percent signs stay as they are")
+            << int(QtWarningMsg) << QStringLiteral("%1 %2 100%")
+            << QStringLiteral("[2026-03-04 05:06:07] Warning: %1 %2 100%\r\n");
+    }
+
+    void lineFormat()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        const QDateTime time(QDate(2026, 3, 4), QTime(5, 6, 7));
+        QCOMPARE(LogHandler::formatLine(QtMsgType(type), text, time), line);
+    }
+
+    void fileIsNamedAfterTheStartTime()
+    {
+        const QDateTime start(QDate(2026, 12, 25), QTime(23, 59, 1));
+        QCOMPARE(LogHandler::logFileName(start), QStringLiteral("log-2026-12-25-23-59-01.txt"));
+        QCOMPARE(LogHandler::defaultLogFilePath(start),
+            QDir::toNativeSeparators(
+                Utilities::getAppDataLocation() + QStringLiteral("/logs/log-2026-12-25-23-59-01.txt")));
+    }
+
+    void installedHandlerAppendsEveryMessage()
+    {
+        const QDateTime start(QDate(2026, 1, 2), QTime(3, 4, 5));
+        const QString path = LogHandler::defaultLogFilePath(start);
+        QFile::remove(path);
+
+        LogHandler::install(start);
+        QVERIFY(LogHandler::installed());
+        qWarning("first");
+        qInfo() << "second" << 2;
+        qCritical("%s", "数据文件夹中存在被占用的文件，无法完全删除！");
+        LogHandler::uninstall();
+        qWarning("after uninstall");
+
+        const QStringList lines = linesOf(path);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(withoutStamp(lines.at(0)), QStringLiteral("Warning: first"));
+        QCOMPARE(withoutStamp(lines.at(1)), QStringLiteral("Info: second 2"));
+        QCOMPARE(withoutStamp(lines.at(2)), QStringLiteral("Critical: 数据文件夹中存在被占用的文件，无法完全删除！"));
+    }
+
+    void webConsoleCategoryStartsAtWarnings()
+    {
+        const QDateTime start(QDate(2026, 1, 2), QTime(3, 4, 6));
+        const QString path = LogHandler::defaultLogFilePath(start);
+        QFile::remove(path);
+
+        LogHandler::install(start);
+        qCInfo(jsLogCategory, "page says hello");
+        qCWarning(jsLogCategory, "page warns");
+        qCCritical(jsLogCategory, "page failed");
+        LogHandler::uninstall();
+
+        const QStringList lines = linesOf(path);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(withoutStamp(lines.at(0)), QStringLiteral("Warning: page warns"));
+        QCOMPARE(withoutStamp(lines.at(1)), QStringLiteral("Critical: page failed"));
+    }
+
+    void knownImageWarningsAreDropped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("dropped");
+
+        QTest::newRow("sRGB profile") << QStringLiteral("libpng warning: iCCP: known incorrect sRGB profile") << true;
+        QTest::newRow("cHRM chunk") << QStringLiteral("libpng warning: iCCP: cHRM chunk does not match sRGB") << true;
+        QTest::newRow("corrupt JPEG") << QStringLiteral("Corrupt JPEG data: 2 extraneous bytes before marker 0xd9")
+                                      << true;
+        QTest::newRow("other libpng warning")
+            << QStringLiteral("libpng warning: Image width exceeds user limit") << false;
+        QTest::newRow("known text inside another message")
+            << QStringLiteral("plugin said: libpng warning: iCCP: known incorrect sRGB profile") << false;
+    }
+
+    void knownImageWarningsAreDropped()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, dropped);
+
+        QTemporaryDir dir;
+        LogHandler handler(dir.filePath(QStringLiteral("log.txt")));
+        QCOMPARE(handler.isDropped(text), dropped);
+        QVERIFY(handler.write(QtWarningMsg, text));
+        QCOMPARE(linesOf(handler.filePath()).size(), dropped ? 0 : 1);
+    }
+
+    void removedLogFolderIsMadeAgain()
+    {
+        QTemporaryDir dir;
+        LogHandler handler(dir.filePath(QStringLiteral("logs/log.txt")));
+        QVERIFY(handler.write(QtInfoMsg, QStringLiteral("before")));
+        QVERIFY(QDir(dir.filePath(QStringLiteral("logs"))).removeRecursively());
+
+        QVERIFY(handler.write(QtInfoMsg, QStringLiteral("after")));
+        const QStringList lines = linesOf(handler.filePath());
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(withoutStamp(lines.first()), QStringLiteral("Info: after"));
+    }
+
+    void unwritableFileIsReported()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("logs")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        LogHandler handler(dir.filePath(QStringLiteral("logs/log.txt")));
+        QVERIFY(!handler.write(QtWarningMsg, QStringLiteral("goes to the standard error output")));
+    }
+
+    void linesFromManyThreadsStayWhole()
+    {
+        QTemporaryDir dir;
+        LogHandler handler(dir.filePath(QStringLiteral("log.txt")));
+        constexpr int threadCount = 8;
+        constexpr int linesPerThread = 200;
+
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < threadCount; ++t) {
+            threads.emplace_back(QThread::create([&handler, t] {
+                for (int i = 0; i < linesPerThread; ++i) {
+                    handler.write(QtDebugMsg, QStringLiteral("thread %1 line %2").arg(t).arg(i));
+                }
+            }));
+            threads.back()->start();
+        }
+        for (auto& thread : threads) {
+            QVERIFY(thread->wait(10000));
+        }
+
+        const QStringList lines = linesOf(handler.filePath());
+        QCOMPARE(lines.size(), threadCount * linesPerThread);
+        static const QRegularExpression whole(QStringLiteral("^Debug: thread \\d line \\d+$"));
+        for (const QString& line : lines) {
+            QVERIFY2(whole.match(withoutStamp(line)).hasMatch(), qPrintable(line));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Logging)
+#include "tst_logging.moc"

@@ -1,0 +1,180 @@
+#include "appcore/utilities.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+
+using Read = std::function<QVariant()>;
+using Write = std::function<void()>;
+Q_DECLARE_METATYPE(Read)
+Q_DECLARE_METATYPE(Write)
+
+namespace {
+
+// Written behind the store's back, as another process or an older version would have left the file.
+Write writeRaw(const QString& key, const QVariant& value)
+{
+    return [key, value] {
+        QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+        settings.setValue(key, value);
+    };
+}
+
+QString withSeparator(const QString& folder)
+{
+    return QDir::toNativeSeparators(folder) + QDir::separator();
+}
+
+} // namespace
+
+class tst_Settings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { vt::test::prepareTestEnvironment(); }
+
+    void init()
+    {
+        QFile::remove(Utilities::getVantorConfigFilePath());
+        QDir(Utilities::getVantorConfigPath()).removeRecursively();
+    }
+
+    void defaultsAndRoundTrips_data()
+    {
+        QTest::addColumn<Read>("read");
+        QTest::addColumn<QVariant>("defaultValue");
+        QTest::addColumn<Write>("write");
+        QTest::addColumn<QVariant>("readBack");
+
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        const QString audio = Utilities::getVantorAudioPath();
+
+        QTest::newRow("current device") << Read([] { return QVariant(Utilities::getCurrentDevice()); })
+                                        << QVariant(QStringLiteral("UnknownDevice"))
+                                        << Write([] { Utilities::saveCurrentDevice(QStringLiteral("Vantor[L046D]")); })
+                                        << QVariant(QStringLiteral("Vantor[L046D]"));
+        QTest::newRow("model key with a trailing blank is kept whole")
+            << Read([] { return QVariant(Utilities::getCurrentDevice()); }) << QVariant(QStringLiteral("UnknownDevice"))
+            << Write([] { Utilities::saveCurrentDevice(QStringLiteral("Velk-RV50 ")); })
+            << QVariant(QStringLiteral("Velk-RV50 "));
+        QTest::newRow("stored language index")
+            << Read([] { return QVariant(Utilities::getLanguage("Corvel")); }) << QVariant()
+            << Write([] { Utilities::saveLanguage(3); }) << QVariant(3);
+        QTest::newRow("default scenes copied")
+            << Read([] { return QVariant(Utilities::isCopyDefaultProfile()); }) << QVariant(false)
+            << Write([] { Utilities::alreadyCopyDefaultProfile(); }) << QVariant(true);
+        QTest::newRow("ask before replacing an action")
+            << Read([] { return QVariant(Utilities::getShowQueryReplaceActionDialogFlag()); }) << QVariant(true)
+            << Write([] { Utilities::setShowQueryReplaceActionDialogFlag(false); }) << QVariant(false);
+        QTest::newRow("ask before deleting an action")
+            << Read([] { return QVariant(Utilities::getShowQueryDeleteActionDialogFlag()); }) << QVariant(true)
+            << Write([] { Utilities::setShowQueryDeleteActionDialogFlag(false); }) << QVariant(false);
+        QTest::newRow("ask before exiting")
+            << Read([] { return QVariant(Utilities::getShowQueryExitApplicationDialogFlag()); }) << QVariant(true)
+            << Write([] { Utilities::setShowQueryExitApplicationDialogFlag(false); }) << QVariant(false);
+        QTest::newRow("data reset pending")
+            << Read([] { return QVariant(Utilities::isResetData()); }) << QVariant(false)
+            << Write([] { Utilities::updateResetDataState(true); }) << QVariant(true);
+        QTest::newRow("open folder gets a separator")
+            << Read([] { return QVariant(Utilities::getOpenFilePath()); }) << QVariant(withSeparator(desktop))
+            << Write([] { Utilities::saveOpenFilePath(QStringLiteral("/srv/pictures")); })
+            << QVariant(withSeparator(QStringLiteral("/srv/pictures")));
+        QTest::newRow("open folder keeps a single separator")
+            << Read([] { return QVariant(Utilities::getOpenFilePath()); }) << QVariant(withSeparator(desktop))
+            << Write([] { Utilities::saveOpenFilePath(QStringLiteral("/srv/pictures/")); })
+            << QVariant(withSeparator(QStringLiteral("/srv/pictures")));
+        QTest::newRow("empty open folder is not stored")
+            << Read([] { return QVariant(Utilities::getOpenFilePath()); }) << QVariant(withSeparator(desktop))
+            << Write([] { Utilities::saveOpenFilePath(QString()); }) << QVariant(withSeparator(desktop));
+        QTest::newRow("save folder gets a separator")
+            << Read([] { return QVariant(Utilities::getSaveFilePath()); }) << QVariant(withSeparator(desktop))
+            << Write([] { Utilities::saveSaveFilePath(QStringLiteral("/srv/exports")); })
+            << QVariant(withSeparator(QStringLiteral("/srv/exports")));
+        QTest::newRow("empty save folder is not stored") << Read([] {
+            return QVariant(Utilities::getSaveFilePath());
+        }) << QVariant(withSeparator(desktop)) << Write([] {
+            Utilities::saveSaveFilePath(QStringLiteral("/srv/exports"));
+            Utilities::saveSaveFilePath(QString());
+        }) << QVariant(withSeparator(QStringLiteral("/srv/exports")));
+        QTest::newRow("audio folder") << Read([] { return QVariant(Utilities::getSelectAudioFilePath()); })
+                                      << QVariant(audio)
+                                      << Write([] { Utilities::saveSelectAudioFilePath(QStringLiteral("/srv/music")); })
+                                      << QVariant(QStringLiteral("/srv/music"));
+        QTest::newRow("rotation angle") << Read([] { return QVariant(Utilities::getRotationAngle()); }) << QVariant(0)
+                                        << Write([] { Utilities::saveRotationAngle(180); }) << QVariant(180);
+        QTest::newRow("unreadable rotation angle reads as the default")
+            << Read([] { return QVariant(Utilities::getRotationAngle()); }) << QVariant(0)
+            << writeRaw(QStringLiteral("RotationAngle/angle"), QStringLiteral("sideways")) << QVariant(0);
+        QTest::newRow("large icons") << Read([] { return QVariant(Utilities::useLargeIcon()); }) << QVariant(false)
+                                     << Write([] { Utilities::saveUseLargeIconFlags(true); }) << QVariant(true);
+        QTest::newRow("screen-off time of a device")
+            << Read([] { return QVariant(Utilities::getScreenOffTime(QStringLiteral("Velk-RV50"))); })
+            << QVariant(qint64(-10087)) << writeRaw(QStringLiteral("ScreenOffTime/Velk-RV50"), qint64(600000))
+            << QVariant(qint64(600000));
+        QTest::newRow("screen-off time falls back to the general time")
+            << Read([] { return QVariant(Utilities::getScreenOffTime(QStringLiteral("Velk-RV50"))); })
+            << QVariant(qint64(-10087)) << writeRaw(QStringLiteral("ScreenOffTime/time"), qint64(30000))
+            << QVariant(qint64(30000));
+        QTest::newRow("screen-off time of -1 means the general time")
+            << Read([] { return QVariant(Utilities::getScreenOffTime(QStringLiteral("Velk-RV50"))); })
+            << QVariant(qint64(-10087)) << writeRaw(QStringLiteral("ScreenOffTime/Velk-RV50"), qint64(-1))
+            << QVariant(qint64(-10087));
+        QTest::newRow("brightness of a device")
+            << Read([] { return QVariant(Utilities::getDeviceBrightness("Corvel", QStringLiteral("Velk-RV50"))); })
+            << QVariant(25) << writeRaw(QStringLiteral("DeviceBrightness/Velk-RV50"), 80) << QVariant(80);
+        QTest::newRow("brightness default of the TULMO_ru edition")
+            << Read([] { return QVariant(Utilities::getDeviceBrightness("TULMO_ru", QStringLiteral("TRV60R"))); })
+            << QVariant(50) << writeRaw(QStringLiteral("DeviceBrightness/Velk-RV50"), 80) << QVariant(50);
+    }
+
+    void defaultsAndRoundTrips()
+    {
+        QFETCH(Read, read);
+        QFETCH(QVariant, defaultValue);
+        QFETCH(Write, write);
+        QFETCH(QVariant, readBack);
+
+        if (defaultValue.isValid()) {
+            QCOMPARE(read(), defaultValue);
+        }
+        write();
+        QCOMPARE(read(), readBack);
+    }
+
+    void storeIsAnIniFileInTheConfigFolder()
+    {
+        Utilities::saveRotationAngle(270);
+        Utilities::saveCurrentDevice(QStringLiteral("Vantor[L583D]"));
+
+        QFile file(Utilities::getVantorConfigFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(QStringLiteral("[RotationAngle]\nangle=270")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("[VantorCurrentDevice]\nDevice=Vantor[L583D]")), qPrintable(text));
+    }
+
+    void unwritableStoreLogsAndKeepsDefaults()
+    {
+        // A file where the configuration folder should be: nothing can be stored below it.
+        QDir().mkpath(Utilities::getAppDataLocation());
+        QFile blocker(Utilities::getVantorConfigPath());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot write the settings file")));
+        Utilities::saveRotationAngle(90);
+        QCOMPARE(Utilities::getRotationAngle(), 0);
+        QCOMPARE(Utilities::getCurrentDevice(), QStringLiteral("UnknownDevice"));
+        QVERIFY(QFile::remove(Utilities::getVantorConfigPath()));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Settings)
+#include "tst_settings.moc"
