@@ -1,0 +1,180 @@
+#include "appcore/utilities.h"
+
+#include "appcore/packageenvelope.h"
+#include "platform/sql/qtsqlite.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSet>
+
+namespace {
+
+constexpr int tokenPaddingLength = 24;
+
+QString quotedProfileTable(const QString& editionId, const QString& modelKey)
+{
+    return QtSQLite::quoteIdentifier(Utilities::displayProfileTableName(editionId, modelKey));
+}
+
+QString createProfileTableStatement(const QString& table)
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1(Profile TEXT)").arg(table);
+}
+
+// Replaces every row of the table by the list, in list order, or changes nothing.
+bool storeDisplayProfileList(QtSQLite& database, const QString& table, const QStringList& list)
+{
+    QList<QtSQLite::Command> commands;
+    commands.append({createProfileTableStatement(table), {}});
+    commands.append({QStringLiteral("DELETE FROM %1").arg(table), {}});
+    const QString insert = QStringLiteral("INSERT INTO %1(Profile) VALUES(?)").arg(table);
+    for (const QString& identifier : list)
+        commands.append({insert, {identifier}});
+    return database.executeAll(Utilities::getCacheDatabasePath(), commands);
+}
+
+QString accountFilePath(const QString& fileName)
+{
+    return QDir::toNativeSeparators(Utilities::getAppDataLocation() + QStringLiteral("/space/") + fileName);
+}
+
+bool writeAccountFile(const QString& fileName, const QByteArray& plain)
+{
+    const QString path = accountFilePath(fileName);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qCritical() << "Cannot create the account folder for" << path;
+        return false;
+    }
+    return PackageEnvelope::writeFile(path, plain);
+}
+
+const QString tokenFile = QStringLiteral("user.token");
+const QString userInfoFile = QStringLiteral("user.info");
+const QString productInfoFile = QStringLiteral("user.products");
+const QString downloadRecordsFile = QStringLiteral("download.records");
+
+} // namespace
+
+QString Utilities::getCacheDatabasePath()
+{
+    return QDir::toNativeSeparators(getVantorConfigPath() + QStringLiteral("/DataCache.db"));
+}
+
+QString Utilities::displayProfileTableName(const QString& editionId, const QString& modelKey)
+{
+    return modelKey == editionId ? modelKey + QStringLiteral("Device") : modelKey;
+}
+
+QStringList Utilities::getDisplayProfileList(
+    const QString& editionId, const QString& modelKey, const QStringList& seedList)
+{
+    const QString table = quotedProfileTable(editionId, modelKey);
+    const QString path = getCacheDatabasePath();
+    QtSQLite database;
+    bool ok = database.execute(path, createProfileTableStatement(table));
+    const QJsonArray rows = ok
+        ? database.selectRows(path, QStringLiteral("SELECT Profile FROM %1 ORDER BY rowid").arg(table), {}, &ok)
+        : QJsonArray();
+    if (!ok) {
+        qCritical() << "Cannot read the scene order of" << modelKey << "from" << path << ":" << database.lastError();
+        return seedList;
+    }
+    if (rows.isEmpty()) {
+        if (!storeDisplayProfileList(database, table, seedList))
+            qCritical() << "Cannot store the scene order of" << modelKey << "in" << path << ":" << database.lastError();
+        return seedList;
+    }
+    QStringList order;
+    QSet<QString> seen;
+    for (const QJsonValue& row : rows) {
+        const QJsonValue value = row.toObject().value(QStringLiteral("Profile"));
+        if (!value.isString())
+            continue;
+        const QString identifier = value.toString();
+        if (!seen.contains(identifier)) {
+            seen.insert(identifier);
+            order.append(identifier);
+        }
+    }
+    return order;
+}
+
+void Utilities::updateDisplayProfileList(const QString& editionId, const QString& modelKey, const QStringList& list)
+{
+    QtSQLite database;
+    if (!storeDisplayProfileList(database, quotedProfileTable(editionId, modelKey), list))
+        qCritical() << "Cannot store the scene order of" << modelKey << "in" << getCacheDatabasePath() << ":"
+                    << database.lastError();
+}
+
+bool Utilities::saveUserToken(const QString& token)
+{
+    const QString padded
+        = getRandomString(tokenPaddingLength, true, true) + token + getRandomString(tokenPaddingLength, true, true);
+    return writeAccountFile(tokenFile, padded.toUtf8());
+}
+
+QString Utilities::getUserToken()
+{
+    const QString padded = QString::fromUtf8(PackageEnvelope::readFile(accountFilePath(tokenFile)));
+    if (padded.size() <= 2 * tokenPaddingLength)
+        return {};
+    return padded.mid(tokenPaddingLength, padded.size() - 2 * tokenPaddingLength);
+}
+
+bool Utilities::saveLocalUserInfo(const QString& jsonText)
+{
+    return writeAccountFile(userInfoFile, jsonText.toUtf8());
+}
+
+QString Utilities::getLocalUserInfo()
+{
+    return QString::fromUtf8(PackageEnvelope::readFile(accountFilePath(userInfoFile)));
+}
+
+bool Utilities::saveLocalUserProductInfo(const QString& jsonText)
+{
+    return writeAccountFile(productInfoFile, jsonText.toUtf8());
+}
+
+bool Utilities::updateHistoricalDownloadRecords(const QString& category, const QJsonObject& item)
+{
+    static const QStringList categories = {QStringLiteral("icons"), QStringLiteral("music"), QStringLiteral("plugins"),
+        QStringLiteral("profiles"), QStringLiteral("sounds")};
+    if (!categories.contains(category))
+        return false;
+    const QString id = item.value(QStringLiteral("id")).toString();
+    if (id.isEmpty()) {
+        qWarning() << "Download record without an \"id\" is not kept";
+        return false;
+    }
+    const QString path = accountFilePath(downloadRecordsFile);
+    QJsonObject records;
+    if (QFileInfo::exists(path)) {
+        const QJsonDocument stored = QJsonDocument::fromJson(PackageEnvelope::readFile(path));
+        if (!stored.isObject()) {
+            // Writing now would throw away every record the damaged file may still hold.
+            qCritical() << "Download records in" << path << "cannot be read; the new record is not kept";
+            return false;
+        }
+        records = stored.object();
+    }
+    QJsonArray items = records.value(category).toArray();
+    bool merged = false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject existing = items.at(i).toObject();
+        if (existing.value(QStringLiteral("id")).toString() != id)
+            continue;
+        for (auto it = item.begin(); it != item.end(); ++it)
+            existing.insert(it.key(), it.value());
+        items[i] = existing;
+        merged = true;
+        break;
+    }
+    if (!merged)
+        items.append(item);
+    records.insert(category, items);
+    return writeAccountFile(downloadRecordsFile, QJsonDocument(records).toJson(QJsonDocument::Compact));
+}
