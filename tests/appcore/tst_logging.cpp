@@ -36,6 +36,12 @@ QString withoutStamp(const QString& line)
     return rest.replace(stamp, QString());
 }
 
+// Scratch folders live in the test's own HOME, like everything else the tests write.
+QString scratch()
+{
+    return QDir::homePath() + QStringLiteral("/scratch-XXXXXX");
+}
+
 } // namespace
 
 class tst_Logging : public QObject
@@ -145,7 +151,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, dropped);
 
-        QTemporaryDir dir;
+        QTemporaryDir dir(scratch());
         LogHandler handler(dir.filePath(QStringLiteral("log.txt")));
         QCOMPARE(handler.isDropped(text), dropped);
         QVERIFY(handler.write(QtWarningMsg, text));
@@ -154,7 +160,7 @@ private slots:
 
     void removedLogFolderIsMadeAgain()
     {
-        QTemporaryDir dir;
+        QTemporaryDir dir(scratch());
         LogHandler handler(dir.filePath(QStringLiteral("logs/log.txt")));
         QVERIFY(handler.write(QtInfoMsg, QStringLiteral("before")));
         QVERIFY(QDir(dir.filePath(QStringLiteral("logs"))).removeRecursively());
@@ -167,7 +173,7 @@ private slots:
 
     void unwritableFileIsReported()
     {
-        QTemporaryDir dir;
+        QTemporaryDir dir(scratch());
         QFile blocker(dir.filePath(QStringLiteral("logs")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -178,7 +184,7 @@ private slots:
 
     void linesFromManyThreadsStayWhole()
     {
-        QTemporaryDir dir;
+        QTemporaryDir dir(scratch());
         LogHandler handler(dir.filePath(QStringLiteral("log.txt")));
         constexpr int threadCount = 8;
         constexpr int linesPerThread = 200;
