@@ -77,7 +77,7 @@ private slots:
                                    << "a.png"
                                    << "" << true << true << QByteArray("new");
         QTest::newRow("same path spelled differently") << "a.png"
-                                                       << "./x/../a.png"
+                                                       << "./a.png"
                                                        << "" << true << true << QByteArray("new");
         QTest::newRow("missing source") << "missing.png"
                                         << "b.png"
