@@ -136,6 +136,41 @@ public:
     static bool updateHistoricalDownloadRecords(const QString& category, const QJsonObject& item);
 
     // ---- model catalogue (editions/utilities_catalogue.cpp) ----
+    // All of these read editions/modelcatalogue.h's table; model keys are compared whole and case-sensitively.
+    // The hot-plug filter: every USB pair of a model the application handles, and the light-control device's pair.
+    static bool isSoftwareSupportDevice(int vendorId, int productId);
+    static bool isSoftwareSupportDevice(const QString& modelKey);
+    static bool isLampControlDevice(int vendorId, int productId);
+    // The tile location of the key that reports this hardware code; -1 when no key of the model reports it (knob and
+    // touch-strip codes are not key codes).
+    static int mapToSoftwareLocation(const QString& modelKey, int hardwareCode);
+    // The device's key number for a layout's 0-based key index; -1 outside the model's layout.
+    static int mapToDeviceLocation(const QString& modelKey, int index);
+    // The location of the tile in that cell; -1 for an empty cell, an unknown model, or a coordinates key that is not
+    // exactly two comma-separated integers.
+    static int getLocationByCoordinates(const QString& modelKey, int column, int row);
+    static int getLocationByCoordinates(const QString& modelKey, const QString& coordinates);
+    // (column, row) of the tile at that location; (-1, -1) when the model has no such tile.
+    static QPair<int, int> getCoordinatesByLocation(const QString& modelKey, int location);
+    // The key image size for a controller ("Keypad", "Knob", "Information", "SecondaryScreen"); larger while the
+    // large-icon setting is on, for the models that have a large size. The default for a model or controller
+    // without a size.
+    static QSize getDeviceSize(const QString& modelKey, const QString& controller, const QSize& defaultSize = QSize());
+    // Device information objects, made once per run and cached under a lock (the multi-action worker calls them
+    // from its thread); callers get copies. The vendor/product form is cached per serial number as well, so a second
+    // device of the same pair never gets the first one's serial number and "id".
+    static QJsonObject getDeviceInfo(const QString& modelKey);
+    static QJsonObject getDeviceInfo(int vendorId, int productId, const QString& serialNumber);
+    static QStringList getSupportAdjustBrightnessDevices();
+    static bool isSupportDisplayLogoAfterUpload(const QString& modelKey);
+    // The model's current main scene, under "<model key>DeviceConfig/vtProfileName" and ".../vtProfilePath". False,
+    // and both left empty, for a model the application does not handle; saving for such a model stores nothing.
+    static bool getDeviceConfig(const QString& modelKey, QString& profileName, QString& profilePath);
+    static bool saveDeviceConfig(const QString& modelKey, const QString& profileName, const QString& profilePath);
+    // The key image as JPEG: turned by the model's rotation (plus the stored rotation angle on the model that offers
+    // a rotation choice), encoded at quality 100, 96, ... 4, 0 until the bytes fit the limit; when none fits, at the
+    // encoder's default quality whatever the size. Empty for a null image.
+    static QByteArray getImageByteArrayData(const QString& modelKey, const QImage& image, int limitBytes);
 
     // ---- action records (profiles/utilities_records.cpp) ----
     // The manifest form of a placed action: "ActionID", "Actions" (multi-actions and knob groups only), "Name",

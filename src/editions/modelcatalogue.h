@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// Everything known per device model, read once from the compiled-in table ":/CoreConfiguration/ModelCatalogue.json".
+// The table is the single source for USB identifiers, display names, grids, tile locations, coordinates, hardware
+// codes, key image sizes, rotations, boot-logo forms and the per-model capability lists; the layouts, the key-event
+// routing, the settings uploads and the virtual keypad all read it from here.
+//
+// Model keys are compared whole and case-sensitively: "Velk-RV50" and "Velk-RV50 " are two models.
+//
+// Table terms:
+//  - index: the 0-based key index a layout passes to Utilities::mapToDeviceLocation; -1 for tiles placed at a fixed
+//    location (information screens, knobs of the three-knob keypads, hardware buttons).
+//  - location: the tile's key index on the device, the value every ImageStruct and key event carries.
+//  - column, row: the tile's cell, the coordinates key "column,row" of the stored actions.
+//  - code: the hardware number the device reports for a key press; -1 for knobs, whose press and turn codes are listed
+//    separately.
+class ModelCatalogue
+{
+public:
+    struct Tile
+    {
+        QString controller;
+        int index = -1;
+        int location = -1;
+        int column = -1;
+        int row = -1;
+        int code = -1;
+    };
+
+    struct KnobCodes
+    {
+        int press = -1;
+        int counterClockwise = -1;
+        int clockwise = -1;
+    };
+
+    // The boot-logo form: the screen resolution a still picture must have, and the library conversion with the
+    // arguments the settings upload passes. An empty conversion means the model takes no boot logo (-1 x -1).
+    struct LogoForm
+    {
+        int width = -1;
+        int height = -1;
+        QString conversion;
+        QString format;
+        int quality = -1;
+        QList<bool> flags;
+        double angle = 0.0;
+        int location = 1;
+        bool animated = false;
+    };
+
+    struct Model
+    {
+        QString key;
+        int vendorId = -1;
+        int productId = -1;
+        QStringList names;
+        QString layout;
+        QString family;
+        int direction = -1;
+        int keyRotation = 0;
+        bool userRotation = false;
+        bool network = false;
+        int usagePage = -1;
+        int usage = -1;
+        QHash<QString, QSize> keySizes;
+        QHash<QString, QSize> largeKeySizes;
+        LogoForm logo;
+
+        // From the model's layout; a model without a layout has no tiles and a 1 x 1 grid.
+        int columns = 1;
+        int rows = 1;
+        QString locationRule;
+        QList<int> mapped;
+        QList<Tile> tiles;
+        QHash<int, KnobCodes> knobs;
+        QList<int> sceneKeys;
+        QList<int> touchStrip;
+        QList<int> modeKeys;
+
+        bool hasUsbIds() const { return vendorId >= 0 && productId >= 0; }
+        const Tile* tileAtLocation(int location) const;
+        const Tile* tileAtCell(int column, int row) const;
+        const Tile* tileWithCode(int code) const;
+    };
+
+    // The process-wide catalogue, parsed on first use (thread-safe).
+    static const ModelCatalogue& instance();
+
+    // Builds a catalogue from a table of the same form; the error text is empty when the table was complete.
+    explicit ModelCatalogue(const QJsonObject& table);
+
+    QString loadError() const { return m_loadError; }
+
+    const Model* model(const QString& modelKey) const;
+    // Every model key in table order.
+    QStringList modelKeys() const { return m_order; }
+    // "" when no model has the pair.
+    QString modelKeyByVidPid(int vendorId, int productId) const;
+    // "" when no model carries the display name.
+    QString modelKeyByName(const QString& displayName) const;
+
+    QStringList brightnessDevices() const { return m_brightness; }
+    bool isLogoAfterUploadDevice(const QString& modelKey) const { return m_logoAfterUpload.contains(modelKey); }
+    bool isPageChangeKnobDevice(const QString& modelKey) const { return m_pageChangeKnob.contains(modelKey); }
+    // Models whose key at column 3, row 0 shows a 140 x 140 image.
+    bool hasLargeKey(const QString& modelKey) const { return m_largeKey.contains(modelKey); }
+    bool isLampDevice(int vendorId, int productId) const;
+    int lampVendorId() const { return m_lampVendorId; }
+    int lampProductId() const { return m_lampProductId; }
+    // The two models sold only in mainland China, which ask for the Chinese language before they connect.
+    bool isMainlandChinaOnlyDevice(int vendorId, int productId) const;
+    QStringList mainlandChinaOnlyDevices() const { return m_mainlandChinaOnly; }
+
+private:
+    QHash<QString, Model> m_models;
+    QStringList m_order;
+    QHash<quint32, QString> m_byVidPid;
+    QHash<QString, QString> m_byName;
+    QStringList m_brightness;
+    QStringList m_logoAfterUpload;
+    QStringList m_pageChangeKnob;
+    QStringList m_largeKey;
+    QStringList m_mainlandChinaOnly;
+    int m_lampVendorId = -1;
+    int m_lampProductId = -1;
+    QString m_loadError;
+};
