@@ -266,6 +266,9 @@ void Downloader::onTransferData(int index)
         return;
     if (transfer.received == 0) {
         const int status = httpStatus(reply);
+        if (status >= 400)
+            return; // the reply finishes with its HTTP error, which is the better report
+
         if (transfer.ranged ? status != 206 : (status < 200 || status >= 300)) {
             failTransfer(QNetworkReply::ProtocolFailure,
                 transfer.ranged ? QStringLiteral("The server did not answer the byte range (HTTP %1)").arg(status)

@@ -1,0 +1,351 @@
+#include "appcore/downloader.h"
+#include "appcore/utilities.h"
+#include "support/loopbackhttpserver.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using vt::test::LoopbackHttpServer;
+
+class tst_Downloader : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LoopbackHttpServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    static QByteArray makeBody(int size)
+    {
+        QByteArray body(size, Qt::Uninitialized);
+        quint32 state = 2463534242u;
+        for (int i = 0; i < size; ++i) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            body[i] = char(state);
+        }
+        return body;
+    }
+
+    QString target() const { return m_dir->filePath(QStringLiteral("installer.pkg")); }
+
+    static QByteArray contentOf(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    void writeTarget(const QByteArray& content) const
+    {
+        QFile file(target());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    // Nothing but the target itself (when expected) may stay behind: no temporary or partial files.
+    QStringList leftovers() const { return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden); }
+
+    int rangedGets(const QString& path) const
+    {
+        int count = 0;
+        for (const auto& request : m_server->requests())
+            count += request.method == "GET" && request.path == path && request.headers.contains("range") ? 1 : 0;
+        return count;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        vt::test::prepareTestEnvironment();
+        QVERIFY(QDir().mkpath(Utilities::getVantorConfigPath()));
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<LoopbackHttpServer>();
+        QVERIFY(m_server->start());
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+
+    void probeHostIsASetting_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("loopback name") << "localhost" << true;
+        QTest::newRow("loopback address") << "127.0.0.1" << true;
+        QTest::newRow("name that cannot resolve") << "nonexistent.invalid" << false;
+        QTest::newRow("no host configured") << "" << false;
+    }
+
+    void probeHostIsASetting()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, online);
+        {
+            QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Network/probeHost"), host);
+        }
+        if (!online)
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Network check")));
+        Downloader downloader;
+        QCOMPARE(downloader.checkIsNetworkOnline(), online);
+    }
+
+    void appInformation_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("followRedirects");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("plain GET") << "/info.json" << true << QByteArray(R"({"CurrentVersion":{}})");
+        QTest::newRow("redirect followed") << "/moved" << true << QByteArray(R"({"CurrentVersion":{}})");
+        QTest::newRow("redirect not followed") << "/moved" << false << QByteArray();
+        QTest::newRow("missing page") << "/nothing" << true << QByteArray();
+        QTest::newRow("server error") << "/broken" << true << QByteArray();
+    }
+
+    void appInformation()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, followRedirects);
+        QFETCH(QByteArray, expected);
+        m_server->serve(QStringLiteral("/info.json"), R"({"CurrentVersion":{}})", false, "application/json");
+        m_server->redirect(QStringLiteral("/moved"), QStringLiteral("/info.json"));
+        m_server->fail(QStringLiteral("/broken"), 500, "oops");
+        if (expected.isEmpty() && followRedirects)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Request of .* failed")));
+        Downloader downloader;
+        QCOMPARE(downloader.downloadAppInformation(m_server->url(path).toString(), followRedirects), expected);
+        QCOMPARE(m_server->count("GET", QStringLiteral("/info.json")), expected.isEmpty() ? 0 : 1);
+    }
+
+    void appInformationFromAClosedPort()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Request of .* failed")));
+        Downloader downloader;
+        QVERIFY(downloader.downloadAppInformation(QStringLiteral("http://127.0.0.1:%1/x").arg(port), true).isEmpty());
+    }
+
+    void downloadsWholeFile_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<bool>("acceptRanges");
+        QTest::addColumn<int>("expectedRanges");
+        QTest::newRow("one part: one plain GET") << 100000 << 1 << true << 0;
+        QTest::newRow("four parts") << 100000 << 4 << true << 4;
+        QTest::newRow("eight parts of an odd size") << 1000003 << 8 << true << 8;
+        QTest::newRow("more parts than bytes") << 3 << 8 << true << 3;
+        QTest::newRow("server without ranges: one GET") << 50000 << 8 << false << 0;
+        QTest::newRow("empty file") << 0 << 4 << true << 0;
+    }
+
+    void downloadsWholeFile()
+    {
+        QFETCH(int, size);
+        QFETCH(int, parts);
+        QFETCH(bool, acceptRanges);
+        QFETCH(int, expectedRanges);
+        const QByteArray body = makeBody(size);
+        m_server->serve(QStringLiteral("/setup.pkg"), body, acceptRanges);
+        writeTarget("an older installer that must be replaced");
+
+        Downloader downloader;
+        QSignalSpy length(&downloader, &Downloader::sigGetContentLength);
+        QSignalSpy progress(&downloader, &Downloader::sigUpdateDownloadProgress);
+        QSignalSpy progressWithTotal(&downloader, &Downloader::sigUpdateDownloadProgressWithTotalSize);
+        QSignalSpy completed(&downloader, &Downloader::sigDownloadCompleted);
+        QSignalSpy failed(&downloader, &Downloader::sigDownloadError);
+        bool busyDuringDownload = false;
+        connect(&downloader, &Downloader::sigGetContentLength, this,
+            [&] { busyDuringDownload = downloader.isDownloading(); });
+
+        downloader.readyToDownload(m_server->url(QStringLiteral("/setup.pkg")).toString(), target(), parts, true);
+
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(completed.at(0).at(0).toString(), target());
+        QVERIFY(busyDuringDownload);
+        QVERIFY(!downloader.isDownloading());
+        QCOMPARE(length.count(), 1);
+        QCOMPARE(length.at(0).at(0).toLongLong(), qint64(size));
+        QVERIFY(contentOf(target()) == body);
+        QCOMPARE(leftovers(), QStringList {QStringLiteral("installer.pkg")});
+        QCOMPARE(m_server->count("HEAD", QStringLiteral("/setup.pkg")), 1);
+        QCOMPARE(rangedGets(QStringLiteral("/setup.pkg")), expectedRanges);
+        if (size > 0) {
+            QVERIFY(progress.count() > 0);
+            QCOMPARE(progress.last().at(0).toLongLong(), qint64(size));
+            QCOMPARE(progressWithTotal.last().at(0).toLongLong(), qint64(size));
+            QCOMPARE(progressWithTotal.last().at(1).toLongLong(), qint64(size));
+        }
+    }
+
+    void redirectsAreFollowedOnce()
+    {
+        const QByteArray body = makeBody(40000);
+        m_server->serve(QStringLiteral("/files/setup.pkg"), body);
+        m_server->redirect(QStringLiteral("/latest"), QStringLiteral("/files/setup.pkg"), 301);
+        Downloader downloader;
+        QSignalSpy completed(&downloader, &Downloader::sigDownloadCompleted);
+        downloader.readyToDownload(m_server->url(QStringLiteral("/latest")).toString(), target(), 4, true);
+        QCOMPARE(completed.count(), 1);
+        QVERIFY(contentOf(target()) == body);
+        // Only the size probe went through the redirect; the parts go straight to where it ended.
+        QCOMPARE(m_server->count("HEAD", QStringLiteral("/latest")), 1);
+        QCOMPARE(m_server->count("GET", QStringLiteral("/latest")), 0);
+        QCOMPARE(rangedGets(QStringLiteral("/files/setup.pkg")), 4);
+    }
+
+    void failuresLeaveTheTargetAlone_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("followRedirects");
+        QTest::addColumn<int>("error");
+        QTest::newRow("missing file at the size probe")
+            << "/missing" << true << int(QNetworkReply::ContentNotFoundError);
+        QTest::newRow("redirect not followed") << "/latest" << false << int(QNetworkReply::ProtocolFailure);
+        QTest::newRow("one part answers 500") << "/flaky" << true << int(QNetworkReply::InternalServerError);
+        QTest::newRow("one part drops the connection")
+            << "/dropping" << true << int(QNetworkReply::RemoteHostClosedError);
+        QTest::newRow("server ignores the byte range") << "/lying" << true << int(QNetworkReply::ProtocolFailure);
+        QTest::newRow("single GET drops the connection")
+            << "/dropping-single" << true << int(QNetworkReply::RemoteHostClosedError);
+    }
+
+    void failuresLeaveTheTargetAlone()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, followRedirects);
+        QFETCH(int, error);
+        const QByteArray body = makeBody(60000);
+        m_server->serve(QStringLiteral("/files/setup.pkg"), body);
+        m_server->redirect(QStringLiteral("/latest"), QStringLiteral("/files/setup.pkg"));
+        m_server->handle(QStringLiteral("/flaky"), [body](const LoopbackHttpServer::Request& request) {
+            LoopbackHttpServer::Response response = LoopbackHttpServer::bodyResponse(request, body, true);
+            if (request.method == "GET" && !request.headers.value("range").startsWith("bytes=0-")) {
+                response.status = 500;
+                response.body = "part failed";
+            }
+            return response;
+        });
+        m_server->handle(QStringLiteral("/dropping"), [body](const LoopbackHttpServer::Request& request) {
+            LoopbackHttpServer::Response response = LoopbackHttpServer::bodyResponse(request, body, true);
+            if (request.method == "GET" && request.headers.value("range").startsWith("bytes=0-"))
+                response.sendBodyBytes = 100; // then the connection closes, short of the announced length
+            return response;
+        });
+        m_server->handle(QStringLiteral("/lying"), [body](const LoopbackHttpServer::Request& request) {
+            LoopbackHttpServer::Request withoutRange = request;
+            withoutRange.headers.remove("range");
+            return LoopbackHttpServer::bodyResponse(withoutRange, body, true);
+        });
+        m_server->handle(QStringLiteral("/dropping-single"), [body](const LoopbackHttpServer::Request& request) {
+            LoopbackHttpServer::Response response = LoopbackHttpServer::bodyResponse(request, body, false);
+            if (request.method == "GET")
+                response.sendBodyBytes = 1000;
+            return response;
+        });
+        writeTarget("the installer from last time");
+
+        Downloader downloader;
+        QSignalSpy completed(&downloader, &Downloader::sigDownloadCompleted);
+        QSignalSpy failed(&downloader, &Downloader::sigDownloadError);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Download of .* failed")));
+        downloader.readyToDownload(m_server->url(path).toString(), target(), 4, followRedirects);
+
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(int(failed.at(0).at(0).value<QNetworkReply::NetworkError>()), error);
+        QVERIFY(!failed.at(0).at(1).toString().isEmpty());
+        QVERIFY(!downloader.isDownloading());
+        QCOMPARE(contentOf(target()), QByteArray("the installer from last time"));
+        QCOMPARE(leftovers(), QStringList {QStringLiteral("installer.pkg")});
+    }
+
+    void cancelFromASlot_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<bool>("cancelParts");
+        QTest::newRow("download in parts, cancelDownload") << 4 << true;
+        QTest::newRow("one-request download, cancelSingleDownload") << 1 << false;
+    }
+
+    void cancelFromASlot()
+    {
+        QFETCH(int, parts);
+        QFETCH(bool, cancelParts);
+        m_server->stallAfter(QStringLiteral("/slow"), makeBody(80000), 500);
+        Downloader downloader;
+        QSignalSpy completed(&downloader, &Downloader::sigDownloadCompleted);
+        QSignalSpy failed(&downloader, &Downloader::sigDownloadError);
+        connect(&downloader, &Downloader::sigUpdateDownloadProgress, this, [&] {
+            // The kind that is not running must not stop anything.
+            cancelParts ? downloader.cancelSingleDownload() : downloader.cancelDownload();
+            QVERIFY(downloader.isDownloading());
+            cancelParts ? downloader.cancelDownload() : downloader.cancelSingleDownload();
+        });
+        downloader.readyToDownload(m_server->url(QStringLiteral("/slow")).toString(), target(), parts, true);
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!downloader.isDownloading());
+        QVERIFY(leftovers().isEmpty());
+    }
+
+    void otherKindOfCancelLeavesTheDownloadRunning()
+    {
+        const QByteArray body = makeBody(200000);
+        m_server->serve(QStringLiteral("/setup.pkg"), body);
+        Downloader downloader;
+        QSignalSpy completed(&downloader, &Downloader::sigDownloadCompleted);
+        connect(&downloader, &Downloader::sigUpdateDownloadProgress, this, [&] { downloader.cancelSingleDownload(); });
+        downloader.readyToDownload(m_server->url(QStringLiteral("/setup.pkg")).toString(), target(), 4, true);
+        QCOMPARE(completed.count(), 1);
+        QVERIFY(contentOf(target()) == body);
+    }
+
+    void deletedFromASlotWhileWaiting()
+    {
+        m_server->stallAfter(QStringLiteral("/slow"), makeBody(80000), 500);
+        QPointer<Downloader> downloader = new Downloader;
+        connect(downloader, &Downloader::sigUpdateDownloadProgress, this, [&] {
+            downloader->cancelDownload();
+            delete downloader;
+        });
+        downloader->readyToDownload(m_server->url(QStringLiteral("/slow")).toString(), target(), 4, true);
+        QVERIFY(downloader.isNull());
+        QTRY_VERIFY(leftovers().isEmpty());
+    }
+
+    void secondDownloadWhileOneRunsIsRefused()
+    {
+        m_server->stallAfter(QStringLiteral("/slow"), makeBody(80000), 500);
+        m_server->serve(QStringLiteral("/other"), "x");
+        Downloader downloader;
+        QSignalSpy completed(&downloader, &Downloader::sigDownloadCompleted);
+        connect(&downloader, &Downloader::sigUpdateDownloadProgress, this, [&] {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("another download is running")));
+            downloader.readyToDownload(
+                m_server->url(QStringLiteral("/other")).toString(), m_dir->filePath(QStringLiteral("other")), 1, true);
+            downloader.cancelDownload();
+        });
+        downloader.readyToDownload(m_server->url(QStringLiteral("/slow")).toString(), target(), 4, true);
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(m_server->count("HEAD", QStringLiteral("/other")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Downloader)
+#include "tst_downloader.moc"
