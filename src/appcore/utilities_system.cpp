@@ -117,6 +117,10 @@ void Utilities::sendHttpReqult(QString& address, int method)
         QNetworkAccessManager manager;
         QNetworkRequest request(url);
         request.setTransferTimeout(HttpTransferTimeoutMs);
+        if (method == 1 || method == 3) {
+            // The request has no body; naming its type keeps the network library from warning about it.
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        }
         QNetworkReply* reply = nullptr;
         switch (method) {
         case 1:
