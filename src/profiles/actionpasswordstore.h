@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/keychain/keychainstore.h"
+
+#include <QString>
+
+// The passwords of the password actions, kept in the keychain under the action identifier so that no profile
+// manifest (and no exported scene) carries them.
+class ActionPasswordStore
+{
+public:
+    ActionPasswordStore();
+
+    bool writePassword(const QString& actionID, const QString& password);
+    // False when there is no password for the action or the keychain cannot be read.
+    bool readPassword(const QString& actionID, QString& password);
+    void deletePassword(const QString& actionID);
+
+private:
+    KeychainStore m_keychain;
+};

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "profiles/actiondata.h"
+#include "profiles/profiledata.h"
+#include "profiles/profileinformation.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class ActionPasswordStore;
+
+// The profile store: every loaded profile (main scene, page, folder child, button profile) cached with its parsed
+// manifest, the per-model scene lists, and the operations that create, change, import and delete profiles on disk.
+//
+// Every manifest write goes through saveProfile(), which replaces the file as a whole and keeps the passwords of the
+// password actions out of it (they live in the keychain under the action identifier); readProfile() puts them back
+// into the document it returns, so callers see one complete action record.
+class VTProfileManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // profilesFolder is the folder that holds the scene folders; instance() uses Utilities::getVantorProfilePath().
+    explicit VTProfileManager(const QString& profilesFolder, QObject* parent = nullptr);
+    ~VTProfileManager() override;
+
+    static VTProfileManager* instance();
+    static void release();
+
+    QString getProfilesFolder() const { return m_profilesFolder; }
+
+    // ---- the cache ----
+    ProfileData getProfileData(const QString& profileName, const QString& profilePath);
+    void addTemporaryProfileData(const ProfileData& profileData);
+    // The cached profile of the scene at mainProfilePath whose folder key opens childProfileName.
+    ProfileData getFolderProfileData(const QString& childProfileName, const QString& mainProfilePath);
+
+    // ---- manifests ----
+    // The manifest of the folder holding manifestPath: "manifest.loadingPackage" when the folder has one, else
+    // "manifest.json". Legacy state keys are migrated in the returned document. An empty document on failure.
+    QJsonDocument readProfile(const QString& manifestPath);
+    // Indented JSON, or the package form for a ".loadingPackage" path or a folder whose manifest is in package form.
+    // False (with the log line) when the file could not be written; the old file is then untouched.
+    bool saveProfile(const QString& manifestPath, const QJsonDocument& document);
+    bool saveProfile(const QString& manifestPath, const QJsonObject& object);
+
+    // ---- creating and deleting profiles ----
+    ProfileData createProfile(const QString& modelKey, const QString& serialNumber);
+    ProfileData createPageProfile(const QString& modelKey, const QString& mainProfileName, const QJsonObject& actions);
+    // The device's button profile "btn_<model key>" in the profiles folder, created on first use: name and path.
+    QPair<QString, QString> createBtnProfile(const QString& modelKey, const QString& serialNumber);
+    ProfileData createFolderActionProfile(const QString& modelKey, const QString& sceneName);
+    bool deleteFolderActionProfile(const QString& childProfileName, const QString& sceneName);
+    bool pasteFolderActionVTProfile(const QString& sourceMainProfilePath, const QString& childProfileName,
+        const QString& targetMainProfilePath, const QString& newChildProfileName);
+    bool deleteProfile(const QString& profileName);
+
+    // ---- names and identifiers ----
+    QString getNewVTProfileName(const QString& parentProfileName);
+    // Safe to call from any thread.
+    QString getTheUniqueActionID();
+    QString getCustomImagesName(const QString& profileFolderPath, const QString& suffix);
+
+    // ---- the current scene and its pages ----
+    QString getCurrentMainVTProfileName();
+    QString getCurrentMainVTProfilePath();
+    QStringList getAllPageVTProfileNames();
+    QStringList getAllPageVTProfilePaths();
+
+    // ---- loading scenes ----
+    QStringList getAllMainVTProfileNames();
+    ProfileData loadProfile(const QString& profileName);
+    ProfileData loadImportedProfile(const QString& folderName);
+    QJsonDocument loadCurrentProfileData();
+    ProfileData switchProfile(const QString& modelKey, QString& profileName, QString& profilePath);
+    // Copies the archive beside the scenes and unpacks it there; true when unpacking has started. The outcome
+    // arrives later: a registered scene (and sigImportProfile for the current device's model), or nothing left.
+    bool importProfile(const QString& archivePath);
+
+    // ---- scene lists ----
+    QHash<QString, QList<ProfileInformation>> getManifestProfileNameList() const;
+    void insertManifestProfileName(const ProfileInformation& information);
+    void saveProfileAppIdentifier(const ProfileInformation& information);
+    void renameManifestProfileName(const ProfileInformation& information);
+    void removeManifestProfileName(const ProfileInformation& information);
+    void updateOrderdeviceUUIDManifestProfileNameList(const QString& modelKey, const QStringList& profileNames);
+    bool existedProfileName(const ProfileInformation& information) const;
+    QString getNewManifestProfileCopyName(const QString& modelKey, const QString& name) const;
+    QList<ProfileInformation> getProfileInformationList(const QString& modelKey) const;
+
+    // ---- pages object and theme fields of a main scene ----
+    QJsonObject getProfilePages(const QString& profileName, const QString& profilePath);
+    void saveProfilePages(const QJsonObject& pages, const QString& profileName, const QString& profilePath);
+    void saveThemeBackground(const QString& background, const QString& profileName, const QString& profilePath);
+    void saveThemeBackgroundCover(const QString& cover, const QString& profileName, const QString& profilePath);
+    void saveThemeRotateAngle(int angle, const QString& profileName, const QString& profilePath);
+
+    static bool isPasswordAction(const QString& uuid);
+
+Q_SIGNALS:
+    void sigImportProfile(const QString& modelKey, const ProfileInformation& information);
+
+public Q_SLOTS:
+    // Each writing slot returns false when it changed nothing or the manifest could not be written; the cache is
+    // only changed once the file holds the change.
+    bool onInsertAction(
+        const QString& tmpCurrentProfileName, const QString& tmpCurrentProfilePath, const ActionData& actionData);
+    bool onRemoveAction(
+        const QString& tmpCurrentProfileName, const QString& tmpCurrentProfilePath, int column, int row);
+    ActionData onGetAction(const QString& tmpProfileName, const QString& tmpProfilePath, int column, int row);
+    // Changes only the cached record (run-time title and picture), never the file.
+    bool onUpdateActionTmpData(
+        const QString& tmpCurrentProfileName, const QString& tmpCurrentProfilePath, const ActionData& actionData);
+
+private:
+    enum class PasswordHandling
+    {
+        Reveal,
+        Keep
+    };
+
+    QString profileFolderPath(const QString& profileName) const;
+    QString createUniqueProfileFolder(const QString& parentFolder);
+    QJsonDocument readManifest(const QString& manifestPath, PasswordHandling passwords);
+    ProfileData profileFromManifest(const QString& folderPath, const QJsonDocument& document) const;
+    ProfileData createChildProfile(
+        const QString& modelKey, const QString& mainProfileName, const QJsonObject& actions, const char* operation);
+    void loadChildProfiles(const QString& mainFolderPath);
+    void removeCachedProfilesUnder(const QString& folderPath);
+    void forgetPasswordsOf(const QJsonObject& manifest);
+    void updateListEntry(const ProfileInformation& information, const QString& key, const QJsonValue& value);
+    void updateThemeField(
+        const QString& key, const QJsonValue& value, const QString& profileName, const QString& profilePath);
+    void finishImport(const QString& folderName, const QString& archiveCopy);
+    void failImport(const QString& folderName, const QString& archiveCopy, const QString& message);
+
+    void protectPasswords(QJsonObject& manifest);
+    void revealPasswords(QJsonObject& manifest);
+
+    QString m_profilesFolder;
+    std::unique_ptr<ActionPasswordStore> m_passwordStore;
+
+    // Guards the cache and the identifiers handed out; nothing else is called while it is held.
+    mutable QMutex m_cacheMutex;
+    QList<ProfileData> m_profiles;
+    QHash<QString, int> m_profileIndex;
+    QSet<QString> m_issuedActionIDs;
+
+    QHash<QString, QList<ProfileInformation>> m_manifestProfileNameList;
+    // Passwords as last handed to the keychain, so that an unchanged password is not written on every save.
+    QHash<QString, QString> m_storedPasswords;
+};
