@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Finds attached keypads: HID devices through hidapi and virtual keypads, which announce themselves as socket
+// files "vtkeypad-<vid>-<pid>-<serial>.sock" (ids in four lower-case hex digits) in the folder named by the
+// environment variable VANTOR_VIRTUAL_DEVICES.
+class DeviceDiscovery
+{
+public:
+    DeviceDiscovery() = delete;
+
+    struct AttachedDevice
+    {
+        int vendorId = 0;
+        int productId = 0;
+        QString serialNumber;
+        QString path; // socket file for a virtual keypad, hidraw path otherwise
+        bool isVirtual = false;
+    };
+
+    // Decides whether a vendor and product id pair is one the caller supports; an empty predicate takes every pair.
+    using SupportPredicate = std::function<bool(int vendorId, int productId)>;
+
+    static QString virtualDevicesFolder();
+    static QString virtualSocketName(int vendorId, int productId, const QString& serialNumber);
+    static bool parseVirtualSocketName(const QString& fileName, int* vendorId, int* productId, QString* serialNumber);
+    // A serial number becomes part of a file name, so it is restricted to a plain, short set of characters.
+    static bool isValidVirtualSerial(const QString& serialNumber);
+
+    static QList<AttachedDevice> virtualDevices(const QString& folder);
+    static QList<AttachedDevice> hidDevices();
+    // One entry per device (several HID interfaces of one keypad count once), virtual keypads after HID devices.
+    static QList<AttachedDevice> attachedDevices(const SupportPredicate& isSupported = {});
+    // The first virtual keypad with the ids, and with the serial number unless it is empty.
+    static bool findVirtualDevice(int vendorId, int productId, const QString& serialNumber, AttachedDevice* found);
+};

@@ -1,0 +1,489 @@
+#include "platform/device/vtdevice.h"
+
+#include "platform/device/deviceiothread.h"
+#include "platform/device/deviceprotocol.h"
+#include "platform/device/devicewritequeue.h"
+#include "platform/device/devicewriter.h"
+#include "platform/device/hidtransport.h"
+#include "platform/device/virtualtransport.h"
+
+#include <QDebug>
+
+#include <hidapi/hidapi.h>
+
+#include <climits>
+
+namespace {
+
+QString idText(int vendorId, int productId)
+{
+    return QStringLiteral("%1:%2").arg(vendorId, 4, 16, QLatin1Char('0')).arg(productId, 4, 16, QLatin1Char('0'));
+}
+
+QByteArray keyboardPayload(const QList<std::pair<unsigned char, bool>>& keys)
+{
+    QByteArray payload;
+    payload.reserve(keys.size() * 2);
+    for (const auto& key : keys) {
+        payload.append(static_cast<char>(key.first));
+        payload.append(key.second ? '\1' : '\0');
+    }
+    return payload;
+}
+
+} // namespace
+
+VTDevice::VTDevice(LanguageUtilities* languageUtilities, QObject* parent)
+    : QObject(parent)
+    , m_languageUtilities(languageUtilities)
+{
+    m_screenOffTimer.setSingleShot(true);
+    connect(&m_screenOffTimer, &QTimer::timeout, this, &VTDevice::onScreenOffTimeout);
+}
+
+VTDevice::~VTDevice()
+{
+    m_open = false;
+    if (m_thread) {
+        m_queue->clear();
+        m_thread->requestClose();
+        m_thread->wait();
+        m_thread.reset();
+    }
+}
+
+void VTDevice::setSoftwareUUID(const QString& softwareUUID)
+{
+    m_softwareUUID = softwareUUID;
+}
+
+void VTDevice::setCurrentDeviceUUID(const QString& modelKey)
+{
+    m_modelKey = modelKey;
+}
+
+QList<QJsonObject> VTDevice::getAllConnectedDevices(const DeviceDiscovery::SupportPredicate& isSupported)
+{
+    QList<QJsonObject> result;
+    const QList<DeviceDiscovery::AttachedDevice> devices = DeviceDiscovery::attachedDevices(isSupported);
+    for (const DeviceDiscovery::AttachedDevice& device : devices) {
+        result.append(QJsonObject {{QStringLiteral("VID"), device.vendorId}, {QStringLiteral("PID"), device.productId},
+            {QStringLiteral("SerialNumber"), device.serialNumber}});
+    }
+    return result;
+}
+
+void VTDevice::debugHidDeviceInformation(int vendorId, int productId)
+{
+    DeviceDiscovery::AttachedDevice virtualDevice;
+    if (DeviceDiscovery::findVirtualDevice(vendorId, productId, QString(), &virtualDevice))
+        qInfo().noquote() << "virtual keypad" << idText(vendorId, productId) << virtualDevice.path;
+    if (!HidTransport::ensureHidApi() || vendorId < 0 || vendorId > 0xFFFF || productId < 0 || productId > 0xFFFF)
+        return;
+    hid_device_info* list
+        = hid_enumerate(static_cast<unsigned short>(vendorId), static_cast<unsigned short>(productId));
+    for (hid_device_info* info = list; info; info = info->next) {
+        qInfo().noquote() << "HID" << idText(vendorId, productId) << QString::fromLocal8Bit(info->path) << "serial"
+                          << (info->serial_number ? QString::fromWCharArray(info->serial_number) : QString())
+                          << "usage page" << Qt::hex << info->usage_page << "usage" << info->usage << Qt::dec
+                          << "interface" << info->interface_number;
+    }
+    hid_free_enumeration(list);
+}
+
+void VTDevice::openHidDevice(int vendorId, int productId, const QString& serialNumber, int usagePage, int usage)
+{
+    open(vendorId, productId, serialNumber, usagePage, usage);
+}
+
+bool VTDevice::openHidDevice(int vendorId, int productId, const QString& serialNumber)
+{
+    return open(vendorId, productId, serialNumber, -1, -1);
+}
+
+bool VTDevice::open(int vendorId, int productId, const QString& serialNumber, int usagePage, int usage)
+{
+    if (m_open)
+        return true;
+    if (m_thread) {
+        m_thread->wait();
+        m_thread.reset();
+    }
+
+    DeviceIoThread::TransportFactory factory;
+    DeviceDiscovery::AttachedDevice virtualDevice;
+    if (DeviceDiscovery::findVirtualDevice(vendorId, productId, serialNumber, &virtualDevice)) {
+        factory = [virtualDevice]() -> std::unique_ptr<DeviceTransport> {
+            return std::make_unique<VirtualTransport>(virtualDevice.path, virtualDevice.serialNumber);
+        };
+    } else {
+        factory = [=]() -> std::unique_ptr<DeviceTransport> {
+            return std::make_unique<HidTransport>(vendorId, productId, serialNumber, usagePage, usage);
+        };
+    }
+
+    m_queue = std::make_shared<DeviceWriteQueue>();
+    m_queue->push(WriteJob {{ImageStruct {ImageStructType::InfoRequestCommand}}});
+    const quint64 session = ++m_session;
+    m_thread = std::make_unique<DeviceIoThread>(
+        std::move(factory), [this, session](DeviceWriter* writer) { connectWriter(writer, session); }, m_queue);
+
+    QString error;
+    QString openedSerial;
+    if (!m_thread->startAndOpen(&error, &openedSerial)) {
+        m_thread->wait();
+        m_thread.reset();
+        m_queue.reset();
+        log(QStringLiteral("打开设备失败 %1 %2: %3").arg(idText(vendorId, productId), serialNumber, error), true);
+        return false;
+    }
+
+    m_vendorId = vendorId;
+    m_productId = productId;
+    m_serialNumber = openedSerial.isEmpty() ? serialNumber : openedSerial;
+    m_firmwareVersion.clear();
+    m_screenOff = false;
+    m_activeUploads = 0;
+    m_sessionReported = false;
+    m_open = true;
+    if (m_screenOffMs > 0)
+        m_screenOffTimer.start(static_cast<int>(qMin<long long>(m_screenOffMs, INT_MAX)));
+    log(QStringLiteral("device %1 %2 opened (%3)").arg(idText(vendorId, productId), m_serialNumber, m_modelKey), false);
+    return true;
+}
+
+void VTDevice::connectWriter(DeviceWriter* writer, quint64 session)
+{
+    // Runs on the write thread; every connection below is queued to this object's thread, and a report of an
+    // earlier session that arrives late is dropped.
+    auto current = [this, session] { return session == m_session && m_open; };
+    connect(writer, &DeviceWriter::started, this, [this, current] {
+        if (current())
+            Q_EMIT sigWriteThreadHasStarted();
+    });
+    connect(writer, &DeviceWriter::informationReceived, this,
+        [this, current](
+            int brightnessPercent, int, const QString& firmwareVersion, const QString& serialNumber, quint32) {
+            if (!current())
+                return;
+            m_brightnessPercent = brightnessPercent;
+            m_firmwareVersion = firmwareVersion;
+            if (m_serialNumber.isEmpty())
+                m_serialNumber = serialNumber;
+        });
+    connect(writer, &DeviceWriter::keyEvent, this, [this, current](int code, int state) {
+        if (current())
+            onDeviceKey(code, state);
+    });
+    connect(writer, &DeviceWriter::refreshRequested, this, [this, current] {
+        if (current())
+            Q_EMIT sigRefreshDisplay();
+    });
+    connect(writer, &DeviceWriter::uploadStarted, this, [this, current](int kind, qint64 totalBytes, int) {
+        if (!current())
+            return;
+        ++m_activeUploads;
+        // A settings upload is counted in records; the caller sets that maximum itself.
+        if (kind == DeviceProtocol::PictureUpload)
+            Q_EMIT sigSetUploadProgressMaxSize(static_cast<int>(qMin<qint64>(totalBytes, INT_MAX)));
+    });
+    connect(writer, &DeviceWriter::uploadProgress, this, [this, current](int, qint64 value) {
+        if (current())
+            Q_EMIT sigUpdateLogoUploadProgress(static_cast<int>(qMin<qint64>(value, INT_MAX)));
+    });
+    connect(writer, &DeviceWriter::uploadFinished, this, [this, current](int, int status, const QString& text) {
+        if (!current())
+            return;
+        m_activeUploads = qMax(0, m_activeUploads - 1);
+        if (status == DeviceProtocol::UploadOk) {
+            Q_EMIT sigLogoUploaded();
+        } else if (status == DeviceProtocol::UploadTooLarge) {
+            log(QStringLiteral("the device refused an upload as too large"), true);
+            Q_EMIT sigExceededLogoSizeLimit();
+        } else {
+            log(QStringLiteral("upload failed: %1").arg(text), true);
+            Q_EMIT sigLogoUploadError(text);
+        }
+    });
+    connect(writer, &DeviceWriter::uploadTooLarge, this, [this, current](int, qint64) {
+        if (current())
+            Q_EMIT sigExceededLogoSizeLimit();
+    });
+    connect(writer, &DeviceWriter::logLine, this, [this, current](const QString& text, bool warning) {
+        if (current())
+            log(text, warning);
+    });
+    connect(writer, &DeviceWriter::lost, this, [this, current](const QString& reason) {
+        if (current())
+            endSession(reason, true);
+    });
+}
+
+void VTDevice::closeHidDevice()
+{
+    if (!m_thread)
+        return;
+    endSession(QStringLiteral("closed"), false);
+}
+
+void VTDevice::endSession(const QString& reason, bool lost)
+{
+    if (m_sessionReported)
+        return;
+    m_sessionReported = true;
+    m_open = false;
+    m_screenOffTimer.stop();
+    const bool uploadWasRunning = m_activeUploads > 0;
+    m_activeUploads = 0;
+    if (lost) {
+        m_queue->clear();
+        m_thread->quit();
+    } else {
+        m_queue->keepOnlyClosingCommands();
+        m_thread->requestClose();
+    }
+    m_thread->wait();
+    m_thread.reset();
+
+    if (lost) {
+        log(QStringLiteral("设备连接已断开 %1 %2: %3").arg(idText(m_vendorId, m_productId), m_serialNumber, reason),
+            true);
+        if (uploadWasRunning)
+            Q_EMIT sigLogoUploadError(QStringLiteral("：设备已断开连接"));
+        Q_EMIT sigSoftwareNotification(this, QStringLiteral("设备连接已断开：%1").arg(m_modelKey));
+        Q_EMIT sigClosedHidDeviceConnection(reason);
+        return;
+    }
+    log(QStringLiteral("device %1 %2 closed").arg(idText(m_vendorId, m_productId), m_serialNumber), false);
+    // Reported after the caller's close has returned, like a loss, so no caller is re-entered.
+    const quint64 session = m_session;
+    QMetaObject::invokeMethod(
+        this,
+        [this, session, reason] {
+            if (session == m_session)
+                Q_EMIT sigClosedHidDeviceConnection(reason);
+        },
+        Qt::QueuedConnection);
+}
+
+void VTDevice::sendDisconnectCommand()
+{
+    enqueueCommand(ImageStructType::DisconnectCommand);
+}
+
+void VTDevice::sendScreenOffPack()
+{
+    enqueueCommand(ImageStructType::ScreenOffCommand);
+    if (m_open)
+        m_screenOff = true;
+}
+
+void VTDevice::sendWakeUpScreenPack()
+{
+    enqueueCommand(ImageStructType::WakeUpCommand);
+    m_screenOff = false;
+}
+
+void VTDevice::appendSendData(const ImageStruct& record, bool isUpload)
+{
+    appendSendData(QList<ImageStruct> {record}, isUpload);
+}
+
+void VTDevice::appendSendData(const QList<ImageStruct>& records, bool isUpload)
+{
+    if (!m_open || records.isEmpty()) {
+        if (!m_open)
+            qDebug() << "device closed; dropped" << records.size() << "records";
+        return;
+    }
+    if (isUpload) {
+        m_queue->push(WriteJob {records, DeviceProtocol::PictureUpload, m_queue->newBatchId()});
+    } else {
+        QList<WriteJob> jobs;
+        jobs.reserve(records.size());
+        for (const ImageStruct& record : records)
+            jobs.append(WriteJob {{record}});
+        m_queue->push(jobs);
+    }
+    m_thread->schedulePump();
+}
+
+ImageStruct VTDevice::getFinishCommand() const
+{
+    return ImageStruct {ImageStructType::FinishCommand};
+}
+
+void VTDevice::addFinishCommand()
+{
+    enqueue(getFinishCommand());
+}
+
+void VTDevice::addClearAllCommand()
+{
+    enqueueCommand(ImageStructType::ClearAllCommand);
+}
+
+void VTDevice::addClearCommand(unsigned char location)
+{
+    ImageStruct record {ImageStructType::ClearCommand};
+    record.location = location;
+    enqueue(record);
+}
+
+void VTDevice::clearAllData()
+{
+    if (!m_queue)
+        return;
+    const int dropped = m_queue->dropKeyData();
+    if (dropped > 0)
+        qDebug() << "dropped" << dropped << "pending key records";
+}
+
+void VTDevice::addModeChangedCommand(char mode)
+{
+    enqueueCommand(ImageStructType::ModeCommand, static_cast<unsigned char>(mode));
+}
+
+void VTDevice::sendChangeDirectionCommand(int first, int second)
+{
+    enqueueCommand(ImageStructType::DirectionCommand, first, second);
+}
+
+void VTDevice::increaseBrightness(unsigned step)
+{
+    m_brightnessPercent
+        = static_cast<int>(qMin<unsigned>(100u, static_cast<unsigned>(m_brightnessPercent) + qMin(step, 100u)));
+    enqueueCommand(ImageStructType::BrightnessCommand, m_brightnessPercent, 0);
+}
+
+void VTDevice::decreaseBrightness(unsigned step)
+{
+    m_brightnessPercent = qMax(0, m_brightnessPercent - static_cast<int>(qMin(step, 100u)));
+    enqueueCommand(ImageStructType::BrightnessCommand, m_brightnessPercent, 0);
+}
+
+void VTDevice::addAdjustBrightnessPack(int brightnessPercent, bool keep)
+{
+    m_brightnessPercent = qBound(0, brightnessPercent, 100);
+    enqueueCommand(ImageStructType::BrightnessCommand, m_brightnessPercent, keep ? 1 : 0);
+}
+
+void VTDevice::resetScreenOffTimer(long long milliseconds)
+{
+    if (milliseconds == -1) {
+        if (m_screenOffMs > 0 && m_open)
+            m_screenOffTimer.start(static_cast<int>(qMin<long long>(m_screenOffMs, INT_MAX)));
+        return;
+    }
+    if (milliseconds == 0 || milliseconds == FollowSystemScreenOff) {
+        // Following the system leaves the screen to the system's own screen saver handling.
+        m_screenOffMs = milliseconds;
+        m_screenOffTimer.stop();
+        return;
+    }
+    if (milliseconds < 0) {
+        log(QStringLiteral("screen-off time %1 ms ignored").arg(milliseconds), true);
+        return;
+    }
+    m_screenOffMs = milliseconds;
+    if (m_open)
+        m_screenOffTimer.start(static_cast<int>(qMin<long long>(m_screenOffMs, INT_MAX)));
+}
+
+void VTDevice::addKeyboardDownCommand(const QList<std::pair<unsigned char, bool>>& keys)
+{
+    enqueueCommand(ImageStructType::KeyboardDownCommand, 0, 0, keyboardPayload(keys));
+}
+
+void VTDevice::addKeyboardUpCommand(const QList<std::pair<unsigned char, bool>>& keys)
+{
+    enqueueCommand(ImageStructType::KeyboardUpCommand, 0, 0, keyboardPayload(keys));
+}
+
+void VTDevice::addLampControlCommand(const QString& command, bool fromKey)
+{
+    enqueueCommand(ImageStructType::LampCommand,
+        DeviceProtocol::LampText | (fromKey ? DeviceProtocol::LampCallerFlag : 0), 0, command.toUtf8());
+}
+
+void VTDevice::addLampControlCommand(const QList<unsigned char>& command, bool fromKey)
+{
+    QByteArray bytes;
+    bytes.reserve(command.size());
+    for (unsigned char byte : command)
+        bytes.append(static_cast<char>(byte));
+    enqueueCommand(ImageStructType::LampCommand, fromKey ? DeviceProtocol::LampCallerFlag : 0, 0, bytes);
+}
+
+void VTDevice::insertSettings(const QList<ImageStruct>& records)
+{
+    if (!m_open || records.isEmpty()) {
+        if (!m_open)
+            log(QStringLiteral("settings upload dropped: the device is not open"), true);
+        return;
+    }
+    m_queue->push(WriteJob {records, DeviceProtocol::SettingsUpload, m_queue->newBatchId()});
+    m_thread->schedulePump();
+}
+
+ImageStruct VTDevice::getUploadFinishedCommand() const
+{
+    return ImageStruct {ImageStructType::UploadFinishedCommand};
+}
+
+void VTDevice::cancelUpload()
+{
+    if (!m_queue || !m_open)
+        return;
+    m_queue->cancelUploads();
+    m_activeUploads = 0;
+    m_thread->schedulePump();
+}
+
+void VTDevice::updateUploadLogoState(bool uploading, bool showLogo)
+{
+    enqueueCommand(ImageStructType::LogoStateCommand, uploading ? 1 : 0, showLogo ? 1 : 0);
+}
+
+void VTDevice::enqueue(const ImageStruct& record)
+{
+    if (!m_open) {
+        qDebug() << "device closed; dropped a record of type" << record.type;
+        return;
+    }
+    m_queue->push(WriteJob {{record}});
+    m_thread->schedulePump();
+}
+
+void VTDevice::enqueueCommand(int type, int argument1, int argument2, const QByteArray& data)
+{
+    ImageStruct record {type, argument1, argument2};
+    record.data = data;
+    enqueue(record);
+}
+
+void VTDevice::log(const QString& text, bool warning)
+{
+    if (warning)
+        qWarning().noquote() << text;
+    else
+        qInfo().noquote() << text;
+    Q_EMIT sigPrintLog(text);
+}
+
+void VTDevice::onScreenOffTimeout()
+{
+    if (!m_open)
+        return;
+    sendScreenOffPack();
+}
+
+void VTDevice::onDeviceKey(int code, int state)
+{
+    // A touched keypad is in use: its countdown starts again and a dark screen lights up.
+    if (m_screenOffMs > 0)
+        m_screenOffTimer.start(static_cast<int>(qMin<long long>(m_screenOffMs, INT_MAX)));
+    if (m_screenOff)
+        sendWakeUpScreenPack();
+    Q_EMIT sigHandleKeyEvents(code, state);
+}
