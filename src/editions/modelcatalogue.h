@@ -112,6 +112,8 @@ public:
     bool isPageChangeKnobDevice(const QString& modelKey) const { return m_pageChangeKnob.contains(modelKey); }
     // Models whose key at column 3, row 0 shows a 140 x 140 image.
     bool hasLargeKey(const QString& modelKey) const { return m_largeKey.contains(modelKey); }
+    // Models whose full refresh ends with the finish command even when no key image was queued.
+    bool isFinishAlwaysDevice(const QString& modelKey) const { return m_finishAlways.contains(modelKey); }
     bool isLampDevice(int vendorId, int productId) const;
     int lampVendorId() const { return m_lampVendorId; }
     int lampProductId() const { return m_lampProductId; }
@@ -128,6 +130,7 @@ private:
     QStringList m_logoAfterUpload;
     QStringList m_pageChangeKnob;
     QStringList m_largeKey;
+    QStringList m_finishAlways;
     QStringList m_mainlandChinaOnly;
     int m_lampVendorId = -1;
     int m_lampProductId = -1;

@@ -95,10 +95,14 @@ struct EditionDevices
     bool supports(const QString& name) const { return lists(name) || !nameOf(name).isEmpty(); }
 };
 
-QString databasePath()
+// The cache database and the edition's quoted table name; the configuration folder is made when it is missing.
+struct DeviceTable
 {
-    return QDir(Utilities::getVantorConfigPath()).filePath(QStringLiteral("DataCache.db"));
-}
+    QString database = QDir(Utilities::getVantorConfigPath()).filePath(QStringLiteral("DataCache.db"));
+    QString table = QtSQLite::quoteIdentifier(VTCoreConfiguration::getSoftwareUUID());
+
+    DeviceTable() { QDir().mkpath(QFileInfo(database).absolutePath()); }
+};
 
 QStringList storedDevices(QtSQLite& sql, const QString& database, const QString& table, bool* ok)
 {
@@ -196,9 +200,9 @@ QString VTCoreConfiguration::getDeviceByVidPid(int vendorId, int productId)
 QStringList VTCoreConfiguration::getDisplayDeviceList()
 {
     const EditionDevices devices;
-    const QString database = databasePath();
-    const QString table = QtSQLite::quoteIdentifier(getSoftwareUUID());
-    QDir().mkpath(QFileInfo(database).absolutePath());
+    const DeviceTable where;
+    const QString& database = where.database;
+    const QString& table = where.table;
 
     QtSQLite sql;
     bool ok = false;
@@ -231,9 +235,9 @@ bool VTCoreConfiguration::updateDisplayDeviceList(const QString& displayName)
 {
     if (displayName.isEmpty())
         return false;
-    const QString database = databasePath();
-    const QString table = QtSQLite::quoteIdentifier(getSoftwareUUID());
-    QDir().mkpath(QFileInfo(database).absolutePath());
+    const DeviceTable where;
+    const QString& database = where.database;
+    const QString& table = where.table;
 
     QtSQLite sql;
     bool ok = false;

@@ -654,6 +654,15 @@ void TestModelCatalogue::capabilityLists()
     for (const QString& key : catalogue().modelKeys())
         QCOMPARE(catalogue().isPageChangeKnobDevice(key), pageChange.contains(key));
 
+    const QStringList finishAlways
+        = QStringList {"Vantor[L714V2]", "Tapfleet", "PV-480", "NoduraVision02", "OrbilaneOne", "TQ9", "RB48",
+              "KV714-ARA", "KV714_O", "Velk-RV50", "Velk-RV50 ", "WQ74K8", "VQR-TWO", "Velk-RV50E", "RB72", "TRV21",
+              "TRV21E", "TRV21R", "TapfleetKB", "R-461", "Velk-RV70", "VL_K380", "Velk-RV90"}
+        + kLayouts.value("Layout12");
+    QCOMPARE(finishAlways.size(), 28);
+    for (const QString& key : catalogue().modelKeys())
+        QVERIFY2(catalogue().isFinishAlwaysDevice(key) == finishAlways.contains(key), qPrintable(rowName(key)));
+
     // Exactly one light-control pair, which no keypad model uses and which passes the hot-plug filter.
     const int lampVid = catalogue().lampVendorId();
     const int lampPid = catalogue().lampProductId();
