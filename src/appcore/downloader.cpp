@@ -108,7 +108,9 @@ QByteArray Downloader::downloadAppInformation(const QString& url, bool followRed
         qWarning() << "Cannot request" << url << ": not a valid address";
         return {};
     }
-    QNetworkReply* reply = m_manager->get(makeRequest(address, followRedirects));
+    QNetworkRequest request = makeRequest(address, followRedirects);
+    request.setTransferTimeout(m_requestTimeoutMs);
+    QNetworkReply* reply = m_manager->get(request);
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished() && !waitInLoop(loop))
@@ -144,7 +146,9 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
     m_totalSize = 0;
 
     // Size probe.
-    QNetworkReply* head = m_manager->head(makeRequest(address, followRedirects));
+    QNetworkRequest probe = makeRequest(address, followRedirects);
+    probe.setTransferTimeout(m_requestTimeoutMs);
+    QNetworkReply* head = m_manager->head(probe);
     m_transfers.append(Transfer {head});
     {
         QEventLoop loop;

@@ -40,6 +40,11 @@ public:
 
     static QString probeHost();
 
+    // The information request and the size probe have no cancel of their own: a server that stops answering
+    // fails them after this long without data instead of holding the caller forever. Body transfers have none,
+    // since they can be cancelled.
+    void setRequestTimeoutMs(int timeoutMs) { m_requestTimeoutMs = timeoutMs; }
+
 signals:
     void sigGetContentLength(qint64 length);
     void sigUpdateDownloadProgress(qint64 received);
@@ -88,4 +93,5 @@ private:
     std::unique_ptr<QSaveFile> m_file;
     qint64 m_totalSize = 0;
     qint64 m_received = 0;
+    int m_requestTimeoutMs = 30000;
 };

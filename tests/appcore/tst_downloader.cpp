@@ -138,6 +138,16 @@ private slots:
         QVERIFY(downloader.downloadAppInformation(QStringLiteral("http://127.0.0.1:%1/x").arg(port), true).isEmpty());
     }
 
+    void appInformationFromAStalledServer()
+    {
+        m_server->stallAfter(QStringLiteral("/info.json"), R"({"CurrentVersion":{}})", 5, false);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Request of .* failed")));
+        Downloader downloader;
+        downloader.setRequestTimeoutMs(200);
+        QVERIFY(
+            downloader.downloadAppInformation(m_server->url(QStringLiteral("/info.json")).toString(), true).isEmpty());
+    }
+
     void downloadsWholeFile_data()
     {
         QTest::addColumn<int>("size");
