@@ -1,0 +1,17 @@
+#!/bin/sh
+# run-with-keyring.sh <command> [args...]: runs the command inside a private D-Bus session that has an unlocked
+# gnome-keyring of its own (Secret Service), with a fresh HOME and runtime folder, and removes them afterwards.
+set -eu
+root=$(mktemp -d "${TMPDIR:-/tmp}/vt-keyring.XXXXXX")
+trap 'rm -rf "$root"' EXIT INT TERM
+mkdir -p "$root/home/.local/share" "$root/home/.config" "$root/runtime"
+chmod 700 "$root/runtime"
+export HOME="$root/home" XDG_RUNTIME_DIR="$root/runtime"
+export XDG_DATA_HOME="$root/home/.local/share" XDG_CONFIG_HOME="$root/home/.config"
+# QtKeychain picks KWallet on a KDE desktop; the Secret Service is what runs here.
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_KEYRING_CONTROL || true
+dbus-run-session -- sh -c '
+    eval "$(printf pw | gnome-keyring-daemon --unlock --components=secrets)"
+    export GNOME_KEYRING_CONTROL
+    VT_TEST_KEYRING=1 "$@"
+' run-with-keyring "$@"

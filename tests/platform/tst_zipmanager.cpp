@@ -1,0 +1,382 @@
+#include "platform/zip/zipmanager.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+namespace {
+
+struct ArchiveEntry
+{
+    QString name;
+    QByteArray data;
+    bool symlink = false;
+};
+
+// Builds archives the way other tools might, including entries this system must refuse.
+bool writeArchive(const QString& path, const QList<ArchiveEntry>& entries)
+{
+    QuaZip zip(path);
+    zip.setUtf8Enabled(true);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const ArchiveEntry& entry : entries) {
+        QuaZipNewInfo info(entry.name);
+        if (entry.symlink)
+            info.externalAttr = (0120777u << 16);
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, info))
+            return false;
+        file.write(entry.data);
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every path under a folder, relative to it, hidden ones included.
+QStringList listTree(const QString& root)
+{
+    QStringList paths;
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(QDir(root).relativeFilePath(it.next()));
+    paths.sort();
+    return paths;
+}
+
+} // namespace
+
+class TestZipManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { vt::test::prepareTestEnvironment(); }
+    void init();
+    void cleanup() { m_dir.reset(); }
+
+    void packAndUnpackRoundTrip();
+    void unpackReportsTheProducedFolder_data();
+    void unpackReportsTheProducedFolder();
+    void unpackReplacesExistingFiles();
+    void escapingEntryFailsTheWholeArchive_data();
+    void escapingEntryFailsTheWholeArchive();
+    void unreadableArchiveFails_data();
+    void unreadableArchiveFails();
+    void compressionLevel_data();
+    void compressionLevel();
+    void packFailureKeepsAnEarlierArchive_data();
+    void packFailureKeepsAnEarlierArchive();
+    void destroyingTheManagerDuringAJob();
+
+private:
+    QString path(const QString& relative) const { return m_dir->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestZipManager::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestZipManager::packAndUnpackRoundTrip()
+{
+    const QString scene = path("scene.vtProfile");
+    QVERIFY(writeFile(scene + "/manifest.json", R"({"Name":"场景"})"));
+    QVERIFY(writeFile(scene + "/Images/图标.png", QByteArray(5000, 'p')));
+    QVERIFY(writeFile(scene + "/profiles/page/.hidden", "h"));
+    QVERIFY(QDir().mkpath(scene + "/profiles/empty"));
+    QVERIFY(writeFile(scene + "/bin/run.sh", "#!/bin/sh\n"));
+    QVERIFY(QFile::setPermissions(scene + "/bin/run.sh", QFile::permissions(scene + "/bin/run.sh") | QFile::ExeOwner));
+
+    ZipManager packer;
+    QSignalSpy packed(&packer, &ZipManager::packageFinish);
+    QSignalSpy packFailed(&packer, &ZipManager::packageError);
+    packer.addFile(scene + "/manifest.json");
+    packer.addDir(scene + "/Images");
+    packer.addDir(scene + "/profiles");
+    packer.addDir(scene + "/bin");
+    const QString archive = path("scene.zip");
+    packer.package(archive, QString(), 9);
+    QCOMPARE(packed.count(), 0); // never from inside the call
+    QVERIFY(packed.wait());
+    QCOMPARE(packFailed.count(), 0);
+    QCOMPARE(packed.first().at(0).toString(), archive);
+
+    const QString destination = path("profiles/new.vtProfile");
+    ZipManager unpacker;
+    QSignalSpy finished(&unpacker, &ZipManager::unPackageFinish);
+    QSignalSpy failed(&unpacker, &ZipManager::unPackageError);
+    unpacker.unPackage(archive, destination, QString(), true);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(finished.wait());
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(finished.first().at(0).toString(), destination);
+    QCOMPARE(finished.first().at(1).toString(), QStringLiteral("new.vtProfile"));
+
+    QCOMPARE(listTree(destination), listTree(scene));
+    for (const QString& file : listTree(scene)) {
+        if (QFileInfo(scene + "/" + file).isFile())
+            QCOMPARE(readFile(destination + "/" + file), readFile(scene + "/" + file));
+    }
+    QVERIFY(QFileInfo(destination + "/bin/run.sh").isExecutable());
+}
+
+void TestZipManager::unpackReportsTheProducedFolder_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("folderName");
+
+    QTest::newRow("one top folder names itself")
+        << QStringList {"x.vtPlugin/", "x.vtPlugin/manifest.json", "x.vtPlugin/code/app.js"} << "x.vtPlugin";
+    QTest::newRow("one top folder without its own entry")
+        << QStringList {"sky.vtIconPack/icons/a.png", "sky.vtIconPack/manifest.json"} << "sky.vtIconPack";
+    QTest::newRow("several top-level entries name the destination")
+        << QStringList {"manifest.json", "Images/a.png", "profiles/p/manifest.json"} << "dest";
+    QTest::newRow("a single top-level file names the destination") << QStringList {"notes.txt"} << "dest";
+    QTest::newRow("macOS metadata beside the folder is left out")
+        << QStringList {"x.vtPlugin/manifest.json", "__MACOSX/x.vtPlugin/._manifest.json"} << "x.vtPlugin";
+}
+
+void TestZipManager::unpackReportsTheProducedFolder()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, folderName);
+    QList<ArchiveEntry> archiveEntries;
+    for (const QString& name : entries)
+        archiveEntries.append({name, name.endsWith('/') ? QByteArray() : name.toUtf8()});
+    QVERIFY(writeArchive(path("in.zip"), archiveEntries));
+
+    ZipManager manager;
+    QSignalSpy finished(&manager, &ZipManager::unPackageFinish);
+    manager.unPackage(path("in.zip"), path("dest"), QString(), false);
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.first().at(1).toString(), folderName);
+    for (const QString& name : entries) {
+        const QString target = path("dest/" + name);
+        if (name.startsWith("__MACOSX"))
+            QVERIFY(!QFileInfo::exists(target));
+        else if (!name.endsWith('/'))
+            QCOMPARE(readFile(target), name.toUtf8());
+    }
+    QCOMPARE(listTree(path("dest")).filter(".vt-unpack").size(), 0);
+}
+
+void TestZipManager::unpackReplacesExistingFiles()
+{
+    QVERIFY(writeFile(path("plugins/x.vtPlugin/manifest.json"), "old"));
+    QVERIFY(writeFile(path("plugins/x.vtPlugin/kept.txt"), "kept"));
+    QVERIFY(writeArchive(path("x.vtPlugin.zip"), {{"x.vtPlugin/manifest.json", "new"}, {"x.vtPlugin/added.txt", "a"}}));
+
+    ZipManager manager;
+    QSignalSpy finished(&manager, &ZipManager::unPackageFinish);
+    manager.unPackage(path("x.vtPlugin.zip"), path("plugins"), QString(), false);
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.first().at(1).toString(), QStringLiteral("x.vtPlugin"));
+    QCOMPARE(readFile(path("plugins/x.vtPlugin/manifest.json")), QByteArray("new"));
+    QCOMPARE(readFile(path("plugins/x.vtPlugin/added.txt")), QByteArray("a"));
+    QCOMPARE(readFile(path("plugins/x.vtPlugin/kept.txt")), QByteArray("kept"));
+}
+
+void TestZipManager::escapingEntryFailsTheWholeArchive_data()
+{
+    QTest::addColumn<QString>("entryName");
+    QTest::addColumn<bool>("symlink");
+
+    QTest::newRow("parent step") << "../escaped.txt" << false;
+    QTest::newRow("parent step after a folder") << "x.vtPlugin/../../escaped.txt" << false;
+    QTest::newRow("parent step that stays inside") << "x.vtPlugin/../other.txt" << false;
+    QTest::newRow("backslash parent step") << "..\\escaped.txt" << false;
+    QTest::newRow("absolute path") << (QDir::tempPath() + "/escaped.txt") << false;
+    QTest::newRow("drive letter") << "C:/escaped.txt" << false;
+    QTest::newRow("symbolic link") << "x.vtPlugin/link" << true;
+}
+
+void TestZipManager::escapingEntryFailsTheWholeArchive()
+{
+    QFETCH(QString, entryName);
+    QFETCH(bool, symlink);
+    QVERIFY(writeArchive(path("evil.zip"),
+        {{"x.vtPlugin/manifest.json", "{}"},
+            {entryName, symlink ? QByteArray("/etc/passwd") : QByteArray("bad"), symlink},
+            {"x.vtPlugin/after.txt", "after"}}));
+    QVERIFY(writeFile(path("plugins/present.txt"), "present"));
+    const QStringList before = listTree(path("plugins"));
+
+    ZipManager manager;
+    QSignalSpy finished(&manager, &ZipManager::unPackageFinish);
+    QSignalSpy failed(&manager, &ZipManager::unPackageError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot unpack .*evil\\.zip"));
+    manager.unPackage(path("evil.zip"), path("plugins"), QString(), false);
+    QVERIFY(failed.wait());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(failed.first().at(0).toString().contains(QRegularExpression("outside the destination|symbolic link")));
+    QCOMPARE(listTree(path("plugins")), before);
+    QVERIFY(!QFileInfo::exists(path("escaped.txt")));
+    QVERIFY(!QFileInfo::exists(QDir::tempPath() + "/escaped.txt"));
+}
+
+void TestZipManager::unreadableArchiveFails_data()
+{
+    QTest::addColumn<QString>("damage");
+
+    QTest::newRow("truncated archive") << "truncate";
+    QTest::newRow("corrupted entry data") << "corrupt";
+    QTest::newRow("not a zip") << "text";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("missing file") << "missing";
+}
+
+void TestZipManager::unreadableArchiveFails()
+{
+    QFETCH(QString, damage);
+    const QString archive = path("in.zip");
+    QByteArray payload;
+    for (int i = 0; i < 4000; ++i)
+        payload += QByteArray::number(i * 7919 % 10007) + ' ';
+    QVERIFY(writeArchive(archive, {{"a.txt", payload}, {"b.txt", payload}}));
+    QByteArray bytes = readFile(archive);
+    if (damage == "truncate") {
+        bytes.truncate(bytes.size() / 2);
+    } else if (damage == "corrupt") {
+        const qsizetype at = bytes.indexOf("a.txt") + 200; // inside the first entry's compressed data
+        for (qsizetype i = at; i < at + 64; ++i)
+            bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+    } else if (damage == "text") {
+        bytes = "this is not an archive\n";
+    } else if (damage == "empty") {
+        bytes.clear();
+    }
+    QFile::remove(archive);
+    if (damage != "missing")
+        QVERIFY(writeFile(archive, bytes));
+
+    ZipManager manager;
+    QSignalSpy finished(&manager, &ZipManager::unPackageFinish);
+    QSignalSpy failed(&manager, &ZipManager::unPackageError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot unpack "));
+    manager.unPackage(archive, path("dest"), QString(), true);
+    QVERIFY(failed.wait());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFileInfo::exists(path("dest"))); // the folder this call would have made is gone again
+}
+
+void TestZipManager::compressionLevel_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("smaller");
+
+    QTest::newRow("best compression") << 9 << 8 << true;
+    QTest::newRow("zlib default") << -1 << 8 << true;
+    QTest::newRow("stored") << 0 << 0 << false;
+}
+
+void TestZipManager::compressionLevel()
+{
+    QFETCH(int, level);
+    QFETCH(int, method);
+    QFETCH(bool, smaller);
+    QVERIFY(writeFile(path("data.txt"), QByteArray(100000, 'a')));
+
+    ZipManager manager;
+    QSignalSpy packed(&manager, &ZipManager::packageFinish);
+    manager.addFile(path("data.txt"));
+    manager.package(path("out.zip"), QString(), level);
+    QVERIFY(packed.wait());
+
+    QuaZip zip(path("out.zip"));
+    QVERIFY(zip.open(QuaZip::mdUnzip));
+    QVERIFY(zip.setCurrentFile("data.txt"));
+    QuaZipFileInfo64 info;
+    QVERIFY(zip.getCurrentFileInfo(&info));
+    QCOMPARE(int(info.method), method);
+    QCOMPARE(info.compressedSize < info.uncompressedSize, smaller);
+}
+
+void TestZipManager::packFailureKeepsAnEarlierArchive_data()
+{
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("level out of range") << "level";
+    QTest::newRow("password asked for") << "password";
+    QTest::newRow("two entries with one name") << "duplicate";
+}
+
+void TestZipManager::packFailureKeepsAnEarlierArchive()
+{
+    QFETCH(QString, failure);
+    QVERIFY(writeFile(path("out.zip"), "earlier"));
+    QVERIFY(writeFile(path("a/same.txt"), "1"));
+    QVERIFY(writeFile(path("b/same.txt"), "2"));
+
+    ZipManager manager;
+    QSignalSpy packed(&manager, &ZipManager::packageFinish);
+    QSignalSpy failed(&manager, &ZipManager::packageError);
+    manager.addFile(path("a/same.txt"));
+    if (failure == "missing")
+        manager.addFile(path("nothing.txt"));
+    if (failure == "duplicate")
+        manager.addFile(path("b/same.txt"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot pack .*out\\.zip"));
+    manager.package(path("out.zip"), failure == "password" ? "secret" : "", failure == "level" ? 10 : 9);
+    QVERIFY(failed.wait());
+    QCOMPARE(packed.count(), 0);
+    QCOMPARE(readFile(path("out.zip")), QByteArray("earlier"));
+    QCOMPARE(QDir(m_dir->path()).entryList({"out.zip*"}, QDir::Files | QDir::Hidden), QStringList {"out.zip"});
+}
+
+void TestZipManager::destroyingTheManagerDuringAJob()
+{
+    QList<ArchiveEntry> entries;
+    for (int i = 0; i < 200; ++i)
+        entries.append({QStringLiteral("x.vtPlugin/file%1.bin").arg(i), QByteArray(20000, char('a' + i % 26))});
+    QVERIFY(writeArchive(path("big.zip"), entries));
+
+    int signalsSeen = 0;
+    {
+        ZipManager manager;
+        connect(&manager, &ZipManager::unPackageFinish, this, [&] { ++signalsSeen; });
+        connect(&manager, &ZipManager::unPackageError, this, [&] { ++signalsSeen; });
+        manager.unPackage(path("big.zip"), path("dest"), QString(), true);
+        manager.unPackage(path("big.zip"), path("dest2"), QString(), true);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(signalsSeen, 0);
+    // Whatever the stopped job had written was taken away again; a job that had finished left a whole folder.
+    for (const QString& dest : {path("dest"), path("dest2")}) {
+        QCOMPARE(listTree(dest).filter(".vt-unpack").size(), 0);
+        if (QFileInfo::exists(dest + "/x.vtPlugin"))
+            QCOMPARE(QDir(dest + "/x.vtPlugin").entryList(QDir::Files).size(), 200);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestZipManager)
+#include "tst_zipmanager.moc"
