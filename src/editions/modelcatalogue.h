@@ -21,6 +21,12 @@
 //  - column, row: the tile's cell, the coordinates key "column,row" of the stored actions.
 //  - code: the hardware number the device reports for a key press; -1 for knobs, whose press and turn codes are listed
 //    separately.
+//  - Model::tiles are in the order the layout creates them: the key grid row by row (knobs included where they sit in
+//    the grid), then the further parts top to bottom, left to right.
+//  - Model::family names the key-event routing family: "catalogueMappedPressOnly", "catalogueMappedPressRelease",
+//    "locationCoded", "fifteenKey", "threeKnobPressOnly", "threeKnobPressRelease", "touchStrip", "fourKnob",
+//    "sixKnob", "oneKnob", "display"; empty for models the USB routing ignores.
+//  - Model::direction is the display direction the device router passes to the view; -1 where no view is made.
 class ModelCatalogue
 {
 public:
