@@ -24,6 +24,23 @@ unsigned char* bytes(QByteArray& data)
     return reinterpret_cast<unsigned char*>(data.data());
 }
 
+// AES-256-ECB with PKCS#7 padding, one way or the other; false when OpenSSL refuses (a bad padding on the way back).
+bool runECB(const QByteArray& key, const QByteArray& input, bool encrypt, QByteArray* output)
+{
+    CipherContext context(EVP_CIPHER_CTX_new());
+    QByteArray result(input.size() + 16, Qt::Uninitialized);
+    int written = 0;
+    int finalWritten = 0;
+    if (!context
+        || EVP_CipherInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, bytes(key), nullptr, encrypt ? 1 : 0) != 1
+        || EVP_CipherUpdate(context.get(), bytes(result), &written, bytes(input), int(input.size())) != 1
+        || EVP_CipherFinal_ex(context.get(), bytes(result) + written, &finalWritten) != 1)
+        return false;
+    result.truncate(written + finalWritten);
+    *output = result;
+    return true;
+}
+
 } // namespace
 
 QtAESHandler::QtAESHandler(const QByteArray& key)
@@ -57,18 +74,11 @@ QString QtAESHandler::decryptECB(const QString& base64) const
         qWarning() << "AES-ECB text is not Base64 of whole cipher blocks";
         return {};
     }
-    const QByteArray& cipher = decoded.decoded;
-    CipherContext context(EVP_CIPHER_CTX_new());
-    QByteArray plain(cipher.size() + 16, Qt::Uninitialized);
-    int written = 0;
-    int finalWritten = 0;
-    if (!context || EVP_DecryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, bytes(m_key), nullptr) != 1
-        || EVP_DecryptUpdate(context.get(), bytes(plain), &written, bytes(cipher), int(cipher.size())) != 1
-        || EVP_DecryptFinal_ex(context.get(), bytes(plain) + written, &finalWritten) != 1) {
+    QByteArray plain;
+    if (!runECB(m_key, decoded.decoded, false, &plain)) {
         qWarning() << "AES-ECB text does not decipher with the configured key";
         return {};
     }
-    plain.truncate(written + finalWritten);
     return QString::fromUtf8(plain);
 }
 
@@ -76,17 +86,11 @@ QString QtAESHandler::encryptECB(const QByteArray& plain) const
 {
     if (!isValid())
         return {};
-    CipherContext context(EVP_CIPHER_CTX_new());
-    QByteArray cipher(plain.size() + 16, Qt::Uninitialized);
-    int written = 0;
-    int finalWritten = 0;
-    if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_ecb(), nullptr, bytes(m_key), nullptr) != 1
-        || EVP_EncryptUpdate(context.get(), bytes(cipher), &written, bytes(plain), int(plain.size())) != 1
-        || EVP_EncryptFinal_ex(context.get(), bytes(cipher) + written, &finalWritten) != 1) {
+    QByteArray cipher;
+    if (!runECB(m_key, plain, true, &cipher)) {
         qCritical() << "AES-ECB encryption failed";
         return {};
     }
-    cipher.truncate(written + finalWritten);
     return QString::fromLatin1(cipher.toBase64());
 }
 
