@@ -61,7 +61,6 @@ bool copyTree(const QDir& source, const QDir& target, bool replace)
             continue;
         }
         if (!Utilities::copyFileToPath(entry.filePath(), targetPath, replace)) {
-            qWarning() << "Utilities: cannot copy" << entry.filePath() << "to" << targetPath;
             complete = false;
         }
     }
@@ -79,20 +78,29 @@ bool Utilities::copyFileToPath(const QString& sourcePath, const QString& targetP
         return false;
     }
     const QFileInfo target(targetPath);
-    if (!replace || !target.exists()) {
-        return QFile::copy(sourcePath, targetPath);
+    if (target.exists() && !replace) {
+        return false;
+    }
+    if (!target.exists()) {
+        if (!QFile::copy(sourcePath, targetPath)) {
+            qWarning() << "Utilities: cannot copy" << sourcePath << "to" << targetPath;
+            return false;
+        }
+        return true;
     }
     if (target.isDir() && !target.isSymLink()) {
+        qWarning() << "Utilities: a folder is in the way of the copy of" << sourcePath << "to" << targetPath;
         return false;
     }
     // Copy beside the target first: if the copy fails the old target is still there.
     const QString partial = targetPath + QStringLiteral(".part-") + getRandomString(8, false, true);
-    if (!QFile::copy(sourcePath, partial)) {
+    if (!QFile::copy(sourcePath, partial) || !QFile::remove(targetPath)) {
         QFile::remove(partial);
+        qWarning() << "Utilities: cannot replace" << targetPath << "by a copy of" << sourcePath;
         return false;
     }
-    if (!QFile::remove(targetPath) || !QFile::rename(partial, targetPath)) {
-        QFile::remove(partial);
+    if (!QFile::rename(partial, targetPath)) {
+        qWarning() << "Utilities: the copy of" << sourcePath << "stayed at" << partial;
         return false;
     }
     return true;
@@ -125,7 +133,11 @@ bool Utilities::deleteFileOrFolder(const QString& path)
         QFile::remove(path);
     }
     const QFileInfo after(path);
-    return !after.exists() && !after.isSymLink();
+    if (after.exists() || after.isSymLink()) {
+        qWarning() << "Utilities: could not remove all of" << path;
+        return false;
+    }
+    return true;
 }
 
 bool Utilities::copyDirectoryFiles(const QString& sourceFolder, const QString& targetFolder, bool replace)
