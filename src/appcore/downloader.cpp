@@ -196,6 +196,8 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
         return;
     }
 
+    QEventLoop loop;
+    m_transferLoop = &loop;
     const QNetworkRequest request = makeRequest(source, followRedirects);
     if (parts > 1 && acceptsRanges && m_totalSize > 0) {
         m_phase = Phase::Parts;
@@ -211,9 +213,7 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
         startTransfer(request, 0, -1, false);
     }
 
-    QEventLoop loop;
-    m_transferLoop = &loop;
-    if (!waitInLoop(loop))
+    if (!allTransfersSettled() && !waitInLoop(loop))
         return;
     m_transferLoop = nullptr;
 
@@ -340,13 +340,19 @@ void Downloader::onTransferFinished(int index)
                     .arg(transfer.received)
                     .arg(transfer.expected));
     }
-    if (m_transferLoop) {
-        bool allFinished = true;
-        for (const Transfer& each : std::as_const(m_transfers))
-            allFinished = allFinished && each.finished;
-        if (allFinished || m_failed || m_cancelled)
-            m_transferLoop->quit();
+    if (m_transferLoop && allTransfersSettled())
+        m_transferLoop->quit();
+}
+
+bool Downloader::allTransfersSettled() const
+{
+    if (m_failed || m_cancelled)
+        return true;
+    for (const Transfer& transfer : m_transfers) {
+        if (!transfer.finished)
+            return false;
     }
+    return true;
 }
 
 void Downloader::failTransfer(QNetworkReply::NetworkError error, const QString& text)

@@ -79,6 +79,7 @@ private:
     void failTransfer(QNetworkReply::NetworkError error, const QString& text);
     void cancelRunning();
     void finishTransfers();
+    bool allTransfersSettled() const;
     bool emitProgress();
 
     QNetworkAccessManager* m_manager = nullptr;
