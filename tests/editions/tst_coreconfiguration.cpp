@@ -67,6 +67,7 @@ private Q_SLOTS:
     void displayListDropsDevicesTheEditionNoLongerSupports();
     void displayListUpdateAddsOnce();
     void displayListsAreKeptPerEdition();
+    void unusableDatabaseIsReported();
 };
 
 void TestCoreConfiguration::initTestCase()
@@ -144,8 +145,11 @@ void TestCoreConfiguration::editionTexts()
     QFETCH(QString, defaultDevice);
 
     VTCoreConfiguration::setEditionFolderOverride(edition);
-    if (!kEditions.contains(edition))
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Can not open the edition configuration"));
+    if (!kEditions.contains(edition)) {
+        // Each of the six reads below says so in the log.
+        for (int read = 0; read < 6; ++read)
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Can not open the edition configuration"));
+    }
     QCOMPARE(VTCoreConfiguration::getSoftwareUUID(), kEditions.contains(edition) ? edition : QString());
     QCOMPARE(VTCoreConfiguration::getSoftwareName(), name);
     QCOMPARE(VTCoreConfiguration::getCategory(), category);
@@ -358,6 +362,19 @@ void TestCoreConfiguration::displayListsAreKeptPerEdition()
     QCOMPARE(VTCoreConfiguration::getDisplayDeviceList(), QStringList {"PRUVANT"});
     VTCoreConfiguration::setEditionFolderOverride("ZORI");
     QCOMPARE(VTCoreConfiguration::getDisplayDeviceList(), QStringList {"JN-2"});
+}
+
+void TestCoreConfiguration::unusableDatabaseIsReported()
+{
+    // A folder where the database file belongs: nothing can be opened, the chooser still gets the edition's devices.
+    QVERIFY(QDir().mkpath(databasePath()));
+    VTCoreConfiguration::setEditionFolderOverride("Zephlume");
+    Utilities::saveCurrentDevice("TRV60E");
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("getDisplayDeviceList: can not read the device table"));
+    QCOMPARE(VTCoreConfiguration::getDisplayDeviceList(), (QStringList {"Vantor[L714S]", "TRV60", "TRV60E"}));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("updateDisplayDeviceList: can not read the device table"));
+    QVERIFY(!VTCoreConfiguration::updateDisplayDeviceList("TRV60"));
+    QVERIFY(QDir(databasePath()).removeRecursively());
 }
 
 QTEST_GUILESS_MAIN(TestCoreConfiguration)

@@ -720,6 +720,7 @@ void TestModelCatalogue::deviceConfigRefusesUnknownModels()
     QString path = "stale";
     QVERIFY(!Utilities::getDeviceConfig("NoSuchModel", name, path));
     QVERIFY(name.isEmpty() && path.isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, "saveDeviceConfig: no settings group for the model \"NoSuchModel\"");
     QVERIFY(!Utilities::saveDeviceConfig("NoSuchModel", "A", "B"));
     QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
     QVERIFY(!settings.contains("NoSuchModelDeviceConfig/vtProfileName"));
