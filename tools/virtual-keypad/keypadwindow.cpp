@@ -1,0 +1,125 @@
+#include "keypadwindow.h"
+
+#include "virtualkeypad.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+constexpr int KeySize = 72;
+}
+
+KeypadWindow::KeypadWindow(VirtualKeypad* keypad, QWidget* parent)
+    : QWidget(parent)
+    , m_keypad(keypad)
+{
+    setWindowTitle(QStringLiteral("Virtual keypad %1 (%2)").arg(keypad->modelKey(), keypad->serialNumber()));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+
+    const ModelCatalogue::Model* model = keypad->model();
+    if (model) {
+        for (const ModelCatalogue::Tile& tile : model->tiles) {
+            const int location = tile.location;
+            auto* button = new QPushButton(this);
+            button->setFixedSize(KeySize, KeySize);
+            button->setIconSize(QSize(KeySize - 8, KeySize - 8));
+            button->setToolTip(QStringLiteral("%1 %2").arg(tile.controller).arg(location));
+            grid->addWidget(button, tile.row, tile.column);
+            m_keys.insert(location, button);
+            if (model->knobs.contains(location)) {
+                m_knobs.insert(button, location);
+                button->installEventFilter(this);
+                button->setText(QStringLiteral("◀ ⬤ ▶"));
+                connect(button, &QPushButton::pressed, this, [this, location] { m_keypad->pressKnob(location); });
+                connect(button, &QPushButton::released, this, [this, location] { m_keypad->releaseKnob(location); });
+            } else if (tile.code >= 0) {
+                connect(button, &QPushButton::pressed, this, [this, location] { m_keypad->pressKey(location); });
+                connect(button, &QPushButton::released, this, [this, location] { m_keypad->releaseKey(location); });
+            } else {
+                button->setEnabled(false);
+            }
+        }
+
+        auto* controls = new QHBoxLayout;
+        layout->addLayout(controls);
+        static const char* sceneNames[] = {"Previous scene", "Default scene", "Next scene"};
+        for (int i = 0; i < model->sceneKeys.size() && i < 3; ++i) {
+            auto* button = new QPushButton(QString::fromLatin1(sceneNames[i]), this);
+            connect(button, &QPushButton::clicked, this, [this, i] { m_keypad->pressSceneKey(i); });
+            controls->addWidget(button);
+        }
+        if (model->touchStrip.size() == 2) {
+            auto* left = new QPushButton(QStringLiteral("◀ Swipe"), this);
+            auto* right = new QPushButton(QStringLiteral("Swipe ▶"), this);
+            connect(left, &QPushButton::clicked, this, [this] { m_keypad->swipeTouchStrip(false); });
+            connect(right, &QPushButton::clicked, this, [this] { m_keypad->swipeTouchStrip(true); });
+            controls->addWidget(left);
+            controls->addWidget(right);
+        }
+        if (model->modeKeys.size() == 3) {
+            static const char* modeNames[] = {"Screensaver", "Keystroke", "Animation"};
+            for (int i = 0; i < 3; ++i) {
+                auto* button = new QPushButton(QString::fromLatin1(modeNames[i]), this);
+                const char mode = static_cast<char>('1' + i);
+                connect(button, &QPushButton::clicked, this, [this, mode] { m_keypad->reportMode(mode); });
+                controls->addWidget(button);
+            }
+        }
+    }
+    m_status = new QLabel(this);
+    layout->addWidget(m_status);
+
+    connect(keypad, &VirtualKeypad::keyImageChanged, this, &KeypadWindow::updateKey);
+    connect(keypad, &VirtualKeypad::displayChanged, this, &KeypadWindow::updateAll);
+    connect(keypad, &VirtualKeypad::connected, this, &KeypadWindow::updateStatus);
+    connect(keypad, &VirtualKeypad::disconnected, this, &KeypadWindow::updateStatus);
+    connect(keypad, &VirtualKeypad::uploadEnded, this, &KeypadWindow::updateStatus);
+    updateAll();
+}
+
+bool KeypadWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && m_knobs.contains(watched)) {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta != 0)
+            m_keypad->turnKnob(m_knobs.value(watched), delta > 0);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KeypadWindow::updateKey(int location)
+{
+    QPushButton* button = m_keys.value(location);
+    if (!button)
+        return;
+    QPixmap picture;
+    const QByteArray bytes = m_keypad->keyImage(location);
+    if (m_keypad->isScreenOn() && !bytes.isEmpty())
+        picture.loadFromData(bytes);
+    button->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+}
+
+void KeypadWindow::updateAll()
+{
+    for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it)
+        updateKey(it.key());
+    updateStatus();
+}
+
+void KeypadWindow::updateStatus()
+{
+    m_status->setText(QStringLiteral("%1 · brightness %2% · mode %3 · screen %4 · uploads %5")
+                          .arg(m_keypad->isConnected() ? QStringLiteral("connected") : QStringLiteral("waiting"))
+                          .arg(m_keypad->brightness())
+                          .arg(QChar::fromLatin1(m_keypad->mode()))
+                          .arg(m_keypad->isScreenOn() ? QStringLiteral("on") : QStringLiteral("off"))
+                          .arg(m_keypad->uploads().size()));
+}
