@@ -16,9 +16,16 @@
 
 namespace {
 
+// Sockets and lock files of this run live in a folder of their own, gone when the test ends.
+QTemporaryDir* socketFolder()
+{
+    static QTemporaryDir folder;
+    return &folder;
+}
+
 QString uniqueServerName()
 {
-    return QStringLiteral("vt-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    return socketFolder()->filePath(QUuid::createUuid().toString(QUuid::Id128).left(12));
 }
 
 struct LogLine

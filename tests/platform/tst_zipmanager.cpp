@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void packFailureKeepsAnEarlierArchive_data();
     void packFailureKeepsAnEarlierArchive();
     void destroyingTheManagerDuringAJob();
+    void deletingTheManagerFromItsFinishSignal();
 
 private:
     QString path(const QString& relative) const { return m_dir->filePath(relative); }
@@ -376,6 +378,22 @@ void TestZipManager::destroyingTheManagerDuringAJob()
         if (QFileInfo::exists(dest + "/x.vtPlugin"))
             QCOMPARE(QDir(dest + "/x.vtPlugin").entryList(QDir::Files).size(), 200);
     }
+}
+
+void TestZipManager::deletingTheManagerFromItsFinishSignal()
+{
+    // The plugin import deletes the unpacker inside its own completion handler.
+    QVERIFY(writeArchive(path("x.vtPlugin.zip"), {{"x.vtPlugin/manifest.json", "{}"}}));
+    auto* manager = new ZipManager;
+    QPointer<ZipManager> watch(manager);
+    QString folderName;
+    connect(manager, &ZipManager::unPackageFinish, this, [&](const QString&, const QString& name) {
+        folderName = name;
+        delete manager;
+    });
+    manager->unPackage(path("x.vtPlugin.zip"), path("plugins"), QString(), false);
+    QTRY_VERIFY(watch.isNull());
+    QCOMPARE(folderName, QStringLiteral("x.vtPlugin"));
 }
 
 QTEST_GUILESS_MAIN(TestZipManager)
