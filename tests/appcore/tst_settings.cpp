@@ -160,6 +160,21 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("[VantorCurrentDevice]\nDevice=Vantor[L583D]")), qPrintable(text));
     }
 
+    void changesOnDiskAreSeenAtTheNextCall()
+    {
+        Utilities::saveRotationAngle(90);
+        QCOMPARE(Utilities::getRotationAngle(), 90);
+
+        // Another program (or a second instance) rewrites the file in between.
+        QFile file(Utilities::getVantorConfigFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[RotationAngle]\nangle=270\n\n[VantorIconMode]\nLargeIcon=true\n");
+        file.close();
+
+        QCOMPARE(Utilities::getRotationAngle(), 270);
+        QVERIFY(Utilities::useLargeIcon());
+    }
+
     void unwritableStoreLogsAndKeepsDefaults()
     {
         // A file where the configuration folder should be: nothing can be stored below it.
