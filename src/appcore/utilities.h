@@ -113,7 +113,8 @@ public:
     static QString getLanguageString(const QString& editionId);
     static QString getTranslatedFileName(const QString& editionId);
     static QString getTranslatedFilePath(const QString& editionId, const QString& folderPath);
-    static QString getTranslatedFilePath(const QString& editionId, const QString& baseFolder, const QString& folderName);
+    static QString getTranslatedFilePath(
+        const QString& editionId, const QString& baseFolder, const QString& folderName);
     static QString getActionTranslatedText(const QString& jsonFile, const QString& objectName, const QString& field);
     static QString getPluginOrLocalizationTranslatedText(const QString& jsonFile, const QString& key);
 
