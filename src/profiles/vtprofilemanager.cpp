@@ -85,39 +85,59 @@ QString randomActionID()
 }
 
 // Calls visit for every action object of a manifest's "Actions" and for every item nested in their "Actions"
-// arrays, at any depth; visit may change the object in place.
-void forEachAction(QJsonObject& manifest, const std::function<void(QJsonObject&)>& visit)
+// arrays, at any depth. visit returns true when it changed the object; only then is it written back, so a pass that
+// changes nothing leaves the manifest's data shared.
+using ActionVisitor = std::function<bool(QJsonObject&)>;
+
+bool visitItems(QJsonArray& items, const ActionVisitor& visit)
 {
-    std::function<void(QJsonArray&)> visitItems = [&](QJsonArray& items) {
-        for (int i = 0; i < items.size(); ++i) {
-            if (!items.at(i).isObject())
-                continue;
-            QJsonObject item = items.at(i).toObject();
-            visit(item);
-            if (item.value(QLatin1String("Actions")).isArray()) {
-                QJsonArray children = item.value(QLatin1String("Actions")).toArray();
-                visitItems(children);
-                item.insert(QStringLiteral("Actions"), children);
-            }
-            items.replace(i, item);
-        }
-    };
-    if (!manifest.value(QLatin1String("Actions")).isObject())
-        return;
-    QJsonObject actions = manifest.value(QLatin1String("Actions")).toObject();
-    for (auto it = actions.begin(); it != actions.end(); ++it) {
-        if (!it->isObject())
+    bool anyChanged = false;
+    for (int i = 0; i < items.size(); ++i) {
+        if (!items.at(i).isObject())
             continue;
-        QJsonObject action = it->toObject();
-        visit(action);
+        QJsonObject item = items.at(i).toObject();
+        bool changed = visit(item);
+        if (item.value(QLatin1String("Actions")).isArray()) {
+            QJsonArray children = item.value(QLatin1String("Actions")).toArray();
+            if (visitItems(children, visit)) {
+                item.insert(QStringLiteral("Actions"), children);
+                changed = true;
+            }
+        }
+        if (changed) {
+            items.replace(i, item);
+            anyChanged = true;
+        }
+    }
+    return anyChanged;
+}
+
+bool forEachAction(QJsonObject& manifest, const ActionVisitor& visit)
+{
+    if (!manifest.value(QLatin1String("Actions")).isObject())
+        return false;
+    QJsonObject actions = manifest.value(QLatin1String("Actions")).toObject();
+    bool anyChanged = false;
+    for (const QString& key : actions.keys()) {
+        if (!actions.value(key).isObject())
+            continue;
+        QJsonObject action = actions.value(key).toObject();
+        bool changed = visit(action);
         if (action.value(QLatin1String("Actions")).isArray()) {
             QJsonArray children = action.value(QLatin1String("Actions")).toArray();
-            visitItems(children);
-            action.insert(QStringLiteral("Actions"), children);
+            if (visitItems(children, visit)) {
+                action.insert(QStringLiteral("Actions"), children);
+                changed = true;
+            }
         }
-        *it = action;
+        if (changed) {
+            actions.insert(key, action);
+            anyChanged = true;
+        }
     }
-    manifest.insert(QStringLiteral("Actions"), actions);
+    if (anyChanged)
+        manifest.insert(QStringLiteral("Actions"), actions);
+    return anyChanged;
 }
 
 void forEachActionConst(const QJsonObject& manifest, const std::function<void(const QJsonObject&)>& visit)
@@ -364,7 +384,7 @@ QJsonDocument VTProfileManager::readManifest(const QString& manifestPath, Passwo
         return QJsonDocument();
     }
     QJsonObject manifest = document.object();
-    forEachAction(manifest, [](QJsonObject& action) { migrateLegacyStates(action); });
+    forEachAction(manifest, [](QJsonObject& action) { return migrateLegacyStates(action); });
     if (passwords == PasswordHandling::Reveal)
         revealPasswords(manifest);
     return QJsonDocument(manifest);
@@ -428,11 +448,11 @@ void VTProfileManager::protectPasswords(QJsonObject& manifest)
 {
     forEachAction(manifest, [this](QJsonObject& action) {
         if (!isPasswordAction(action.value(QLatin1String("UUID")).toString()))
-            return;
+            return false;
         QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
         const QString password = settings.value(QLatin1String("pastedText")).toString();
         if (password.isEmpty())
-            return;
+            return false;
         const QString actionID = action.value(QLatin1String("ActionID")).toString();
         if (actionID.isEmpty()) {
             qCritical().noquote() << "密码动作没有标识，密码未保存";
@@ -444,6 +464,7 @@ void VTProfileManager::protectPasswords(QJsonObject& manifest)
         }
         settings.insert(QStringLiteral("pastedText"), QString());
         action.insert(QStringLiteral("Settings"), settings);
+        return true;
     });
 }
 
@@ -451,20 +472,21 @@ void VTProfileManager::revealPasswords(QJsonObject& manifest)
 {
     forEachAction(manifest, [this](QJsonObject& action) {
         if (!isPasswordAction(action.value(QLatin1String("UUID")).toString()))
-            return;
+            return false;
         QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
         const QString actionID = action.value(QLatin1String("ActionID")).toString();
         // A password still in clear (an older profile) is kept as it is and moves to the keychain at the next save.
         if (actionID.isEmpty() || !settings.value(QLatin1String("pastedText")).toString().isEmpty())
-            return;
+            return false;
         QString password = m_storedPasswords.value(actionID);
         if (password.isEmpty()) {
             if (!m_passwordStore->readPassword(actionID, password) || password.isEmpty())
-                return;
+                return false;
             m_storedPasswords.insert(actionID, password);
         }
         settings.insert(QStringLiteral("pastedText"), password);
         action.insert(QStringLiteral("Settings"), settings);
+        return true;
     });
 }
 
@@ -823,7 +845,7 @@ bool VTProfileManager::pasteFolderActionVTProfile(const QString& sourceMainProfi
                     const QString fresh = createUniqueProfileFolder(targetChildren);
                     if (fresh.isEmpty()) {
                         ok = false;
-                        return;
+                        return true;
                     }
                     renamed.insert(linked, fresh);
                     pending.append(qMakePair(linked, fresh));
@@ -833,6 +855,7 @@ bool VTProfileManager::pasteFolderActionVTProfile(const QString& sourceMainProfi
                 settings.insert(QStringLiteral("ProfileUUID"), renamed.value(linked));
             }
             action.insert(QStringLiteral("Settings"), settings);
+            return true;
         });
         if (!ok || !saveProfile(joinPath(targetPath, kManifestFile), manifest)) {
             ok = false;

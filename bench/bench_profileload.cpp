@@ -1,0 +1,166 @@
+// Start-up loading of every main scene and a page switch, over a data folder of 50 scenes with 6 pages of 32 keys.
+
+#include "appcore/utilities.h"
+#include "profiles/actiondata.h"
+#include "profiles/vtprofilemanager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kScenes = 50;
+constexpr int kPages = 6;
+constexpr int kKeys = 32;
+
+QJsonObject keyAction(int scene, int page, int key)
+{
+    const QString id = QStringLiteral("%1-%2-%3").arg(scene).arg(page).arg(key);
+    QJsonObject hotkey {{"KeyModifiers", 65536}, {"KeyCmd", false}, {"KeyShift", false}, {"VKeyCode", -1}};
+    return QJsonObject {
+        {"ActionID", QStringLiteral("a%1-0000-0000-0000-000000000000").arg(id)},
+        {"Name", QStringLiteral("Hotkey %1").arg(key)},
+        {"Settings",
+            QJsonObject {
+                {"Coalesce", true}, {"Hotkeys", QJsonArray {hotkey, hotkey, hotkey}}, {"hotkeyRadioButtonIndex", 0}}},
+        {"State", 0},
+        {"States",
+            QJsonArray {QJsonObject {{"Image", "Images/btn_hotkey"}, {"Title", ""}, {"ShowTitle", true},
+                {"TitleColor", "#ffffff"}, {"TitleAlignment", "bottom"}, {"FontFamily", "Sans"},
+                {"FontStyle", "Regular"}, {"FontSize", 8}, {"FontUnderline", false}}}},
+        {"Controller", "Keypad"},
+        {"UUID", "com.corvel.vantor.system.hotkey"},
+    };
+}
+
+void writeManifest(const QString& folder, const QJsonObject& manifest)
+{
+    QDir().mkpath(folder + QStringLiteral("/Images"));
+    QFile file(folder + QStringLiteral("/manifest.json"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(manifest).toJson(QJsonDocument::Indented));
+}
+
+QJsonObject actionsOf(int scene, int page)
+{
+    QJsonObject actions;
+    for (int key = 0; key < kKeys; ++key)
+        actions.insert(ActionData::coordinatesKey(key % 8, key / 8), keyAction(scene, page, key));
+    return actions;
+}
+
+// The data folder, generated once per run.
+const QString& profilesFolder()
+{
+    static QTemporaryDir root;
+    static const QString folder = [] {
+        const QString path = root.path() + QStringLiteral("/profiles");
+        for (int scene = 0; scene < kScenes; ++scene) {
+            const QString main
+                = QStringLiteral("SCENE%1-0000-0000-0000-000000000000.vtProfile").arg(scene, 3, 10, QLatin1Char('0'));
+            QJsonArray pages {main};
+            for (int page = 1; page < kPages; ++page) {
+                const QString name = QStringLiteral("PAGE%1%2-0000-0000-0000-000000000000.vtProfile")
+                                         .arg(scene, 3, 10, QLatin1Char('0'))
+                                         .arg(page);
+                pages.append(name);
+                writeManifest(path + "/" + main + "/profiles/" + name,
+                    QJsonObject {{"Actions", actionsOf(scene, page)}, {"DeviceModel", "20GBA9901"},
+                        {"DeviceUUID", "Velk-RV50"}, {"Name", ""}, {"Version", "1.0"}});
+            }
+            writeManifest(path + "/" + main,
+                QJsonObject {{"Actions", actionsOf(scene, 0)}, {"DeviceModel", "20GBA9901"},
+                    {"DeviceUUID", "Velk-RV50"}, {"Name", QStringLiteral("Scene %1").arg(scene)}, {"Version", "1.0"},
+                    {"Pages", QJsonObject {{"Current", main}, {"Pages", pages}}}});
+        }
+        return path;
+    }();
+    return folder;
+}
+
+// What the main window does at start-up: load every main scene and list it.
+void loadAllScenes(VTProfileManager& store)
+{
+    for (const QString& name : store.getAllMainVTProfileNames()) {
+        const ProfileData profile = store.loadProfile(name);
+        if (!profile.isEmpty()) {
+            store.insertManifestProfileName(
+                ProfileInformation(profile.folderName, profile.folderPath, profile.deviceUUID, profile.name,
+                    profile.manifestObject().value(QLatin1String("AppIdentifier")).toString()));
+        }
+    }
+}
+
+long peakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+void BM_LoadAllMainProfiles(benchmark::State& state)
+{
+    const QString folder = profilesFolder();
+    for (auto _ : state) {
+        VTProfileManager store(folder);
+        loadAllScenes(store);
+        benchmark::DoNotOptimize(store.getManifestProfileNameList());
+    }
+    state.counters["scenes"] = kScenes;
+    state.counters["peakRSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
+}
+BENCHMARK(BM_LoadAllMainProfiles)->Unit(benchmark::kMillisecond);
+
+// A page switch: the page's cached profile and its actions as records, as the device view installs them.
+void BM_SwitchPage(benchmark::State& state)
+{
+    VTProfileManager store(profilesFolder());
+    loadAllScenes(store);
+    const QString main = store.getAllMainVTProfileNames().value(kScenes / 2);
+    const QString mainPath = store.getProfilesFolder() + QDir::separator() + main;
+    const QStringList pages = store.getProfilePages(main, mainPath).value("Pages").toVariant().toStringList();
+    int next = 1;
+    for (auto _ : state) {
+        const QString page = pages.at(next);
+        const ProfileData profile = store.getProfileData(page, mainPath + "/profiles/" + page);
+        const QJsonObject actions = profile.manifestObject().value(QLatin1String("Actions")).toObject();
+        QList<ActionData> records;
+        for (auto it = actions.constBegin(); it != actions.constEnd(); ++it) {
+            ActionData record = Utilities::QJsonObjectToActionData(it->toObject());
+            record.coordinates = it.key();
+            records.append(record);
+        }
+        benchmark::DoNotOptimize(records);
+        next = next % (kPages - 1) + 1;
+    }
+    state.counters["peakRSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
+}
+BENCHMARK(BM_SwitchPage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

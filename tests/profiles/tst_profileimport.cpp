@@ -1,0 +1,216 @@
+#include "appcore/utilities.h"
+#include "profiles/profiletestfiles.h"
+#include "profiles/vtprofilemanager.h"
+#include "support/testenvironment.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <memory>
+
+using namespace vt::test;
+
+namespace {
+
+using Entries = QList<QPair<QString, QByteArray>>;
+
+bool writeArchive(const QString& path, const Entries& entries)
+{
+    QuaZip zip(path);
+    zip.setUtf8Enabled(true);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const auto& entry : entries) {
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(entry.first)))
+            return false;
+        file.write(entry.second);
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+// An exported scene: the scene folder's contents at the archive's top level.
+Entries sceneEntries(const QByteArray& model, const QByteArray& name)
+{
+    const QByteArray manifest = R"({"Actions":{"0,0":{"ActionID":"a1","UUID":"com.corvel.vantor.system.open"}},
+        "AppIdentifier":"/usr/bin/someapp","DeviceModel":"20GBA9901","DeviceUUID":")"
+        + model + R"(","Name":")" + name + R"(","Version":"1.0",
+        "Pages":{"Current":"OLD.vtProfile","Pages":["OLD.vtProfile","P2.vtProfile"]}})";
+    return {{"manifest.json", manifest}, {"Images/ABC.png", "png"},
+        {"profiles/P2.vtProfile/manifest.json", R"({"Actions":{},"DeviceUUID":")" + model + R"("})"}};
+}
+
+} // namespace
+
+class TestProfileImport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void goodArchiveBecomesAScene();
+    void secondImportGetsACopyName();
+    void otherModelIsRegisteredQuietly();
+    void refusedPaths_data();
+    void refusedPaths();
+    void badArchivesLeaveNothing_data();
+    void badArchivesLeaveNothing();
+
+private:
+    QString profilesFolder() const { return m_dir->path() + QStringLiteral("/profiles"); }
+    QString archivePath(const QString& name) const { return m_dir->path() + QStringLiteral("/") + name; }
+    QStringList profilesFolderEntries() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<VTProfileManager> m_store;
+};
+
+void TestProfileImport::initTestCase()
+{
+    prepareTestEnvironment();
+    QDir().mkpath(Utilities::getVantorConfigPath());
+    Utilities::saveCurrentDevice(QStringLiteral("Velk-RV50"));
+}
+
+void TestProfileImport::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir().mkpath(profilesFolder()));
+    m_store = std::make_unique<VTProfileManager>(profilesFolder());
+}
+
+void TestProfileImport::cleanup()
+{
+    m_store.reset();
+    m_dir.reset();
+}
+
+QStringList TestProfileImport::profilesFolderEntries() const
+{
+    QStringList entries;
+    QDirIterator it(
+        m_dir->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(m_dir->path()).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
+}
+
+void TestProfileImport::goodArchiveBecomesAScene()
+{
+    QVERIFY(writeArchive(archivePath("Scene.vantorProfile"), sceneEntries("Velk-RV50", "Imported")));
+    QSignalSpy imported(m_store.get(), &VTProfileManager::sigImportProfile);
+    QVERIFY(m_store->importProfile(archivePath("Scene.vantorProfile")));
+    QVERIFY(imported.wait());
+
+    const auto entry = imported.first().at(1).value<ProfileInformation>();
+    QCOMPARE(imported.first().at(0).toString(), QStringLiteral("Velk-RV50"));
+    QCOMPARE(entry.name, QStringLiteral("Imported"));
+    QCOMPARE(entry.appIdentifier, QString());
+    QCOMPARE(m_store->getManifestProfileNameList().value("Velk-RV50"), QList<ProfileInformation> {entry});
+
+    const QJsonObject manifest = readJsonObject(entry.folderPath + "/manifest.json");
+    QCOMPARE(manifest.value("AppIdentifier").toString(), QString());
+    QCOMPARE(manifest.value("Pages").toObject().value("Pages").toArray().first().toString(), entry.profileID);
+    QCOMPARE(manifest.value("Pages").toObject().value("Current").toString(), entry.profileID);
+    QVERIFY(QFileInfo(entry.folderPath + "/Images/ABC.png").isFile());
+    QVERIFY(!m_store->getProfileData("P2.vtProfile", entry.folderPath + "/profiles/P2.vtProfile").isEmpty());
+    // The working copy of the archive is gone.
+    QVERIFY(!QFileInfo::exists(entry.folderPath + ".zip"));
+}
+
+void TestProfileImport::secondImportGetsACopyName()
+{
+    QVERIFY(writeArchive(archivePath("Scene.vantorProfile"), sceneEntries("Velk-RV50", "Twice")));
+    QSignalSpy imported(m_store.get(), &VTProfileManager::sigImportProfile);
+    QVERIFY(m_store->importProfile(archivePath("Scene.vantorProfile")));
+    QVERIFY(imported.wait());
+    QVERIFY(m_store->importProfile(archivePath("Scene.vantorProfile")));
+    QTRY_COMPARE(imported.size(), 2);
+
+    const auto second = imported.at(1).at(1).value<ProfileInformation>();
+    QCOMPARE(second.name, QStringLiteral("Twice 的副本"));
+    QCOMPARE(readJsonObject(second.folderPath + "/manifest.json").value("Name").toString(), second.name);
+}
+
+void TestProfileImport::otherModelIsRegisteredQuietly()
+{
+    QVERIFY(writeArchive(archivePath("Other.derozereveProfile"), sceneEntries("Velk-RV50E", "Elsewhere")));
+    QSignalSpy imported(m_store.get(), &VTProfileManager::sigImportProfile);
+    QVERIFY(m_store->importProfile(archivePath("Other.derozereveProfile")));
+    QTRY_COMPARE(m_store->getManifestProfileNameList().value("Velk-RV50E").size(), 1);
+    QCOMPARE(imported.size(), 0);
+}
+
+void TestProfileImport::refusedPaths_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("create");
+
+    QTest::newRow("empty path") << QString() << false;
+    QTest::newRow("missing file") << "Missing.vantorProfile" << false;
+    QTest::newRow("plain zip") << "Scene.zip" << true;
+    QTest::newRow("suffix differs in case") << "Scene.VantorProfile" << true;
+    QTest::newRow("suffix only inside the name") << "Scene.vantorProfile.bak" << true;
+}
+
+void TestProfileImport::refusedPaths()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, create);
+    const QString path = name.isEmpty() ? QString() : archivePath(name);
+    if (create)
+        QVERIFY(writeArchive(path, sceneEntries("Velk-RV50", "X")));
+    QVERIFY(!m_store->importProfile(path));
+    QVERIFY(QDir(profilesFolder()).isEmpty());
+}
+
+void TestProfileImport::badArchivesLeaveNothing_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+
+    QTemporaryDir scratch;
+    const QString good = scratch.filePath("good.zip");
+    writeArchive(good, sceneEntries("Velk-RV50", "Half"));
+    const QByteArray bytes = readBytes(good);
+    QTest::newRow("truncated") << bytes.left(bytes.size() / 2);
+    QTest::newRow("not a zip") << QByteArray("this is a text file, not an archive\n");
+
+    const QString escaping = scratch.filePath("escaping.zip");
+    Entries entries = sceneEntries("Velk-RV50", "Escape");
+    entries.append(qMakePair(QStringLiteral("../escaped.json"), QByteArray("{}")));
+    writeArchive(escaping, entries);
+    QTest::newRow("escaping entry") << readBytes(escaping);
+
+    const QString unreadable = scratch.filePath("unreadable.zip");
+    writeArchive(unreadable, {{"manifest.json", "{ not json"}});
+    QTest::newRow("manifest that is not JSON") << readBytes(unreadable);
+}
+
+void TestProfileImport::badArchivesLeaveNothing()
+{
+    QFETCH(QByteArray, archive);
+    QVERIFY(writeBytes(archivePath("Bad.vantorProfile"), archive));
+    const QStringList before = profilesFolderEntries();
+
+    QVERIFY(m_store->importProfile(archivePath("Bad.vantorProfile")));
+    // Until unpacking has ended the new scene folder and the working copy are there; afterwards nothing is.
+    QTRY_COMPARE(profilesFolderEntries(), before);
+    QVERIFY(m_store->getManifestProfileNameList().isEmpty());
+    QVERIFY(!QFileInfo::exists(m_dir->path() + "/escaped.json"));
+}
+
+QTEST_GUILESS_MAIN(TestProfileImport)
+#include "tst_profileimport.moc"

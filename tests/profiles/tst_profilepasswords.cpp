@@ -1,0 +1,213 @@
+#include "appcore/utilities.h"
+#include "platform/keychain/keychainstore.h"
+#include "profiles/profiletestfiles.h"
+#include "profiles/vtprofilemanager.h"
+#include "support/testenvironment.h"
+
+#include <QJsonArray>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vt::test;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Tr0ub4dor&3");
+const QString kPasswordUUID = QStringLiteral("com.corvel.vantor.system.password");
+
+QMutex s_logMutex;
+QStringList s_log;
+QtMessageHandler s_previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    {
+        QMutexLocker lock(&s_logMutex);
+        s_log.append(message);
+    }
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+
+// The Settings of the action stored at key, or of its first item when item is set.
+QJsonObject storedSettings(const QJsonObject& manifest, const QString& key, bool item = false)
+{
+    QJsonObject action = manifest.value("Actions").toObject().value(key).toObject();
+    if (item)
+        action = action.value("Actions").toArray().first().toObject();
+    return action.value("Settings").toObject();
+}
+
+KeychainStore keychain()
+{
+    return KeychainStore(QStringLiteral("com.corvel.vantor.actionpassword"));
+}
+
+ActionData passwordAction(const QString& coordinates, const QString& actionID, const QString& uuid = kPasswordUUID)
+{
+    ActionData action;
+    action.coordinates = coordinates;
+    action.actionID = actionID;
+    action.uuid = uuid;
+    action.settings = QJsonObject {{"pastedText", kPassword}, {"isSendingEnter", false}};
+    return action;
+}
+
+} // namespace
+
+class TestProfilePasswords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void passwordStaysOutOfTheManifest_data();
+    void passwordStaysOutOfTheManifest();
+    void itemPasswordInAMultiAction();
+    void clearPasswordIsProtectedAtTheNextSave();
+    void removedActionTakesItsPassword();
+    void movedActionKeepsItsPassword();
+    void passwordNeverLogged();
+
+private:
+    QString profilesFolder() const { return m_dir->path() + QStringLiteral("/profiles"); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<VTProfileManager> m_store;
+    ProfileData m_scene;
+};
+
+void TestProfilePasswords::initTestCase()
+{
+    prepareTestEnvironment();
+    if (qEnvironmentVariableIsEmpty("VT_TEST_KEYRING"))
+        QFAIL("needs the private Secret Service: run it through tests/platform/run-with-keyring.sh (ctest does)");
+    QDir().mkpath(Utilities::getVantorConfigPath());
+    s_previousHandler = qInstallMessageHandler(recordMessage);
+}
+
+void TestProfilePasswords::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_store = std::make_unique<VTProfileManager>(profilesFolder());
+    m_scene = m_store->createProfile(QStringLiteral("Velk-RV50"), QString());
+    QVERIFY(!m_scene.isEmpty());
+}
+
+void TestProfilePasswords::cleanup()
+{
+    m_store.reset();
+    m_dir.reset();
+}
+
+void TestProfilePasswords::passwordStaysOutOfTheManifest_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::newRow("software password") << kPasswordUUID;
+    QTest::newRow("hardware password") << QStringLiteral("com.corvel.vantor.hardware.system.password");
+}
+
+void TestProfilePasswords::passwordStaysOutOfTheManifest()
+{
+    QFETCH(QString, uuid);
+    const ActionData action = passwordAction("1,0", m_store->getTheUniqueActionID(), uuid);
+    QVERIFY(m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, action));
+
+    QVERIFY(!readBytes(m_scene.manifestPath).contains(kPassword.toUtf8()));
+    QCOMPARE(storedSettings(readJsonObject(m_scene.manifestPath), "1,0").value("pastedText").toString(), QString());
+    QCOMPARE(keychain().read(action.actionID).text, kPassword);
+
+    // The running store and a new start both hand the password to execution.
+    QCOMPARE(m_store->onGetAction(m_scene.folderName, m_scene.folderPath, 1, 0).settings.value("pastedText").toString(),
+        kPassword);
+    VTProfileManager restarted(profilesFolder());
+    QVERIFY(!restarted.loadProfile(m_scene.folderName).isEmpty());
+    QCOMPARE(
+        restarted.onGetAction(m_scene.folderName, m_scene.folderPath, 1, 0).settings.value("pastedText").toString(),
+        kPassword);
+}
+
+void TestProfilePasswords::itemPasswordInAMultiAction()
+{
+    ActionData routine;
+    routine.coordinates = "2,0";
+    routine.actionID = m_store->getTheUniqueActionID();
+    routine.uuid = "com.corvel.vantor.multiactions.routine";
+    const QString itemID = m_store->getTheUniqueActionID();
+    routine.actions = QJsonArray {QJsonObject {
+        {"UUID", kPasswordUUID}, {"ActionID", itemID}, {"Settings", QJsonObject {{"pastedText", kPassword}}}}};
+    QVERIFY(m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, routine));
+
+    QVERIFY(!readBytes(m_scene.manifestPath).contains(kPassword.toUtf8()));
+    VTProfileManager restarted(profilesFolder());
+    const ProfileData loaded = restarted.loadProfile(m_scene.folderName);
+    QCOMPARE(storedSettings(loaded.manifestObject(), "2,0", true).value("pastedText").toString(), kPassword);
+}
+
+void TestProfilePasswords::clearPasswordIsProtectedAtTheNextSave()
+{
+    const QString actionID = QStringLiteral("legacyid-0000-0000-0000-000000000000");
+    QJsonObject manifest = readJsonObject(m_scene.manifestPath);
+    manifest["Actions"] = QJsonObject {{"0,0",
+        QJsonObject {
+            {"ActionID", actionID}, {"UUID", kPasswordUUID}, {"Settings", QJsonObject {{"pastedText", kPassword}}}}}};
+    QVERIFY(writeJsonObject(m_scene.manifestPath, manifest));
+
+    VTProfileManager store(profilesFolder());
+    const ProfileData loaded = store.loadProfile(m_scene.folderName);
+    QCOMPARE(storedSettings(loaded.manifestObject(), "0,0").value("pastedText").toString(), kPassword);
+
+    ActionData other;
+    other.coordinates = "3,1";
+    other.uuid = "com.corvel.vantor.system.open";
+    QVERIFY(store.onInsertAction(m_scene.folderName, m_scene.folderPath, other));
+    QVERIFY(!readBytes(m_scene.manifestPath).contains(kPassword.toUtf8()));
+    QCOMPARE(keychain().read(actionID).text, kPassword);
+}
+
+void TestProfilePasswords::removedActionTakesItsPassword()
+{
+    const ActionData action = passwordAction("1,1", m_store->getTheUniqueActionID());
+    QVERIFY(m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, action));
+    QVERIFY(m_store->onRemoveAction(m_scene.folderName, m_scene.folderPath, 1, 1));
+    QCOMPARE(keychain().read(action.actionID).status, KeychainStore::Status::NotFound);
+}
+
+void TestProfilePasswords::movedActionKeepsItsPassword()
+{
+    const ActionData action = passwordAction("0,0", m_store->getTheUniqueActionID());
+    QVERIFY(m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, action));
+    ActionData moved = action;
+    moved.coordinates = "2,1";
+    QVERIFY(m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, moved));
+    QVERIFY(m_store->onRemoveAction(m_scene.folderName, m_scene.folderPath, 0, 0));
+    QCOMPARE(keychain().read(action.actionID).text, kPassword);
+}
+
+void TestProfilePasswords::passwordNeverLogged()
+{
+    {
+        QMutexLocker lock(&s_logMutex);
+        s_log.clear();
+    }
+    const ActionData action = passwordAction("4,0", m_store->getTheUniqueActionID());
+    QVERIFY(m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, action));
+    // A manifest that can no longer be written, so the failure paths log too.
+    QVERIFY(QFile::remove(m_scene.manifestPath));
+    QVERIFY(QDir().mkdir(m_scene.manifestPath));
+    QVERIFY(!m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, passwordAction("4,1", "no-such-id")));
+    QMutexLocker lock(&s_logMutex);
+    QVERIFY(!s_log.isEmpty());
+    for (const QString& line : std::as_const(s_log))
+        QVERIFY2(!line.contains(kPassword), "a log line holds the password");
+}
+
+QTEST_GUILESS_MAIN(TestProfilePasswords)
+#include "tst_profilepasswords.moc"
