@@ -278,7 +278,7 @@ ProfileData VTProfileManager::getProfileData(const QString& profileName, const Q
         if (it != m_profileIndex.constEnd())
             return m_profiles.at(*it);
     }
-    qCritical().noquote() << "Can not find profile" << profileName << profilePath;
+    qCritical().noquote() << "Can not find profile";
     return ProfileData();
 }
 
@@ -315,7 +315,7 @@ ProfileData VTProfileManager::getFolderProfileData(const QString& childProfileNa
             }
         }
     }
-    qCritical().noquote() << "Can not find profile" << childProfileName << mainProfilePath;
+    qCritical().noquote() << "Can not find profile";
     return ProfileData();
 }
 
@@ -350,7 +350,8 @@ QJsonDocument VTProfileManager::readProfile(const QString& manifestPath)
     return readManifest(manifestPath, PasswordHandling::Reveal);
 }
 
-QJsonDocument VTProfileManager::readManifest(const QString& manifestPath, PasswordHandling passwords)
+QJsonDocument VTProfileManager::readManifest(
+    const QString& manifestPath, PasswordHandling passwords, bool* clearPasswordOnDisk)
 {
     const QString folder = QFileInfo(manifestPath).absolutePath();
     const QString packagePath = joinPath(folder, kPackageFile);
@@ -385,8 +386,11 @@ QJsonDocument VTProfileManager::readManifest(const QString& manifestPath, Passwo
     }
     QJsonObject manifest = document.object();
     forEachAction(manifest, [](QJsonObject& action) { return migrateLegacyStates(action); });
-    if (passwords == PasswordHandling::Reveal)
-        revealPasswords(manifest);
+    if (passwords == PasswordHandling::Reveal) {
+        const bool clearPassword = revealPasswords(manifest);
+        if (clearPasswordOnDisk)
+            *clearPasswordOnDisk = clearPassword;
+    }
     return QJsonDocument(manifest);
 }
 
@@ -397,10 +401,17 @@ bool VTProfileManager::saveProfile(const QString& manifestPath, const QJsonObjec
 
 bool VTProfileManager::saveProfile(const QString& manifestPath, const QJsonDocument& document)
 {
+    return writeManifest(manifestPath, document, false);
+}
+
+bool VTProfileManager::writeManifest(
+    const QString& manifestPath, const QJsonDocument& document, bool onlyWhenPasswordsStored)
+{
     QJsonDocument toWrite = document;
     if (document.isObject()) {
         QJsonObject manifest = document.object();
-        protectPasswords(manifest);
+        if (!protectPasswords(manifest) && onlyWhenPasswordsStored)
+            return false;
         toWrite = QJsonDocument(manifest);
     }
     const QByteArray bytes = toWrite.toJson(QJsonDocument::Indented);
@@ -444,9 +455,10 @@ ProfileData VTProfileManager::profileFromManifest(const QString& folderPath, con
 
 // ---- passwords ----
 
-void VTProfileManager::protectPasswords(QJsonObject& manifest)
+bool VTProfileManager::protectPasswords(QJsonObject& manifest)
 {
-    forEachAction(manifest, [this](QJsonObject& action) {
+    bool allStored = true;
+    forEachAction(manifest, [this, &allStored](QJsonObject& action) {
         if (!isPasswordAction(action.value(QLatin1String("UUID")).toString()))
             return false;
         QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
@@ -456,27 +468,36 @@ void VTProfileManager::protectPasswords(QJsonObject& manifest)
         const QString actionID = action.value(QLatin1String("ActionID")).toString();
         if (actionID.isEmpty()) {
             qCritical().noquote() << "密码动作没有标识，密码未保存";
+            allStored = false;
         } else if (m_storedPasswords.value(actionID) != password) {
-            if (m_passwordStore->writePassword(actionID, password))
+            if (m_passwordStore->writePassword(actionID, password)) {
                 m_storedPasswords.insert(actionID, password);
-            else
+            } else {
                 qCritical().noquote() << "无法把密码保存到钥匙串：" + actionID;
+                allStored = false;
+            }
         }
         settings.insert(QStringLiteral("pastedText"), QString());
         action.insert(QStringLiteral("Settings"), settings);
         return true;
     });
+    return allStored;
 }
 
-void VTProfileManager::revealPasswords(QJsonObject& manifest)
+bool VTProfileManager::revealPasswords(QJsonObject& manifest)
 {
-    forEachAction(manifest, [this](QJsonObject& action) {
+    bool clearPassword = false;
+    forEachAction(manifest, [this, &clearPassword](QJsonObject& action) {
         if (!isPasswordAction(action.value(QLatin1String("UUID")).toString()))
             return false;
         QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
         const QString actionID = action.value(QLatin1String("ActionID")).toString();
         // A password still in clear (an older profile) is kept as it is and moves to the keychain at the next save.
-        if (actionID.isEmpty() || !settings.value(QLatin1String("pastedText")).toString().isEmpty())
+        if (!settings.value(QLatin1String("pastedText")).toString().isEmpty()) {
+            clearPassword = true;
+            return false;
+        }
+        if (actionID.isEmpty())
             return false;
         QString password = m_storedPasswords.value(actionID);
         if (password.isEmpty()) {
@@ -488,6 +509,7 @@ void VTProfileManager::revealPasswords(QJsonObject& manifest)
         action.insert(QStringLiteral("Settings"), settings);
         return true;
     });
+    return clearPassword;
 }
 
 void VTProfileManager::forgetPasswordsOf(const QJsonObject& manifest)
@@ -953,6 +975,17 @@ QStringList VTProfileManager::getAllMainVTProfileNames()
     return names;
 }
 
+QJsonDocument VTProfileManager::readManifestForCache(const QString& manifestPath)
+{
+    bool clearPassword = false;
+    const QJsonDocument document = readManifest(manifestPath, PasswordHandling::Reveal, &clearPassword);
+    // A password still in clear on disk moves to the keychain now, before anything can copy or export the folder;
+    // while the keychain cannot take it the file stays as it is, so the password is not lost.
+    if (clearPassword)
+        writeManifest(manifestPath, document, true);
+    return document;
+}
+
 void VTProfileManager::loadChildProfiles(const QString& mainFolderPath)
 {
     const QDir children(joinPath(mainFolderPath, kChildFolder));
@@ -961,7 +994,7 @@ void VTProfileManager::loadChildProfiles(const QString& mainFolderPath)
     for (const QFileInfo& child : children.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         if (!isProfileFolderName(child.fileName()))
             continue;
-        const QJsonDocument document = readProfile(joinPath(child.filePath(), kManifestFile));
+        const QJsonDocument document = readManifestForCache(joinPath(child.filePath(), kManifestFile));
         if (!document.isObject())
             continue;
         addTemporaryProfileData(profileFromManifest(child.filePath(), document));
@@ -971,13 +1004,13 @@ void VTProfileManager::loadChildProfiles(const QString& mainFolderPath)
 ProfileData VTProfileManager::loadProfile(const QString& profileName)
 {
     if (!isProfileFolderName(profileName)) {
-        qCritical().noquote() << "无法识别当前配置文件" << profileName;
+        qCritical().noquote() << "无法识别当前配置文件";
         return ProfileData();
     }
     const QString folderPath = profileFolderPath(profileName);
-    const QJsonDocument document = readProfile(joinPath(folderPath, kManifestFile));
+    const QJsonDocument document = readManifestForCache(joinPath(folderPath, kManifestFile));
     if (!document.isObject()) {
-        qCritical().noquote() << "无法识别当前配置文件" << profileName;
+        qCritical().noquote() << "无法识别当前配置文件";
         return ProfileData();
     }
     QJsonObject manifest = document.object();
@@ -1008,7 +1041,7 @@ ProfileData VTProfileManager::loadImportedProfile(const QString& folderName)
     const QJsonDocument document
         = isProfileFolderName(folderName) ? readProfile(joinPath(folderPath, kManifestFile)) : QJsonDocument();
     if (!document.isObject()) {
-        qCritical().noquote() << "无法识别当前配置文件" << folderName;
+        qCritical().noquote() << "无法识别当前配置文件";
         return ProfileData();
     }
     QJsonObject manifest = document.object();

@@ -131,7 +131,9 @@ private:
 
     QString profileFolderPath(const QString& profileName) const;
     QString createUniqueProfileFolder(const QString& parentFolder);
-    QJsonDocument readManifest(const QString& manifestPath, PasswordHandling passwords);
+    QJsonDocument readManifest(
+        const QString& manifestPath, PasswordHandling passwords, bool* clearPasswordOnDisk = nullptr);
+    QJsonDocument readManifestForCache(const QString& manifestPath);
     ProfileData profileFromManifest(const QString& folderPath, const QJsonDocument& document) const;
     ProfileData createChildProfile(
         const QString& modelKey, const QString& mainProfileName, const QJsonObject& actions, const char* operation);
@@ -144,8 +146,11 @@ private:
     void finishImport(const QString& folderName, const QString& archiveCopy);
     void failImport(const QString& folderName, const QString& archiveCopy, const QString& message);
 
-    void protectPasswords(QJsonObject& manifest);
-    void revealPasswords(QJsonObject& manifest);
+    bool writeManifest(const QString& manifestPath, const QJsonDocument& document, bool onlyWhenPasswordsStored);
+    // Moves the passwords out of the manifest; false when one of them could not be put into the keychain.
+    bool protectPasswords(QJsonObject& manifest);
+    // True when the manifest held a password in clear.
+    bool revealPasswords(QJsonObject& manifest);
 
     QString m_profilesFolder;
     std::unique_ptr<ActionPasswordStore> m_passwordStore;

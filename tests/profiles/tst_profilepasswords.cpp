@@ -70,7 +70,7 @@ private Q_SLOTS:
     void passwordStaysOutOfTheManifest_data();
     void passwordStaysOutOfTheManifest();
     void itemPasswordInAMultiAction();
-    void clearPasswordIsProtectedAtTheNextSave();
+    void clearPasswordIsProtectedWhenLoaded();
     void removedActionTakesItsPassword();
     void movedActionKeepsItsPassword();
     void passwordNeverLogged();
@@ -151,7 +151,7 @@ void TestProfilePasswords::itemPasswordInAMultiAction()
     QCOMPARE(storedSettings(loaded.manifestObject(), "2,0", true).value("pastedText").toString(), kPassword);
 }
 
-void TestProfilePasswords::clearPasswordIsProtectedAtTheNextSave()
+void TestProfilePasswords::clearPasswordIsProtectedWhenLoaded()
 {
     const QString actionID = QStringLiteral("legacyid-0000-0000-0000-000000000000");
     QJsonObject manifest = readJsonObject(m_scene.manifestPath);
@@ -159,16 +159,16 @@ void TestProfilePasswords::clearPasswordIsProtectedAtTheNextSave()
         QJsonObject {
             {"ActionID", actionID}, {"UUID", kPasswordUUID}, {"Settings", QJsonObject {{"pastedText", kPassword}}}}}};
     QVERIFY(writeJsonObject(m_scene.manifestPath, manifest));
+    const QString pagePath = m_scene.folderPath + "/profiles/PAGE.vtProfile/manifest.json";
+    QVERIFY(writeJsonObject(pagePath, manifest));
 
+    // Loaded at start-up, the scene and its page are rewritten at once, so that no copy or export of the folder
+    // carries the password.
     VTProfileManager store(profilesFolder());
     const ProfileData loaded = store.loadProfile(m_scene.folderName);
     QCOMPARE(storedSettings(loaded.manifestObject(), "0,0").value("pastedText").toString(), kPassword);
-
-    ActionData other;
-    other.coordinates = "3,1";
-    other.uuid = "com.corvel.vantor.system.open";
-    QVERIFY(store.onInsertAction(m_scene.folderName, m_scene.folderPath, other));
     QVERIFY(!readBytes(m_scene.manifestPath).contains(kPassword.toUtf8()));
+    QVERIFY(!readBytes(pagePath).contains(kPassword.toUtf8()));
     QCOMPARE(keychain().read(actionID).text, kPassword);
 }
 
