@@ -51,12 +51,14 @@ private Q_SLOTS:
     void pressesAreThrottled_data();
     void pressesAreThrottled();
     void restartEndsWithOneInstance();
+    void restartedProcessNeverHandsOverToItsPredecessor();
     void staleSocketOfACrashedInstanceDoesNotBlock();
     void simultaneousStartsLeaveOnePrimary();
 
 private:
     SingleApplication* app() const { return static_cast<SingleApplication*>(QCoreApplication::instance()); }
-    QProcess* startHelper(const QString& serverName, const QStringList& extra = {});
+    QProcess* startHelper(const QString& serverName, const QStringList& extra = {},
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
     QList<LogLine> readLog() const;
     int count(const QString& event) const;
 
@@ -97,10 +99,12 @@ void TestSingleApplication::cleanup()
     m_detached.clear();
 }
 
-QProcess* TestSingleApplication::startHelper(const QString& serverName, const QStringList& extra)
+QProcess* TestSingleApplication::startHelper(
+    const QString& serverName, const QStringList& extra, const QProcessEnvironment& environment)
 {
     auto* helper = new QProcess;
     m_helpers.append(helper);
+    helper->setProcessEnvironment(environment);
     helper->setProcessChannelMode(QProcess::ForwardedChannels);
     helper->start(QCoreApplication::applicationDirPath() + "/vt-single-instance-helper",
         QStringList {"--server-name", serverName, "--log", m_logPath} + extra);
@@ -215,6 +219,24 @@ void TestSingleApplication::restartEndsWithOneInstance()
     QTRY_COMPARE(count("instance-started"), 1);
     QCOMPARE(readLog().last().pid, newPid);
     QCOMPARE(count("primary"), 2);
+}
+
+void TestSingleApplication::restartedProcessNeverHandsOverToItsPredecessor()
+{
+    // The old instance still answers here (as it might while shutting down); its successor must wait for it to
+    // end rather than hand itself over and leave no instance at all. This one gives up waiting after 1.5 s.
+    const QString name = uniqueServerName();
+    QProcess* old = startHelper(name);
+    QTRY_COMPARE_WITH_TIMEOUT(count("primary"), 1, 10000);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VANTOR_SINGLE_INSTANCE_PREDECESSOR", QString::number(old->processId()));
+    QProcess* successor = startHelper(name, {"--restart-timeout-ms", "1500"}, environment);
+    QSignalSpy successorFinished(successor, &QProcess::finished);
+    QVERIFY(successorFinished.wait(10000));
+    QCOMPARE(successor->exitCode(), 0);
+    QCOMPARE(count("instance-started"), 0);
+    QCOMPARE(count("primary"), 1);
+    QCOMPARE(old->state(), QProcess::Running);
 }
 
 void TestSingleApplication::staleSocketOfACrashedInstanceDoesNotBlock()

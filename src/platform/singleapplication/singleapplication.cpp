@@ -31,7 +31,7 @@ const char kPredecessorVariable[] = "VANTOR_SINGLE_INSTANCE_PREDECESSOR";
 
 QString runtimeFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     const QFileInfo info(runtime);
     if (!runtime.isEmpty() && info.isDir() && info.isWritable())
         return runtime;

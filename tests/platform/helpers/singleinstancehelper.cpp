@@ -1,4 +1,4 @@
-// vt-single-instance-helper --server-name NAME --log FILE [--restart-once] [--linger-ms N]
+// vt-single-instance-helper --server-name NAME --log FILE [--restart-once] [--linger-ms N] [--restart-timeout-ms N]
 // Runs the single-instance application object the way the program does, for tests that need real processes. It
 // appends one line per event to FILE: "primary <pid>", "instance-started <pid>", and for a restart
 // "restarting <pid>" then "ended <pid>" after lingering N ms with the main thread blocked, as a slow shutdown does.
@@ -44,6 +44,9 @@ int main(int argc, char** argv)
 {
     SingleApplication::Options options;
     options.serverName = argumentAfter(argc, argv, "--server-name");
+    const QString restartTimeout = argumentAfter(argc, argv, "--restart-timeout-ms");
+    if (!restartTimeout.isEmpty())
+        options.restartTimeoutMs = restartTimeout.toInt();
     const QString logPath = argumentAfter(argc, argv, "--log");
     const bool restart = hasArgument(argc, argv, "--restart-once");
     const int lingerMs = argumentAfter(argc, argv, "--linger-ms").toInt();
