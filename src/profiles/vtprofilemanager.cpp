@@ -89,27 +89,26 @@ QString randomActionID()
 // changes nothing leaves the manifest's data shared.
 using ActionVisitor = std::function<bool(QJsonObject&)>;
 
-bool visitItems(QJsonArray& items, const ActionVisitor& visit)
+// One action and, below it, its items.
+bool visitAction(QJsonObject& action, const ActionVisitor& visit)
 {
-    bool anyChanged = false;
+    bool changed = visit(action);
+    if (!action.value(QLatin1String("Actions")).isArray())
+        return changed;
+    QJsonArray items = action.value(QLatin1String("Actions")).toArray();
+    bool itemsChanged = false;
     for (int i = 0; i < items.size(); ++i) {
         if (!items.at(i).isObject())
             continue;
         QJsonObject item = items.at(i).toObject();
-        bool changed = visit(item);
-        if (item.value(QLatin1String("Actions")).isArray()) {
-            QJsonArray children = item.value(QLatin1String("Actions")).toArray();
-            if (visitItems(children, visit)) {
-                item.insert(QStringLiteral("Actions"), children);
-                changed = true;
-            }
-        }
-        if (changed) {
+        if (visitAction(item, visit)) {
             items.replace(i, item);
-            anyChanged = true;
+            itemsChanged = true;
         }
     }
-    return anyChanged;
+    if (itemsChanged)
+        action.insert(QStringLiteral("Actions"), items);
+    return changed || itemsChanged;
 }
 
 bool forEachAction(QJsonObject& manifest, const ActionVisitor& visit)
@@ -122,15 +121,7 @@ bool forEachAction(QJsonObject& manifest, const ActionVisitor& visit)
         if (!actions.value(key).isObject())
             continue;
         QJsonObject action = actions.value(key).toObject();
-        bool changed = visit(action);
-        if (action.value(QLatin1String("Actions")).isArray()) {
-            QJsonArray children = action.value(QLatin1String("Actions")).toArray();
-            if (visitItems(children, visit)) {
-                action.insert(QStringLiteral("Actions"), children);
-                changed = true;
-            }
-        }
-        if (changed) {
+        if (visitAction(action, visit)) {
             actions.insert(key, action);
             anyChanged = true;
         }
@@ -140,21 +131,17 @@ bool forEachAction(QJsonObject& manifest, const ActionVisitor& visit)
     return anyChanged;
 }
 
+void visitActionConst(const QJsonObject& action, const std::function<void(const QJsonObject&)>& visit)
+{
+    visit(action);
+    for (const QJsonValue& item : action.value(QLatin1String("Actions")).toArray())
+        visitActionConst(item.toObject(), visit);
+}
+
 void forEachActionConst(const QJsonObject& manifest, const std::function<void(const QJsonObject&)>& visit)
 {
-    std::function<void(const QJsonArray&)> visitItems = [&](const QJsonArray& items) {
-        for (const QJsonValue& value : items) {
-            const QJsonObject item = value.toObject();
-            visit(item);
-            visitItems(item.value(QLatin1String("Actions")).toArray());
-        }
-    };
-    const QJsonObject actions = manifest.value(QLatin1String("Actions")).toObject();
-    for (auto it = actions.constBegin(); it != actions.constEnd(); ++it) {
-        const QJsonObject action = it->toObject();
-        visit(action);
-        visitItems(action.value(QLatin1String("Actions")).toArray());
-    }
+    for (const QJsonValue& action : manifest.value(QLatin1String("Actions")).toObject())
+        visitActionConst(action.toObject(), visit);
 }
 
 // Older states carried their title style under shorter keys; the readers know only the current ones.
@@ -1478,15 +1465,10 @@ ActionData VTProfileManager::onGetAction(
     const QString key = ActionData::coordinatesKey(column, row);
     const QJsonObject action
         = profile.manifestDocument.object().value(QLatin1String("Actions")).toObject().value(key).toObject();
-    ActionData actionData;
+    // The same keys as a stored action's reader, but never the child actions.
+    ActionData actionData = Utilities::QJsonObjectToActionData(action);
     actionData.coordinates = key;
-    actionData.actionID = action.value(QLatin1String("ActionID")).toString();
-    actionData.settings = action.value(QLatin1String("Settings")).toObject();
-    actionData.controller = action.value(QLatin1String("Controller")).toString();
-    actionData.name = action.value(QLatin1String("Name")).toString();
-    actionData.state = action.value(QLatin1String("State")).toInt(0);
-    actionData.states = action.value(QLatin1String("States")).toArray();
-    actionData.uuid = action.value(QLatin1String("UUID")).toString();
+    actionData.actions = QJsonArray();
     return actionData;
 }
 

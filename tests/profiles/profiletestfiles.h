@@ -28,6 +28,11 @@ inline QJsonObject readJsonObject(const QString& path)
     return QJsonDocument::fromJson(readBytes(path)).object();
 }
 
+inline QJsonObject json(const char* text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
 inline bool writeJsonObject(const QString& path, const QJsonObject& object)
 {
     return writeBytes(path, QJsonDocument(object).toJson(QJsonDocument::Indented));

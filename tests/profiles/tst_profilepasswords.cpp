@@ -5,7 +5,6 @@
 #include "support/testenvironment.h"
 
 #include <QJsonArray>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,18 +17,12 @@ namespace {
 const QString kPassword = QStringLiteral("Tr0ub4dor&3");
 const QString kPasswordUUID = QStringLiteral("com.corvel.vantor.system.password");
 
-QMutex s_logMutex;
-QStringList s_log;
-QtMessageHandler s_previousHandler = nullptr;
+// Every message the store logs while the test runs; the store logs only from the thread that calls it.
+QStringList s_messages;
 
-void recordMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
 {
-    {
-        QMutexLocker lock(&s_logMutex);
-        s_log.append(message);
-    }
-    if (s_previousHandler)
-        s_previousHandler(type, context, message);
+    s_messages.append(message);
 }
 
 // The Settings of the action stored at key, or of its first item when item is set.
@@ -89,7 +82,7 @@ void TestProfilePasswords::initTestCase()
     if (qEnvironmentVariableIsEmpty("VT_TEST_KEYRING"))
         QFAIL("needs the private Secret Service: run it through tests/platform/run-with-keyring.sh (ctest does)");
     QDir().mkpath(Utilities::getVantorConfigPath());
-    s_previousHandler = qInstallMessageHandler(recordMessage);
+    qInstallMessageHandler(keepMessage);
 }
 
 void TestProfilePasswords::init()
@@ -193,19 +186,15 @@ void TestProfilePasswords::movedActionKeepsItsPassword()
 
 void TestProfilePasswords::passwordNeverLogged()
 {
-    {
-        QMutexLocker lock(&s_logMutex);
-        s_log.clear();
-    }
+    s_messages.clear();
     const ActionData action = passwordAction("4,0", m_store->getTheUniqueActionID());
     QVERIFY(m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, action));
     // A manifest that can no longer be written, so the failure paths log too.
     QVERIFY(QFile::remove(m_scene.manifestPath));
     QVERIFY(QDir().mkdir(m_scene.manifestPath));
     QVERIFY(!m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, passwordAction("4,1", "no-such-id")));
-    QMutexLocker lock(&s_logMutex);
-    QVERIFY(!s_log.isEmpty());
-    for (const QString& line : std::as_const(s_log))
+    QVERIFY(!s_messages.isEmpty());
+    for (const QString& line : std::as_const(s_messages))
         QVERIFY2(!line.contains(kPassword), "a log line holds the password");
 }
 

@@ -21,11 +21,6 @@ namespace {
 
 const QString kModel = QStringLiteral("Velk-RV50");
 
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
 } // namespace
 
 class TestProfileStore : public QObject

@@ -1,6 +1,7 @@
 #include "appcore/utilities.h"
 #include "profiles/actiondata.h"
 #include "profiles/plugindata.h"
+#include "profiles/profiletestfiles.h"
 #include "profiles/statesdata.h"
 
 #include <QJsonArray>
@@ -8,14 +9,7 @@
 #include <QJsonObject>
 #include <QTest>
 
-namespace {
-
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-} // namespace
+using vt::test::json;
 
 class TestRecords : public QObject
 {
