@@ -442,14 +442,29 @@ ProfileData VTProfileManager::profileFromManifest(const QString& folderPath, con
 
 // ---- passwords ----
 
+namespace {
+
+void setPastedText(QJsonObject& action, const QString& text)
+{
+    QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
+    settings.insert(QStringLiteral("pastedText"), text);
+    action.insert(QStringLiteral("Settings"), settings);
+}
+
+QString pastedTextOf(const QJsonObject& action)
+{
+    return action.value(QLatin1String("Settings")).toObject().value(QLatin1String("pastedText")).toString();
+}
+
+} // namespace
+
 bool VTProfileManager::protectPasswords(QJsonObject& manifest)
 {
     bool allStored = true;
     forEachAction(manifest, [this, &allStored](QJsonObject& action) {
         if (!isPasswordAction(action.value(QLatin1String("UUID")).toString()))
             return false;
-        QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
-        const QString password = settings.value(QLatin1String("pastedText")).toString();
+        const QString password = pastedTextOf(action);
         if (password.isEmpty())
             return false;
         const QString actionID = action.value(QLatin1String("ActionID")).toString();
@@ -464,8 +479,7 @@ bool VTProfileManager::protectPasswords(QJsonObject& manifest)
                 allStored = false;
             }
         }
-        settings.insert(QStringLiteral("pastedText"), QString());
-        action.insert(QStringLiteral("Settings"), settings);
+        setPastedText(action, QString());
         return true;
     });
     return allStored;
@@ -477,10 +491,9 @@ bool VTProfileManager::revealPasswords(QJsonObject& manifest)
     forEachAction(manifest, [this, &clearPassword](QJsonObject& action) {
         if (!isPasswordAction(action.value(QLatin1String("UUID")).toString()))
             return false;
-        QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
         const QString actionID = action.value(QLatin1String("ActionID")).toString();
-        // A password still in clear (an older profile) is kept as it is and moves to the keychain at the next save.
-        if (!settings.value(QLatin1String("pastedText")).toString().isEmpty()) {
+        // A password still in clear (an older profile) is kept as it is; the caller has it moved to the keychain.
+        if (!pastedTextOf(action).isEmpty()) {
             clearPassword = true;
             return false;
         }
@@ -492,8 +505,7 @@ bool VTProfileManager::revealPasswords(QJsonObject& manifest)
                 return false;
             m_storedPasswords.insert(actionID, password);
         }
-        settings.insert(QStringLiteral("pastedText"), password);
-        action.insert(QStringLiteral("Settings"), settings);
+        setPastedText(action, password);
         return true;
     });
     return clearPassword;
