@@ -48,6 +48,7 @@ private Q_SLOTS:
     void pagesRepairOnImportedLoad();
     void badManifests_data();
     void badManifests();
+    void legacyStateKeysAreMigrated();
     void profileFolderNamesAreChecked();
     void rebindingRemovesBeforeAdding();
     void renameReachesOtherModels();
@@ -414,31 +415,51 @@ void TestProfileStore::pagesRepairOnImportedLoad()
 
 void TestProfileStore::badManifests_data()
 {
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("present");
     QTest::addColumn<QByteArray>("content");
 
-    QTest::newRow("missing") << false << QByteArray();
-    QTest::newRow("empty") << true << QByteArray();
-    QTest::newRow("not JSON") << true << QByteArray("{\"Actions\": {");
-    QTest::newRow("JSON of the wrong shape") << true << QByteArray("[1, 2, 3]");
+    QTest::newRow("missing") << "manifest.json" << false << QByteArray();
+    QTest::newRow("empty") << "manifest.json" << true << QByteArray();
+    QTest::newRow("not JSON") << "manifest.json" << true << QByteArray("{\"Actions\": {");
+    QTest::newRow("JSON of the wrong shape") << "manifest.json" << true << QByteArray("[1, 2, 3]");
+    const QByteArray envelope = PackageEnvelope::encode(R"({"Actions":{},"DeviceUUID":"Velk-RV50"})");
+    QTest::newRow("truncated package") << "manifest.loadingPackage" << true << envelope.left(envelope.size() - 1);
 }
 
 void TestProfileStore::badManifests()
 {
+    QFETCH(QString, fileName);
     QFETCH(bool, present);
     QFETCH(QByteArray, content);
     const QString name = QStringLiteral("CCCCCCCC-0000-0000-0000-000000000003.vtProfile");
     const QString folder = profilesFolder() + "/" + name;
+    const QString file = folder + "/" + fileName;
     QVERIFY(QDir().mkpath(folder));
     if (present)
-        QVERIFY(writeBytes(folder + "/manifest.json", content));
+        QVERIFY(writeBytes(file, content));
 
     QVERIFY(m_store->loadProfile(name).isEmpty());
     QVERIFY(m_store->loadImportedProfile(name).isEmpty());
     QVERIFY(m_store->readProfile(folder + "/manifest.json").isEmpty());
-    QCOMPARE(QFileInfo::exists(folder + "/manifest.json"), present);
-    QCOMPARE(readBytes(folder + "/manifest.json"), content);
+    QCOMPARE(QFileInfo::exists(file), present);
+    QCOMPARE(readBytes(file), content);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), present ? 1 : 0);
+}
+
+void TestProfileStore::legacyStateKeysAreMigrated()
+{
+    const QString name = QStringLiteral("DDDDDDDD-0000-0000-0000-000000000004.vtProfile");
+    const QString folder = writeScene(name, json(R"({"DeviceUUID":"Velk-RV50","Actions":{"0,0":{"UUID":"u",
+        "States":[{"TitleShow":false,"FFamily":"Serif","FStyle":"Bold","FSize":"14","FUnderline":true,"Title":"t"}],
+        "Actions":[{"UUID":"c","States":[{"FSize":9}]}]}}})"));
+    const QJsonObject action
+        = m_store->readProfile(folder + "/manifest.json").object()["Actions"].toObject()["0,0"].toObject();
+    QCOMPARE(action["States"].toArray().first().toObject(),
+        json(
+            R"({"ShowTitle":false,"FontFamily":"Serif","FontStyle":"Bold","FontSize":14,"FontUnderline":true,"Title":"t"})"));
+    QCOMPARE(action["Actions"].toArray().first().toObject()["States"].toArray().first().toObject(),
+        json(R"({"FontSize":9})"));
 }
 
 void TestProfileStore::profileFolderNamesAreChecked()
