@@ -2,6 +2,7 @@
 #include "platform/singleapplication/singleapplication.h"
 #include "support/testenvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void restartedProcessNeverHandsOverToItsPredecessor();
     void staleSocketOfACrashedInstanceDoesNotBlock();
     void simultaneousStartsLeaveOnePrimary();
+    void unusableLockFileDoesNotKeepTheProgramFromStarting();
 
 private:
     SingleApplication* app() const { return static_cast<SingleApplication*>(QCoreApplication::instance()); }
@@ -276,6 +278,21 @@ void TestSingleApplication::simultaneousStartsLeaveOnePrimary()
         if (start->state() == QProcess::NotRunning)
             QCOMPARE(start->exitCode(), 0);
     }
+}
+
+void TestSingleApplication::unusableLockFileDoesNotKeepTheProgramFromStarting()
+{
+    const QString name = uniqueServerName();
+    QVERIFY(QDir().mkpath(SingleApplication::socketPathFor(name) + ".lock")); // a folder where the file should be
+    QProcess* first = startHelper(name);
+    QTRY_COMPARE_WITH_TIMEOUT(count("primary"), 1, 10000);
+    QCOMPARE(first->state(), QProcess::Running);
+    // The socket still keeps it single.
+    QProcess* second = startHelper(name);
+    QSignalSpy secondFinished(second, &QProcess::finished);
+    QVERIFY(secondFinished.wait(10000));
+    QTRY_COMPARE(count("instance-started"), 1);
+    QCOMPARE(count("primary"), 1);
 }
 
 int main(int argc, char** argv)

@@ -22,6 +22,7 @@ bool InstanceLock::tryLock()
 {
     if (m_fd >= 0)
         return true;
+    m_heldElsewhere = false;
     const QByteArray name = QFile::encodeName(m_path);
     const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -29,8 +30,9 @@ bool InstanceLock::tryLock()
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_error = errno == EWOULDBLOCK ? QStringLiteral("held by another process")
-                                       : QString::fromLocal8Bit(std::strerror(errno));
+        m_heldElsewhere = errno == EWOULDBLOCK;
+        m_error = m_heldElsewhere ? QStringLiteral("held by another process")
+                                  : QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
         return false;
     }

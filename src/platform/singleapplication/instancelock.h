@@ -16,6 +16,8 @@ public:
     // Takes the lock without waiting; true when this object holds it (also when it already did).
     bool tryLock();
     bool isLocked() const { return m_fd >= 0; }
+    // After a failed tryLock(): whether another process holds the lock (rather than the file being unusable).
+    bool isHeldElsewhere() const { return m_heldElsewhere; }
     QString path() const { return m_path; }
     QString errorString() const { return m_error; }
 
@@ -23,4 +25,5 @@ private:
     QString m_path;
     QString m_error;
     int m_fd = -1;
+    bool m_heldElsewhere = false;
 };

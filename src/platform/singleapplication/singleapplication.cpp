@@ -99,11 +99,21 @@ void SingleApplication::claim(const Options& options)
             becomePrimary();
             return;
         }
+        if (!m_lock->isHeldElsewhere()) {
+            // An unusable lock file must not keep the program from starting; the socket alone then decides.
+            qWarning().noquote() << QStringLiteral("SingleApplication: cannot use the lock file \"%1\": %2")
+                                        .arg(m_lock->path(), m_lock->errorString());
+            if (contactPrimary(options.claimTimeoutMs) != Answer::Acknowledged)
+                becomePrimary();
+            return;
+        }
         // The instance that restarted us may still answer while it shuts down; it is never the one to hand over to.
         if (!(restarted && ProcessLiveness::isRunning(predecessor))) {
             const Answer answer = contactPrimary(deadline - waited.elapsed());
             if (answer == Answer::Acknowledged)
                 return;
+            if (m_lock->isLocked())
+                continue; // it ended while we waited for its answer, and the lock is ours now
             if (answer == Answer::TimedOut)
                 break;
         }
@@ -122,7 +132,8 @@ void SingleApplication::becomePrimary()
     m_primary = true;
     // Holding the lock, we are the only process that may claim the name, so a socket file left behind by an
     // instance that crashed can go.
-    QLocalServer::removeServer(m_socketPath);
+    if (m_lock->isLocked())
+        QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleApplication::onNewConnection);
