@@ -49,7 +49,7 @@ bool VirtualKeypad::start(const QString& folder, QString* error)
     if (!m_model || !m_model->hasUsbIds())
         return fail(QStringLiteral("model %1 is not a USB keypad of the catalogue").arg(m_modelKey));
     if (!DeviceDiscovery::isValidVirtualSerial(m_serialNumber))
-        return fail(QStringLiteral("serial number %1 may hold only letters, digits, '.', '_' and '-' (at most 64)")
+        return fail(QStringLiteral("serial number %1 may hold only letters, digits, '.', '_' and '-' (at most 32)")
                         .arg(m_serialNumber));
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return fail(QStringLiteral("cannot use the folder %1").arg(folder));

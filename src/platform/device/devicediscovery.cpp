@@ -13,7 +13,7 @@ namespace {
 const QRegularExpression& socketNamePattern()
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^vtkeypad-([0-9a-f]{4})-([0-9a-f]{4})-([A-Za-z0-9_.-]{1,64})\\.sock$"));
+        QStringLiteral("^vtkeypad-([0-9a-f]{4})-([0-9a-f]{4})-([A-Za-z0-9_.-]{1,32})\\.sock$"));
     return pattern;
 }
 
@@ -56,7 +56,7 @@ bool DeviceDiscovery::parseVirtualSocketName(
 
 bool DeviceDiscovery::isValidVirtualSerial(const QString& serialNumber)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_.-]{1,64}$"));
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_.-]{1,32}$"));
     return pattern.match(serialNumber).hasMatch() && serialNumber != QLatin1String(".")
         && serialNumber != QLatin1String("..");
 }

@@ -28,7 +28,8 @@ public:
     static QString virtualDevicesFolder();
     static QString virtualSocketName(int vendorId, int productId, const QString& serialNumber);
     static bool parseVirtualSocketName(const QString& fileName, int* vendorId, int* productId, QString* serialNumber);
-    // A serial number becomes part of a file name, so it is restricted to a plain, short set of characters.
+    // A serial number becomes part of a socket file name, so it is restricted to a plain set of characters and to 32
+    // of them (a socket path has room for 107 bytes).
     static bool isValidVirtualSerial(const QString& serialNumber);
 
     static QList<AttachedDevice> virtualDevices(const QString& folder);

@@ -200,6 +200,7 @@ void DeviceWriter::messageSent()
         ++m_recordsSent;
         m_uploadDone += m_job.records.at(m_recordOfMessage).data.size();
         m_uploadInRecord = 0;
+        reportUploadProgress();
     }
 }
 

@@ -23,7 +23,11 @@ public:
 
     void setSupportPredicate(const DeviceDiscovery::SupportPredicate& isSupported) { m_isSupported = isSupported; }
     // Defaults to the folder named by VANTOR_VIRTUAL_DEVICES; empty means no virtual keypads.
-    void setVirtualDevicesFolder(const QString& folder) { m_virtualFolder = folder; }
+    void setVirtualDevicesFolder(const QString& folder)
+    {
+        m_virtualFolder = folder;
+        m_folderSet = true;
+    }
     // True when at least one source is being watched.
     bool start();
     void stop();

@@ -109,6 +109,8 @@ bool VTDevice::open(int vendorId, int productId, const QString& serialNumber, in
         m_thread->wait();
         m_thread.reset();
     }
+    // A close still under way ends (bounded by the writer's close timeout) before the device opens again.
+    m_closingThread.reset();
 
     DeviceIoThread::TransportFactory factory;
     DeviceDiscovery::AttachedDevice virtualDevice;
@@ -238,12 +240,19 @@ void VTDevice::endSession(const QString& reason, bool lost)
     if (lost) {
         m_queue->clear();
         m_thread->quit();
+        m_thread->wait();
+        m_thread.reset();
     } else {
+        // The last commands leave on the write thread while the caller goes on; the thread is joined when it ends.
         m_queue->keepOnlyClosingCommands();
         m_thread->requestClose();
+        m_closingThread = std::move(m_thread);
+        DeviceIoThread* closing = m_closingThread.get();
+        connect(closing, &QThread::finished, this, [this, closing] {
+            if (m_closingThread.get() == closing)
+                m_closingThread.reset();
+        });
     }
-    m_thread->wait();
-    m_thread.reset();
 
     if (lost) {
         log(QStringLiteral("设备连接已断开 %1 %2: %3").arg(idText(m_vendorId, m_productId), m_serialNumber, reason),

@@ -132,6 +132,7 @@ private:
     int m_activeUploads = 0;
     std::shared_ptr<DeviceWriteQueue> m_queue;
     std::unique_ptr<DeviceIoThread> m_thread;
+    std::unique_ptr<DeviceIoThread> m_closingThread;
 
     QTimer m_screenOffTimer;
     long long m_screenOffMs = 0;
