@@ -1,0 +1,540 @@
+#include "devices/vtactioncanvaswidget.h"
+
+#include "appcore/languageutilities.h"
+#include "appcore/utilities.h"
+#include "devices/vtdevicedisplaywidget.h"
+#include "editions/modelcatalogue.h"
+#include "editions/vtcoreconfiguration.h"
+#include "platform/device/devicediscovery.h"
+#include "platform/device/vtdevice.h"
+#include "plugins/vtpluginserver.h"
+#include "tiles/vtactioncanvaslabel.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyleOption>
+#include <QVBoxLayout>
+
+namespace {
+
+// The mode models whose direction switch the router shows (false) or hides (true).
+bool switchLeftRightHidden(const QString& modelKey, bool* known)
+{
+    static const QStringList shown {
+        QStringLiteral("Vantor[L046D]"), QStringLiteral("WQ35H6"), QStringLiteral("QM-6184")};
+    static const QStringList hidden {QStringLiteral("ZT5"), QStringLiteral("Vantor[L583D]")};
+    *known = shown.contains(modelKey) || hidden.contains(modelKey);
+    return hidden.contains(modelKey);
+}
+
+QString styleSheetPath(const QString& editionId)
+{
+    if (editionId == QLatin1String("VOSKAR_DECK"))
+        return QStringLiteral(":/qss/ActionCanvasWidget_VOSKAR_DECK.qss");
+    if (editionId == QLatin1String("Zephlume"))
+        return QStringLiteral(":/qss/ActionCanvasWidget_Zephlume.qss");
+    return QStringLiteral(":/qss/ActionCanvasWidget.qss");
+}
+
+} // namespace
+
+VTActionCanvasWidget::VTActionCanvasWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    const QString editionId = VTCoreConfiguration::getSoftwareUUID();
+
+    auto* outerLayout = new QVBoxLayout;
+    outerLayout->setContentsMargins(0, 0, 0, 0);
+    outerLayout->setAlignment(Qt::AlignCenter);
+
+    if (editionId == QLatin1String("Zephlume")) {
+        auto* logoWidget = new QWidget(this);
+        logoWidget->setObjectName(QStringLiteral("logoDisplayWidget"));
+        logoWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* logoLabel = new QLabel(logoWidget);
+        logoLabel->setObjectName(QStringLiteral("logoDisplayLabel"));
+        logoLabel->setScaledContents(true);
+        logoLabel->setAlignment(Qt::AlignCenter);
+        const QString logoPath = QDir::toNativeSeparators(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/CoreConfiguration/LogoImage.png"));
+        logoLabel->setPixmap(QPixmap(logoPath));
+        auto* logoLayout = new QHBoxLayout(logoWidget);
+        logoLayout->setContentsMargins(0, 18, 0, 0);
+        logoLayout->addStretch();
+        logoLayout->addWidget(logoLabel);
+        logoLayout->addStretch();
+        outerLayout->addWidget(logoWidget);
+    }
+
+    m_viewLayout = new QVBoxLayout;
+    m_viewLayout->setContentsMargins(0, 0, 0, 0);
+    m_viewLayout->setSpacing(0);
+    m_viewLayout->setAlignment(Qt::AlignCenter);
+    outerLayout->addLayout(m_viewLayout, 1);
+    setLayout(outerLayout);
+
+    QFile styleFile(styleSheetPath(editionId));
+    if (styleFile.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(styleFile.readAll()));
+    else
+        qWarning().noquote() << "cannot read the style sheet" << styleFile.fileName();
+
+    installEventFilter(this);
+}
+
+VTActionCanvasWidget::~VTActionCanvasWidget()
+{
+    closeAllDeviceConnected();
+}
+
+int VTActionCanvasWidget::displayDirection(const QString& modelKey)
+{
+    const ModelCatalogue::Model* model = ModelCatalogue::instance().model(modelKey);
+    return model ? model->direction : -1;
+}
+
+VTDeviceDisplayWidget* VTActionCanvasWidget::createDeviceWidget(const QString& modelKey, const QString& serialNumber)
+{
+    auto* view = new VTDeviceDisplayWidget(modelKey, serialNumber, this);
+    const int direction = displayDirection(modelKey);
+    if (direction < 0) {
+        view->deleteLater();
+        return nullptr;
+    }
+    view->initWidget(modelKey, static_cast<VTDeviceDisplayWidget::DisplayDirection>(direction));
+    applySwitchLeftRightSetting(view);
+
+    m_viewLayout->addWidget(view);
+    m_displayWidgets.append(view);
+
+    connect(view, &VTDeviceDisplayWidget::sigPrintLog, this, &VTActionCanvasWidget::sigPrintLog);
+    connect(view, &VTDeviceDisplayWidget::sigSoftwareNotification, this, &VTActionCanvasWidget::onViewNotification);
+    connect(view, &VTDeviceDisplayWidget::sigWriteThreadHasStarted, this, &VTActionCanvasWidget::onUsbDeviceConnected);
+    connect(view, &VTDeviceDisplayWidget::sigClosedHidDeviceConnection, this,
+        &VTActionCanvasWidget::onUsbDeviceDisconnected);
+    connect(view, &VTDeviceDisplayWidget::sigHandleKeyEvents, this, &VTActionCanvasWidget::handleKeyEvents);
+    connect(view, &VTDeviceDisplayWidget::sigUpdateActionStatus, this, &VTActionCanvasWidget::updateSomeActionStatus);
+
+    const QList<VTActionCanvasLabel*> labels = view->getActionCanvasLabelList();
+    for (VTActionCanvasLabel* label : labels) {
+        connect(label, &VTActionCanvasLabel::sigSwitchProfile, this, &VTActionCanvasWidget::sigSwitchProfile);
+        connect(label, &VTActionCanvasLabel::sigSwitchToDefaultProfile, this,
+            &VTActionCanvasWidget::sigSwitchToDefaultProfile);
+        connect(label, &VTActionCanvasLabel::sigSwitchToPreviousProfile, this,
+            &VTActionCanvasWidget::sigSwitchToPreviousProfile);
+        connect(
+            label, &VTActionCanvasLabel::sigSwitchToNextProfile, this, &VTActionCanvasWidget::sigSwitchToNextProfile);
+        connect(label, &VTActionCanvasLabel::sigControllerChanged, this, &VTActionCanvasWidget::sigControllerChanged);
+        connect(label, &VTActionCanvasLabel::sigStartAudioPlay, this, &VTActionCanvasWidget::startAudioPlay);
+        connect(
+            label, &VTActionCanvasLabel::sigAdjustAudioPlayVolume, this, &VTActionCanvasWidget::adjustAudioPlayVolume);
+        connect(label, &VTActionCanvasLabel::sigStopAudioPlay, this, &VTActionCanvasWidget::stopAudioPlay);
+        connect(label, &VTActionCanvasLabel::sigUpdateDeviceBrightnessDisplay, this,
+            &VTActionCanvasWidget::onUpdateTmpDeviceBrightnessDisplay);
+        connect(label, &VTActionCanvasLabel::sigUpdateActionProgressDisplay, this,
+            &VTActionCanvasWidget::onUpdateActionProgressDisplay);
+        connect(label, &VTActionCanvasLabel::sigUpdateKnobPressedDisplay, this,
+            &VTActionCanvasWidget::onUpdateKnobPressedDisplay);
+        connect(label, &VTActionCanvasLabel::sigUpdateActionMicrophoneDisplay, this,
+            &VTActionCanvasWidget::onUpdateActionMicrophoneDisplay);
+    }
+
+    Q_EMIT sigConnectActionCanvasLabelSignal(labels);
+    return view;
+}
+
+void VTActionCanvasWidget::applySwitchLeftRightSetting(VTDeviceDisplayWidget* view) const
+{
+    bool known = false;
+    const bool hidden = switchLeftRightHidden(view->getCurrentDeviceUUID(), &known);
+    if (known)
+        view->setSwitchLeftRightWidgetHidden(hidden);
+}
+
+void VTActionCanvasWidget::updateCurrentWidgetDisplay(
+    const QString& modelKey, const QString& serialNumber, bool initPages)
+{
+    QMutexLocker locker(&m_displayMutex);
+    VTDeviceDisplayWidget* shown = nullptr;
+    for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
+        if (!shown && view->getCurrentDeviceUUID() == modelKey
+            && view->getCurrentDeviceSerialNumber() == serialNumber) {
+            applySwitchLeftRightSetting(view);
+            view->show();
+            shown = view;
+        } else {
+            view->hide();
+        }
+    }
+    if (!shown) {
+        shown = createDeviceWidget(modelKey, serialNumber);
+        if (shown)
+            shown->show();
+    }
+    m_currentDisplayWidget = shown;
+    if (initPages && m_currentDisplayWidget)
+        m_currentDisplayWidget->initPageWidget();
+}
+
+void VTActionCanvasWidget::updateDisplayWidgetData(const QString& modelKey, const QString& serialNumber)
+{
+    QMutexLocker locker(&m_displayMutex);
+    if (VTDeviceDisplayWidget* view = findDisplayWidget(modelKey, serialNumber))
+        view->initPageWidget();
+}
+
+VTDeviceDisplayWidget* VTActionCanvasWidget::findDisplayWidget(
+    const QString& modelKey, const QString& serialNumber) const
+{
+    for (VTDeviceDisplayWidget* view : m_displayWidgets) {
+        if (view->getCurrentDeviceUUID() == modelKey && view->getCurrentDeviceSerialNumber() == serialNumber)
+            return view;
+    }
+    return nullptr;
+}
+
+QList<VTActionCanvasLabel*> VTActionCanvasWidget::getCurrentDisplayActionCanvasLabel() const
+{
+    return m_currentDisplayWidget ? m_currentDisplayWidget->getActionCanvasLabelList() : QList<VTActionCanvasLabel*>();
+}
+
+QList<VTActionCanvasLabel*> VTActionCanvasWidget::getDeviceActionCanvasLabel(
+    const QString& modelKey, const QString& serialNumber) const
+{
+    VTDeviceDisplayWidget* view = findDisplayWidget(modelKey, serialNumber);
+    return view ? view->getActionCanvasLabelList() : QList<VTActionCanvasLabel*>();
+}
+
+QList<VTActionCanvasLabel*> VTActionCanvasWidget::getAllActionCanvasLabel() const
+{
+    QList<VTActionCanvasLabel*> labels;
+    for (VTDeviceDisplayWidget* view : m_displayWidgets)
+        labels += view->getActionCanvasLabelList();
+    return labels;
+}
+
+VTDevice* VTActionCanvasWidget::getDevice(const QString& modelKey, const QString& serialNumber) const
+{
+    VTDeviceDisplayWidget* view = findDisplayWidget(modelKey, serialNumber);
+    return view ? view->getCurrentDevice() : nullptr;
+}
+
+bool VTActionCanvasWidget::isDeviceConnected(const QString& modelKey, const QString& serialNumber) const
+{
+    VTDevice* device = getDevice(modelKey, serialNumber);
+    return device && device->isHidDeviceOpen();
+}
+
+bool VTActionCanvasWidget::isDeviceConnected(int vendorId, int productId, const QString& serialNumber) const
+{
+    return isDeviceConnected(VTCoreConfiguration::getDeviceByVidPid(vendorId, productId), serialNumber);
+}
+
+VTDevice* VTActionCanvasWidget::onDeviceConnected(
+    int vendorId, int productId, const QString& serialNumber, int usagePage, int usage)
+{
+    const QString modelKey = VTCoreConfiguration::getDeviceByVidPid(vendorId, productId);
+    VTDeviceDisplayWidget* view = nullptr;
+    for (VTDeviceDisplayWidget* candidate : qAsConst(m_displayWidgets)) {
+        const QString viewSerial = candidate->getCurrentDeviceSerialNumber();
+        if (candidate->getCurrentDeviceUUID() == modelKey && (viewSerial.isEmpty() || viewSerial == serialNumber)) {
+            view = candidate;
+            break;
+        }
+    }
+    if (!view) {
+        view = createDeviceWidget(modelKey, serialNumber);
+        if (!view)
+            return nullptr;
+        if (modelKey != Utilities::getCurrentDevice())
+            view->hide();
+    }
+    m_usages.insert(modelKey, qMakePair(usagePage, usage));
+
+    VTDevice* device = view->getCurrentDevice();
+    m_closedDevices.remove(device);
+    if (device->isHidDeviceOpen()) {
+        device->sendWakeUpScreenPack();
+        view->refreshDisplay();
+        Q_EMIT sigDeviceConnected(device);
+        return device;
+    }
+    return view->openDevice(vendorId, productId, serialNumber, usagePage, usage);
+}
+
+bool VTActionCanvasWidget::onDeviceDisconnected(int vendorId, int productId, const QString& serialNumber)
+{
+    const QString modelKey = VTCoreConfiguration::getDeviceByVidPid(vendorId, productId);
+    VTDeviceDisplayWidget* view = findDisplayWidget(modelKey, serialNumber);
+    if (!view)
+        return false;
+
+    // Keypads are named without their serial number, so the removal of a second keypad of this model looks like the
+    // removal of the one the view drives. Only a device that is really gone is closed.
+    VTDevice* device = view->getCurrentDevice();
+    if (device->isHidDeviceOpen() && isStillAttached(device)) {
+        qInfo().noquote() << "another keypad of" << modelKey << "was removed;" << device->getSerialNumber()
+                          << "stays open";
+        return false;
+    }
+    const QString goneSerial = device->getSerialNumber();
+    const bool closedBefore = m_closedDevices.contains(device);
+    const bool closed = view->closeDevice();
+    m_closedDevices.insert(device);
+
+    // A further keypad of the model that is still attached takes over the view, so it keeps working. Not after the
+    // devices were let go on purpose (closeAllDeviceConnected): then nothing is opened behind the caller's back.
+    QString remaining;
+    if (closed && !closedBefore && findOtherAttachedKeypad(vendorId, productId, goneSerial, &remaining)) {
+        const QPair<int, int> usage = m_usages.value(modelKey, qMakePair(-1, -1));
+        qInfo().noquote() << "keypad" << remaining << "of" << modelKey << "takes over its view";
+        view->openDevice(vendorId, productId, remaining, usage.first, usage.second);
+        if (device->isHidDeviceOpen())
+            m_closedDevices.remove(device);
+    }
+    return closed;
+}
+
+bool VTActionCanvasWidget::isStillAttached(const VTDevice* device)
+{
+    const QString serialNumber = device->getSerialNumber();
+    if (serialNumber.isEmpty())
+        return false;
+    const QList<DeviceDiscovery::AttachedDevice> attached = DeviceDiscovery::attachedDevices();
+    for (const DeviceDiscovery::AttachedDevice& candidate : attached) {
+        if (candidate.vendorId == device->getVid() && candidate.productId == device->getPid()
+            && candidate.serialNumber == serialNumber)
+            return true;
+    }
+    return false;
+}
+
+bool VTActionCanvasWidget::findOtherAttachedKeypad(
+    int vendorId, int productId, const QString& exceptSerial, QString* serialNumber)
+{
+    const QList<DeviceDiscovery::AttachedDevice> attached = DeviceDiscovery::attachedDevices();
+    for (const DeviceDiscovery::AttachedDevice& candidate : attached) {
+        if (candidate.vendorId == vendorId && candidate.productId == productId
+            && (exceptSerial.isEmpty() || candidate.serialNumber != exceptSerial)) {
+            *serialNumber = candidate.serialNumber;
+            return true;
+        }
+    }
+    return false;
+}
+
+VTDevice* VTActionCanvasWidget::onLampDeviceConnected(int vendorId, int productId, const QString& serialNumber)
+{
+    for (VTDevice* device : qAsConst(m_lampDevices)) {
+        if (device->getVid() == vendorId && device->getPid() == productId && device->getSerialNumber() == serialNumber)
+            return device;
+    }
+    auto* device = new VTDevice(LanguageUtilities::instance(), this);
+    device->setSoftwareUUID(VTCoreConfiguration::getSoftwareUUID());
+    device->setCurrentDeviceUUID(QString());
+    if (!device->openHidDevice(vendorId, productId, serialNumber)) {
+        device->deleteLater();
+        return nullptr;
+    }
+    m_lampDevices.append(device);
+    VTPluginServer::instance()->deviceDidConnect(vendorId, productId, serialNumber);
+    return device;
+}
+
+bool VTActionCanvasWidget::onLampDeviceDisconnected(int vendorId, int productId, const QString& serialNumber)
+{
+    for (int i = 0; i < m_lampDevices.size(); ++i) {
+        VTDevice* device = m_lampDevices.at(i);
+        if (device->getVid() == vendorId && device->getPid() == productId
+            && device->getSerialNumber() == serialNumber) {
+            device->closeHidDevice();
+            m_lampDevices.removeAt(i);
+            device->deleteLater();
+            VTPluginServer::instance()->deviceDidDisconnect(vendorId, productId, serialNumber);
+            return true;
+        }
+    }
+    return false;
+}
+
+void VTActionCanvasWidget::onUsbDeviceConnected(VTDevice* device)
+{
+    Q_EMIT sigDeviceConnected(device);
+    refreshDisplay(device);
+    if (device) {
+        const QString modelKey = device->getCurrentDeviceUUID();
+        VTPluginServer::instance()->deviceDidConnect(modelKey, VTCoreConfiguration::getDeviceInfoName(modelKey));
+    }
+}
+
+void VTActionCanvasWidget::onUsbDeviceDisconnected(VTDevice* device)
+{
+    Q_EMIT sigDeviceDisconnected(device);
+    if (device)
+        VTPluginServer::instance()->deviceDidDisconnect(device->getCurrentDeviceUUID());
+}
+
+void VTActionCanvasWidget::refreshDisplay(VTDevice* device)
+{
+    for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
+        if (view->getCurrentDevice() == device) {
+            view->refreshDisplay();
+            return;
+        }
+    }
+}
+
+void VTActionCanvasWidget::onViewNotification(VTDevice* device, const QString& text)
+{
+    if (m_currentDisplayWidget && device == m_currentDisplayWidget->getCurrentDevice())
+        Q_EMIT sigDeviceDisconnectNotification(device, text);
+}
+
+void VTActionCanvasWidget::disableSendImage()
+{
+    const QList<VTActionCanvasLabel*> labels = getAllActionCanvasLabel();
+    for (VTActionCanvasLabel* label : labels)
+        label->setSendImageState(VTActionCanvasLabel::DoNotSend);
+}
+
+void VTActionCanvasWidget::enableSendImage()
+{
+    const QList<VTActionCanvasLabel*> labels = getAllActionCanvasLabel();
+    for (VTActionCanvasLabel* label : labels)
+        label->setSendImageState(VTActionCanvasLabel::Send);
+}
+
+void VTActionCanvasWidget::resetActionCanvasLabelClickState()
+{
+    if (!m_currentDisplayWidget)
+        return;
+    const QList<VTActionCanvasLabel*> labels = m_currentDisplayWidget->getActionCanvasLabelList();
+    for (VTActionCanvasLabel* label : labels) {
+        if (label->isOnClickStyles()) {
+            label->changeToReleaseStyles();
+            Q_EMIT label->sigShowSelectActionTipsWidget();
+            return;
+        }
+    }
+}
+
+void VTActionCanvasWidget::onLockScreen()
+{
+    for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
+        VTDevice* device = view->getCurrentDevice();
+        if (device && device->isHidDeviceOpen()) {
+            device->sendDisconnectCommand();
+            device->sendScreenOffPack();
+        }
+    }
+}
+
+void VTActionCanvasWidget::onUnlockScreen()
+{
+    for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
+        VTDevice* device = view->getCurrentDevice();
+        if (device && device->isHidDeviceOpen()) {
+            device->sendWakeUpScreenPack();
+            view->refreshDisplay();
+        }
+    }
+}
+
+void VTActionCanvasWidget::closeAllDeviceConnected()
+{
+    for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
+        view->closeDevice();
+        m_closedDevices.insert(view->getCurrentDevice());
+        view->onTcpClientDisconnected();
+    }
+    while (!m_lampDevices.isEmpty()) {
+        VTDevice* device = m_lampDevices.takeFirst();
+        device->closeHidDevice();
+        device->deleteLater();
+    }
+}
+
+bool VTActionCanvasWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && event->type() == QEvent::MouseButtonPress) {
+        resetActionCanvasLabelClickState();
+        setFocus(Qt::OtherFocusReason);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void VTActionCanvasWidget::paintEvent(QPaintEvent* event)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    painter.end();
+    QWidget::paintEvent(event);
+}
+
+void VTActionCanvasWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+}
+
+// ---- key-event routing, the soundboard and the knob displays: connected here, filled in with those parts ----
+
+void VTActionCanvasWidget::handleKeyEvents(VTDevice* device, int code, int state)
+{
+    QMutexLocker locker(&m_keyMutex);
+    Q_UNUSED(device)
+    Q_UNUSED(code)
+    Q_UNUSED(state)
+}
+
+void VTActionCanvasWidget::updateSomeActionStatus(VTActionCanvasLabel* label)
+{
+    Q_UNUSED(label)
+}
+
+void VTActionCanvasWidget::startAudioPlay(VTActionCanvasLabel* label, int index)
+{
+    Q_UNUSED(label)
+    Q_UNUSED(index)
+}
+
+void VTActionCanvasWidget::adjustAudioPlayVolume(VTActionCanvasLabel* label, const QString& actionID, double volume)
+{
+    Q_UNUSED(label)
+    Q_UNUSED(actionID)
+    Q_UNUSED(volume)
+}
+
+void VTActionCanvasWidget::stopAudioPlay(const QString& actionID)
+{
+    Q_UNUSED(actionID)
+}
+
+void VTActionCanvasWidget::onUpdateTmpDeviceBrightnessDisplay(VTDevice* device)
+{
+    Q_UNUSED(device)
+}
+
+void VTActionCanvasWidget::onUpdateActionProgressDisplay(VTDevice* device)
+{
+    Q_UNUSED(device)
+}
+
+void VTActionCanvasWidget::onUpdateKnobPressedDisplay(VTDevice* device)
+{
+    Q_UNUSED(device)
+}
+
+void VTActionCanvasWidget::onUpdateActionMicrophoneDisplay(VTDevice* device)
+{
+    Q_UNUSED(device)
+}

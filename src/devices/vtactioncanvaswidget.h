@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+class QVBoxLayout;
+class VTActionCanvasLabel;
+class VTDevice;
+class VTDeviceDisplayWidget;
+
+// The device area of the main window and the router between devices, device views and the rest of the application.
+// One view per keypad model for the whole run; the main window names keypads by vendor and product id with an empty
+// serial number, so a model's view is found by its model key alone. Light-control devices get no view.
+class VTActionCanvasWidget : public QWidget
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("tiles/vtactioncanvaslabel.h")
+    Q_MOC_INCLUDE("platform/device/vtdevice.h")
+public:
+    explicit VTActionCanvasWidget(QWidget* parent = nullptr);
+    ~VTActionCanvasWidget() override;
+
+    // The display direction the router gives a model's view; -1 for a model that gets no view.
+    static int displayDirection(const QString& modelKey);
+
+    VTDeviceDisplayWidget* createDeviceWidget(const QString& modelKey, const QString& serialNumber);
+    void updateCurrentWidgetDisplay(const QString& modelKey, const QString& serialNumber, bool initPages);
+    void updateDisplayWidgetData(const QString& modelKey, const QString& serialNumber);
+
+    VTDeviceDisplayWidget* getCurrentDisplayWidget() const { return m_currentDisplayWidget; }
+    QList<VTDeviceDisplayWidget*> getDisplayWidgetList() const { return m_displayWidgets; }
+    QList<VTActionCanvasLabel*> getCurrentDisplayActionCanvasLabel() const;
+    QList<VTActionCanvasLabel*> getDeviceActionCanvasLabel(const QString& modelKey, const QString& serialNumber) const;
+    QList<VTActionCanvasLabel*> getAllActionCanvasLabel() const;
+    VTDevice* getDevice(const QString& modelKey, const QString& serialNumber) const;
+    bool isDeviceConnected(const QString& modelKey, const QString& serialNumber) const;
+    bool isDeviceConnected(int vendorId, int productId, const QString& serialNumber) const;
+    QList<VTDevice*> getLampDevices() const { return m_lampDevices; }
+
+    VTDevice* onDeviceConnected(int vendorId, int productId, const QString& serialNumber, int usagePage, int usage);
+    bool onDeviceDisconnected(int vendorId, int productId, const QString& serialNumber);
+    VTDevice* onLampDeviceConnected(int vendorId, int productId, const QString& serialNumber);
+    bool onLampDeviceDisconnected(int vendorId, int productId, const QString& serialNumber);
+
+    void disableSendImage();
+    void enableSendImage();
+    void resetActionCanvasLabelClickState();
+    void onLockScreen();
+    void onUnlockScreen();
+    void closeAllDeviceConnected();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+Q_SIGNALS:
+    void sigPrintLog(const QString& text);
+    void sigDeviceDisconnectNotification(VTDevice* device, const QString& text);
+    void sigDeviceConnected(VTDevice* device);
+    void sigDeviceDisconnected(VTDevice* device);
+    void sigConnectActionCanvasLabelSignal(QList<VTActionCanvasLabel*> labels);
+    void sigShowActionCanvasWidget();
+    void sigShowUploadProgressDialog(VTDevice* device, int records);
+    void sigSwitchProfile(const QString& deviceUUID, const QString& profileUUID);
+    void sigSwitchToDefaultProfile(const QString& deviceUUID);
+    void sigSwitchToPreviousProfile(const QString& deviceUUID);
+    void sigSwitchToNextProfile(const QString& deviceUUID);
+    void sigControllerChanged(const QString& controller);
+
+public Q_SLOTS:
+    void onUsbDeviceConnected(VTDevice* device = nullptr);
+    void onUsbDeviceDisconnected(VTDevice* device = nullptr);
+    void refreshDisplay(VTDevice* device);
+
+    // Key-event routing, the soundboard and the knob displays; they arrive with those parts of the router.
+    void handleKeyEvents(VTDevice* device, int code, int state);
+    void updateSomeActionStatus(VTActionCanvasLabel* label);
+    void startAudioPlay(VTActionCanvasLabel* label, int index);
+    void adjustAudioPlayVolume(VTActionCanvasLabel* label, const QString& actionID, double volume);
+    void stopAudioPlay(const QString& actionID);
+    void onUpdateTmpDeviceBrightnessDisplay(VTDevice* device);
+    void onUpdateActionProgressDisplay(VTDevice* device);
+    void onUpdateKnobPressedDisplay(VTDevice* device);
+    void onUpdateActionMicrophoneDisplay(VTDevice* device);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    VTDeviceDisplayWidget* findDisplayWidget(const QString& modelKey, const QString& serialNumber) const;
+    void applySwitchLeftRightSetting(VTDeviceDisplayWidget* view) const;
+    void onViewNotification(VTDevice* device, const QString& text);
+    static bool isStillAttached(const VTDevice* device);
+    static bool findOtherAttachedKeypad(
+        int vendorId, int productId, const QString& exceptSerial, QString* serialNumber);
+
+    QVBoxLayout* m_viewLayout = nullptr;
+    VTDeviceDisplayWidget* m_currentDisplayWidget = nullptr;
+    QList<VTDeviceDisplayWidget*> m_displayWidgets;
+    QMutex m_displayMutex;
+    QMutex m_keyMutex;
+    QList<VTDevice*> m_lampDevices;
+    // HID usage page and usage of each model's last arrival, for re-opening the view on a second keypad.
+    QHash<QString, QPair<int, int>> m_usages;
+    // Devices the router closed itself; a removal reported after that hands no other keypad the view.
+    QSet<VTDevice*> m_closedDevices;
+};

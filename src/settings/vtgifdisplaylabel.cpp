@@ -1,0 +1,5 @@
+#include "settings/vtgifdisplaylabel.h"
+
+VTGifDisplayLabel::VTGifDisplayLabel(QWidget* parent)
+    : QLabel(parent)
+{ }
