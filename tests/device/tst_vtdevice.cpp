@@ -85,6 +85,7 @@ private Q_SLOTS:
     void controlsReportTheModelCodes();
     void commandsDecodeOnTheKeypad();
     void brightnessFollowsTheDevice();
+    void commandsFromAnotherThreadArriveAndSurviveAClose();
     void pictureUploadReportsProgressAndFinish();
     void settingsUploadCountsRecords();
     void uploadOverTheDeviceLimitIsRefused();
@@ -369,6 +370,33 @@ void TestVTDevice::brightnessFollowsTheDevice()
     QCOMPARE(device->getCurrentBrightness(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(keypad->brightness(), 0, 5000);
     QVERIFY(keypad->brightnessKept());
+}
+
+void TestVTDevice::commandsFromAnotherThreadArriveAndSurviveAClose()
+{
+    VirtualKeypad* keypad = plugIn(QStringLiteral("Velk-RV50"));
+    VTDevice* device = openDevice(keypad);
+    QVERIFY(device);
+
+    // A multi-action runs on a thread of its own and sends hardware keys and brightness steps from there.
+    std::atomic<bool> stop {false};
+    std::unique_ptr<QThread> worker(QThread::create([device, &stop] {
+        while (!stop) {
+            if (device->isHidDeviceOpen()) {
+                device->addKeyboardDownCommand({{0x04, false}});
+                device->decreaseBrightness(5);
+            }
+            QThread::yieldCurrentThread();
+        }
+    }));
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(keypad->keyboardDownCommands().size() >= 20, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(keypad->brightness(), 0, 5000);
+    device->closeHidDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!keypad->isConnected(), 5000);
+    stop = true;
+    QVERIFY(worker->wait(5000));
+    QCOMPARE(device->getCurrentBrightness(), 0);
 }
 
 void TestVTDevice::pictureUploadReportsProgressAndFinish()

@@ -8,6 +8,7 @@
 #include "platform/device/virtualtransport.h"
 
 #include <QDebug>
+#include <QMutexLocker>
 
 #include <hidapi/hidapi.h>
 
@@ -43,12 +44,17 @@ VTDevice::VTDevice(LanguageUtilities* languageUtilities, QObject* parent)
 
 VTDevice::~VTDevice()
 {
-    m_open = false;
-    if (m_thread) {
-        m_queue->clear();
-        m_thread->requestClose();
-        m_thread->wait();
-        m_thread.reset();
+    std::unique_ptr<DeviceIoThread> thread;
+    {
+        QMutexLocker locker(&m_commandMutex);
+        m_open = false;
+        thread = std::move(m_thread);
+        if (m_queue)
+            m_queue->clear();
+    }
+    if (thread) {
+        thread->requestClose();
+        thread->wait();
     }
 }
 
@@ -124,18 +130,16 @@ bool VTDevice::open(int vendorId, int productId, const QString& serialNumber, in
         };
     }
 
-    m_queue = std::make_shared<DeviceWriteQueue>();
-    m_queue->push(WriteJob {{ImageStruct {ImageStructType::InfoRequestCommand}}});
+    auto queue = std::make_shared<DeviceWriteQueue>();
+    queue->push(WriteJob {{ImageStruct {ImageStructType::InfoRequestCommand}}});
     const quint64 session = ++m_session;
-    m_thread = std::make_unique<DeviceIoThread>(
-        std::move(factory), [this, session](DeviceWriter* writer) { connectWriter(writer, session); }, m_queue);
+    auto thread = std::make_unique<DeviceIoThread>(
+        std::move(factory), [this, session](DeviceWriter* writer) { connectWriter(writer, session); }, queue);
 
     QString error;
     QString openedSerial;
-    if (!m_thread->startAndOpen(&error, &openedSerial)) {
-        m_thread->wait();
-        m_thread.reset();
-        m_queue.reset();
+    if (!thread->startAndOpen(&error, &openedSerial)) {
+        thread->wait();
         log(QStringLiteral("打开设备失败 %1 %2: %3").arg(idText(vendorId, productId), serialNumber, error), true);
         return false;
     }
@@ -147,7 +151,12 @@ bool VTDevice::open(int vendorId, int productId, const QString& serialNumber, in
     m_screenOff = false;
     m_activeUploads = 0;
     m_sessionReported = false;
-    m_open = true;
+    {
+        QMutexLocker locker(&m_commandMutex);
+        m_queue = std::move(queue);
+        m_thread = std::move(thread);
+        m_open = true;
+    }
     if (m_screenOffMs > 0)
         m_screenOffTimer.start(static_cast<int>(qMin<long long>(m_screenOffMs, INT_MAX)));
     log(QStringLiteral("device %1 %2 opened (%3)").arg(idText(vendorId, productId), m_serialNumber, m_modelKey), false);
@@ -233,20 +242,26 @@ void VTDevice::endSession(const QString& reason, bool lost)
     if (m_sessionReported)
         return;
     m_sessionReported = true;
-    m_open = false;
     m_screenOffTimer.stop();
     const bool uploadWasRunning = m_activeUploads > 0;
     m_activeUploads = 0;
+    std::unique_ptr<DeviceIoThread> thread;
+    {
+        QMutexLocker locker(&m_commandMutex);
+        m_open = false;
+        thread = std::move(m_thread);
+        if (lost)
+            m_queue->clear();
+        else
+            m_queue->keepOnlyClosingCommands();
+    }
     if (lost) {
-        m_queue->clear();
-        m_thread->quit();
-        m_thread->wait();
-        m_thread.reset();
+        thread->quit();
+        thread->wait();
     } else {
         // The last commands leave on the write thread while the caller goes on; the thread is joined when it ends.
-        m_queue->keepOnlyClosingCommands();
-        m_thread->requestClose();
-        m_closingThread = std::move(m_thread);
+        thread->requestClose();
+        m_closingThread = std::move(thread);
         DeviceIoThread* closing = m_closingThread.get();
         connect(closing, &QThread::finished, this, [this, closing] {
             if (m_closingThread.get() == closing)
@@ -300,21 +315,20 @@ void VTDevice::appendSendData(const ImageStruct& record, bool isUpload)
 
 void VTDevice::appendSendData(const QList<ImageStruct>& records, bool isUpload)
 {
-    if (!m_open || records.isEmpty()) {
-        if (!m_open)
-            qDebug() << "device closed; dropped" << records.size() << "records";
+    if (records.isEmpty())
         return;
-    }
+    bool queued = false;
     if (isUpload) {
-        m_queue->push(WriteJob {records, DeviceProtocol::PictureUpload, m_queue->newBatchId()});
+        queued = submit({WriteJob {records}}, DeviceProtocol::PictureUpload);
     } else {
         QList<WriteJob> jobs;
         jobs.reserve(records.size());
         for (const ImageStruct& record : records)
             jobs.append(WriteJob {{record}});
-        m_queue->push(jobs);
+        queued = submit(jobs, 0);
     }
-    m_thread->schedulePump();
+    if (!queued)
+        qDebug() << "device closed; dropped" << records.size() << "records";
 }
 
 ImageStruct VTDevice::getFinishCommand() const
@@ -341,6 +355,7 @@ void VTDevice::addClearCommand(unsigned char location)
 
 void VTDevice::clearAllData()
 {
+    QMutexLocker locker(&m_commandMutex);
     if (!m_queue)
         return;
     const int dropped = m_queue->dropKeyData();
@@ -360,21 +375,19 @@ void VTDevice::sendChangeDirectionCommand(int first, int second)
 
 void VTDevice::increaseBrightness(unsigned step)
 {
-    m_brightnessPercent
-        = static_cast<int>(qMin<unsigned>(100u, static_cast<unsigned>(m_brightnessPercent) + qMin(step, 100u)));
-    enqueueCommand(ImageStructType::BrightnessCommand, m_brightnessPercent, 0);
+    enqueueCommand(ImageStructType::BrightnessCommand, adjustBrightness(static_cast<int>(qMin(step, 100u))), 0);
 }
 
 void VTDevice::decreaseBrightness(unsigned step)
 {
-    m_brightnessPercent = qMax(0, m_brightnessPercent - static_cast<int>(qMin(step, 100u)));
-    enqueueCommand(ImageStructType::BrightnessCommand, m_brightnessPercent, 0);
+    enqueueCommand(ImageStructType::BrightnessCommand, adjustBrightness(-static_cast<int>(qMin(step, 100u))), 0);
 }
 
 void VTDevice::addAdjustBrightnessPack(int brightnessPercent, bool keep)
 {
-    m_brightnessPercent = qBound(0, brightnessPercent, 100);
-    enqueueCommand(ImageStructType::BrightnessCommand, m_brightnessPercent, keep ? 1 : 0);
+    const int percent = qBound(0, brightnessPercent, 100);
+    m_brightnessPercent = percent;
+    enqueueCommand(ImageStructType::BrightnessCommand, percent, keep ? 1 : 0);
 }
 
 void VTDevice::resetScreenOffTimer(long long milliseconds)
@@ -426,13 +439,10 @@ void VTDevice::addLampControlCommand(const QList<unsigned char>& command, bool f
 
 void VTDevice::insertSettings(const QList<ImageStruct>& records)
 {
-    if (!m_open || records.isEmpty()) {
-        if (!m_open)
-            log(QStringLiteral("settings upload dropped: the device is not open"), true);
+    if (records.isEmpty())
         return;
-    }
-    m_queue->push(WriteJob {records, DeviceProtocol::SettingsUpload, m_queue->newBatchId()});
-    m_thread->schedulePump();
+    if (!submit({WriteJob {records}}, DeviceProtocol::SettingsUpload))
+        log(QStringLiteral("settings upload dropped: the device is not open"), true);
 }
 
 ImageStruct VTDevice::getUploadFinishedCommand() const
@@ -442,7 +452,8 @@ ImageStruct VTDevice::getUploadFinishedCommand() const
 
 void VTDevice::cancelUpload()
 {
-    if (!m_queue || !m_open)
+    QMutexLocker locker(&m_commandMutex);
+    if (!m_open || !m_thread)
         return;
     m_queue->cancelUploads();
     m_activeUploads = 0;
@@ -456,12 +467,34 @@ void VTDevice::updateUploadLogoState(bool uploading, bool showLogo)
 
 void VTDevice::enqueue(const ImageStruct& record)
 {
-    if (!m_open) {
+    if (!submit({WriteJob {{record}}}, 0))
         qDebug() << "device closed; dropped a record of type" << record.type;
-        return;
+}
+
+bool VTDevice::submit(QList<WriteJob> jobs, int uploadKind)
+{
+    QMutexLocker locker(&m_commandMutex);
+    if (!m_open || !m_thread)
+        return false;
+    for (WriteJob& job : jobs) {
+        if (uploadKind != 0) {
+            job.uploadKind = uploadKind;
+            job.batchId = m_queue->newBatchId();
+        }
     }
-    m_queue->push(WriteJob {{record}});
+    m_queue->push(jobs);
     m_thread->schedulePump();
+    return true;
+}
+
+int VTDevice::adjustBrightness(int delta)
+{
+    int current = m_brightnessPercent.load();
+    int next = current;
+    do {
+        next = qBound(0, current + delta, 100);
+    } while (!m_brightnessPercent.compare_exchange_weak(current, next));
+    return next;
 }
 
 void VTDevice::enqueueCommand(int type, int argument1, int argument2, const QByteArray& data)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/device/devicediscovery.h"
+#include "platform/device/devicewritequeue.h"
 #include "platform/device/imagestruct.h"
 
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -15,7 +17,6 @@
 
 class LanguageUtilities;
 class DeviceIoThread;
-class DeviceWriteQueue;
 class DeviceWriter;
 
 // One opened keypad (or light-control device). Every command is queued to the device's write thread and returns at
@@ -56,7 +57,7 @@ public:
     int getVid() const { return m_vendorId; }
     int getPid() const { return m_productId; }
     QString getHardwareFirmwareVersion() const { return m_firmwareVersion; }
-    int getCurrentBrightness() const { return m_brightnessPercent; }
+    int getCurrentBrightness() const { return m_brightnessPercent.load(); }
 
     // isUpload false: each record is sent on its own, in order. true: the list is one upload followed through the
     // upload signals, ending with the finish command.
@@ -110,6 +111,10 @@ private:
     bool open(int vendorId, int productId, const QString& serialNumber, int usagePage, int usage);
     void connectWriter(DeviceWriter* writer, quint64 session);
     void enqueue(const ImageStruct& record);
+    // Queues jobs and wakes the write thread; false when the device is not open. Safe from any thread, like every
+    // command: the multi-action worker sends from its own thread.
+    bool submit(QList<WriteJob> jobs, int uploadKind);
+    int adjustBrightness(int delta);
     void enqueueCommand(int type, int argument1 = 0, int argument2 = 0, const QByteArray& data = {});
     void stopThread();
     void endSession(const QString& reason, bool lost);
@@ -124,17 +129,19 @@ private:
     int m_productId = 0;
     QString m_serialNumber;
     QString m_firmwareVersion;
-    int m_brightnessPercent = 100;
+    std::atomic<int> m_brightnessPercent {100};
 
     std::atomic<bool> m_open {false};
     quint64 m_session = 0;
     bool m_sessionReported = true;
     int m_activeUploads = 0;
+    // Guards m_queue and m_thread against commands from other threads while a session starts or ends.
+    mutable QMutex m_commandMutex;
     std::shared_ptr<DeviceWriteQueue> m_queue;
     std::unique_ptr<DeviceIoThread> m_thread;
     std::unique_ptr<DeviceIoThread> m_closingThread;
 
     QTimer m_screenOffTimer;
     long long m_screenOffMs = 0;
-    bool m_screenOff = false;
+    std::atomic<bool> m_screenOff {false};
 };
