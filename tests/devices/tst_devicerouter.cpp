@@ -1,0 +1,581 @@
+// The device router and the device view against in-process virtual keypads: arrival, readiness and its
+// announcement, re-arrival, removal, lock, the full refresh as the keypad receives it, and the display modes and
+// direction buttons of the mode models.
+
+#include "appcore/callrecorder.h"
+#include "appcore/utilities.h"
+#include "devices/vtactioncanvaswidget.h"
+#include "devices/vtdevicedisplaywidget.h"
+#include "editions/modelcatalogue.h"
+#include "editions/vtcoreconfiguration.h"
+#include "mainwindow/widgets/vtradiobutton.h"
+#include "platform/device/deviceprotocol.h"
+#include "platform/device/vtdevice.h"
+#include "settings/vtscreensaverupdatewindow.h"
+#include "support/testenvironment.h"
+#include "tiles/vtactioncanvaslabel.h"
+#include "virtualkeypad.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Announce = QStringLiteral("VTPluginServer::deviceDidConnect");
+const QString Farewell = QStringLiteral("VTPluginServer::deviceDidDisconnect");
+
+const ModelCatalogue::Model& model(const QString& modelKey)
+{
+    const ModelCatalogue::Model* found = ModelCatalogue::instance().model(modelKey);
+    Q_ASSERT(found);
+    return *found;
+}
+
+// What reached the keypad's display, one word per command: "clear", "image <location>", "finish", "mode <c>",
+// "direction", "off", "wake", "bye".
+QStringList displayTrace(const VirtualKeypad& keypad)
+{
+    QStringList trace;
+    for (const VirtualKeypad::ReceivedCommand& command : keypad.receivedCommands()) {
+        switch (command.command) {
+        case DeviceProtocol::ClearAll:
+            trace << QStringLiteral("clear");
+            break;
+        case DeviceProtocol::KeyImage:
+            trace << QStringLiteral("image %1").arg(command.argument);
+            break;
+        case DeviceProtocol::Finish:
+            trace << QStringLiteral("finish");
+            break;
+        case DeviceProtocol::Mode:
+            trace << QStringLiteral("mode %1").arg(QChar(command.argument));
+            break;
+        case DeviceProtocol::Direction:
+            trace << QStringLiteral("direction");
+            break;
+        case DeviceProtocol::ScreenOff:
+            trace << QStringLiteral("off");
+            break;
+        case DeviceProtocol::WakeUp:
+            trace << QStringLiteral("wake");
+            break;
+        case DeviceProtocol::Disconnect:
+            trace << QStringLiteral("bye");
+            break;
+        default:
+            break;
+        }
+    }
+    return trace;
+}
+
+void placeAction(VTActionCanvasLabel* tile, const QString& identifier)
+{
+    ActionData record;
+    record.actionID = identifier;
+    record.uuid = QStringLiteral("com.example.test.action");
+    record.name = QStringLiteral("Test");
+    tile->setActionData(record);
+}
+
+} // namespace
+
+class TestDeviceRouter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void arrivalOpensTheDeviceAndAnnouncesItWhenReady();
+    void reArrivalWhileOpenOnlyWakesAndRedraws();
+    void unsupportedModelGetsNoView();
+    void removalClosesTheDeviceAndKeepsTheView();
+    void lockDarkensKeypadsThatStayOpen();
+    void closeAllKeepsViewsForTheNextArrival();
+    void secondKeypadRemovedLeavesTheFirstOpen();
+    void firstKeypadRemovedHandsTheViewToTheSecond();
+    void lampDeviceThatCannotOpenIsDropped();
+    void showingADeviceHidesTheOthers();
+
+    void fullRefreshOnTheKeypad_data();
+    void fullRefreshOnTheKeypad();
+    void refreshOfAClosedDeviceSendsNothing();
+
+    void deviceReportedModeIsNotSentBack();
+    void userChosenModeIsSentAfterAnEchoOfTheCurrentMode();
+    void returningToKeystrokeAnnouncesItOnceAndRedraws();
+    void directionButtonsTurnTheDisplay();
+    void screensaverWindowGetsTheViewsDevice();
+
+private:
+    VirtualKeypad* plugIn(const QString& modelKey, const QString& serial);
+    VTDevice* connectAndWaitReady(VTActionCanvasWidget& router, const QString& modelKey);
+
+    QTemporaryDir m_devicesFolder;
+    std::vector<std::unique_ptr<VirtualKeypad>> m_keypads;
+};
+
+void TestDeviceRouter::initTestCase()
+{
+    vt::test::prepareTestEnvironment();
+    QVERIFY(m_devicesFolder.isValid());
+    qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
+}
+
+void TestDeviceRouter::init()
+{
+    CallRecorder::instance()->clear();
+    Utilities::saveCurrentDevice(QStringLiteral("UnknownDevice"));
+}
+
+void TestDeviceRouter::cleanup()
+{
+    m_keypads.clear();
+}
+
+VirtualKeypad* TestDeviceRouter::plugIn(const QString& modelKey, const QString& serial)
+{
+    auto keypad = std::make_unique<VirtualKeypad>(modelKey, serial);
+    QString error;
+    if (!keypad->start(m_devicesFolder.path(), &error))
+        qWarning() << error;
+    m_keypads.push_back(std::move(keypad));
+    return m_keypads.back().get();
+}
+
+VTDevice* TestDeviceRouter::connectAndWaitReady(VTActionCanvasWidget& router, const QString& modelKey)
+{
+    const ModelCatalogue::Model& m = model(modelKey);
+    const int before = CallRecorder::instance()->count(Announce);
+    VTDevice* device = router.onDeviceConnected(m.vendorId, m.productId, QString(), -1, -1);
+    if (!device || !device->isHidDeviceOpen())
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return CallRecorder::instance()->count(Announce) > before; }, 5000))
+        return nullptr;
+    return device;
+}
+
+void TestDeviceRouter::arrivalOpensTheDeviceAndAnnouncesItWhenReady()
+{
+    const QString key = QStringLiteral("Vantor[L714V2]");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    QSignalSpy connected(&router, &VTActionCanvasWidget::sigDeviceConnected);
+
+    const ModelCatalogue::Model& m = model(key);
+    VTDevice* device = router.onDeviceConnected(m.vendorId, m.productId, QString(), -1, -1);
+    QVERIFY(device);
+    QVERIFY(device->isHidDeviceOpen());
+    QCOMPARE(device->getCurrentDeviceUUID(), key);
+    // Opened, but not yet ready: plugins hear of it only once the write thread runs.
+    QCOMPARE(CallRecorder::instance()->count(Announce), 0);
+    QCOMPARE(connected.count(), 0);
+
+    QTRY_COMPARE(CallRecorder::instance()->count(Announce), 1);
+    QCOMPARE(CallRecorder::instance()->calls(Announce).first(),
+        (QVariantList {key, VTCoreConfiguration::getDeviceInfoName(key)}));
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(connected.first().first().value<VTDevice*>(), device);
+    // The ready device got its full refresh.
+    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"clear", "finish"}));
+
+    // Not the current device of the settings: the view exists but is hidden and not current.
+    QCOMPARE(router.getDisplayWidgetList().size(), 1);
+    QVERIFY(router.getDisplayWidgetList().first()->isHidden());
+    QCOMPARE(router.getCurrentDisplayWidget(), nullptr);
+    QVERIFY(router.isDeviceConnected(key, QString()));
+    QVERIFY(router.isDeviceConnected(m.vendorId, m.productId, QString()));
+}
+
+void TestDeviceRouter::reArrivalWhileOpenOnlyWakesAndRedraws()
+{
+    const QString key = QStringLiteral("Vantor[L714V2]");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    VTDevice* device = connectAndWaitReady(router, key);
+    QVERIFY(device);
+    QTRY_VERIFY(keypad->finishCount() >= 1);
+    router.onLockScreen();
+    QTRY_VERIFY(!keypad->isScreenOn());
+    keypad->clearReceivedCommands();
+    CallRecorder::instance()->clear();
+
+    QSignalSpy connected(&router, &VTActionCanvasWidget::sigDeviceConnected);
+    const ModelCatalogue::Model& m = model(key);
+    QCOMPARE(router.onDeviceConnected(m.vendorId, m.productId, QString(), -1, -1), device);
+    QCOMPARE(connected.count(), 1);
+    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"wake", "clear", "finish"}));
+    QVERIFY(keypad->isScreenOn());
+    QCOMPARE(router.getDisplayWidgetList().size(), 1);
+    QCOMPARE(CallRecorder::instance()->count(Announce), 0);
+}
+
+void TestDeviceRouter::unsupportedModelGetsNoView()
+{
+    VTActionCanvasWidget router;
+    QSignalSpy labels(&router, &VTActionCanvasWidget::sigConnectActionCanvasLabelSignal);
+    QCOMPARE(router.onDeviceConnected(0x1234, 0x5678, QString(), -1, -1), nullptr);
+    QVERIFY(router.getDisplayWidgetList().isEmpty());
+    QCOMPARE(labels.count(), 0);
+    QVERIFY(!router.onDeviceDisconnected(0x1234, 0x5678, QString()));
+    QVERIFY(!router.isDeviceConnected(0x1234, 0x5678, QString()));
+}
+
+void TestDeviceRouter::removalClosesTheDeviceAndKeepsTheView()
+{
+    const QString key = QStringLiteral("Vantor[L714]");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    VTDevice* device = connectAndWaitReady(router, key);
+    QVERIFY(device);
+    VTDeviceDisplayWidget* view = router.getDisplayWidgetList().first();
+    const QList<VTActionCanvasLabel*> tiles = view->getActionCanvasLabelList();
+    QSignalSpy disconnected(&router, &VTActionCanvasWidget::sigDeviceDisconnected);
+
+    keypad->stop();
+    const ModelCatalogue::Model& m = model(key);
+    QVERIFY(router.onDeviceDisconnected(m.vendorId, m.productId, QString()));
+    QVERIFY(!device->isHidDeviceOpen());
+    QTRY_COMPARE(CallRecorder::instance()->calls(Farewell), (QList<QVariantList> {{key}}));
+    QVERIFY(disconnected.count() >= 1);
+    QCOMPARE(router.getDisplayWidgetList(), (QList<VTDeviceDisplayWidget*> {view}));
+    QCOMPARE(view->getActionCanvasLabelList(), tiles);
+    // A serial number the view does not carry matches nothing.
+    QVERIFY(!router.onDeviceDisconnected(m.vendorId, m.productId, QStringLiteral("A1")));
+}
+
+void TestDeviceRouter::lockDarkensKeypadsThatStayOpen()
+{
+    const QString key = QStringLiteral("Vantor[L714V2]");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    VTDevice* device = connectAndWaitReady(router, key);
+    QVERIFY(device);
+    QTRY_VERIFY(keypad->finishCount() >= 1);
+    keypad->clearReceivedCommands();
+
+    router.onLockScreen();
+    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"bye", "off"}));
+    QVERIFY(device->isHidDeviceOpen());
+    QVERIFY(keypad->isConnected());
+
+    keypad->clearReceivedCommands();
+    router.onUnlockScreen();
+    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"wake", "clear", "finish"}));
+
+    // Still open after the lock, so its removal still closes it.
+    router.onLockScreen();
+    keypad->stop();
+    const ModelCatalogue::Model& m = model(key);
+    QVERIFY(router.onDeviceDisconnected(m.vendorId, m.productId, QString()));
+    QVERIFY(!device->isHidDeviceOpen());
+}
+
+void TestDeviceRouter::closeAllKeepsViewsForTheNextArrival()
+{
+    const QString key = QStringLiteral("Vantor[L714]");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    VTDevice* device = connectAndWaitReady(router, key);
+    QVERIFY(device);
+
+    router.closeAllDeviceConnected();
+    QVERIFY(!device->isHidDeviceOpen());
+    QCOMPARE(router.getDisplayWidgetList().size(), 1);
+    QTRY_VERIFY(!keypad->isConnected());
+
+    CallRecorder::instance()->clear();
+    QCOMPARE(connectAndWaitReady(router, key), device);
+    QCOMPARE(router.getDisplayWidgetList().size(), 1);
+}
+
+void TestDeviceRouter::secondKeypadRemovedLeavesTheFirstOpen()
+{
+    const QString key = QStringLiteral("Vantor[L714]");
+    VirtualKeypad* first = plugIn(key, QStringLiteral("A1"));
+    VirtualKeypad* second = plugIn(key, QStringLiteral("B2"));
+    VTActionCanvasWidget router;
+    VTDevice* device = connectAndWaitReady(router, key);
+    QVERIFY(device);
+    VirtualKeypad* driven = device->getSerialNumber() == first->serialNumber() ? first : second;
+    VirtualKeypad* other = driven == first ? second : first;
+
+    // The second arrival finds the model's view with its device open.
+    const ModelCatalogue::Model& m = model(key);
+    QCOMPARE(router.onDeviceConnected(m.vendorId, m.productId, QString(), -1, -1), device);
+    QCOMPARE(router.getDisplayWidgetList().size(), 1);
+
+    other->stop();
+    QVERIFY(!router.onDeviceDisconnected(m.vendorId, m.productId, QString()));
+    QVERIFY(device->isHidDeviceOpen());
+    QVERIFY(driven->isConnected());
+    QCOMPARE(device->getSerialNumber(), driven->serialNumber());
+    QCOMPARE(CallRecorder::instance()->count(Farewell), 0);
+}
+
+void TestDeviceRouter::firstKeypadRemovedHandsTheViewToTheSecond()
+{
+    const QString key = QStringLiteral("Vantor[L714]");
+    VirtualKeypad* first = plugIn(key, QStringLiteral("A1"));
+    VirtualKeypad* second = plugIn(key, QStringLiteral("B2"));
+    VTActionCanvasWidget router;
+    VTDevice* device = connectAndWaitReady(router, key);
+    QVERIFY(device);
+    VirtualKeypad* driven = device->getSerialNumber() == first->serialNumber() ? first : second;
+    VirtualKeypad* other = driven == first ? second : first;
+    placeAction(router.getAllActionCanvasLabel().first(), QStringLiteral("kept-action"));
+
+    driven->stop();
+    const ModelCatalogue::Model& m = model(key);
+    CallRecorder::instance()->clear();
+    router.onDeviceDisconnected(m.vendorId, m.productId, QString());
+    QTRY_VERIFY(other->isConnected());
+    QVERIFY(device->isHidDeviceOpen());
+    QCOMPARE(device->getSerialNumber(), other->serialNumber());
+    // The keypad that took over is announced and shows the view's keys.
+    QTRY_COMPARE(CallRecorder::instance()->count(Announce), 1);
+    const int location = router.getAllActionCanvasLabel().first()->getLocation();
+    QTRY_VERIFY(displayTrace(*other).contains(QStringLiteral("image %1").arg(location)));
+}
+
+void TestDeviceRouter::lampDeviceThatCannotOpenIsDropped()
+{
+    VTActionCanvasWidget router;
+    const ModelCatalogue& catalogue = ModelCatalogue::instance();
+    QCOMPARE(router.onLampDeviceConnected(catalogue.lampVendorId(), catalogue.lampProductId(), QStringLiteral("L1")),
+        nullptr);
+    QVERIFY(router.getLampDevices().isEmpty());
+    QCOMPARE(CallRecorder::instance()->count(Announce), 0);
+    QVERIFY(
+        !router.onLampDeviceDisconnected(catalogue.lampVendorId(), catalogue.lampProductId(), QStringLiteral("L1")));
+    QCOMPARE(CallRecorder::instance()->count(Farewell), 0);
+}
+
+void TestDeviceRouter::showingADeviceHidesTheOthers()
+{
+    VTActionCanvasWidget router;
+    router.show();
+    router.updateCurrentWidgetDisplay(QStringLiteral("Vantor[L714]"), QString(), false);
+    VTDeviceDisplayWidget* first = router.getCurrentDisplayWidget();
+    QVERIFY(first);
+    router.updateCurrentWidgetDisplay(QStringLiteral("ZT5"), QString(), false);
+    VTDeviceDisplayWidget* second = router.getCurrentDisplayWidget();
+    QVERIFY(second && second != first);
+    QVERIFY(first->isHidden());
+    QVERIFY(second->isVisible());
+
+    router.updateCurrentWidgetDisplay(QStringLiteral("Vantor[L714]"), QString(), false);
+    QCOMPARE(router.getCurrentDisplayWidget(), first);
+    QVERIFY(second->isHidden());
+    QCOMPARE(router.getDisplayWidgetList().size(), 2);
+
+    router.updateCurrentWidgetDisplay(QStringLiteral("NoSuchModel"), QString(), false);
+    QCOMPARE(router.getCurrentDisplayWidget(), nullptr);
+    QVERIFY(first->isHidden() && second->isHidden());
+    QCOMPARE(router.getDisplayWidgetList().size(), 2);
+    QCOMPARE(router.getAllActionCanvasLabel().size(), 15 + 12);
+}
+
+void TestDeviceRouter::fullRefreshOnTheKeypad_data()
+{
+    QTest::addColumn<QString>("modelKey");
+    QTest::addColumn<QList<int>>("tilesWithActions");
+    QTest::addColumn<QStringList>("trace");
+
+    QTest::newRow("finish-always model without actions")
+        << QStringLiteral("Vantor[L714V2]") << QList<int> {} << QStringList {"clear", "finish"};
+    QTest::newRow("other model without actions")
+        << QStringLiteral("Vantor[L714]") << QList<int> {} << QStringList {"clear"};
+    // Tile order, not location order: layout 1 maps index 0 to key 15.
+    QTest::newRow("other model with two actions") << QStringLiteral("Vantor[L714]") << QList<int> {0, 4}
+                                                  << QStringList {"clear", "image 15", "image 11", "finish"};
+    QTest::newRow("six-knob model: knob before the keys") << QStringLiteral(
+        "Velk-RV90") << QList<int> {0, 1, 5} << QStringList {"clear", "image 1", "image 2", "image 6", "finish"};
+}
+
+void TestDeviceRouter::fullRefreshOnTheKeypad()
+{
+    QFETCH(QString, modelKey);
+    QFETCH(QList<int>, tilesWithActions);
+    QFETCH(QStringList, trace);
+
+    VirtualKeypad* keypad = plugIn(modelKey, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    VTDevice* device = connectAndWaitReady(router, modelKey);
+    QVERIFY(device);
+    QTRY_VERIFY(!displayTrace(*keypad).isEmpty());
+    VTDeviceDisplayWidget* view = router.getDisplayWidgetList().first();
+    const QList<VTActionCanvasLabel*> tiles = view->getActionCanvasLabelList();
+    // The hardware buttons of the six-knob model carry their own actions; they are taken out here.
+    for (VTActionCanvasLabel* tile : tiles) {
+        if (tile->getController() == QLatin1String("btn"))
+            tile->setActionData(ActionData());
+    }
+    for (int index : tilesWithActions)
+        placeAction(tiles.at(index), QStringLiteral("action-%1").arg(index));
+
+    keypad->clearReceivedCommands();
+    QSignalSpy log(view, &VTDeviceDisplayWidget::sigPrintLog);
+    view->refreshDisplay();
+    QCOMPARE(log.count(), 1);
+    QCOMPARE(log.first().first().toString(), QStringLiteral("refreshDisplay"));
+    QTRY_COMPARE(displayTrace(*keypad), trace);
+    for (int index : tilesWithActions)
+        QVERIFY(!keypad->keyImage(tiles.at(index)->getLocation()).isEmpty());
+}
+
+void TestDeviceRouter::refreshOfAClosedDeviceSendsNothing()
+{
+    const QString key = QStringLiteral("Vantor[L714V2]");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    VTDevice* device = connectAndWaitReady(router, key);
+    QVERIFY(device);
+    VTDeviceDisplayWidget* view = router.getDisplayWidgetList().first();
+    QVERIFY(view->closeDevice());
+    QTRY_VERIFY(!keypad->isConnected());
+    keypad->clearReceivedCommands();
+
+    placeAction(view->getActionCanvasLabelList().first(), QStringLiteral("a"));
+    QSignalSpy log(view, &VTDeviceDisplayWidget::sigPrintLog);
+    view->refreshDisplay();
+    QCOMPARE(log.count(), 1);
+    // Reconnecting shows only what the new session's refresh sends.
+    QVERIFY(connectAndWaitReady(router, key));
+    QTRY_VERIFY(displayTrace(*keypad).contains(QStringLiteral("finish")));
+    QCOMPARE(displayTrace(*keypad).first(), QStringLiteral("clear"));
+}
+
+void TestDeviceRouter::deviceReportedModeIsNotSentBack()
+{
+    const QString key = QStringLiteral("Vantor[L046D]");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    QVERIFY(connectAndWaitReady(router, key));
+    VTDeviceDisplayWidget* view = router.getDisplayWidgetList().first();
+    // The first refresh announces keystroke mode.
+    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"mode 2", "clear", "finish"}));
+    QVERIFY(view->canSendData());
+    keypad->clearReceivedCommands();
+
+    QSignalSpy stopAudio(view, &VTDeviceDisplayWidget::sigStopAudioPlay);
+    view->changeMode('1');
+    QCOMPARE(view->getCurrentMode(), VTDeviceDisplayWidget::DisplayMode::Screensaver);
+    QVERIFY(!view->canSendData());
+    QCOMPARE(stopAudio.count(), 1);
+    view->changeMode('7');
+    QCOMPARE(view->getCurrentMode(), VTDeviceDisplayWidget::DisplayMode::Screensaver);
+
+    // The user's choice goes to the device.
+    const auto radios = view->findChildren<VTRadioButton*>();
+    radios.at(2)->click();
+    QCOMPARE(view->getCurrentMode(), VTDeviceDisplayWidget::DisplayMode::Animation);
+    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"mode 3"}));
+}
+
+void TestDeviceRouter::userChosenModeIsSentAfterAnEchoOfTheCurrentMode()
+{
+    const QString key = QStringLiteral("ZT5");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    QVERIFY(connectAndWaitReady(router, key));
+    VTDeviceDisplayWidget* view = router.getDisplayWidgetList().first();
+    QTRY_VERIFY(displayTrace(*keypad).contains(QStringLiteral("finish")));
+    keypad->clearReceivedCommands();
+
+    // The device reports the mode it is already in: nothing toggles.
+    view->changeMode('2');
+    QCOMPARE(view->getCurrentMode(), VTDeviceDisplayWidget::DisplayMode::Keystroke);
+    view->findChildren<VTRadioButton*>().at(0)->click();
+    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"mode 1"}));
+    QCOMPARE(keypad->mode(), '1');
+}
+
+void TestDeviceRouter::returningToKeystrokeAnnouncesItOnceAndRedraws()
+{
+    const QString key = QStringLiteral("WQ35H6");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    QVERIFY(connectAndWaitReady(router, key));
+    VTDeviceDisplayWidget* view = router.getDisplayWidgetList().first();
+    placeAction(view->getActionCanvasLabelList().at(1), QStringLiteral("b"));
+    QTRY_VERIFY(displayTrace(*keypad).contains(QStringLiteral("finish")));
+    const auto radios = view->findChildren<VTRadioButton*>();
+
+    for (const bool byDevice : {true, false}) {
+        view->changeMode('3');
+        keypad->clearReceivedCommands();
+        if (byDevice)
+            view->changeMode('2');
+        else
+            radios.at(1)->click();
+        QCOMPARE(view->getCurrentMode(), VTDeviceDisplayWidget::DisplayMode::Keystroke);
+        QTRY_COMPARE(displayTrace(*keypad), (QStringList {"mode 2", "clear", "image 2", "finish"}));
+    }
+}
+
+void TestDeviceRouter::directionButtonsTurnTheDisplay()
+{
+    const QString key = QStringLiteral("QM-6184");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    QVERIFY(connectAndWaitReady(router, key));
+    VTDeviceDisplayWidget* view = router.getDisplayWidgetList().first();
+    QPushButton* left = nullptr;
+    QPushButton* right = nullptr;
+    for (QPushButton* button : view->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("左边"))
+            left = button;
+        if (button->text() == QStringLiteral("右边"))
+            right = button;
+    }
+    QVERIFY(left && right);
+    QVERIFY(!left->parentWidget()->isHidden());
+
+    left->click();
+    QTRY_COMPARE(keypad->direction(), qMakePair(0, 1));
+    right->click();
+    QTRY_COMPARE(keypad->direction(), qMakePair(0, 0));
+
+    // The router hides the switch for the models that cannot turn.
+    VTDeviceDisplayWidget* zt5 = router.createDeviceWidget(QStringLiteral("ZT5"), QString());
+    for (QPushButton* button : zt5->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("左边"))
+            QVERIFY(button->parentWidget()->isHidden());
+    }
+}
+
+void TestDeviceRouter::screensaverWindowGetsTheViewsDevice()
+{
+    VTActionCanvasWidget router;
+    VTDeviceDisplayWidget* view = router.createDeviceWidget(QStringLiteral("Vantor[L583D]"), QString());
+    QPushButton* edit = nullptr;
+    for (QPushButton* button : view->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("编辑屏保"))
+            edit = button;
+    }
+    QVERIFY(edit);
+    edit->click();
+    edit->click();
+    const QString name = QStringLiteral("VTScreensaverUpdateWindow::setCurrentDevice");
+    QCOMPARE(CallRecorder::instance()->count(name), 2);
+    QCOMPARE(CallRecorder::instance()->calls(name).last().first().value<QObject*>(), view->getCurrentDevice());
+    // One window, kept between clicks.
+    int windows = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<VTScreensaverUpdateWindow*>(widget)) {
+            ++windows;
+            QVERIFY(window->isVisible());
+        }
+    }
+    QCOMPARE(windows, 1);
+}
+
+QTEST_MAIN(TestDeviceRouter)
+#include "tst_devicerouter.moc"
