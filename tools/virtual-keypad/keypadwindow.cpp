@@ -36,7 +36,7 @@ KeypadWindow::KeypadWindow(VirtualKeypad* keypad, QWidget* parent)
             if (model->knobs.contains(location)) {
                 m_knobs.insert(button, location);
                 button->installEventFilter(this);
-                button->setText(QStringLiteral("◀ ⬤ ▶"));
+                button->setToolTip(QStringLiteral("Knob %1: click to press, wheel to turn").arg(location));
                 connect(button, &QPushButton::pressed, this, [this, location] { m_keypad->pressKnob(location); });
                 connect(button, &QPushButton::released, this, [this, location] { m_keypad->releaseKnob(location); });
             } else if (tile.code >= 0) {
@@ -105,6 +105,9 @@ void KeypadWindow::updateKey(int location)
     if (m_keypad->isScreenOn() && !bytes.isEmpty())
         picture.loadFromData(bytes);
     button->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+    // A knob without a picture shows that it turns; with one, the picture says enough (the tooltip remains).
+    if (m_knobs.contains(button))
+        button->setText(picture.isNull() ? QStringLiteral("◀ ⬤ ▶") : QString());
 }
 
 void KeypadWindow::updateAll()
