@@ -5,6 +5,7 @@
 #include "platform/device/devicewritequeue.h"
 #include "platform/device/devicewriter.h"
 #include "platform/device/hidtransport.h"
+#include "platform/device/systemscreensaverwatch.h"
 #include "platform/device/virtualtransport.h"
 
 #include <QDebug>
@@ -398,9 +399,19 @@ void VTDevice::resetScreenOffTimer(long long milliseconds)
         return;
     }
     if (milliseconds == 0 || milliseconds == FollowSystemScreenOff) {
-        // Following the system leaves the screen to the system's own screen saver handling.
         m_screenOffMs = milliseconds;
         m_screenOffTimer.stop();
+        if (milliseconds == FollowSystemScreenOff && !m_screenSaverWatch) {
+            m_screenSaverWatch = new SystemScreenSaverWatch(QDBusConnection::sessionBus(), this);
+            connect(m_screenSaverWatch, &SystemScreenSaverWatch::activeChanged, this, [this](bool active) {
+                if (m_screenOffMs != FollowSystemScreenOff || !m_open)
+                    return;
+                if (active)
+                    sendScreenOffPack();
+                else
+                    sendWakeUpScreenPack();
+            });
+        }
         return;
     }
     if (milliseconds < 0) {

@@ -18,6 +18,7 @@
 class LanguageUtilities;
 class DeviceIoThread;
 class DeviceWriter;
+class SystemScreenSaverWatch;
 
 // One opened keypad (or light-control device). Every command is queued to the device's write thread and returns at
 // once; every signal is delivered on the thread that owns this object. A device that opens finds a virtual keypad
@@ -75,8 +76,8 @@ public:
     void decreaseBrightness(unsigned step);
     // keep: the device stores the value as its start-up brightness.
     void addAdjustBrightnessPack(int brightnessPercent, bool keep);
-    // -1 restarts the countdown, 0 never turns the screen off, FollowSystemScreenOff follows the system, otherwise
-    // the countdown in milliseconds.
+    // -1 restarts the countdown, 0 never turns the screen off, FollowSystemScreenOff darkens and lights the screen with
+    // the desktop's screen saver, otherwise the countdown in milliseconds.
     void resetScreenOffTimer(long long milliseconds);
     // Pairs of (8-bit key code, is modifier) for the device's hardware keyboard.
     void addKeyboardDownCommand(const QList<std::pair<unsigned char, bool>>& keys);
@@ -142,6 +143,7 @@ private:
     std::unique_ptr<DeviceIoThread> m_closingThread;
 
     QTimer m_screenOffTimer;
+    SystemScreenSaverWatch* m_screenSaverWatch = nullptr;
     long long m_screenOffMs = 0;
     std::atomic<bool> m_screenOff {false};
 };
