@@ -440,7 +440,7 @@ void VTActionCanvasLabel::sendToDevice(const QList<unsigned char>& command)
 QImage VTActionCanvasLabel::getThisImage(bool forDevice) const
 {
     Q_UNUSED(forDevice)
-    if (!haveAction())
+    if (!haveAction() || m_controller == QLatin1String("btn"))
         return {};
     const QSize keySize = Utilities::getDeviceSize(getCurrentDeviceUUID(), m_controller, size());
     if (keySize.isEmpty())

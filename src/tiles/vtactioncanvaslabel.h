@@ -159,7 +159,7 @@ public:
 
     // ---- the device picture ----
     // Until the picture composition is in place: a plain black picture of the model's key size for a tile with an
-    // action, a null picture for a tile without one.
+    // action, a null picture for a tile without one and for a hardware button.
     QImage getThisImage(bool forDevice) const;
     // The JPEG record of the device picture (or of the given one); empty bytes for a null picture.
     ImageStruct getThisImageDataStruct();

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void deleteRequest();
     void installingOnUnplacedAndRenderingTiles();
     void resetLeavesButtonTileAlone();
+    void deviceRecordCarriesTheKeyPicture();
     void stopWakesAWaitingWorker();
     void stopKeepsAStuckWorkerAliveUntilItReturns();
     void destroyingTheTileWaitsForItsWorker();
@@ -533,6 +534,27 @@ void TstActionCanvasLabel::resetLeavesButtonTileAlone()
     QCOMPARE(tile->getSelectedItemIndex(), -1);
     QVERIFY(!tile->haveAction());
     QVERIFY(tile->getPropertyInspectorContext().isEmpty());
+}
+
+void TstActionCanvasLabel::deviceRecordCarriesTheKeyPicture()
+{
+    VTActionCanvasLabel* tile = makeTile(4);
+    QSignalSpy logs(tile, &VTActionCanvasLabel::sigPrintLog);
+    QVERIFY(tile->getThisImageDataStruct().data.isEmpty());
+
+    ActionData record = tile->getActionData();
+    record.uuid = QStringLiteral("com.corvel.vantor.system.hotkey");
+    tile->setActionData(record);
+    const ImageStruct image = tile->getThisImageDataStruct();
+    QCOMPARE(image.type, int(ImageStructType::KeyImage));
+    QCOMPARE(image.location, 4);
+    QVERIFY(image.rect.isNull());
+    QVERIFY(image.data.startsWith("\xff\xd8"));
+    QVERIFY(image.data.size() <= 9000);
+    QCOMPARE(logs.size(), 2);
+
+    tile->setController(QStringLiteral("btn"));
+    QVERIFY(tile->getThisImageDataStruct().data.isEmpty());
 }
 
 void TstActionCanvasLabel::stopWakesAWaitingWorker()
