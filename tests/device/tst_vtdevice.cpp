@@ -83,6 +83,8 @@ private Q_SLOTS:
     void clearAllDataDropsPendingKeyData();
     void controlsReportTheModelCodes_data();
     void controlsReportTheModelCodes();
+    void everyModelReportsItsCatalogueCodes_data();
+    void everyModelReportsItsCatalogueCodes();
     void commandsDecodeOnTheKeypad();
     void brightnessFollowsTheDevice();
     void commandsFromAnotherThreadArriveAndSurviveAClose();
@@ -323,6 +325,52 @@ void TestVTDevice::controlsReportTheModelCodes()
         QCOMPARE(events.at(i).at(1).toInt(), expected.at(i).second);
     }
     QCOMPARE(events.last().at(0).toInt(), 0x7FFF);
+}
+
+void TestVTDevice::everyModelReportsItsCatalogueCodes_data()
+{
+    QTest::addColumn<QString>("modelKey");
+    const ModelCatalogue& catalogue = ModelCatalogue::instance();
+    for (const QString& key : catalogue.modelKeys()) {
+        const ModelCatalogue::Model* model = catalogue.model(key);
+        if (model->hasUsbIds() && !model->tiles.isEmpty() && !model->family.isEmpty())
+            QTest::newRow(qPrintable(key)) << key;
+    }
+}
+
+void TestVTDevice::everyModelReportsItsCatalogueCodes()
+{
+    QFETCH(QString, modelKey);
+    VirtualKeypad* keypad = plugIn(modelKey);
+    VTDevice* device = openDevice(keypad);
+    QVERIFY(device);
+    QSignalSpy events(device, &VTDevice::sigHandleKeyEvents);
+
+    static const QStringList releasingFamilies {QStringLiteral("catalogueMappedPressRelease"),
+        QStringLiteral("threeKnobPressRelease"), QStringLiteral("touchStrip"), QStringLiteral("fourKnob"),
+        QStringLiteral("sixKnob"), QStringLiteral("oneKnob")};
+    const ModelCatalogue::Model* model = keypad->model();
+    KeyEvents expected;
+    for (const ModelCatalogue::Tile& tile : model->tiles) {
+        if (tile.code >= 0) {
+            QVERIFY(keypad->clickKey(tile.location));
+            expected.append({tile.code, 1});
+            if (releasingFamilies.contains(model->family) && tile.controller == QLatin1String("Keypad"))
+                expected.append({tile.code, 0});
+        } else if (model->knobs.contains(tile.location)) {
+            const ModelCatalogue::KnobCodes codes = model->knobs.value(tile.location);
+            QVERIFY(keypad->pressKnob(tile.location));
+            QVERIFY(keypad->turnKnob(tile.location, true));
+            QVERIFY(keypad->turnKnob(tile.location, false));
+            expected.append({{codes.press, 1}, {codes.clockwise, 1}, {codes.counterClockwise, 1}});
+        }
+    }
+    QVERIFY(!expected.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(events.count(), int(expected.size()), 5000);
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(events.at(i).at(0).toInt(), expected.at(i).first);
+        QCOMPARE(events.at(i).at(1).toInt(), expected.at(i).second);
+    }
 }
 
 void TestVTDevice::commandsDecodeOnTheKeypad()
