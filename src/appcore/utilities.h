@@ -124,8 +124,8 @@ public:
     // "Device" when it equals the edition identifier; start-up creates the same table through it.
     static QString getCacheDatabasePath();
     static QString displayProfileTableName(const QString& editionId, const QString& modelKey);
-    static QStringList getDisplayProfileList(const QString& editionId, const QString& modelKey,
-                                             const QStringList& seedList);
+    static QStringList getDisplayProfileList(
+        const QString& editionId, const QString& modelKey, const QStringList& seedList);
     static void updateDisplayProfileList(const QString& editionId, const QString& modelKey, const QStringList& list);
 
     // Account storage: files in "<AppData>/space", each in the package envelope.
