@@ -103,6 +103,7 @@ private Q_SLOTS:
     void lampDeviceThatCannotOpenIsDropped();
     void showingADeviceHidesTheOthers();
 
+    void clickResetReleasesOnlyTheFirstSelectedTile();
     void fullRefreshOnTheKeypad_data();
     void fullRefreshOnTheKeypad();
     void refreshOfAClosedDeviceSendsNothing();
@@ -382,6 +383,26 @@ void TestDeviceRouter::showingADeviceHidesTheOthers()
     QCOMPARE(router.getAllActionCanvasLabel().size(), 15 + 12);
 }
 
+void TestDeviceRouter::clickResetReleasesOnlyTheFirstSelectedTile()
+{
+    VTActionCanvasWidget router;
+    router.updateCurrentWidgetDisplay(QStringLiteral("Vantor[L719]"), QString(), false);
+    const QList<VTActionCanvasLabel*> tiles = router.getCurrentDisplayActionCanvasLabel();
+    QCOMPARE(tiles.size(), 15);
+    tiles.at(2)->changeToClickStyles();
+    tiles.at(5)->changeToClickStyles();
+    QSignalSpy tips(tiles.at(2), &VTActionCanvasLabel::sigShowSelectActionTipsWidget);
+
+    // A press on the device area clears the selection.
+    QTest::mousePress(&router, Qt::RightButton);
+    QVERIFY(!tiles.at(2)->isOnClickStyles());
+    QVERIFY(tiles.at(5)->isOnClickStyles());
+    QCOMPARE(tips.count(), 1);
+
+    router.resetActionCanvasLabelClickState();
+    QVERIFY(!tiles.at(5)->isOnClickStyles());
+}
+
 void TestDeviceRouter::fullRefreshOnTheKeypad_data()
 {
     QTest::addColumn<QString>("modelKey");
@@ -508,13 +529,17 @@ void TestDeviceRouter::returningToKeystrokeAnnouncesItOnceAndRedraws()
     QTRY_VERIFY(displayTrace(*keypad).contains(QStringLiteral("finish")));
     const auto radios = view->findChildren<VTRadioButton*>();
 
-    for (const bool byDevice : {true, false}) {
+    // Reported by the device, chosen by the user, or forced by a full refresh, which leaves the work to the refresh
+    // that the mode change schedules.
+    for (const char* how : {"device", "user", "refresh"}) {
         view->changeMode('3');
         keypad->clearReceivedCommands();
-        if (byDevice)
+        if (qstrcmp(how, "device") == 0)
             view->changeMode('2');
-        else
+        else if (qstrcmp(how, "user") == 0)
             radios.at(1)->click();
+        else
+            view->refreshDisplay();
         QCOMPARE(view->getCurrentMode(), VTDeviceDisplayWidget::DisplayMode::Keystroke);
         QTRY_COMPARE(displayTrace(*keypad), (QStringList {"mode 2", "clear", "image 2", "finish"}));
     }
