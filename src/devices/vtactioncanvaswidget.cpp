@@ -1,5 +1,6 @@
 #include "devices/vtactioncanvaswidget.h"
 
+#include "actions/mediaplayer.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "devices/vtdevicedisplaywidget.h"
@@ -48,7 +49,10 @@ QString styleSheetPath(const QString& editionId)
 
 VTActionCanvasWidget::VTActionCanvasWidget(QWidget* parent)
     : QWidget(parent)
+    , m_mainPlayer(new MediaPlayer)
 {
+    connect(m_mainPlayer, &MediaPlayer::sigStartPlaying, this, &VTActionCanvasWidget::startPlaying);
+    connect(m_mainPlayer, &MediaPlayer::sigStopPlaying, this, &VTActionCanvasWidget::stopPlaying);
     const QString editionId = VTCoreConfiguration::getSoftwareUUID();
 
     auto* outerLayout = new QVBoxLayout;
@@ -92,6 +96,9 @@ VTActionCanvasWidget::VTActionCanvasWidget(QWidget* parent)
 
 VTActionCanvasWidget::~VTActionCanvasWidget()
 {
+    delete m_mainPlayer;
+    while (!m_extraPlayers.isEmpty())
+        delete m_extraPlayers.takeFirst();
     closeAllDeviceConnected();
 }
 
@@ -515,6 +522,16 @@ void VTActionCanvasWidget::adjustAudioPlayVolume(VTActionCanvasLabel* label, con
 }
 
 void VTActionCanvasWidget::stopAudioPlay(const QString& actionID)
+{
+    Q_UNUSED(actionID)
+}
+
+void VTActionCanvasWidget::startPlaying(const QString& actionID)
+{
+    Q_UNUSED(actionID)
+}
+
+void VTActionCanvasWidget::stopPlaying(const QString& actionID)
 {
     Q_UNUSED(actionID)
 }

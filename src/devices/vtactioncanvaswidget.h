@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+class MediaPlayer;
 class QVBoxLayout;
 class VTActionCanvasLabel;
 class VTDevice;
@@ -81,6 +82,8 @@ public Q_SLOTS:
     void startAudioPlay(VTActionCanvasLabel* label, int index);
     void adjustAudioPlayVolume(VTActionCanvasLabel* label, const QString& actionID, double volume);
     void stopAudioPlay(const QString& actionID);
+    void startPlaying(const QString& actionID);
+    void stopPlaying(const QString& actionID);
     void onUpdateTmpDeviceBrightnessDisplay(VTDevice* device);
     void onUpdateActionProgressDisplay(VTDevice* device);
     void onUpdateKnobPressedDisplay(VTDevice* device);
@@ -103,6 +106,8 @@ private:
     QList<VTDeviceDisplayWidget*> m_displayWidgets;
     QMutex m_displayMutex;
     QMutex m_keyMutex;
+    MediaPlayer* m_mainPlayer = nullptr;
+    QList<MediaPlayer*> m_extraPlayers;
     QList<VTDevice*> m_lampDevices;
     // HID usage page and usage of each model's last arrival, for re-opening the view on a second keypad.
     QHash<QString, QPair<int, int>> m_usages;

@@ -99,6 +99,34 @@ QHBoxLayout* decorativeRow()
     return row;
 }
 
+// Translation keys and Chinese fallbacks of one upload panel (UTF-8).
+struct UploadPanelTexts
+{
+    const char* buttonKey;
+    const char* buttonFallback;
+    const char* tipKey;
+    const char* tipFallback;
+    const char* notesKey;
+    const char* notesFallback;
+};
+
+// An upload panel of the mode models: its edit button over the upload notes, which name the 320 x 240 resolution.
+QPushButton* fillUploadPanel(QWidget* panel, QLabel* notes, const UploadPanelTexts& texts, const char* buttonStyle)
+{
+    panel->setMaximumHeight(300);
+    auto* button = new QPushButton(translated(texts.buttonKey, QString::fromUtf8(texts.buttonFallback)), panel);
+    button->setToolTip(translated(texts.tipKey, QString::fromUtf8(texts.tipFallback)));
+    button->setStyleSheet(QLatin1String(buttonStyle));
+    notes->setFixedSize(360, 230);
+    notes->setAlignment(Qt::AlignCenter);
+    notes->setText(translated(texts.notesKey, QString::fromUtf8(texts.notesFallback))
+                       .arg(QStringLiteral("320"), QStringLiteral("240")));
+    auto* box = centredBox(new QVBoxLayout(panel), 4);
+    box->addWidget(button, 0, Qt::AlignCenter);
+    box->addWidget(notes, 0, Qt::AlignCenter);
+    return button;
+}
+
 } // namespace
 
 VTActionCanvasLabel* VTDeviceDisplayWidget::createTile(TileFeed& feed, QWidget* parent, const QSize& size)
@@ -496,43 +524,24 @@ QLayout* VTDeviceDisplayWidget::buildModeLayout(TileFeed& feed)
     QGridLayout* grid = buildKeyGrid(feed, 3, 4, 16, 76, m_keyGridWidget);
     m_keyGridWidget->setLayout(grid);
 
-    const QString notesSize = QStringLiteral("320");
-    const QString notesHeight = QStringLiteral("240");
-
     m_screensaverWidget = new QWidget(this);
     m_screensaverWidget->setStyleSheet(QLatin1String(TransparentStyle));
-    m_screensaverWidget->setMaximumHeight(300);
-    auto* editScreensaver
-        = new QPushButton(translated("EditScreensaver", QStringLiteral("编辑屏保")), m_screensaverWidget);
-    editScreensaver->setToolTip(translated("EditScreensaverToolTips", QStringLiteral("点击更换屏保")));
-    editScreensaver->setStyleSheet(QLatin1String(EditScreensaverStyle));
     m_screensaverLabel = new VTScreensaverLabel(m_screensaverWidget, false);
-    m_screensaverLabel->setFixedSize(360, 230);
-    m_screensaverLabel->setAlignment(Qt::AlignCenter);
-    m_screensaverLabel->setText(translated("ScreensaverToolTips",
-        QStringLiteral("屏保上传注意事项：\r\n1.支持的图片分辨率：%1*%2；\r\n2.支持的图片格式：jpg、jpeg、png；\r\n3."
-                       "请等待上传进度至100%后再使用；"))
-                                    .arg(notesSize, notesHeight));
-    auto* screensaverBox = centredBox(new QVBoxLayout(m_screensaverWidget), 4);
-    screensaverBox->addWidget(editScreensaver, 0, Qt::AlignCenter);
-    screensaverBox->addWidget(m_screensaverLabel, 0, Qt::AlignCenter);
+    QPushButton* editScreensaver = fillUploadPanel(m_screensaverWidget, m_screensaverLabel,
+        UploadPanelTexts {"EditScreensaver", "编辑屏保", "EditScreensaverToolTips", "点击更换屏保",
+            "ScreensaverToolTips",
+            "屏保上传注意事项：\r\n1.支持的图片分辨率：%1*%2；\r\n2.支持的图片格式：jpg、jpeg、png；\r\n3."
+            "请等待上传进度至100%后再使用；"},
+        EditScreensaverStyle);
     connect(editScreensaver, &QPushButton::clicked, this, &VTDeviceDisplayWidget::openScreensaverWindow);
 
     m_gifWidget = new QWidget(this);
-    m_gifWidget->setMaximumHeight(300);
-    auto* editGif = new QPushButton(translated("EditGif", QStringLiteral("编辑动图")), m_gifWidget);
-    editGif->setToolTip(translated("EditGifToolTips", QStringLiteral("点击更换动图")));
-    editGif->setStyleSheet(QLatin1String(EditGifStyle));
     m_gifLabel = new VTGifDisplayLabel(m_gifWidget);
-    m_gifLabel->setFixedSize(360, 230);
-    m_gifLabel->setAlignment(Qt::AlignCenter);
-    m_gifLabel->setText(translated("GifToolTips",
-        QStringLiteral("动图上传注意事项：\r\n1.支持的动图分辨率：%1*%2；\r\n2.支持的动图格式：gif；\r\n3."
-                       "请等待上传进度至100%后再使用；"))
-                            .arg(notesSize, notesHeight));
-    auto* gifBox = centredBox(new QVBoxLayout(m_gifWidget), 4);
-    gifBox->addWidget(editGif, 0, Qt::AlignCenter);
-    gifBox->addWidget(m_gifLabel, 0, Qt::AlignCenter);
+    QPushButton* editGif = fillUploadPanel(m_gifWidget, m_gifLabel,
+        UploadPanelTexts {"EditGif", "编辑动图", "EditGifToolTips", "点击更换动图", "GifToolTips",
+            "动图上传注意事项：\r\n1.支持的动图分辨率：%1*%2；\r\n2.支持的动图格式：gif；\r\n3."
+            "请等待上传进度至100%后再使用；"},
+        EditGifStyle);
     connect(editGif, &QPushButton::clicked, this, &VTDeviceDisplayWidget::openGifWindow);
 
     m_modeWidget = new QWidget(this);

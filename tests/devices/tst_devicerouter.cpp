@@ -117,6 +117,9 @@ private Q_SLOTS:
 private:
     VirtualKeypad* plugIn(const QString& modelKey, const QString& serial);
     VTDevice* connectAndWaitReady(VTActionCanvasWidget& router, const QString& modelKey);
+    // Two keypads of the model are plugged in; the router opens one of them, the driven one.
+    VTDevice* connectFirstOfTwo(
+        VTActionCanvasWidget& router, const QString& modelKey, VirtualKeypad** driven, VirtualKeypad** other);
 
     QTemporaryDir m_devicesFolder;
     std::vector<std::unique_ptr<VirtualKeypad>> m_keypads;
@@ -159,6 +162,19 @@ VTDevice* TestDeviceRouter::connectAndWaitReady(VTActionCanvasWidget& router, co
         return nullptr;
     if (!QTest::qWaitFor([&] { return CallRecorder::instance()->count(Announce) > before; }, 5000))
         return nullptr;
+    return device;
+}
+
+VTDevice* TestDeviceRouter::connectFirstOfTwo(
+    VTActionCanvasWidget& router, const QString& modelKey, VirtualKeypad** driven, VirtualKeypad** other)
+{
+    VirtualKeypad* first = plugIn(modelKey, QStringLiteral("A1"));
+    VirtualKeypad* second = plugIn(modelKey, QStringLiteral("B2"));
+    VTDevice* device = connectAndWaitReady(router, modelKey);
+    if (!device)
+        return nullptr;
+    *driven = device->getSerialNumber() == first->serialNumber() ? first : second;
+    *other = *driven == first ? second : first;
     return device;
 }
 
@@ -299,13 +315,11 @@ void TestDeviceRouter::closeAllKeepsViewsForTheNextArrival()
 void TestDeviceRouter::secondKeypadRemovedLeavesTheFirstOpen()
 {
     const QString key = QStringLiteral("Vantor[L714]");
-    VirtualKeypad* first = plugIn(key, QStringLiteral("A1"));
-    VirtualKeypad* second = plugIn(key, QStringLiteral("B2"));
     VTActionCanvasWidget router;
-    VTDevice* device = connectAndWaitReady(router, key);
+    VirtualKeypad* driven = nullptr;
+    VirtualKeypad* other = nullptr;
+    VTDevice* device = connectFirstOfTwo(router, key, &driven, &other);
     QVERIFY(device);
-    VirtualKeypad* driven = device->getSerialNumber() == first->serialNumber() ? first : second;
-    VirtualKeypad* other = driven == first ? second : first;
 
     // The second arrival finds the model's view with its device open.
     const ModelCatalogue::Model& m = model(key);
@@ -323,13 +337,11 @@ void TestDeviceRouter::secondKeypadRemovedLeavesTheFirstOpen()
 void TestDeviceRouter::firstKeypadRemovedHandsTheViewToTheSecond()
 {
     const QString key = QStringLiteral("Vantor[L714]");
-    VirtualKeypad* first = plugIn(key, QStringLiteral("A1"));
-    VirtualKeypad* second = plugIn(key, QStringLiteral("B2"));
     VTActionCanvasWidget router;
-    VTDevice* device = connectAndWaitReady(router, key);
+    VirtualKeypad* driven = nullptr;
+    VirtualKeypad* other = nullptr;
+    VTDevice* device = connectFirstOfTwo(router, key, &driven, &other);
     QVERIFY(device);
-    VirtualKeypad* driven = device->getSerialNumber() == first->serialNumber() ? first : second;
-    VirtualKeypad* other = driven == first ? second : first;
     placeAction(router.getAllActionCanvasLabel().first(), QStringLiteral("kept-action"));
 
     driven->stop();
