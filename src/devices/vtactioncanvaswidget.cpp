@@ -297,11 +297,13 @@ bool VTActionCanvasWidget::onDeviceDisconnected(int vendorId, int productId, con
     const bool closed = view->closeDevice();
     m_closedDevices.insert(device);
 
-    // A further keypad of the model that is still attached takes over the view, so it keeps working. Not after the
-    // devices were let go on purpose (closeAllDeviceConnected): then nothing is opened behind the caller's back.
+    // A further keypad of the model that is still attached takes over the view, so it keeps working. Only for a model
+    // the main window has connected, and not after the devices were let go on purpose (closeAllDeviceConnected):
+    // then nothing is opened behind the caller's back.
     QString remaining;
-    if (closed && !closedBefore && findOtherAttachedKeypad(vendorId, productId, goneSerial, &remaining)) {
-        const QPair<int, int> usage = m_usages.value(modelKey, qMakePair(-1, -1));
+    if (closed && !closedBefore && m_usages.contains(modelKey)
+        && findOtherAttachedKeypad(vendorId, productId, goneSerial, &remaining)) {
+        const QPair<int, int> usage = m_usages.value(modelKey);
         qInfo().noquote() << "keypad" << remaining << "of" << modelKey << "takes over its view";
         view->openDevice(vendorId, productId, remaining, usage.first, usage.second);
         if (device->isHidDeviceOpen())

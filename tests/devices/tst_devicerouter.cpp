@@ -16,6 +16,7 @@
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -102,6 +103,9 @@ private Q_SLOTS:
     void firstKeypadRemovedHandsTheViewToTheSecond();
     void lampDeviceThatCannotOpenIsDropped();
     void showingADeviceHidesTheOthers();
+    void notificationsOfTheShownDeviceOnly();
+    void styleSheetOfTheEdition_data();
+    void styleSheetOfTheEdition();
 
     void clickResetReleasesOnlyTheFirstSelectedTile();
     void fullRefreshOnTheKeypad_data();
@@ -413,6 +417,55 @@ void TestDeviceRouter::clickResetReleasesOnlyTheFirstSelectedTile()
 
     router.resetActionCanvasLabelClickState();
     QVERIFY(!tiles.at(5)->isOnClickStyles());
+}
+
+void TestDeviceRouter::notificationsOfTheShownDeviceOnly()
+{
+    VTActionCanvasWidget router;
+    router.updateCurrentWidgetDisplay(QStringLiteral("Vantor[L714]"), QString(), false);
+    VTDevice* shown = router.getCurrentDisplayWidget()->getCurrentDevice();
+    VTDevice* hidden = router.createDeviceWidget(QStringLiteral("Vantor[L719]"), QString())->getCurrentDevice();
+    QSignalSpy notifications(&router, &VTActionCanvasWidget::sigDeviceDisconnectNotification);
+
+    Q_EMIT hidden->sigSoftwareNotification(hidden, QStringLiteral("hidden one lost"));
+    Q_EMIT shown->sigSoftwareNotification(shown, QStringLiteral("设备连接已断开：Vantor[L714]"));
+    QCOMPARE(notifications.count(), 1);
+    QCOMPARE(notifications.first().at(0).value<VTDevice*>(), shown);
+    QCOMPARE(notifications.first().at(1).toString(), QStringLiteral("设备连接已断开：Vantor[L714]"));
+}
+
+void TestDeviceRouter::styleSheetOfTheEdition_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("styleSheet");
+    QTest::addColumn<bool>("logo");
+    QTest::newRow("default edition") << QStringLiteral("Corvel") << QStringLiteral(":/qss/ActionCanvasWidget.qss")
+                                     << false;
+    QTest::newRow("VOSKAR_DECK") << QStringLiteral("VOSKAR_DECK")
+                                 << QStringLiteral(":/qss/ActionCanvasWidget_VOSKAR_DECK.qss") << false;
+    QTest::newRow("Zephlume, with the logo strip")
+        << QStringLiteral("Zephlume") << QStringLiteral(":/qss/ActionCanvasWidget_Zephlume.qss") << true;
+}
+
+void TestDeviceRouter::styleSheetOfTheEdition()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, styleSheet);
+    QFETCH(bool, logo);
+
+    VTCoreConfiguration::setEditionFolderOverride(edition);
+    VTActionCanvasWidget router;
+    VTCoreConfiguration::setEditionFolderOverride(QString());
+    QFile file(styleSheet);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(router.styleSheet(), QString::fromUtf8(file.readAll()));
+    QWidget* strip = router.findChild<QWidget*>(QStringLiteral("logoDisplayWidget"));
+    QCOMPARE(strip != nullptr, logo);
+    if (strip) {
+        QLabel* label = strip->findChild<QLabel*>(QStringLiteral("logoDisplayLabel"));
+        QVERIFY(label && label->hasScaledContents());
+        QCOMPARE(strip->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    }
 }
 
 void TestDeviceRouter::fullRefreshOnTheKeypad_data()
