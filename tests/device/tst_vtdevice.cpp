@@ -95,6 +95,7 @@ private Q_SLOTS:
     void unplugIsReportedOnce();
     void vanishingMidUploadEndsTheUpload();
     void closingSendsTheLastCommandsAndReportsOnce();
+    void deletingRightAfterClosingStillSendsTheLastCommands();
     void brokenDeviceReportsAreDropped_data();
     void brokenDeviceReportsAreDropped();
     void screenOffTimerTurnsTheScreenOffAndAKeyWakesIt();
@@ -641,6 +642,20 @@ void TestVTDevice::closingSendsTheLastCommandsAndReportsOnce()
     QVERIFY(device->openHidDevice(keypad->model()->vendorId, keypad->model()->productId, QString()));
     QVERIFY(started.wait(5000));
     QCOMPARE(closed.count(), 1);
+}
+
+void TestVTDevice::deletingRightAfterClosingStillSendsTheLastCommands()
+{
+    // A light-control device is closed and deleted in one go.
+    VirtualKeypad* keypad = plugIn(QStringLiteral("Velk-RV20"));
+    VTDevice* device = openDevice(keypad);
+    QVERIFY(device);
+    device->sendDisconnectCommand();
+    device->sendScreenOffPack();
+    device->closeHidDevice();
+    m_device.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(keypad->disconnectCount(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!keypad->isScreenOn(), 5000);
 }
 
 void TestVTDevice::brokenDeviceReportsAreDropped_data()

@@ -15,7 +15,8 @@ DeviceIoThread::DeviceIoThread(
 
 DeviceIoThread::~DeviceIoThread()
 {
-    quit();
+    // A close under way may still be sending its last commands; the writer ends it within its close timeout.
+    requestClose();
     wait();
 }
 
