@@ -46,10 +46,10 @@ QByteArray reasonPhrase(int status)
 // Parses "bytes=a-b", "bytes=a-" and "bytes=-n" against a body of the given size; false when unsatisfiable.
 bool parseRange(const QByteArray& header, qint64 size, qint64* first, qint64* last)
 {
-    const QByteArray spec = header.trimmed();
-    if (!spec.startsWith("bytes=") || spec.contains(','))
+    const QByteArray rangeHeader = header.trimmed();
+    if (!rangeHeader.startsWith("bytes=") || rangeHeader.contains(','))
         return false;
-    const QByteArray range = spec.mid(6);
+    const QByteArray range = rangeHeader.mid(6);
     const int dash = range.indexOf('-');
     if (dash < 0)
         return false;
