@@ -495,20 +495,7 @@ void VTActionCanvasWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-// ---- key-event routing, the soundboard and the knob displays: connected here, filled in with those parts ----
-
-void VTActionCanvasWidget::handleKeyEvents(VTDevice* device, int code, int state)
-{
-    QMutexLocker locker(&m_keyMutex);
-    Q_UNUSED(device)
-    Q_UNUSED(code)
-    Q_UNUSED(state)
-}
-
-void VTActionCanvasWidget::updateSomeActionStatus(VTActionCanvasLabel* label)
-{
-    Q_UNUSED(label)
-}
+// ---- the soundboard and the knob displays: connected here, filled in with those parts ----
 
 void VTActionCanvasWidget::startAudioPlay(VTActionCanvasLabel* label, int index)
 {

@@ -6,7 +6,10 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
+
+#include <atomic>
 
 class MediaPlayer;
 class QVBoxLayout;
@@ -76,9 +79,12 @@ public Q_SLOTS:
     void onUsbDeviceDisconnected(VTDevice* device = nullptr);
     void refreshDisplay(VTDevice* device);
 
-    // Key-event routing, the soundboard and the knob displays; they arrive with those parts of the router.
+    // Routes one hardware report of a keypad by the model's routing family; events are routed one at a time.
     void handleKeyEvents(VTDevice* device, int code, int state);
+    // A soundboard tile shows its playing state only while the main player really plays its sound.
     void updateSomeActionStatus(VTActionCanvasLabel* label);
+    void handleKeyEventsThread();
+    // The soundboard and the knob displays; they arrive with those parts of the router.
     void startAudioPlay(VTActionCanvasLabel* label, int index);
     void adjustAudioPlayVolume(VTActionCanvasLabel* label, const QString& actionID, double volume);
     void stopAudioPlay(const QString& actionID);
@@ -94,6 +100,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct PendingKeyEvent
+    {
+        QPointer<VTDevice> device;
+        bool wasNull = false;
+        int code = 0;
+        int state = 0;
+    };
+
+    void routeKeyEvent(VTDevice* device, int code, int state);
+    void logKey(int location, VTActionCanvasLabel* tile);
+    // 0 previous, 1 default, 2 next scene.
+    void emitSceneSwitch(int scene, const QString& modelKey);
     VTDeviceDisplayWidget* findDisplayWidget(const QString& modelKey, const QString& serialNumber) const;
     void applySwitchLeftRightSetting(VTDeviceDisplayWidget* view) const;
     void onViewNotification(VTDevice* device, const QString& text);
@@ -106,6 +124,9 @@ private:
     QList<VTDeviceDisplayWidget*> m_displayWidgets;
     QMutex m_displayMutex;
     QMutex m_keyMutex;
+    QMutex m_pendingKeyMutex;
+    QList<PendingKeyEvent> m_pendingKeyEvents;
+    std::atomic<bool> m_routingKeyEvents {false};
     MediaPlayer* m_mainPlayer = nullptr;
     QList<MediaPlayer*> m_extraPlayers;
     QList<VTDevice*> m_lampDevices;

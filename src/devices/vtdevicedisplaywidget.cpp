@@ -277,16 +277,7 @@ bool VTDeviceDisplayWidget::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-// ---- page bar, scene loading and the network-device mirror: declared for their callers, filled in with the
-// navigation of pages and folders and with the network bridge ----
-
-void VTDeviceDisplayWidget::initPageWidget() { }
-
-void VTDeviceDisplayWidget::updateActionData(const ProfileData& profileData, bool refresh)
-{
-    Q_UNUSED(profileData)
-    Q_UNUSED(refresh)
-}
+// ---- the network-device mirror: declared for its callers, filled in with the network bridge ----
 
 void VTDeviceDisplayWidget::onTcpClientDisconnected()
 {
@@ -306,27 +297,3 @@ void VTDeviceDisplayWidget::onSetImage(
 }
 
 void VTDeviceDisplayWidget::onRefrushDisplay() { }
-
-void VTDeviceDisplayWidget::displayParentWidget(const ActionData& actionData)
-{
-    Q_UNUSED(actionData)
-}
-
-void VTDeviceDisplayWidget::displayChildWidget(const ActionData& actionData)
-{
-    Q_UNUSED(actionData)
-}
-
-void VTDeviceDisplayWidget::gotoPreviousPage() { }
-
-void VTDeviceDisplayWidget::gotoNextPage() { }
-
-void VTDeviceDisplayWidget::gotoPage(int page)
-{
-    Q_UNUSED(page)
-}
-
-void VTDeviceDisplayWidget::onPageChanged(const QString& pageIdentifier)
-{
-    Q_UNUSED(pageIdentifier)
-}

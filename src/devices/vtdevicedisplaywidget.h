@@ -22,6 +22,7 @@ class VTGifDisplayUpdateWindow;
 class VTRadioButton;
 class VTScreensaverLabel;
 class VTScreensaverUpdateWindow;
+class VTPages;
 
 // The on-screen double of one keypad model: it owns the model's VTDevice and the key tiles of the model's layout,
 // runs the full refresh of the device's display and, for the mode models, the three display modes.
@@ -77,9 +78,18 @@ public:
     void setSwitchLeftRightWidgetHidden(bool hidden);
     void resetActionCanvasLabelClickState();
 
-    // Page bar and scene loading; they arrive with the navigation of pages and folders.
+    // Settles the device's current scene (creating one when the model has none) and starts the page bar on it.
     void initPageWidget();
+    // Installs the profile's actions on the tiles; with refresh a mode model is redrawn in keystroke mode.
     void updateActionData(const ProfileData& profileData, bool refresh);
+    // Every tile but the hardware buttons takes the names and paths it saves its action into.
+    void updateProfileInfo(const QString& profileName, const QString& profilePath, const QString& mainProfileName,
+        const QString& mainProfilePath);
+    void willDisappear();
+    void willAppear(const QList<QString>& actionUUIDs);
+    void propertyInspectorDidAppear(const QString& context);
+    void propertyInspectorDidDisappear(const QString& context);
+    VTPages* getPageWidget() const { return m_pages; }
     void onTcpClientDisconnected();
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,6 +136,11 @@ private:
     QLayout* buildKeyboardLayout(TileFeed& feed);
     void createButtonRow(TileFeed& feed, QLayout* row);
     void enterMode(DisplayMode mode);
+    void createPageWidget();
+    void beginNavigation(const char* function, const char* logText);
+    void leaveCurrentProfile();
+    void endNavigation();
+    void showProfile(const ProfileData& profile);
     void openScreensaverWindow();
     void openGifWindow();
     void onDirectionClicked(int direction);
@@ -156,6 +171,7 @@ private:
     QString m_modelKey;
     QString m_serialNumber;
     QList<VTActionCanvasLabel*> m_labels;
+    VTPages* m_pages = nullptr;
     QMutex m_pageMutex;
     QMutex m_folderMutex;
 };

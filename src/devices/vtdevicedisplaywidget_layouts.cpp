@@ -6,6 +6,7 @@
 #include "appcore/languageutilities.h"
 #include "devices/vtfunctionbutton.h"
 #include "devices/vtknobbackground.h"
+#include "devices/vtpages.h"
 #include "editions/modelcatalogue.h"
 #include "mainwindow/widgets/vtradiobutton.h"
 #include "profiles/vtprofilemanager.h"
@@ -214,6 +215,9 @@ void VTDeviceDisplayWidget::initWidget(const QString& modelKey, DisplayDirection
     viewLayout->addStretch();
     viewLayout->addLayout(mainRow);
     viewLayout->addStretch();
+
+    createPageWidget();
+    viewLayout->addWidget(m_pages);
 }
 
 QLayout* VTDeviceDisplayWidget::buildLayout(const QString& layout, TileFeed& feed, DisplayDirection direction)

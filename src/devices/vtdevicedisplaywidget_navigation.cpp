@@ -1,0 +1,334 @@
+// Profile loading and the navigation of VTDeviceDisplayWidget: which scene and page a view shows, installing a
+// profile's actions on the tiles, moving between pages, into folders and back, the appear and disappear events of
+// the plugins, and the clearing and full refresh of the device after each move.
+
+#include "appcore/callrecorder.h"
+#include "appcore/utilities.h"
+#include "devices/profileactiondatalist.h"
+#include "devices/tilecalls.h"
+#include "devices/vtdevicedisplaywidget.h"
+#include "devices/vtpages.h"
+#include "mainwindow/widgets/vtradiobutton.h"
+#include "platform/device/vtdevice.h"
+#include "plugins/vtpluginmanager.h"
+#include "profiles/profileinformation.h"
+#include "profiles/vtprofilemanager.h"
+#include "tiles/vtactioncanvaslabel.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+
+const QString OpenChildUUID = QStringLiteral("com.corvel.vantor.profile.openchild");
+const QString BackToParentUUID = QStringLiteral("com.corvel.vantor.profile.backtoparent");
+
+// The microphone input level the microphone knobs show. The system's volume control is not part of this build yet;
+// until it is, the level reads as 0 and the call is recorded.
+int microphoneVolume()
+{
+    CallRecorder::record(QStringLiteral("VolumeController::getMicrophoneVolume"));
+    return 0;
+}
+
+// Page and folder identifiers come from stored (possibly imported) manifests; one that is not a single plain path
+// component would lead outside the scene's "profiles" folder.
+bool isPlainComponent(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+QString childFolder(const QString& mainPath, const QString& identifier)
+{
+    return QDir::toNativeSeparators(mainPath + QStringLiteral("/profiles/") + identifier);
+}
+
+bool holdsManifest(const QString& folder)
+{
+    return QFileInfo(folder).isDir()
+        && (QFileInfo::exists(folder + QStringLiteral("/manifest.json"))
+            || QFileInfo::exists(folder + QStringLiteral("/manifest.loadingPackage")));
+}
+
+} // namespace
+
+void VTDeviceDisplayWidget::createPageWidget()
+{
+    m_pages = new VTPages(this);
+    m_pages->setCurrentDeviceUUID(m_modelKey);
+    connect(m_pages, &VTPages::sigPageChanged, this, &VTDeviceDisplayWidget::onPageChanged);
+    m_pages->initPageWidget();
+}
+
+void VTDeviceDisplayWidget::updateActionData(const ProfileData& profileData, bool refresh)
+{
+    const bool modeModel = isModeModel(m_modelKey);
+    if (modeModel) {
+        if (m_keyGridWidget)
+            m_keyGridWidget->show();
+        if (m_screensaverWidget)
+            m_screensaverWidget->hide();
+        if (m_gifWidget)
+            m_gifWidget->hide();
+    }
+
+    const QList<ActionData> records = getProfileActionDataList(profileData);
+    const int brightness = m_device->getCurrentBrightness();
+    const int microphone = microphoneVolume();
+    const QString noCoordinates = QStringLiteral("-1,-1");
+
+    for (VTActionCanvasLabel* tile : qAsConst(m_labels)) {
+        tile->resetActionData();
+        const QString coordinates = tile->getActionData().coordinates;
+        for (const ActionData& record : records) {
+            if (record.coordinates != noCoordinates && record.coordinates == coordinates) {
+                tile->setActionData(record);
+                break;
+            }
+        }
+        Q_EMIT sigUpdateActionStatus(tile);
+        if (tile->getController() == QLatin1String("Knob") && m_modelKey != QLatin1String("Velk-RV70")) {
+            const QString uuid = vt::tilecalls::getActionUUID(tile);
+            if (uuid == QLatin1String("com.corvel.vantor.device.brightness"))
+                tile->setTmpDisplayString(QStringLiteral("%1%").arg(brightness));
+            else if (uuid == QLatin1String("com.corvel.vantor.quickcontrol.microphone"))
+                tile->setTmpDisplayString(QStringLiteral("%1%").arg(microphone));
+        }
+    }
+
+    // A device that is not open gets its full refresh, and its mode, when it becomes ready.
+    if (refresh && modeModel && m_keystrokeModeButton && (m_device->isHidDeviceOpen() || m_tcpClient)) {
+        if (m_keystrokeModeButton->isChecked()) {
+            refreshDisplay();
+        } else {
+            m_echo = true;
+            m_keystrokeModeButton->setChecked(true);
+        }
+    }
+}
+
+void VTDeviceDisplayWidget::updateProfileInfo(const QString& profileName, const QString& profilePath,
+    const QString& mainProfileName, const QString& mainProfilePath)
+{
+    for (VTActionCanvasLabel* tile : qAsConst(m_labels)) {
+        if (tile->getController() == QLatin1String("btn"))
+            continue;
+        tile->setCurrentProfileName(profileName);
+        tile->setCurrentProfilePath(profilePath);
+        tile->setCurrentMainProfileName(mainProfileName);
+        tile->setCurrentMainProfilePath(mainProfilePath);
+    }
+}
+
+void VTDeviceDisplayWidget::beginNavigation(const char* function, const char* logText)
+{
+    qInfo() << function;
+    Q_EMIT sigPrintLog(QString::fromLatin1(logText));
+    Q_EMIT sigShowActionCanvasWidget();
+}
+
+void VTDeviceDisplayWidget::leaveCurrentProfile()
+{
+    resetActionCanvasLabelClickState();
+    willDisappear();
+}
+
+void VTDeviceDisplayWidget::endNavigation()
+{
+    // The mode models are redrawn by updateActionData. A device that is not open now gets its full refresh when it
+    // becomes ready, so nothing is queued for it here.
+    if (isModeModel(m_modelKey) || (!m_device->isHidDeviceOpen() && !m_tcpClient))
+        return;
+    m_device->clearAllData();
+    QTimer::singleShot(0, this, &VTDeviceDisplayWidget::refreshDisplay);
+}
+
+void VTDeviceDisplayWidget::showProfile(const ProfileData& profile)
+{
+    m_pages->setCurrentProfileName(profile.folderName);
+    m_pages->setCurrentProfilePath(profile.folderPath);
+    updateProfileInfo(m_pages->getCurrentProfileName(), m_pages->getCurrentProfilePath(),
+        m_pages->getCurrentMainProfileName(), m_pages->getCurrentMainProfilePath());
+}
+
+void VTDeviceDisplayWidget::displayChildWidget(const ActionData& actionData)
+{
+    // Navigation runs on the main thread; a second move that arrives from a nested event loop of the first waits
+    // for it instead of blocking on the lock the first one holds.
+    if (!m_folderMutex.tryLock()) {
+        QTimer::singleShot(0, this, [this, actionData] { displayChildWidget(actionData); });
+        return;
+    }
+    const auto unlock = qScopeGuard([this] { m_folderMutex.unlock(); });
+    beginNavigation("void VTDeviceDisplayWidget::displayChildWidget(const ActionData &)", "displayChildWidget");
+    if (actionData.uuid != OpenChildUUID || !m_pages)
+        return;
+    leaveCurrentProfile();
+
+    const QString identifier = actionData.settings.value(QLatin1String("ProfileUUID")).toString();
+    const QString mainPath = m_pages->getCurrentMainProfilePath();
+    if (!identifier.isEmpty() && !mainPath.isEmpty()) {
+        const QString folder = childFolder(mainPath, identifier);
+        if (isPlainComponent(identifier) && holdsManifest(folder)) {
+            const ProfileData child = VTProfileManager::instance()->getProfileData(identifier, folder);
+            showProfile(child);
+            updateActionData(child, true);
+        } else {
+            qCritical().noquote() << "Profile is not exists:" << folder;
+        }
+    }
+    endNavigation();
+}
+
+void VTDeviceDisplayWidget::displayParentWidget(const ActionData& actionData)
+{
+    if (!m_folderMutex.tryLock()) {
+        QTimer::singleShot(0, this, [this, actionData] { displayParentWidget(actionData); });
+        return;
+    }
+    const auto unlock = qScopeGuard([this] { m_folderMutex.unlock(); });
+    beginNavigation("void VTDeviceDisplayWidget::displayParentWidget(const ActionData &)", "displayParentWidget");
+    if (actionData.uuid != BackToParentUUID || !m_pages)
+        return;
+    leaveCurrentProfile();
+
+    const ProfileData parent = VTProfileManager::instance()->getFolderProfileData(
+        m_pages->getCurrentProfileName(), m_pages->getCurrentMainProfilePath());
+    showProfile(parent);
+    updateActionData(parent, true);
+    endNavigation();
+}
+
+void VTDeviceDisplayWidget::onPageChanged(const QString& pageIdentifier)
+{
+    if (!m_pageMutex.tryLock()) {
+        QTimer::singleShot(0, this, [this, pageIdentifier] { onPageChanged(pageIdentifier); });
+        return;
+    }
+    const auto unlock = qScopeGuard([this] { m_pageMutex.unlock(); });
+    beginNavigation("void VTDeviceDisplayWidget::onPageChanged(const QString &)", "onPageChanged");
+    if (pageIdentifier.isEmpty() || !m_pages)
+        return;
+    leaveCurrentProfile();
+
+    VTProfileManager* store = VTProfileManager::instance();
+    const QString mainName = m_pages->getCurrentMainProfileName();
+    const QString mainPath = m_pages->getCurrentMainProfilePath();
+    ProfileData profile;
+    if (pageIdentifier == mainName) {
+        profile = store->getProfileData(mainName, mainPath);
+        showProfile(profile);
+    } else {
+        const QString folder = childFolder(mainPath, pageIdentifier);
+        if (isPlainComponent(pageIdentifier) && holdsManifest(folder)) {
+            profile = store->getProfileData(pageIdentifier, folder);
+            showProfile(profile);
+        } else {
+            qCritical().noquote() << "Profile is not exists:" << folder;
+        }
+    }
+    updateActionData(profile, true);
+    endNavigation();
+}
+
+void VTDeviceDisplayWidget::gotoPreviousPage()
+{
+    if (m_pages)
+        m_pages->previousPage();
+}
+
+void VTDeviceDisplayWidget::gotoNextPage()
+{
+    if (m_pages)
+        m_pages->nextPage();
+}
+
+void VTDeviceDisplayWidget::gotoPage(int page)
+{
+    if (m_pages)
+        m_pages->gotoPage(page);
+}
+
+void VTDeviceDisplayWidget::initPageWidget()
+{
+    QString name;
+    QString path;
+    Utilities::getDeviceConfig(m_modelKey, name, path);
+    if (name.isEmpty() || path.isEmpty()) {
+        VTProfileManager* store = VTProfileManager::instance();
+        const QList<ProfileInformation> scenes = store->getProfileInformationList(m_modelKey);
+        if (scenes.isEmpty()) {
+            const ProfileData created = store->createProfile(m_modelKey, m_serialNumber);
+            name = created.folderName;
+            path = created.folderPath;
+        } else {
+            name = scenes.first().profileID;
+            path = scenes.first().folderPath;
+        }
+        Utilities::saveDeviceConfig(m_modelKey, name, path);
+    }
+    if (!m_pages)
+        return;
+    m_pages->setCurrentMainProfileName(name);
+    m_pages->setCurrentMainProfilePath(path);
+    m_pages->initPageWidget();
+    m_pages->show();
+}
+
+void VTDeviceDisplayWidget::willDisappear()
+{
+    for (VTActionCanvasLabel* tile : qAsConst(m_labels)) {
+        if (!tile->haveAction())
+            continue;
+        const QString uuid = vt::tilecalls::getActionUUID(tile);
+        if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid))
+            continue;
+        Q_EMIT tile->sigWillDisappearForPrivatePluginAction(uuid, vt::tilecalls::getContext(tile));
+        vt::tilecalls::willDisappear(tile);
+        vt::tilecalls::willDisappearMultiActionItems(tile, {});
+    }
+}
+
+void VTDeviceDisplayWidget::willAppear(const QList<QString>& actionUUIDs)
+{
+    for (VTActionCanvasLabel* tile : qAsConst(m_labels)) {
+        if (!tile->haveAction())
+            continue;
+        const QString uuid = vt::tilecalls::getActionUUID(tile);
+        if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid))
+            continue;
+        Q_EMIT tile->sigWillAppearForPrivatePluginAction(
+            uuid, vt::tilecalls::getContext(tile), vt::tilecalls::getSettings(tile));
+        if (actionUUIDs.contains(uuid)) {
+            vt::tilecalls::willAppear(tile);
+            vt::tilecalls::titleParametersDidChange(tile);
+        } else {
+            vt::tilecalls::willAppearMultiActionItems(tile, actionUUIDs);
+            vt::tilecalls::titleParametersDidChangeMultiActionItems(tile, actionUUIDs);
+        }
+    }
+}
+
+void VTDeviceDisplayWidget::propertyInspectorDidAppear(const QString& context)
+{
+    for (VTActionCanvasLabel* tile : qAsConst(m_labels)) {
+        if (tile->haveAction() && tile->getPropertyInspectorContext() == context) {
+            tile->propertyInspectorDidAppear();
+            return;
+        }
+    }
+}
+
+void VTDeviceDisplayWidget::propertyInspectorDidDisappear(const QString& context)
+{
+    for (VTActionCanvasLabel* tile : qAsConst(m_labels)) {
+        if (tile->haveAction() && tile->getPropertyInspectorContext() == context) {
+            tile->propertyInspectorDidDisappear();
+            return;
+        }
+    }
+}
