@@ -107,8 +107,7 @@ template<typename T> void willDisappear(T* tile, long)
     CallRecorder::record(QStringLiteral("VTActionCanvasLabel::willDisappear"), {tile->getLocation()});
 }
 
-template<typename T>
-auto titleParametersDidChange(T* tile, int) -> decltype(tile->titleParametersDidChange(), void())
+template<typename T> auto titleParametersDidChange(T* tile, int) -> decltype(tile->titleParametersDidChange(), void())
 {
     tile->titleParametersDidChange();
 }
@@ -155,16 +154,46 @@ template<typename T> void titleParametersDidChangeItems(T* tile, const QList<QSt
 
 } // namespace detail
 
-inline void sendThisPixmap(VTActionCanvasLabel* tile) { detail::sendThisPixmap(tile, 0); }
-inline void updateThisPixmap(VTActionCanvasLabel* tile) { detail::updateThisPixmap(tile, 0); }
-inline QString getActionUUID(const VTActionCanvasLabel* tile) { return detail::getActionUUID(tile, 0); }
-inline QString getContext(VTActionCanvasLabel* tile) { return detail::getContext(tile, 0); }
-inline QJsonObject getSettings(const VTActionCanvasLabel* tile) { return detail::getSettings(tile, 0); }
-inline int getState(const VTActionCanvasLabel* tile) { return detail::getState(tile, 0); }
-inline void setState(VTActionCanvasLabel* tile, int state) { detail::setState(tile, state, 0); }
-inline void willAppear(VTActionCanvasLabel* tile) { detail::willAppear(tile, 0); }
-inline void willDisappear(VTActionCanvasLabel* tile) { detail::willDisappear(tile, 0); }
-inline void titleParametersDidChange(VTActionCanvasLabel* tile) { detail::titleParametersDidChange(tile, 0); }
+inline void sendThisPixmap(VTActionCanvasLabel* tile)
+{
+    detail::sendThisPixmap(tile, 0);
+}
+inline void updateThisPixmap(VTActionCanvasLabel* tile)
+{
+    detail::updateThisPixmap(tile, 0);
+}
+inline QString getActionUUID(const VTActionCanvasLabel* tile)
+{
+    return detail::getActionUUID(tile, 0);
+}
+inline QString getContext(VTActionCanvasLabel* tile)
+{
+    return detail::getContext(tile, 0);
+}
+inline QJsonObject getSettings(const VTActionCanvasLabel* tile)
+{
+    return detail::getSettings(tile, 0);
+}
+inline int getState(const VTActionCanvasLabel* tile)
+{
+    return detail::getState(tile, 0);
+}
+inline void setState(VTActionCanvasLabel* tile, int state)
+{
+    detail::setState(tile, state, 0);
+}
+inline void willAppear(VTActionCanvasLabel* tile)
+{
+    detail::willAppear(tile, 0);
+}
+inline void willDisappear(VTActionCanvasLabel* tile)
+{
+    detail::willDisappear(tile, 0);
+}
+inline void titleParametersDidChange(VTActionCanvasLabel* tile)
+{
+    detail::titleParametersDidChange(tile, 0);
+}
 inline void willAppearMultiActionItems(VTActionCanvasLabel* tile, const QList<QString>& uuids)
 {
     detail::willAppearItems(tile, uuids, 0);

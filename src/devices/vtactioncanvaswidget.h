@@ -4,9 +4,9 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QPointer>
 #include <QWidget>
 
 #include <atomic>
