@@ -1,0 +1,205 @@
+// The device main road of the key tiles: a key report arriving on the device object routed to the tile's dispatch
+// entry point, and a page change from the page bar's announcement to the last key image queued on the device (actions
+// on every key, the device open against a local socket that takes the bytes).
+//
+// The catalogue has no routable model with 32 keys; the largest one, Velk-RV90 (18 keys and knobs and 7 buttons),
+// stands in for it beside the 15-key Vantor[L714V2].
+
+#include "appcore/callrecorder.h"
+#include "appcore/utilities.h"
+#include "devices/vtactioncanvaswidget.h"
+#include "devices/vtdevicedisplaywidget.h"
+#include "devices/vtpages.h"
+#include "editions/modelcatalogue.h"
+#include "platform/device/devicediscovery.h"
+#include "platform/device/vtdevice.h"
+#include "profiles/vtprofilemanager.h"
+#include "tiles/vtactioncanvaslabel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// Takes whatever the device writes and throws it away: the measured path ends where the bytes are queued.
+class SinkKeypad
+{
+public:
+    bool start(const QString& folder, const ModelCatalogue::Model& model)
+    {
+        const QString path = folder + QLatin1Char('/')
+            + DeviceDiscovery::virtualSocketName(model.vendorId, model.productId, QStringLiteral("BENCH"));
+        QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] {
+            while (QLocalSocket* socket = m_server.nextPendingConnection())
+                QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] { socket->readAll(); });
+        });
+        return m_server.listen(path);
+    }
+
+private:
+    QLocalServer m_server;
+};
+
+struct Fixture
+{
+    QTemporaryDir devices;
+    SinkKeypad sink;
+    std::unique_ptr<VTActionCanvasWidget> router;
+    VTDeviceDisplayWidget* view = nullptr;
+    VTDevice* device = nullptr;
+
+    bool open(const QString& modelKey)
+    {
+        const ModelCatalogue::Model* model = ModelCatalogue::instance().model(modelKey);
+        if (!model || !devices.isValid())
+            return false;
+        qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(devices.path()));
+        if (!sink.start(devices.path(), *model))
+            return false;
+        router = std::make_unique<VTActionCanvasWidget>();
+        device = router->onDeviceConnected(model->vendorId, model->productId, QString(), -1, -1);
+        if (!device || !device->isHidDeviceOpen())
+            return false;
+        view = router->getDisplayWidgetList().value(0);
+        // Let the arrival's own refresh pass.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        return view != nullptr;
+    }
+};
+
+// A page profile with an action on every tile of the view.
+QJsonObject fullPage(VTDeviceDisplayWidget* view, const QString& modelKey, const QString& title)
+{
+    QJsonObject actions;
+    for (VTActionCanvasLabel* tile : view->getActionCanvasLabelList()) {
+        const QPair<int, int> cell = Utilities::getCoordinatesByLocation(modelKey, tile->getLocation());
+        actions.insert(QStringLiteral("%1,%2").arg(cell.first).arg(cell.second),
+            QJsonObject {{"UUID", QStringLiteral("com.corvel.vantor.system.hotkey")}, {"Name", title},
+                {"States", QJsonArray {QJsonObject {{"Title", title}}}}});
+    }
+    return actions;
+}
+
+void keyPath(benchmark::State& state, const QString& modelKey, int code)
+{
+    Fixture fixture;
+    if (!fixture.open(modelKey)) {
+        state.SkipWithError("the device did not open");
+        return;
+    }
+    CallRecorder* recorder = CallRecorder::instance();
+    int reports = 0;
+    for (auto _ : state) {
+        // The device object's own signal, as its reader raises it on the main thread.
+        Q_EMIT fixture.device->sigHandleKeyEvents(code, 1);
+        Q_EMIT fixture.device->sigHandleKeyEvents(code, 0);
+        if (++reports == 2000) {
+            state.PauseTiming();
+            recorder->clear();
+            reports = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    recorder->clear();
+}
+
+void pageChange(benchmark::State& state, const QString& modelKey)
+{
+    Fixture fixture;
+    if (!fixture.open(modelKey)) {
+        state.SkipWithError("the device did not open");
+        return;
+    }
+    VTPages* bar = fixture.view->getPageWidget();
+    const QString mainName = bar->getCurrentMainProfileName();
+    const QString mainPath = bar->getCurrentMainProfilePath();
+    const QJsonArray pages = VTProfileManager::instance()->getProfilePages(mainName, mainPath).value("Pages").toArray();
+    if (pages.size() < 2) {
+        state.SkipWithError("the scene has no second page");
+        return;
+    }
+    const QString second = pages.at(1).toString();
+    VTProfileManager* store = VTProfileManager::instance();
+    const auto fill = [&](const QString& name, const QString& path, const QString& title) {
+        ProfileData profile = store->getProfileData(name, path);
+        QJsonObject manifest = profile.manifestDocument.object();
+        manifest.insert(QStringLiteral("Actions"), fullPage(fixture.view, modelKey, title));
+        profile.manifestDocument = QJsonDocument(manifest);
+        store->saveProfile(profile.manifestPath, profile.manifestDocument);
+        store->addTemporaryProfileData(profile);
+    };
+    fill(mainName, mainPath, QStringLiteral("One"));
+    fill(second, QDir::toNativeSeparators(mainPath + QStringLiteral("/profiles/") + second), QStringLiteral("Two"));
+
+    bool refreshed = false;
+    QObject::connect(fixture.view, &VTDeviceDisplayWidget::sigPrintLog, fixture.view, [&](const QString& text) {
+        if (text == QLatin1String("refreshDisplay"))
+            refreshed = true;
+    });
+    bool onSecond = false;
+    for (auto _ : state) {
+        refreshed = false;
+        fixture.view->onPageChanged(onSecond ? mainName : second);
+        onSecond = !onSecond;
+        // The refresh is scheduled on the event loop; it queues every key image before it returns.
+        while (!refreshed)
+            QCoreApplication::processEvents();
+        state.PauseTiming();
+        // Let the write thread drain, so one round's images do not queue behind the last one's.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    CallRecorder::instance()->clear();
+}
+
+void BM_KeyPath15(benchmark::State& state)
+{
+    keyPath(state, QStringLiteral("Vantor[L714V2]"), 3);
+}
+void BM_KeyPathSixKnob(benchmark::State& state)
+{
+    keyPath(state, QStringLiteral("Velk-RV90"), 8);
+}
+void BM_PageChange15(benchmark::State& state)
+{
+    pageChange(state, QStringLiteral("Vantor[L714V2]"));
+}
+void BM_PageChangeSixKnob(benchmark::State& state)
+{
+    pageChange(state, QStringLiteral("Velk-RV90"));
+}
+
+BENCHMARK(BM_KeyPath15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyPathSixKnob)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageChange15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageChangeSixKnob)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QStandardPaths::setTestModeEnabled(true);
+    // The navigation and device logs would drown the figures.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
