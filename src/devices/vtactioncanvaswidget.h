@@ -103,7 +103,6 @@ private:
     struct PendingKeyEvent
     {
         QPointer<VTDevice> device;
-        bool wasNull = false;
         int code = 0;
         int state = 0;
     };

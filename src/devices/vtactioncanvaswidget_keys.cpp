@@ -232,7 +232,7 @@ void VTActionCanvasWidget::handleKeyEvents(VTDevice* device, int code, int state
 {
     {
         QMutexLocker pending(&m_pendingKeyMutex);
-        m_pendingKeyEvents.append({QPointer<VTDevice>(device), device == nullptr, code, state});
+        m_pendingKeyEvents.append({QPointer<VTDevice>(device), code, state});
     }
     // An event that arrives while another is being routed (from a nested event loop that a tile's action runs, such
     // as a message box) waits in the queue for the routing that is under way, which takes it next. Blocking on the
