@@ -29,6 +29,13 @@ public:
     PluginCode getPluginCode(const QString& folderName, const QString& folderPath);
     QStringList getApplicationToMonitorByActionUUID(const QString& actionUUID);
 
+    // Stand-in catalogue: a plugin folder and its manifest, so that callers can be exercised against plugins that
+    // exist before the real catalogue does. A UUID listed in the "Actions" of a registered manifest whose folder
+    // exists is found, and counts as not removed for every model; the folder's name is the plugin's folder name for
+    // both manifest lookups.
+    static void addStandInPlugin(const QString& folderPath, const QJsonObject& manifest);
+    static void clearStandInPlugins();
+
 private:
     explicit VTPluginManager(QObject* parent = nullptr);
 };

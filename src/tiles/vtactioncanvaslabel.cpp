@@ -5,6 +5,7 @@
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "tiles/tileuuids.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -17,13 +18,7 @@
 
 namespace {
 
-const QString kMultiActionRoutine = QStringLiteral("com.corvel.vantor.multiactions.routine");
-const QString kMultiActionRandom = QStringLiteral("com.corvel.vantor.multiactions.random");
-const QString kKnobOperatingGroup = QStringLiteral("com.corvel.vantor.system.KnobOperatingGroup");
-
 constexpr int kStopWaitMs = 1000;
-constexpr int kKeyImageLimitBytes = 9000;
-constexpr int kAnimatedKeyImageLimitBytes = 3000;
 // A stop request that arrives between the worker's flag check and its wait would otherwise be missed for a whole
 // delay; waiting in slices bounds that to one slice.
 constexpr int kWaitSliceMs = 25;
@@ -80,6 +75,8 @@ bool isValidIndex(const QJsonArray& array, int index)
 }
 
 } // namespace
+
+using namespace vt::tiles;
 
 VTActionCanvasLabel::VTActionCanvasLabel(VTDevice* device, QWidget* parent)
     : QLabel(parent)
@@ -194,7 +191,7 @@ void VTActionCanvasLabel::setActionID(const QString& actionID)
 bool VTActionCanvasLabel::isSupportGetWebIcon() const
 {
     const QString& uuid = m_actionData.uuid;
-    return !uuid.isEmpty() && uuid != kMultiActionRoutine && uuid != kMultiActionRandom && uuid != kKnobOperatingGroup;
+    return !uuid.isEmpty() && !isGroupKind(uuid);
 }
 
 void VTActionCanvasLabel::setMultiActionData(const QJsonArray& actions)
@@ -272,8 +269,17 @@ void VTActionCanvasLabel::setActionData(const ActionData& actionData)
     if (m_location == -1)
         return;
 
-    // Rendering, the animation and the appear events of the installed action follow here once the tile's picture
-    // and plugin events exist.
+    updateThisPixmap();
+    tryToStartMotionGraphMovie();
+    if (VTPluginManager::isPluginRemoved(modelKey, m_actionData.uuid) || m_actionData.uuid.isEmpty())
+        return;
+    const QString uuid = getActionUUID();
+    const QString context = getContext();
+    emit sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
+    willAppear();
+    titleParametersDidChange();
+    willAppearMultiActionItems({});
+    titleParametersDidChangeMultiActionItems({});
 }
 
 void VTActionCanvasLabel::resetActionData()
@@ -298,7 +304,8 @@ void VTActionCanvasLabel::resetActionData()
     m_pluginFilePath.clear();
     m_fileInformation = FileInformation();
 
-    // Rendering and the animation of the empty tile follow here once the tile's picture exists.
+    updateThisPixmap();
+    tryToStartMotionGraphMovie();
 }
 
 void VTActionCanvasLabel::startPerformMultiAction()
@@ -435,47 +442,6 @@ void VTActionCanvasLabel::sendToDevice(const QList<unsigned char>& command)
 {
     if (m_device && m_device->isHidDeviceOpen())
         m_device->addLampControlCommand(command, true);
-}
-
-QImage VTActionCanvasLabel::getThisImage(bool forDevice) const
-{
-    Q_UNUSED(forDevice)
-    if (!haveAction() || m_controller == QLatin1String("btn"))
-        return {};
-    const QSize keySize = Utilities::getDeviceSize(getCurrentDeviceUUID(), m_controller, size());
-    if (keySize.isEmpty())
-        return {};
-    QImage image(keySize, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    return image;
-}
-
-ImageStruct VTActionCanvasLabel::getThisImageDataStruct()
-{
-    QImage image = getThisImage(true);
-    return getThisImageDataStruct(image);
-}
-
-ImageStruct VTActionCanvasLabel::getThisImageDataStruct(QImage& image)
-{
-    ImageStruct record;
-    emit sigPrintLog(
-        QStringLiteral("Send this image to device, image size(%1, %2)").arg(image.width()).arg(image.height()));
-    if (image.isNull())
-        return record;
-    const QString modelKey = getCurrentDeviceUUID();
-    const bool secondaryScreen = m_controller == QLatin1String("SecondaryScreen")
-        && (modelKey == QLatin1String("LIRU") || modelKey == QLatin1String("JN6IN1"));
-    if (secondaryScreen) {
-        record.type = ImageStructType::SecondaryScreenImage;
-        record.rect = m_tmpBackgroundImageRect;
-    } else {
-        record.type = ImageStructType::KeyImage;
-    }
-    const int limitBytes = m_tmpMotionGraphImage.isNull() ? kKeyImageLimitBytes : kAnimatedKeyImageLimitBytes;
-    record.data = Utilities::getImageByteArrayData(modelKey, image, limitBytes);
-    record.location = m_location;
-    return record;
 }
 
 bool VTActionCanvasLabel::showQueryDeleteActionDialog()

@@ -4,14 +4,18 @@
 #include "platform/device/knobactiontype.h"
 #include "profiles/actiondata.h"
 #include "profiles/fileinformation.h"
+#include "profiles/statesdata.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QList>
 #include <QMutex>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -22,6 +26,7 @@
 #include <atomic>
 
 class QMimeData;
+class QPaintDevice;
 class QMovie;
 class QTemporaryFile;
 class QThread;
@@ -157,16 +162,132 @@ public:
     // The modal confirmation before an action is deleted; true when the user confirms.
     bool showQueryDeleteActionDialog();
 
-    // ---- the device picture ----
-    // Until the picture composition is in place: a plain black picture of the model's key size for a tile with an
-    // action, a null picture for a tile without one and for a hardware button.
-    QImage getThisImage(bool forDevice) const;
+    // ---- settings and states; every setter saves the whole record, none re-renders or sends ----
+    void setSettings(const QJsonObject& settings);
+    void setThisSettings(const QJsonObject& settings);
+    QJsonObject getThisSettings() const { return m_actionData.settings; }
+    QJsonObject getSettings() const;
+    bool isInMultiAction() const { return !m_actionData.actions.isEmpty(); }
+    void setState(int state);
+    int getState() const;
+    void setStates(const QJsonArray& states);
+    QJsonArray getStates() const;
+    void setTarget(int target) { m_target = target; }
+    int getTarget() const { return m_target; }
+    // Deletes the custom picture of the own current state; only a plain file name inside the page's "Images" folder
+    // that no other state still names is deleted.
+    void tryToRemoveOldImage();
+    bool canResetImage();
+    static QList<StatesData> StatesJsonArrayToStatesData(const QJsonArray& states);
+
+    // ---- run-time display data, never saved ----
+    void setTmpBackgroundImage(const QImage& image);
+    QByteArray getTmpBackgroundImage() const { return m_tmpBackgroundImage; }
+    void setTmpTopPictureImage(const QImage& image);
+    QByteArray getTmpTopPictureImage() const { return m_tmpTopPictureImage; }
+    void setTmpMotionGraphImage(const QImage& image) { m_tmpMotionGraphImage = image; }
+    QImage getTmpMotionGraphImage() const { return m_tmpMotionGraphImage; }
+    void setTmpBackgroundImageRect(const QRect& rect) { m_tmpBackgroundImageRect = rect; }
+    QRect getTmpBackgroundImageRect() const { return m_tmpBackgroundImageRect; }
+    int getPageIndex() const;
+    void setPageIndex(int pageIndex);
+    void setActionProfileUUID(const QString& profileUUID);
+    QString getWebActionUrl() const;
+    bool getWebActionIsOpenInBrowser() const;
+    bool disableCaching() const { return m_actionData.disableCaching; }
+    // "actionIdx" of the selected item's settings, or of the own action's; 0 when missing.
+    int getMultimediaActionIndex() const;
+
+    // ---- title parameters: "Title" follows the selected item, the others are always the own action's ----
+    QString getTitle(int state) const;
+    void setTitle(const QString& title);
+    bool getShowTitleState(int state) const;
+    void setShowTitleState(Qt::CheckState hideTitle);
+    QColor getTitleColor(int state) const;
+    void setTitleColor(const QColor& color);
+    QString getTitleAlignment(int state) const;
+    void setTitleAlignment(int alignment);
+    QString getTitleFontFramily(int state) const;
+    void setTitleFontFramily(const QString& family);
+    bool getTitleBoldState(int state) const;
+    void setTitleBoldState(bool bold);
+    bool getTitleItalicState(int state) const;
+    void setTitleItalicState(bool italic);
+    int getTitleFontSize(int state) const;
+    void setTitleFontSize(int size);
+    bool getTitleUnderlineState(int state) const;
+    void setTitleUnderlineState(bool underline);
+    bool userTitleEnabled() const { return m_actionData.userTitleEnabled; }
+
+    // ---- plugin events ----
+    QString getActionUUID() const;
+    // The action identifier without hyphens; an action without identifier gets one here, saved.
+    QString getContext();
+    void willAppear();
+    void willDisappear();
+    void titleParametersDidChange();
+    // An empty list stands for every item; a non-empty one applies to multi-actions and knob groups only.
+    void willAppearMultiActionItems(const QList<QString>& actionUUIDs);
+    void willDisappearMultiActionItems(const QList<QString>& actionUUIDs);
+    void titleParametersDidChangeMultiActionItems(const QList<QString>& actionUUIDs);
+    void thePluginHaveBeenRemoved(bool removed, bool notify);
+
+    // ---- state pictures and custom picture files ----
+    QString getImage(int state) const;
+    // Neither re-renders nor sends.
+    void setImage(const QString& image);
+    // Back to the catalogue's pictures; re-renders and sends.
+    void resetImage();
+    QString getMultimediaActionImage(int actionIndex) const;
+    QString getDeviceBrightnessActionImage(int actionIndex) const;
+    QString getDevicePageChangeActionImage() const;
+    int getDeviceBrightnessActionIndex() const;
+    QString getCustomImagesAbsolutePath(const QString& image);
+    QString getOldCustomImagesAbsolutePath(const QString& image) const;
+    void removeCustomImages();
+    static FileInformation getFileInformation(const QString& path);
+
+    // ---- the picture ----
+    // Null when no source gives a picture.
+    QImage getThisImage(bool forDevice);
+    void updateThisPixmap();
+    QPixmap getThisPixmap();
+    QImage getTmpDisplayImage(const QByteArray& data);
+    QImage getTmpDisplayImage(const QImage& image);
+    QPixmap getTmpDisplayPixmap(const QByteArray& data);
+    QPixmap getPluginRemovedPixmap() const;
+    QImage getPluginRemovedImage() const;
+    QPixmap getMultiActionItemPixmap(int index);
+    QImage getMultiActionItemImage(int index);
+    // The item's picture at the device's key size (a knob group shows its current item).
+    QImage getMultiActionSendItemImage(int index);
+
+    // ---- title, corners and level bar ----
+    void drawTextToImage(QImage& image, bool outlined = true);
+    void drawTextToPixmap(QPixmap& pixmap, bool outlined = true);
+    QPainterPath addPathText(const QRect& rect, const QFont& font, const QString& text, const QString& alignment) const;
+    static void addRoundedCorners(QPixmap& pixmap, double radiusX, double radiusY);
+    void progressBar(QImage& image);
+    // Where the level bar reads the system volumes; a reader gives 0 to 100, or a negative value when the volume
+    // cannot be read. Without one both read as unreadable.
+    using VolumeReader = int (*)(bool microphone);
+    static void setVolumeReader(VolumeReader reader);
+
+    // ---- sending ----
     // The JPEG record of the device picture (or of the given one); empty bytes for a null picture.
     ImageStruct getThisImageDataStruct();
     ImageStruct getThisImageDataStruct(QImage& image);
+    // The device picture at 80 % on black, for a held key.
+    ImageStruct getThisScaledImageDataStruct();
+    void sendThisPixmap();
+    void sendThisPixmap(QImage& image);
+    void clearThisPixmap();
+    static void exchangeTmpDisplayData(VTActionCanvasLabel* first, VTActionCanvasLabel* second);
 
-    // Later parts of the tile (settings and states, plugin events, titles, picture composition, sending, animation)
-    // are added below this line.
+    // ---- animation ----
+    void tryToStartMotionGraphMovie();
+    void tryToStartMotionGraphMovie(const QString& image);
+    void tryToStopMotionGraphMovie();
 
 Q_SIGNALS:
     void sigDeleteThisAction();
@@ -219,7 +340,29 @@ public Q_SLOTS:
     void onSendString(QString text, bool sendEnterKey);
 
 private:
+    struct ImageSource;
+
     void saveActionData();
+    // The state object the own action holds at index, or an empty one.
+    QJsonObject ownState(int state) const;
+    // Writes key = value into every own state, raises titleParametersDidChange and saves.
+    void setOwnStatesValue(const QString& key, const QJsonValue& value);
+    void sendItemEvents(bool appear, const QList<QString>& actionUUIDs);
+    bool itemEventsApply(const QList<QString>& actionUUIDs) const;
+    // Whether an own state other than except (or the hotkey switch's two-phase pictures) names the picture.
+    bool imageStillNamed(const QString& image, int exceptState, const QString& exceptKey) const;
+    // The custom picture file named by a stored picture name, or empty for anything but a plain file name.
+    QString customImageFileToDelete(const QString& image) const;
+    QSize keySize() const;
+    bool isLargeKey() const;
+    QImage loadStatePicture(int state, bool twin, bool* done);
+    QImage composeItemPicture(int index, const QSize& size);
+    QImage scaledTo(const QImage& image, const QSize& size) const;
+    QString titleText(bool forDevice) const;
+    void drawTitle(QPaintDevice& target, const QSize& size, const QString& text);
+    int cornerRadius() const;
+    ImageStruct imageStructFor(const QImage& image);
+    void queueImageStruct(const ImageStruct& record);
     void runMultiAction(const QJsonArray& items);
     void waitMultiActionMs(int milliseconds);
 
@@ -268,4 +411,8 @@ private:
     // Workers that did not return within the stop's wait; each deletes its thread object when it returns, and the
     // destructor waits for those still running.
     QList<QPointer<QThread>> m_finishingThreads;
+
+    // The last JPEG made from this tile's picture: an unchanged picture is not encoded again.
+    quint64 m_encodedKey = 0;
+    QByteArray m_encodedBytes;
 };
