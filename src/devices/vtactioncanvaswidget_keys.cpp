@@ -4,7 +4,6 @@
 
 #include "actions/mediaplayer.h"
 #include "appcore/utilities.h"
-#include "devices/tilecalls.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
@@ -189,16 +188,16 @@ void automaticPress(VTActionCanvasLabel* tile)
 void press(VTActionCanvasLabel* tile)
 {
     tile->onKeyDown(true);
-    vt::tilecalls::sendThisPixmap(tile);
-    if (!isReleaseTimeAction(vt::tilecalls::getActionUUID(tile)))
+    tile->sendThisPixmap();
+    if (!isReleaseTimeAction(tile->getActionUUID()))
         tile->performActionKeyDown();
 }
 
 void release(VTActionCanvasLabel* tile)
 {
     tile->onKeyDown(false);
-    vt::tilecalls::sendThisPixmap(tile);
-    if (isReleaseTimeAction(vt::tilecalls::getActionUUID(tile)))
+    tile->sendThisPixmap();
+    if (isReleaseTimeAction(tile->getActionUUID()))
         tile->performActionKeyDown();
     else
         tile->performActionKeyUp();
@@ -218,11 +217,11 @@ void knobPressWithHeldLook(VTActionCanvasLabel* tile, int state)
 {
     if (state == 1) {
         tile->onKeyDown(true);
-        vt::tilecalls::sendThisPixmap(tile);
+        tile->sendThisPixmap();
         tile->performActionKnob(KnobPress, false);
     } else if (state == 0) {
         tile->onKeyDown(false);
-        vt::tilecalls::sendThisPixmap(tile);
+        tile->sendThisPixmap();
     }
 }
 
@@ -461,13 +460,13 @@ void VTActionCanvasWidget::updateSomeActionStatus(VTActionCanvasLabel* label)
     if (!label)
         return;
     if (label->getActionData().uuid != QLatin1String("com.corvel.vantor.soundboard.playaudio")
-        || vt::tilecalls::getState(label) != 1)
+        || label->getState() != 1)
         return;
     const QString playing = m_mainPlayer->getActionID();
     const bool stillPlaying = (playing.isEmpty() || playing == label->getActionID())
         && m_mainPlayer->currentPlaybackState() == QMediaPlayer::PlayingState;
-    vt::tilecalls::setState(label, stillPlaying ? 1 : 0);
-    vt::tilecalls::updateThisPixmap(label);
+    label->setState(stillPlaying ? 1 : 0);
+    label->updateThisPixmap();
 }
 
 void VTActionCanvasWidget::handleKeyEventsThread() { }

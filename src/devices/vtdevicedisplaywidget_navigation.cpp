@@ -5,7 +5,6 @@
 #include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
 #include "devices/profileactiondatalist.h"
-#include "devices/tilecalls.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "devices/vtpages.h"
 #include "mainwindow/widgets/vtradiobutton.h"
@@ -92,7 +91,7 @@ void VTDeviceDisplayWidget::updateActionData(const ProfileData& profileData, boo
         }
         Q_EMIT sigUpdateActionStatus(tile);
         if (tile->getController() == QLatin1String("Knob") && m_modelKey != QLatin1String("Velk-RV70")) {
-            const QString uuid = vt::tilecalls::getActionUUID(tile);
+            const QString uuid = tile->getActionUUID();
             if (uuid == QLatin1String("com.corvel.vantor.device.brightness"))
                 tile->setTmpDisplayString(QStringLiteral("%1%").arg(brightness));
             else if (uuid == QLatin1String("com.corvel.vantor.quickcontrol.microphone"))
@@ -284,12 +283,12 @@ void VTDeviceDisplayWidget::willDisappear()
     for (VTActionCanvasLabel* tile : qAsConst(m_labels)) {
         if (!tile->haveAction())
             continue;
-        const QString uuid = vt::tilecalls::getActionUUID(tile);
+        const QString uuid = tile->getActionUUID();
         if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid))
             continue;
-        Q_EMIT tile->sigWillDisappearForPrivatePluginAction(uuid, vt::tilecalls::getContext(tile));
-        vt::tilecalls::willDisappear(tile);
-        vt::tilecalls::willDisappearMultiActionItems(tile, {});
+        Q_EMIT tile->sigWillDisappearForPrivatePluginAction(uuid, tile->getContext());
+        tile->willDisappear();
+        tile->willDisappearMultiActionItems({});
     }
 }
 
@@ -298,17 +297,16 @@ void VTDeviceDisplayWidget::willAppear(const QList<QString>& actionUUIDs)
     for (VTActionCanvasLabel* tile : qAsConst(m_labels)) {
         if (!tile->haveAction())
             continue;
-        const QString uuid = vt::tilecalls::getActionUUID(tile);
+        const QString uuid = tile->getActionUUID();
         if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid))
             continue;
-        Q_EMIT tile->sigWillAppearForPrivatePluginAction(
-            uuid, vt::tilecalls::getContext(tile), vt::tilecalls::getSettings(tile));
+        Q_EMIT tile->sigWillAppearForPrivatePluginAction(uuid, tile->getContext(), tile->getSettings());
         if (actionUUIDs.contains(uuid)) {
-            vt::tilecalls::willAppear(tile);
-            vt::tilecalls::titleParametersDidChange(tile);
+            tile->willAppear();
+            tile->titleParametersDidChange();
         } else {
-            vt::tilecalls::willAppearMultiActionItems(tile, actionUUIDs);
-            vt::tilecalls::titleParametersDidChangeMultiActionItems(tile, actionUUIDs);
+            tile->willAppearMultiActionItems(actionUUIDs);
+            tile->titleParametersDidChangeMultiActionItems(actionUUIDs);
         }
     }
 }

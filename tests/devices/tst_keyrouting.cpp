@@ -453,22 +453,26 @@ void TestKeyRouting::soundboardTileStateFollowsThePlayer()
     ActionData record;
     record.uuid = QStringLiteral("com.corvel.vantor.soundboard.playaudio");
     record.actionID = QStringLiteral("a-1");
+    record.states = QJsonArray {QJsonObject(), QJsonObject()};
     record.state = 1;
     tile->setActionData(record);
-    const int before = tile->getActionData().state;
+    QCOMPARE(tile->getState(), 1);
 
     router.updateSomeActionStatus(nullptr);
     router.updateSomeActionStatus(tile);
     // Nothing plays, so a tile that shows "playing" goes back to state 0.
-    if (before == 1)
-        QVERIFY(tile->getActionData().state == 0
-            || CallRecorder::instance()->calls(QStringLiteral("VTActionCanvasLabel::setState")).value(0).value(1) == 0);
+    QCOMPARE(tile->getState(), 0);
 
     // A tile of another action is left alone.
     CallRecorder::instance()->clear();
-    placeAction(tileAt(view, 14), QStringLiteral("com.example.other"));
-    router.updateSomeActionStatus(tileAt(view, 14));
-    QCOMPARE(CallRecorder::instance()->count(QStringLiteral("VTActionCanvasLabel::setState")), 0);
+    VTActionCanvasLabel* other = tileAt(view, 14);
+    ActionData otherRecord;
+    otherRecord.uuid = QStringLiteral("com.example.other");
+    otherRecord.states = QJsonArray {QJsonObject(), QJsonObject()};
+    otherRecord.state = 1;
+    other->setActionData(otherRecord);
+    router.updateSomeActionStatus(other);
+    QCOMPARE(other->getState(), 1);
 }
 
 void TestKeyRouting::fromTheVirtualKeypad_data()
