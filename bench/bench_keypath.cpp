@@ -91,12 +91,24 @@ QJsonObject fullPage(VTDeviceDisplayWidget* view, const QString& modelKey, const
     return actions;
 }
 
-void keyPath(benchmark::State& state, const QString& modelKey, int code)
+void keyPath(benchmark::State& state, const QString& modelKey, int code, bool withAction)
 {
     Fixture fixture;
     if (!fixture.open(modelKey)) {
         state.SkipWithError("the device did not open");
         return;
+    }
+    // With an action on the key, a press and a release each resend its picture before the action is dispatched;
+    // without one, only the routing is measured.
+    const int location = Utilities::mapToSoftwareLocation(modelKey, code);
+    for (VTActionCanvasLabel* tile : fixture.view->getActionCanvasLabelList()) {
+        if (!withAction || tile->getLocation() != location)
+            continue;
+        ActionData record;
+        record.uuid = QStringLiteral("com.corvel.vantor.system.hotkey");
+        record.name = QStringLiteral("Hotkey");
+        record.states = QJsonArray {QJsonObject {{"Title", QStringLiteral("Key")}}};
+        tile->setActionData(record);
     }
     CallRecorder* recorder = CallRecorder::instance();
     int reports = 0;
@@ -167,11 +179,19 @@ void pageChange(benchmark::State& state, const QString& modelKey)
 
 void BM_KeyPath15(benchmark::State& state)
 {
-    keyPath(state, QStringLiteral("Vantor[L714V2]"), 3);
+    keyPath(state, QStringLiteral("Vantor[L714V2]"), 3, false);
 }
 void BM_KeyPathSixKnob(benchmark::State& state)
 {
-    keyPath(state, QStringLiteral("Velk-RV90"), 8);
+    keyPath(state, QStringLiteral("Velk-RV90"), 8, false);
+}
+void BM_KeyPathWithPicture15(benchmark::State& state)
+{
+    keyPath(state, QStringLiteral("Vantor[L714V2]"), 3, true);
+}
+void BM_KeyPathWithPictureSixKnob(benchmark::State& state)
+{
+    keyPath(state, QStringLiteral("Velk-RV90"), 8, true);
 }
 void BM_PageChange15(benchmark::State& state)
 {
@@ -184,6 +204,8 @@ void BM_PageChangeSixKnob(benchmark::State& state)
 
 BENCHMARK(BM_KeyPath15)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyPathSixKnob)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyPathWithPicture15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyPathWithPictureSixKnob)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageChange15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageChangeSixKnob)->Unit(benchmark::kMillisecond);
 
