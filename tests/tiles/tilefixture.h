@@ -1,0 +1,118 @@
+#pragma once
+
+// A scene with one page in a fresh profiles folder, a device object of a given model, and plugin folders registered
+// with the plugin catalogue, for the key tile's tests.
+
+#include "appcore/callrecorder.h"
+#include "appcore/languageutilities.h"
+#include "appcore/utilities.h"
+#include "platform/device/vtdevice.h"
+#include "plugins/vtpluginmanager.h"
+#include "profiles/vtprofilemanager.h"
+#include "tiles/vtactioncanvaslabel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace vt::test {
+
+class TileFixture
+{
+public:
+    explicit TileFixture(const QString& modelKey)
+    {
+        QDir().mkpath(Utilities::getVantorProfilePath());
+        CallRecorder::instance()->clear();
+        VTPluginManager::clearStandInPlugins();
+        device = std::make_unique<VTDevice>(LanguageUtilities::instance());
+        device->setCurrentDeviceUUID(modelKey);
+        scene = VTProfileManager::instance()->createProfile(modelKey, QString());
+        page = VTProfileManager::instance()->createPageProfile(modelKey, scene.folderName, QJsonObject());
+    }
+    ~TileFixture()
+    {
+        qDeleteAll(tiles);
+        VTPluginManager::clearStandInPlugins();
+    }
+
+    VTActionCanvasLabel* tile(int location, const QString& controller = QStringLiteral("Keypad"))
+    {
+        auto* created = new VTActionCanvasLabel(device.get());
+        tiles.append(created);
+        created->resize(80, 80);
+        created->setLocation(location);
+        created->setController(controller);
+        created->setCurrentMainProfileName(scene.folderName);
+        created->setCurrentMainProfilePath(scene.folderPath);
+        created->setCurrentProfileName(page.folderName);
+        created->setCurrentProfilePath(page.folderPath);
+        created->resetActionData();
+        return created;
+    }
+
+    // A plugin folder holding the given pictures (name relative to the folder, colour) and listing one action.
+    QString plugin(const QString& uuid, const QJsonArray& states, const QList<QPair<QString, QColor>>& pictures = {},
+        const QJsonObject& extra = {})
+    {
+        const QString folder = plugins.filePath(uuid + QStringLiteral(".vtPlugin"));
+        for (const auto& picture : pictures)
+            writePicture(QDir(folder).filePath(picture.first), picture.second);
+        QDir().mkpath(folder);
+        QJsonObject action = extra;
+        action.insert(QStringLiteral("UUID"), uuid);
+        action.insert(QStringLiteral("States"), states);
+        VTPluginManager::addStandInPlugin(folder, QJsonObject {{QStringLiteral("Actions"), QJsonArray {action}}});
+        return folder;
+    }
+
+    static void writePicture(const QString& path, const QColor& color, const QSize& size = QSize(72, 72))
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(color);
+        image.save(path);
+    }
+
+    QString customImage(const QString& name, const QColor& color = Qt::red) const
+    {
+        const QString path = QDir(page.folderPath).filePath(QStringLiteral("Images/") + name);
+        writePicture(path, color);
+        return path;
+    }
+
+    QJsonObject storedAction(const QString& folderPath, const QString& coordinates) const
+    {
+        QFile file(QDir(folderPath).filePath(QStringLiteral("manifest.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll())
+            .object()
+            .value(QLatin1String("Actions"))
+            .toObject()
+            .value(coordinates)
+            .toObject();
+    }
+
+    static QJsonObject state(const QString& image, const QString& title = QString())
+    {
+        QJsonObject object {{QStringLiteral("Image"), image}, {QStringLiteral("Title"), title},
+            {QStringLiteral("ShowTitle"), true}, {QStringLiteral("TitleColor"), QStringLiteral("#ffffff")},
+            {QStringLiteral("TitleAlignment"), QStringLiteral("bottom")}, {QStringLiteral("FontSize"), 8}};
+        return object;
+    }
+
+    std::unique_ptr<VTDevice> device;
+    ProfileData scene;
+    ProfileData page;
+    QTemporaryDir plugins;
+    QList<VTActionCanvasLabel*> tiles;
+};
+
+} // namespace vt::test
