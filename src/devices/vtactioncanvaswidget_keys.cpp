@@ -58,96 +58,76 @@ enum class Scene
     Next,
 };
 
-// One knob code: what it does and to which tile, by location or by cell.
-struct KnobCode
+// One knob: its tile (by location, or by cell when the location is -1), its press and turn codes and their log lines
+// (null for none).
+struct Knob
 {
-    int code;
-    KnobActionType action;
     int location;
     int column;
     int row;
-    const char* log;
+    int press;
+    int counterClockwise;
+    int clockwise;
+    const char* pressLog;
+    const char* counterClockwiseLog;
+    const char* clockwiseLog;
 };
 
 // Three-knob keypads: knobs at fixed locations. Code 0x61 has no log line of its own.
-constexpr std::array<KnobCode, 9> ThreeKnobCodes {{
-    {0x33, KnobPress, 8, -1, -1, "0x33旋钮被按下"},
-    {0x90, KnobCounterClockwise, 8, -1, -1, "0x90旋钮逆时针旋转"},
-    {0x91, KnobClockwise, 8, -1, -1, "0x91旋钮顺时针旋转"},
-    {0x34, KnobPress, 9, -1, -1, "0x34旋钮被按下"},
-    {0x60, KnobCounterClockwise, 9, -1, -1, "0x60旋钮逆时针旋转"},
-    {0x61, KnobClockwise, 9, -1, -1, nullptr},
-    {0x35, KnobPress, 7, -1, -1, "0x35旋钮被按下"},
-    {0x50, KnobCounterClockwise, 7, -1, -1, "0x50旋钮逆时针旋转"},
-    {0x51, KnobClockwise, 7, -1, -1, "0x51旋钮顺时针旋转"},
+constexpr std::array<Knob, 3> ThreeKnobs {{
+    {8, -1, -1, 0x33, 0x90, 0x91, "0x33旋钮被按下", "0x90旋钮逆时针旋转", "0x91旋钮顺时针旋转"},
+    {9, -1, -1, 0x34, 0x60, 0x61, "0x34旋钮被按下", "0x60旋钮逆时针旋转", nullptr},
+    {7, -1, -1, 0x35, 0x50, 0x51, "0x35旋钮被按下", "0x50旋钮逆时针旋转", "0x51旋钮顺时针旋转"},
 }};
 
-constexpr std::array<KnobCode, 12> TouchStripKnobCodes {{
-    {0x37, KnobPress, -1, 0, 2, "1旋钮被按下"},
-    {0xA0, KnobCounterClockwise, -1, 0, 2, "1旋钮减"},
-    {0xA1, KnobClockwise, -1, 0, 2, "1旋钮加"},
-    {0x35, KnobPress, -1, 1, 2, "2旋钮被按下"},
-    {0x50, KnobCounterClockwise, -1, 1, 2, "2旋钮减"},
-    {0x51, KnobClockwise, -1, 1, 2, "2旋钮加"},
-    {0x33, KnobPress, -1, 2, 2, "3旋钮被按下"},
-    {0x90, KnobCounterClockwise, -1, 2, 2, "3旋钮减"},
-    {0x91, KnobClockwise, -1, 2, 2, "3旋钮加"},
-    {0x36, KnobPress, -1, 3, 2, "4旋钮被按下"},
-    {0x70, KnobCounterClockwise, -1, 3, 2, "4旋钮减"},
-    {0x71, KnobClockwise, -1, 3, 2, "4旋钮加"},
+constexpr std::array<Knob, 4> TouchStripKnobs {{
+    {-1, 0, 2, 0x37, 0xA0, 0xA1, "1旋钮被按下", "1旋钮减", "1旋钮加"},
+    {-1, 1, 2, 0x35, 0x50, 0x51, "2旋钮被按下", "2旋钮减", "2旋钮加"},
+    {-1, 2, 2, 0x33, 0x90, 0x91, "3旋钮被按下", "3旋钮减", "3旋钮加"},
+    {-1, 3, 2, 0x36, 0x70, 0x71, "4旋钮被按下", "4旋钮减", "4旋钮加"},
 }};
 
 // The four-knob keypad has the touch-strip keypad's codes with knobs 2 and 4 on each other's cells.
-constexpr std::array<KnobCode, 12> FourKnobCodes {{
-    {0x37, KnobPress, -1, 0, 2, "1旋钮被按下"},
-    {0xA0, KnobCounterClockwise, -1, 0, 2, "1旋钮减"},
-    {0xA1, KnobClockwise, -1, 0, 2, "1旋钮加"},
-    {0x35, KnobPress, -1, 3, 2, "2旋钮被按下"},
-    {0x50, KnobCounterClockwise, -1, 3, 2, "2旋钮减"},
-    {0x51, KnobClockwise, -1, 3, 2, "2旋钮加"},
-    {0x33, KnobPress, -1, 2, 2, "3旋钮被按下"},
-    {0x90, KnobCounterClockwise, -1, 2, 2, "3旋钮减"},
-    {0x91, KnobClockwise, -1, 2, 2, "3旋钮加"},
-    {0x36, KnobPress, -1, 1, 2, "4旋钮被按下"},
-    {0x70, KnobCounterClockwise, -1, 1, 2, "4旋钮减"},
-    {0x71, KnobClockwise, -1, 1, 2, "4旋钮加"},
+constexpr std::array<Knob, 4> FourKnobs {{
+    {-1, 0, 2, 0x37, 0xA0, 0xA1, "1旋钮被按下", "1旋钮减", "1旋钮加"},
+    {-1, 3, 2, 0x35, 0x50, 0x51, "2旋钮被按下", "2旋钮减", "2旋钮加"},
+    {-1, 2, 2, 0x33, 0x90, 0x91, "3旋钮被按下", "3旋钮减", "3旋钮加"},
+    {-1, 1, 2, 0x36, 0x70, 0x71, "4旋钮被按下", "4旋钮减", "4旋钮加"},
 }};
 
-constexpr std::array<KnobCode, 18> SixKnobCodes {{
-    {0x32, KnobPress, -1, 5, 2, "J7旋钮被按下"},
-    {0x80, KnobCounterClockwise, -1, 5, 2, "J7旋钮减"},
-    {0x81, KnobClockwise, -1, 5, 2, "J7旋钮加"},
-    {0x33, KnobPress, -1, 0, 2, "J5旋钮被按下"},
-    {0x90, KnobCounterClockwise, -1, 0, 2, "J5旋钮减"},
-    {0x91, KnobClockwise, -1, 0, 2, "J5旋钮加"},
-    {0x34, KnobPress, -1, 0, 1, "J6旋钮被按下"},
-    {0x60, KnobCounterClockwise, -1, 0, 1, "J6旋钮减"},
-    {0x61, KnobClockwise, -1, 0, 1, "J6旋钮加"},
-    {0x35, KnobPress, -1, 0, 0, "J8旋钮被按下"},
-    {0x50, KnobCounterClockwise, -1, 0, 0, "J8旋钮减"},
-    {0x51, KnobClockwise, -1, 0, 0, "J8旋钮加"},
-    {0x36, KnobPress, -1, 5, 1, "J10旋钮被按下"},
-    {0x70, KnobCounterClockwise, -1, 5, 1, "J10旋钮减"},
-    {0x71, KnobClockwise, -1, 5, 1, "J10旋钮加"},
-    {0x37, KnobPress, -1, 5, 0, "J9旋钮被按下"},
-    {0xA0, KnobCounterClockwise, -1, 5, 0, "J9旋钮减"},
-    {0xA1, KnobClockwise, -1, 5, 0, "J9旋钮加"},
+constexpr std::array<Knob, 6> SixKnobs {{
+    {-1, 5, 2, 0x32, 0x80, 0x81, "J7旋钮被按下", "J7旋钮减", "J7旋钮加"},
+    {-1, 0, 2, 0x33, 0x90, 0x91, "J5旋钮被按下", "J5旋钮减", "J5旋钮加"},
+    {-1, 0, 1, 0x34, 0x60, 0x61, "J6旋钮被按下", "J6旋钮减", "J6旋钮加"},
+    {-1, 0, 0, 0x35, 0x50, 0x51, "J8旋钮被按下", "J8旋钮减", "J8旋钮加"},
+    {-1, 5, 1, 0x36, 0x70, 0x71, "J10旋钮被按下", "J10旋钮减", "J10旋钮加"},
+    {-1, 5, 0, 0x37, 0xA0, 0xA1, "J9旋钮被按下", "J9旋钮减", "J9旋钮加"},
 }};
 
 // The one-knob keypad's knob sits at location 18; its press keeps the pressed look while held.
-constexpr std::array<KnobCode, 3> OneKnobCodes {{
-    {0x23, KnobPress, 18, -1, -1, "旋钮按下"},
-    {0x32, KnobCounterClockwise, 18, -1, -1, "旋钮减"},
-    {0x33, KnobClockwise, 18, -1, -1, "旋钮加"},
+constexpr std::array<Knob, 1> OneKnob {{
+    {18, -1, -1, 0x23, 0x32, 0x33, "旋钮按下", "旋钮减", "旋钮加"},
 }};
 
-template<std::size_t N> const KnobCode* findKnob(const std::array<KnobCode, N>& table, int code)
+// A code of one of the knobs: the knob, what the code does and its log line.
+struct KnobCode
 {
-    for (const KnobCode& entry : table) {
-        if (entry.code == code)
-            return &entry;
+    const Knob* knob = nullptr;
+    KnobActionType action = KnobPress;
+    const char* log = nullptr;
+};
+
+template<std::size_t N> KnobCode findKnob(const std::array<Knob, N>& knobs, int code)
+{
+    for (const Knob& knob : knobs) {
+        if (knob.press == code)
+            return {&knob, KnobPress, knob.pressLog};
+        if (knob.counterClockwise == code)
+            return {&knob, KnobCounterClockwise, knob.counterClockwiseLog};
+        if (knob.clockwise == code)
+            return {&knob, KnobClockwise, knob.clockwiseLog};
     }
-    return nullptr;
+    return {};
 }
 
 bool isReleaseTimeAction(const QString& uuid)
@@ -173,7 +153,7 @@ VTActionCanvasLabel* tileAtLocation(const QList<VTActionCanvasLabel*>& tiles, in
     return nullptr;
 }
 
-VTActionCanvasLabel* tileOfKnob(const QList<VTActionCanvasLabel*>& tiles, const QString& modelKey, const KnobCode& knob)
+VTActionCanvasLabel* tileOfKnob(const QList<VTActionCanvasLabel*>& tiles, const QString& modelKey, const Knob& knob)
 {
     const int location
         = knob.location >= 0 ? knob.location : Utilities::getLocationByCoordinates(modelKey, knob.column, knob.row);
@@ -276,7 +256,7 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
     };
     const auto knob = [&](const KnobCode& entry, bool heldLook) {
         log(entry.log);
-        VTActionCanvasLabel* tile = tileOfKnob(tiles, modelKey, entry);
+        VTActionCanvasLabel* tile = tileOfKnob(tiles, modelKey, *entry.knob);
         if (!tile)
             return;
         if (entry.action == KnobPress && heldLook)
@@ -343,8 +323,8 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
             emitSceneSwitch(static_cast<int>(entry.scene), modelKey);
             return;
         }
-        if (const KnobCode* entry = findKnob(ThreeKnobCodes, code)) {
-            knob(*entry, pressRelease);
+        if (const KnobCode entry = findKnob(ThreeKnobs, code); entry.knob) {
+            knob(entry, pressRelease);
             return;
         }
         if (VTActionCanvasLabel* tile = key(code, code)) {
@@ -359,8 +339,8 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
     case Family::TouchStrip:
     case Family::FourKnob: {
         const bool touchStrip = family == Family::TouchStrip;
-        if (const KnobCode* entry = findKnob(touchStrip ? TouchStripKnobCodes : FourKnobCodes, code)) {
-            knob(*entry, false);
+        if (const KnobCode entry = findKnob(touchStrip ? TouchStripKnobs : FourKnobs, code); entry.knob) {
+            knob(entry, false);
             return;
         }
         if (touchStrip && code == 0x38) {
@@ -385,8 +365,8 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
     }
 
     case Family::SixKnob: {
-        if (const KnobCode* entry = findKnob(SixKnobCodes, code)) {
-            knob(*entry, false);
+        if (const KnobCode entry = findKnob(SixKnobs, code); entry.knob) {
+            knob(entry, false);
             return;
         }
         const int location = Utilities::mapToSoftwareLocation(modelKey, code);
@@ -402,8 +382,8 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
     }
 
     case Family::OneKnob: {
-        if (const KnobCode* entry = findKnob(OneKnobCodes, code)) {
-            knob(*entry, true);
+        if (const KnobCode entry = findKnob(OneKnob, code); entry.knob) {
+            knob(entry, true);
             return;
         }
         int location = code;

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QGridLayout;
 class QLayout;
 class QPushButton;
@@ -141,6 +143,10 @@ private:
     void leaveCurrentProfile();
     void endNavigation();
     void showProfile(const ProfileData& profile);
+    bool lockOrRetryLater(QMutex& mutex, const std::function<void()>& retry);
+    // Loads a page or folder of the current main scene by its identifier and makes it the current profile; false
+    // (logged) when the identifier names no profile folder of the scene.
+    bool loadChildProfile(const QString& identifier, ProfileData* profile);
     void openScreensaverWindow();
     void openGifWindow();
     void onDirectionClicked(int direction);

@@ -154,14 +154,32 @@ void VTDeviceDisplayWidget::showProfile(const ProfileData& profile)
         m_pages->getCurrentMainProfileName(), m_pages->getCurrentMainProfilePath());
 }
 
+bool VTDeviceDisplayWidget::lockOrRetryLater(QMutex& mutex, const std::function<void()>& retry)
+{
+    // Navigation runs on the main thread; a move that arrives from a nested event loop of another one waits for it
+    // on the event loop instead of blocking on the lock that one holds.
+    if (mutex.tryLock())
+        return true;
+    QTimer::singleShot(0, this, retry);
+    return false;
+}
+
+bool VTDeviceDisplayWidget::loadChildProfile(const QString& identifier, ProfileData* profile)
+{
+    const QString folder = childFolder(m_pages->getCurrentMainProfilePath(), identifier);
+    if (!isPlainComponent(identifier) || !holdsManifest(folder)) {
+        qCritical().noquote() << "Profile is not exists:" << folder;
+        return false;
+    }
+    *profile = VTProfileManager::instance()->getProfileData(identifier, folder);
+    showProfile(*profile);
+    return true;
+}
+
 void VTDeviceDisplayWidget::displayChildWidget(const ActionData& actionData)
 {
-    // Navigation runs on the main thread; a second move that arrives from a nested event loop of the first waits
-    // for it instead of blocking on the lock the first one holds.
-    if (!m_folderMutex.tryLock()) {
-        QTimer::singleShot(0, this, [this, actionData] { displayChildWidget(actionData); });
+    if (!lockOrRetryLater(m_folderMutex, [this, actionData] { displayChildWidget(actionData); }))
         return;
-    }
     const auto unlock = qScopeGuard([this] { m_folderMutex.unlock(); });
     beginNavigation("void VTDeviceDisplayWidget::displayChildWidget(const ActionData &)", "displayChildWidget");
     if (actionData.uuid != OpenChildUUID || !m_pages)
@@ -169,26 +187,17 @@ void VTDeviceDisplayWidget::displayChildWidget(const ActionData& actionData)
     leaveCurrentProfile();
 
     const QString identifier = actionData.settings.value(QLatin1String("ProfileUUID")).toString();
-    const QString mainPath = m_pages->getCurrentMainProfilePath();
-    if (!identifier.isEmpty() && !mainPath.isEmpty()) {
-        const QString folder = childFolder(mainPath, identifier);
-        if (isPlainComponent(identifier) && holdsManifest(folder)) {
-            const ProfileData child = VTProfileManager::instance()->getProfileData(identifier, folder);
-            showProfile(child);
-            updateActionData(child, true);
-        } else {
-            qCritical().noquote() << "Profile is not exists:" << folder;
-        }
-    }
+    ProfileData child;
+    if (!identifier.isEmpty() && !m_pages->getCurrentMainProfilePath().isEmpty()
+        && loadChildProfile(identifier, &child))
+        updateActionData(child, true);
     endNavigation();
 }
 
 void VTDeviceDisplayWidget::displayParentWidget(const ActionData& actionData)
 {
-    if (!m_folderMutex.tryLock()) {
-        QTimer::singleShot(0, this, [this, actionData] { displayParentWidget(actionData); });
+    if (!lockOrRetryLater(m_folderMutex, [this, actionData] { displayParentWidget(actionData); }))
         return;
-    }
     const auto unlock = qScopeGuard([this] { m_folderMutex.unlock(); });
     beginNavigation("void VTDeviceDisplayWidget::displayParentWidget(const ActionData &)", "displayParentWidget");
     if (actionData.uuid != BackToParentUUID || !m_pages)
@@ -204,32 +213,23 @@ void VTDeviceDisplayWidget::displayParentWidget(const ActionData& actionData)
 
 void VTDeviceDisplayWidget::onPageChanged(const QString& pageIdentifier)
 {
-    if (!m_pageMutex.tryLock()) {
-        QTimer::singleShot(0, this, [this, pageIdentifier] { onPageChanged(pageIdentifier); });
+    if (!lockOrRetryLater(m_pageMutex, [this, pageIdentifier] { onPageChanged(pageIdentifier); }))
         return;
-    }
     const auto unlock = qScopeGuard([this] { m_pageMutex.unlock(); });
     beginNavigation("void VTDeviceDisplayWidget::onPageChanged(const QString &)", "onPageChanged");
     if (pageIdentifier.isEmpty() || !m_pages)
         return;
     leaveCurrentProfile();
 
-    VTProfileManager* store = VTProfileManager::instance();
-    const QString mainName = m_pages->getCurrentMainProfileName();
-    const QString mainPath = m_pages->getCurrentMainProfilePath();
     ProfileData profile;
+    const QString mainName = m_pages->getCurrentMainProfileName();
     if (pageIdentifier == mainName) {
-        profile = store->getProfileData(mainName, mainPath);
+        profile = VTProfileManager::instance()->getProfileData(mainName, m_pages->getCurrentMainProfilePath());
         showProfile(profile);
     } else {
-        const QString folder = childFolder(mainPath, pageIdentifier);
-        if (isPlainComponent(pageIdentifier) && holdsManifest(folder)) {
-            profile = store->getProfileData(pageIdentifier, folder);
-            showProfile(profile);
-        } else {
-            qCritical().noquote() << "Profile is not exists:" << folder;
-        }
+        loadChildProfile(pageIdentifier, &profile);
     }
+    // A page that is not there leaves every tile empty.
     updateActionData(profile, true);
     endNavigation();
 }

@@ -85,6 +85,14 @@ QString coordinatesOf(int location)
     return QStringLiteral("%1,%2").arg(cell.first).arg(cell.second);
 }
 
+// The scene's main page with one key, "Outer" at location 15, on the view.
+void showOneKey(VTDeviceDisplayWidget* view, const ProfileData& scene)
+{
+    setActions(VTProfileManager::instance()->getProfileData(scene.folderName, scene.folderPath),
+        QJsonObject {{coordinatesOf(15), action(Hotkey, "Outer")}});
+    view->onPageChanged(scene.folderName);
+}
+
 bool looksSelected(const QPushButton* button)
 {
     return button->styleSheet().contains(QLatin1String("rgb(200, 200, 200)"));
@@ -381,9 +389,7 @@ void TestNavigation::missingFolderLeavesTheTiles()
     const ProfileData scene = freshScene();
     VTActionCanvasWidget router;
     VTDeviceDisplayWidget* view = router.createDeviceWidget(Model, QString());
-    setActions(VTProfileManager::instance()->getProfileData(scene.folderName, scene.folderPath),
-        QJsonObject {{coordinatesOf(15), action(Hotkey, "Outer")}});
-    view->onPageChanged(scene.folderName);
+    showOneKey(view, scene);
     // A folder outside the scene that does hold a manifest stays out of reach.
     QDir(scene.folderPath).mkpath(QStringLiteral("../elsewhere"));
     QFile planted(scene.folderPath + QStringLiteral("/../elsewhere/manifest.json"));
@@ -431,9 +437,7 @@ void TestNavigation::missingPageEmptiesTheTiles()
     const ProfileData scene = freshScene();
     VTActionCanvasWidget router;
     VTDeviceDisplayWidget* view = router.createDeviceWidget(Model, QString());
-    setActions(VTProfileManager::instance()->getProfileData(scene.folderName, scene.folderPath),
-        QJsonObject {{coordinatesOf(15), action(Hotkey, "Outer")}});
-    view->onPageChanged(scene.folderName);
+    showOneKey(view, scene);
     QCOMPARE(shownNames(view).size(), 1);
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^Profile is not exists: .*")));
