@@ -28,6 +28,7 @@ struct Cache
     // Paths that named no file, with the modification time their folder had then.
     QHash<QString, qint64> misses;
     QCache<QByteArray, QImage> bytes {kBytesEntries};
+    QCache<QString, QImage> derived {kDecodedCostLimit};
 };
 
 Cache& cache()
@@ -133,6 +134,39 @@ QImage TilePictureCache::decode(const QByteArray& bytes)
     return image;
 }
 
+QImage TilePictureCache::scaled(const QImage& image, const QSize& size)
+{
+    if (image.isNull() || image.size() == size || size.isEmpty())
+        return image;
+    const QString key = QStringLiteral("s%1:%2x%3").arg(image.cacheKey()).arg(size.width()).arg(size.height());
+    Cache& shared = cache();
+    {
+        QMutexLocker locker(&shared.mutex);
+        if (const QImage* hit = shared.derived.object(key))
+            return *hit;
+    }
+    const QImage result = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QMutexLocker locker(&shared.mutex);
+    shared.derived.insert(key, new QImage(result), std::max<qsizetype>(1, result.sizeInBytes()));
+    return result;
+}
+
+QImage TilePictureCache::titledHit(const QImage& image, const QString& description)
+{
+    Cache& shared = cache();
+    QMutexLocker locker(&shared.mutex);
+    const QImage* hit = shared.derived.object(QStringLiteral("t%1:").arg(image.cacheKey()) + description);
+    return hit ? *hit : QImage();
+}
+
+void TilePictureCache::storeTitled(const QImage& image, const QString& description, const QImage& result)
+{
+    Cache& shared = cache();
+    QMutexLocker locker(&shared.mutex);
+    shared.derived.insert(QStringLiteral("t%1:").arg(image.cacheKey()) + description, new QImage(result),
+        std::max<qsizetype>(1, result.sizeInBytes()));
+}
+
 void TilePictureCache::clear()
 {
     Cache& shared = cache();
@@ -140,4 +174,5 @@ void TilePictureCache::clear()
     shared.files.clear();
     shared.misses.clear();
     shared.bytes.clear();
+    shared.derived.clear();
 }

@@ -413,6 +413,6 @@ private:
     QList<QPointer<QThread>> m_finishingThreads;
 
     // The last JPEG made from this tile's picture: an unchanged picture is not encoded again.
-    quint64 m_encodedKey = 0;
+    QString m_encodedKey;
     QByteArray m_encodedBytes;
 };

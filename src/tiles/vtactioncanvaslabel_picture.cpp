@@ -70,9 +70,7 @@ bool VTActionCanvasLabel::isLargeKey() const
 
 QImage VTActionCanvasLabel::scaledTo(const QImage& image, const QSize& target) const
 {
-    if (image.isNull() || image.size() == target || target.isEmpty())
-        return image;
-    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return TilePictureCache::scaled(image, target);
 }
 
 QImage VTActionCanvasLabel::getTmpDisplayImage(const QByteArray& data)
@@ -446,11 +444,19 @@ void VTActionCanvasLabel::drawTextToImage(QImage& image, bool outlined)
     const QString text = titleText(true);
     if (text.isEmpty())
         return;
-    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32
-        && image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(
-            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    drawTitle(image, image.size(), text);
+    // Everything the drawn title depends on: an unchanged key is given the picture it was given before.
+    const QString description = QStringList {text, getTitleFontFramily(0), QString::number(getTitleFontSize(0)),
+        QString::number(getTitleBoldState(0)), QString::number(getTitleItalicState(0)),
+        QString::number(getTitleUnderlineState(0)), getTitleColor(0).name(), getTitleAlignment(0),
+        QString::number(isLargeKey()), QGuiApplication::font().toString()}
+                                    .join(QLatin1Char('\n'));
+    image = TilePictureCache::titled(image, description, [this, &text](QImage& target) {
+        if (target.format() != QImage::Format_ARGB32_Premultiplied && target.format() != QImage::Format_RGB32
+            && target.format() != QImage::Format_ARGB32)
+            target = target.convertToFormat(
+                target.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        drawTitle(target, target.size(), text);
+    });
 }
 
 void VTActionCanvasLabel::drawTextToPixmap(QPixmap& pixmap, bool outlined)

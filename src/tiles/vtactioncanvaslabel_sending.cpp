@@ -5,7 +5,6 @@
 #include "appcore/utilities.h"
 #include "platform/device/vtdevice.h"
 
-#include <QCryptographicHash>
 #include <QMovie>
 #include <QMutex>
 #include <QMutexLocker>
@@ -25,21 +24,15 @@ QMutex& keyImageLock()
     return lock;
 }
 
-quint64 pictureKey(const QImage& image, const QString& modelKey, int limitBytes)
+// QImage's cache key names one picture's pixels: equal keys are equal pixels, and painting on a picture changes it.
+QString pictureKey(const QImage& image, const QString& modelKey, int limitBytes)
 {
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    const int format = image.format();
-    const int size[3] = {image.width(), image.height(), limitBytes};
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&format), sizeof(format)));
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(size), sizeof(size)));
-    hash.addData(modelKey.toUtf8());
     // The rotation the encoder applies follows a setting; it is part of what the bytes depend on.
-    hash.addData(QByteArray::number(Utilities::getRotationAngle()));
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
-    const QByteArray digest = hash.result();
-    quint64 key = 0;
-    memcpy(&key, digest.constData(), sizeof(key));
-    return key | 1;
+    return QStringLiteral("%1\n%2\n%3\n%4")
+        .arg(image.cacheKey())
+        .arg(modelKey)
+        .arg(limitBytes)
+        .arg(Utilities::getRotationAngle());
 }
 
 } // namespace
@@ -62,7 +55,7 @@ ImageStruct VTActionCanvasLabel::imageStructFor(const QImage& image)
     }
     const int limitBytes = m_tmpMotionGraphImage.isNull() ? kKeyImageLimitBytes : kAnimatedKeyImageLimitBytes;
     // A full refresh sends every key again although most pictures did not change: their bytes are reused.
-    const quint64 key = pictureKey(image, modelKey, limitBytes);
+    const QString key = pictureKey(image, modelKey, limitBytes);
     if (key != m_encodedKey) {
         m_encodedBytes = Utilities::getImageByteArrayData(modelKey, image, limitBytes);
         m_encodedKey = key;
@@ -153,7 +146,7 @@ void VTActionCanvasLabel::clearThisPixmap()
             m_device->appendSendData(QList<ImageStruct> {record, m_device->getFinishCommand()}, false);
         }
     }
-    m_encodedKey = 0;
+    m_encodedKey.clear();
     emit sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, QByteArray());
 }
 
