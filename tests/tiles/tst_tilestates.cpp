@@ -55,6 +55,8 @@ private Q_SLOTS:
     void pageChangeKnobCopiedIntoItsOwnScene();
     void olderLayoutPictureIsMigrated();
     void runTimeDataAndSettingsAccessors();
+    void installingRaisesTheAppearEventsOfTheActionAndItsItems();
+    void removedPluginOnlyRedrawsWithoutNotice();
 };
 
 void TstTileStates::stateAndSettingsFollowTheSelectedItem()
@@ -563,6 +565,63 @@ void TstTileStates::runTimeDataAndSettingsAccessors()
     QCOMPARE(tile->getTarget(), 0);
     QVERIFY(!tile->getTmpBackgroundImage().isEmpty());
     QVERIFY(!tile->getTmpTopPictureImage().isEmpty());
+}
+
+void TstTileStates::installingRaisesTheAppearEventsOfTheActionAndItsItems()
+{
+    TileFixture fixture(kModel);
+    fixture.plugin(kRoutine, QJsonArray {}, {}, QJsonObject {{"SupportedInMultiActions", false}});
+    VTActionCanvasLabel* tile = fixture.tile(2);
+    ActionData record;
+    record.uuid = kRoutine;
+    record.actionID = QStringLiteral("r-1");
+    record.userTitleEnabled = false;
+    record.actions = QJsonArray {item("i-1", "u.one"), item("i-2", "u.two")};
+    QSignalSpy privateAppear(tile, &VTActionCanvasLabel::sigWillAppearForPrivatePluginAction);
+    CallRecorder::instance()->clear();
+    tile->setActionData(record);
+
+    // The catalogue entry lacks "UserTitleEnabled": true, whatever the record said.
+    QVERIFY(tile->getActionData().userTitleEnabled);
+    QVERIFY(!tile->getActionData().supportedInMultiActions);
+    QCOMPARE(privateAppear.size(), 1);
+    QCOMPARE(privateAppear.at(0).at(1).toString(), QStringLiteral("r1"));
+    QStringList appeared;
+    for (const QVariantList& call : CallRecorder::instance()->calls(kAppearEvent))
+        appeared.append(call.at(0).toString() + QLatin1Char(' ') + call.at(1).toString());
+    QCOMPARE(appeared, (QStringList {kRoutine + " r1", "u.one i1", "u.two i2"}));
+    QCOMPARE(CallRecorder::instance()->count(kTitleEvent), 3);
+
+    // A UUID no plugin lists keeps the record's flags and raises nothing.
+    CallRecorder::instance()->clear();
+    ActionData unknown;
+    unknown.uuid = QStringLiteral("com.example.gone");
+    unknown.userTitleEnabled = false;
+    tile->setActionData(unknown);
+    QVERIFY(!tile->getActionData().userTitleEnabled);
+    QCOMPARE(CallRecorder::instance()->count(kAppearEvent), 0);
+}
+
+void TstTileStates::removedPluginOnlyRedrawsWithoutNotice()
+{
+    TileFixture fixture(kModel);
+    fixture.plugin(kPluginAction, QJsonArray {});
+    VTActionCanvasLabel* tile = fixture.tile(2);
+    ActionData record;
+    record.uuid = kPluginAction;
+    record.actionID = QStringLiteral("p-1");
+    tile->setActionData(record);
+    QSignalSpy follow(tile, &VTActionCanvasLabel::tryToUpdateChoosingLabelPixmap);
+    QSignalSpy mirror(tile, &VTActionCanvasLabel::sigSendImageData);
+    CallRecorder::instance()->clear();
+
+    tile->thePluginHaveBeenRemoved(true, false);
+    QCOMPARE(CallRecorder::instance()->count(QStringLiteral("VTPluginServer::willDisappear")), 0);
+    QCOMPARE(follow.size(), 1);
+    QCOMPARE(mirror.size(), 1);
+
+    tile->thePluginHaveBeenRemoved(true, true);
+    QCOMPARE(CallRecorder::instance()->count(QStringLiteral("VTPluginServer::willDisappear")), 1);
 }
 
 QTEST_MAIN(TstTileStates)
