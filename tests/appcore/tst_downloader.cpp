@@ -223,23 +223,27 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("followRedirects");
-        QTest::addColumn<int>("error");
+        // A dropped connection is seen either as the close itself or as a body shorter than announced, depending on
+        // which the network stack notices first: both are reported failures.
+        QTest::addColumn<QList<int>>("errors");
+        const QList<int> dropped {int(QNetworkReply::RemoteHostClosedError), int(QNetworkReply::ProtocolFailure)};
         QTest::newRow("missing file at the size probe")
-            << "/missing" << true << int(QNetworkReply::ContentNotFoundError);
-        QTest::newRow("redirect not followed") << "/latest" << false << int(QNetworkReply::ProtocolFailure);
-        QTest::newRow("one part answers 500") << "/flaky" << true << int(QNetworkReply::InternalServerError);
-        QTest::newRow("one part drops the connection")
-            << "/dropping" << true << int(QNetworkReply::RemoteHostClosedError);
-        QTest::newRow("server ignores the byte range") << "/lying" << true << int(QNetworkReply::ProtocolFailure);
-        QTest::newRow("single GET drops the connection")
-            << "/dropping-single" << true << int(QNetworkReply::RemoteHostClosedError);
+            << "/missing" << true << QList<int> {int(QNetworkReply::ContentNotFoundError)};
+        QTest::newRow("redirect not followed")
+            << "/latest" << false << QList<int> {int(QNetworkReply::ProtocolFailure)};
+        QTest::newRow("one part answers 500")
+            << "/flaky" << true << QList<int> {int(QNetworkReply::InternalServerError)};
+        QTest::newRow("one part drops the connection") << "/dropping" << true << dropped;
+        QTest::newRow("server ignores the byte range")
+            << "/lying" << true << QList<int> {int(QNetworkReply::ProtocolFailure)};
+        QTest::newRow("single GET drops the connection") << "/dropping-single" << true << dropped;
     }
 
     void failuresLeaveTheTargetAlone()
     {
         QFETCH(QString, path);
         QFETCH(bool, followRedirects);
-        QFETCH(int, error);
+        QFETCH(QList<int>, errors);
         const QByteArray body = makeBody(60000);
         m_server->serve(QStringLiteral("/files/setup.pkg"), body);
         m_server->redirect(QStringLiteral("/latest"), QStringLiteral("/files/setup.pkg"));
@@ -278,7 +282,8 @@ private slots:
 
         QCOMPARE(completed.count(), 0);
         QCOMPARE(failed.count(), 1);
-        QCOMPARE(int(failed.at(0).at(0).value<QNetworkReply::NetworkError>()), error);
+        const int error = int(failed.at(0).at(0).value<QNetworkReply::NetworkError>());
+        QVERIFY2(errors.contains(error), qPrintable(QStringLiteral("unexpected error %1").arg(error)));
         QVERIFY(!failed.at(0).at(1).toString().isEmpty());
         QVERIFY(!downloader.isDownloading());
         QCOMPARE(contentOf(target()), QByteArray("the installer from last time"));

@@ -129,6 +129,9 @@ void VirtualKeypad::onClientGone()
 {
     if (!m_client)
         return;
+    // The application's last reports can arrive together with the end of the connection: take them first.
+    if (m_client->bytesAvailable() > 0)
+        onReadyRead();
     m_client->deleteLater();
     m_client = nullptr;
     Q_EMIT disconnected();

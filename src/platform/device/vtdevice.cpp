@@ -50,7 +50,8 @@ VTDevice::~VTDevice()
         QMutexLocker locker(&m_commandMutex);
         m_open = false;
         thread = std::move(m_thread);
-        if (m_queue)
+        // After a close the queue holds only the closing commands, which the closing thread still sends.
+        if (thread && m_queue)
             m_queue->clear();
     }
     if (thread) {
