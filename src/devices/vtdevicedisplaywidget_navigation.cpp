@@ -10,6 +10,7 @@
 #include "mainwindow/widgets/vtradiobutton.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/actionuuids.h"
 #include "profiles/profileinformation.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -22,8 +23,8 @@
 
 namespace {
 
-const QString OpenChildUUID = QStringLiteral("com.corvel.vantor.profile.openchild");
-const QString BackToParentUUID = QStringLiteral("com.corvel.vantor.profile.backtoparent");
+const QString& OpenChildUUID = vt::actions::kOpenChild;
+const QString& BackToParentUUID = vt::actions::kBackToParent;
 
 // The microphone input level the microphone knobs show. The system's volume control is not part of this build yet;
 // until it is, the level reads as 0 and the call is recorded.

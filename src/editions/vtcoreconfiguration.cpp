@@ -98,7 +98,7 @@ struct EditionDevices
 // The cache database and the edition's quoted table name; the configuration folder is made when it is missing.
 struct DeviceTable
 {
-    QString database = QDir(Utilities::getVantorConfigPath()).filePath(QStringLiteral("DataCache.db"));
+    QString database = Utilities::getCacheDatabasePath();
     QString table = QtSQLite::quoteIdentifier(VTCoreConfiguration::getSoftwareUUID());
 
     DeviceTable() { QDir().mkpath(QFileInfo(database).absolutePath()); }

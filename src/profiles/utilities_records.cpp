@@ -1,22 +1,12 @@
 #include "appcore/utilities.h"
 #include "profiles/actiondata.h"
-
-namespace {
-
-bool keepsChildActions(const QString& uuid)
-{
-    return uuid == QLatin1String("com.corvel.vantor.multiactions.routine")
-        || uuid == QLatin1String("com.corvel.vantor.multiactions.random")
-        || uuid == QLatin1String("com.corvel.vantor.system.KnobOperatingGroup");
-}
-
-} // namespace
+#include "profiles/actionuuids.h"
 
 QJsonObject Utilities::getActionDataObject(const ActionData& actionData)
 {
     QJsonObject object;
     object.insert(QStringLiteral("ActionID"), actionData.actionID);
-    if (keepsChildActions(actionData.uuid))
+    if (vt::actions::isGroupKind(actionData.uuid))
         object.insert(QStringLiteral("Actions"), actionData.actions);
     object.insert(QStringLiteral("Name"), actionData.name);
     object.insert(QStringLiteral("Settings"), actionData.settings);

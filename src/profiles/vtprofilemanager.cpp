@@ -7,6 +7,7 @@
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "platform/zip/zipmanager.h"
 #include "profiles/actionpasswordstore.h"
+#include "profiles/actionuuids.h"
 #include "profiles/statesdata.h"
 
 #include <QCoreApplication>
@@ -32,8 +33,8 @@ const QString kProfileSuffix = QStringLiteral(".vtProfile");
 const QString kChildFolder = QStringLiteral("profiles");
 const QString kImagesFolder = QStringLiteral("Images");
 const QString kChildDeviceModel = QStringLiteral("20GBA9901");
-const QString kOpenChildUUID = QStringLiteral("com.corvel.vantor.profile.openchild");
-const QString kBackToParentUUID = QStringLiteral("com.corvel.vantor.profile.backtoparent");
+const QString& kOpenChildUUID = vt::actions::kOpenChild;
+const QString& kBackToParentUUID = vt::actions::kBackToParent;
 // Where a folder's back-to-parent key sits on every model: the first key.
 const QString kBackToParentCoordinates = QStringLiteral("0,0");
 
@@ -756,8 +757,8 @@ QPair<QString, QString> VTProfileManager::createBtnProfile(const QString& modelK
 ProfileData VTProfileManager::createFolderActionProfile(const QString& modelKey, const QString& sceneName)
 {
     // The back-to-parent key looks like the catalogue's entry of that action when the built-in plugin is at hand.
-    const QString pluginFolder = QCoreApplication::applicationDirPath()
-        + QStringLiteral("/../Resources/plugins/com.corvel.vantor.profile.backtoparent.vtPlugin");
+    const QString pluginFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/plugins/")
+        + kBackToParentUUID + QStringLiteral(".vtPlugin");
     ActionData back;
     for (const QJsonValue& entry : Utilities::getManifestJsonData(QDir::toNativeSeparators(pluginFolder))
                                        .value(QLatin1String("Actions"))

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "profiles/actionuuids.h"
+
 #include <QString>
 
 // Action UUIDs and model keys the key tile treats specially; compared whole and case-sensitively.
 namespace vt::tiles {
 
-inline const QString kMultiActionRoutine = QStringLiteral("com.corvel.vantor.multiactions.routine");
-inline const QString kMultiActionRandom = QStringLiteral("com.corvel.vantor.multiactions.random");
-inline const QString kKnobOperatingGroup = QStringLiteral("com.corvel.vantor.system.KnobOperatingGroup");
+using vt::actions::isGroupKind;
+using vt::actions::kKnobOperatingGroup;
+using vt::actions::kMultiActionRandom;
+using vt::actions::kMultiActionRoutine;
 inline const QString kMultimedia = QStringLiteral("com.corvel.vantor.system.multimedia");
 inline const QString kDeviceBrightness = QStringLiteral("com.corvel.vantor.device.brightness");
 inline const QString kPageChange = QStringLiteral("com.corvel.vantor.page.change");
@@ -20,11 +23,6 @@ inline const QString kPageGoto = QStringLiteral("com.corvel.vantor.page.goto");
 
 inline const QString kVelkRV70 = QStringLiteral("Velk-RV70");
 inline const QString kVelkRV20 = QStringLiteral("Velk-RV20");
-
-inline bool isGroupKind(const QString& uuid)
-{
-    return uuid == kMultiActionRoutine || uuid == kMultiActionRandom || uuid == kKnobOperatingGroup;
-}
 
 // The models whose knob keeps one page-change action on every page, and whose knob shows the RV50 brightness picture.
 bool isRV50KnobGroupModel(const QString& modelKey);
