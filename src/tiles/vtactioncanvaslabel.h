@@ -24,6 +24,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 
 class QMimeData;
 class QPaintDevice;
@@ -348,7 +349,9 @@ private:
     // Writes key = value into every own state, raises titleParametersDidChange and saves.
     void setOwnStatesValue(const QString& key, const QJsonValue& value);
     void sendItemEvents(bool appear, const QList<QString>& actionUUIDs);
-    bool itemEventsApply(const QList<QString>& actionUUIDs) const;
+    // Calls `visit` with every item (and its UUID) that an item event for `actionUUIDs` concerns.
+    void forEachEventItem(const QList<QString>& actionUUIDs,
+        const std::function<void(const QJsonObject& item, const QString& uuid)>& visit) const;
     // Whether an own state other than except (or the hotkey switch's two-phase pictures) names the picture.
     bool imageStillNamed(const QString& image, int exceptState, const QString& exceptKey) const;
     // The custom picture file named by a stored picture name, or empty for anything but a plain file name.

@@ -100,17 +100,11 @@ void VTActionCanvasLabel::titleParametersDidChange()
         getTitleAlignment(0), getTitleColor(0).name());
 }
 
-bool VTActionCanvasLabel::itemEventsApply(const QList<QString>& actionUUIDs) const
+void VTActionCanvasLabel::forEachEventItem(const QList<QString>& actionUUIDs,
+    const std::function<void(const QJsonObject& item, const QString& uuid)>& visit) const
 {
-    return actionUUIDs.isEmpty() || isGroupKind(m_actionData.uuid);
-}
-
-void VTActionCanvasLabel::sendItemEvents(bool appear, const QList<QString>& actionUUIDs)
-{
-    if (!itemEventsApply(actionUUIDs))
+    if (!actionUUIDs.isEmpty() && !isGroupKind(m_actionData.uuid))
         return;
-    VTPluginServer* server = VTPluginServer::instance();
-    const QString modelKey = getCurrentDeviceUUID();
     // A copy: the server may call back into the tile.
     const QJsonArray items = m_actionData.actions;
     for (const QJsonValue& value : items) {
@@ -118,6 +112,15 @@ void VTActionCanvasLabel::sendItemEvents(bool appear, const QList<QString>& acti
         const QString uuid = item.value(QLatin1String("UUID")).toString();
         if (uuid.isEmpty() || (!actionUUIDs.isEmpty() && !actionUUIDs.contains(uuid)))
             continue;
+        visit(item, uuid);
+    }
+}
+
+void VTActionCanvasLabel::sendItemEvents(bool appear, const QList<QString>& actionUUIDs)
+{
+    VTPluginServer* server = VTPluginServer::instance();
+    const QString modelKey = getCurrentDeviceUUID();
+    forEachEventItem(actionUUIDs, [&](const QJsonObject& item, const QString& uuid) {
         const QJsonObject settings = item.value(QLatin1String("Settings")).toObject();
         const int state = item.value(QLatin1String("State")).toInt(0);
         const QString context = contextOf(item.value(QLatin1String("ActionID")).toString());
@@ -125,7 +128,7 @@ void VTActionCanvasLabel::sendItemEvents(bool appear, const QList<QString>& acti
             server->willAppear(uuid, context, modelKey, settings, m_column, m_row, state, true);
         else
             server->willDisappear(uuid, context, modelKey, settings, m_column, m_row, state, true);
-    }
+    });
 }
 
 void VTActionCanvasLabel::willAppearMultiActionItems(const QList<QString>& actionUUIDs)
@@ -140,22 +143,15 @@ void VTActionCanvasLabel::willDisappearMultiActionItems(const QList<QString>& ac
 
 void VTActionCanvasLabel::titleParametersDidChangeMultiActionItems(const QList<QString>& actionUUIDs)
 {
-    if (!itemEventsApply(actionUUIDs))
-        return;
     VTPluginServer* server = VTPluginServer::instance();
     const QString modelKey = getCurrentDeviceUUID();
-    const QJsonArray items = m_actionData.actions;
-    for (const QJsonValue& value : items) {
-        const QJsonObject item = value.toObject();
-        const QString uuid = item.value(QLatin1String("UUID")).toString();
-        if (uuid.isEmpty() || (!actionUUIDs.isEmpty() && !actionUUIDs.contains(uuid)))
-            continue;
+    forEachEventItem(actionUUIDs, [&](const QJsonObject& item, const QString& uuid) {
         const TitleParameters title = itemTitleParameters(item);
         server->titleParametersDidChange(uuid, contextOf(item.value(QLatin1String("ActionID")).toString()), modelKey,
             item.value(QLatin1String("Settings")).toObject(), m_column, m_row,
             item.value(QLatin1String("State")).toInt(0), title.title, title.fontFamily, title.fontSize, title.italic,
             title.bold, title.underline, title.showTitle, title.alignment, title.color);
-    }
+    });
 }
 
 void VTActionCanvasLabel::thePluginHaveBeenRemoved(bool removed, bool notify)
