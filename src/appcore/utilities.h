@@ -172,6 +172,9 @@ public:
     // a rotation choice), encoded at quality 100, 96, ... 4, 0 until the bytes fit the limit; when none fits, at the
     // encoder's default quality whatever the size. Empty for a null image.
     static QByteArray getImageByteArrayData(const QString& modelKey, const QImage& image, int limitBytes);
+    // The angle in degrees getImageByteArrayData turns the model's key images by: the model's own rotation, plus the
+    // stored rotation angle on the models that offer that choice.
+    static int getKeyImageRotation(const QString& modelKey);
 
     // ---- action records (profiles/utilities_records.cpp) ----
     // The manifest form of a placed action: "ActionID", "Actions" (multi-actions and knob groups only), "Name",

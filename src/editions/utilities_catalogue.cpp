@@ -204,11 +204,16 @@ bool Utilities::saveDeviceConfig(const QString& modelKey, const QString& profile
     return true;
 }
 
-QByteArray Utilities::getImageByteArrayData(const QString& modelKey, const QImage& image, int limitBytes)
+int Utilities::getKeyImageRotation(const QString& modelKey)
 {
     const ModelCatalogue::Model* model = catalogueModel(modelKey);
     int angle = model ? model->keyRotation : 0;
     if (model && model->userRotation)
         angle += getRotationAngle();
-    return JpegLadder::encode(image, angle, limitBytes);
+    return angle;
+}
+
+QByteArray Utilities::getImageByteArrayData(const QString& modelKey, const QImage& image, int limitBytes)
+{
+    return JpegLadder::encode(image, getKeyImageRotation(modelKey), limitBytes);
 }

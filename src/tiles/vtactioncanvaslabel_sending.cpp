@@ -27,12 +27,12 @@ QMutex& keyImageLock()
 // QImage's cache key names one picture's pixels: equal keys are equal pixels, and painting on a picture changes it.
 QString pictureKey(const QImage& image, const QString& modelKey, int limitBytes)
 {
-    // The rotation the encoder applies follows a setting; it is part of what the bytes depend on.
+    // The rotation the encoder applies can follow a setting; it is part of what the bytes depend on.
     return QStringLiteral("%1\n%2\n%3\n%4")
         .arg(image.cacheKey())
         .arg(modelKey)
         .arg(limitBytes)
-        .arg(Utilities::getRotationAngle());
+        .arg(Utilities::getKeyImageRotation(modelKey));
 }
 
 } // namespace
