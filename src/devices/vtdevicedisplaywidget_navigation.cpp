@@ -7,14 +7,14 @@
 #include "devices/profileactiondatalist.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "devices/vtpages.h"
-#include "mainwindow/widgets/vtradiobutton.h"
 #include "platform/device/vtdevice.h"
 #include "platform/pathcomponent.h"
+#include "platform/profileinformation.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/actionuuids.h"
-#include "profiles/profileinformation.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QDebug>
 #include <QDir>
