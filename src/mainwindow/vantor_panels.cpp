@@ -1,7 +1,9 @@
 // The main window's calls into the scene panel, the catalogue, the search widget and the property inspector. The
-// first three are plain panels until their classes are built, so these calls do nothing yet.
+// first three are plain panels until their classes are built, so their calls do nothing yet.
 
 #include "mainwindow/vantor.h"
+
+#include "inspector/vtpropertyinspectorwidget.h"
 
 void Vantor::sceneSwitchToDefaultProfile(const QString& modelKey)
 {
@@ -84,11 +86,21 @@ void Vantor::searchCurrentDeviceChanged(const QString& modelKey)
     Q_UNUSED(modelKey)
 }
 
-void Vantor::inspectorShowSelectActionTipsWidget() { }
+void Vantor::inspectorShowSelectActionTipsWidget()
+{
+    m_propertyInspector->showSelectActionTipsWidget();
+}
 
-void Vantor::inspectorClosePluginInstallerWindows() { }
+void Vantor::inspectorClosePluginInstallerWindows()
+{
+    m_propertyInspector->closePluginInstallerWindows();
+}
 
 void Vantor::inspectorShowMultiActionConfigWidget(bool shown)
 {
-    Q_UNUSED(shown)
+    if (shown) {
+        m_propertyInspector->onShowMultiActionConfigWidget();
+    } else {
+        m_propertyInspector->onHideMultiActionConfigWidget();
+    }
 }
