@@ -3,6 +3,8 @@
 
 #include "mainwindow/vantor.h"
 
+#include "appcore/utilities.h"
+#include "editions/vtcoreconfiguration.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 
 void Vantor::sceneSwitchToDefaultProfile(const QString& modelKey)
@@ -23,7 +25,11 @@ void Vantor::sceneUpdateDisplayDeviceList(const QString& displayName)
 
 void Vantor::sceneSetCurrentDisplayDevice(const QString& displayName)
 {
-    Q_UNUSED(displayName)
+    // The scene panel's device chooser raises the device switch when it does not show that device yet; without the
+    // chooser, the switch runs directly so that a newly connected keypad still becomes the current device.
+    if (VTCoreConfiguration::getDeviceByDeviceInfoName(displayName) != Utilities::getCurrentDevice()) {
+        onUsbDeviceChanged(displayName);
+    }
 }
 
 void Vantor::sceneInitProfileWidgetDisplay(const QString& modelKey)
