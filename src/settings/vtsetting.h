@@ -3,7 +3,7 @@
 // Stand-in until the settings window is built: its operations do nothing and it never shows itself; its signals are
 // the real ones, raised by nothing yet. The operations are virtual so that tests can watch the main window call them.
 
-#include "profiles/profileinformation.h"
+#include "platform/profileinformation.h"
 
 #include <QString>
 #include <QWidget>
