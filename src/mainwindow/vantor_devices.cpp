@@ -16,6 +16,7 @@
 #include "platform/device/systemscreensaverwatch.h"
 #include "platform/device/vtdevice.h"
 #include "platform/session/systempowerwatch.h"
+#include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "settings/vtsetting.h"
 
@@ -278,7 +279,9 @@ void Vantor::onSystemWillPowerOn()
     qInfo() << "电脑从休眠状态被唤醒";
     PendingServices::setPluginServerSleeping(false);
     PendingServices::sendSystemDidWakeUp();
-    PendingServices::reloadJSPlugins();
+    if (VTPluginManager* plugins = VTPluginManager::instance()) {
+        plugins->reloadJSPlugins(true);
+    }
     // Waking ends the sleep, and keypads that stayed attached through it do not arrive again: without reconnecting
     // them here they would stay closed until the next screen unlock.
     m_computerSleeping = false;
