@@ -4,8 +4,8 @@
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
-#include "mainwindow/widgets/vtradiobutton.h"
 #include "profiles/vtprofilemanager.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QDir>
 #include <QFile>
