@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStandardPaths>
@@ -46,7 +48,8 @@ QImage icon(int size, int seed)
 
 struct Page
 {
-    QTemporaryDir plugin;
+    // An installed plugin folder listing the keys' action.
+    QDir plugin {QDir(Utilities::getVantorPluginsPath()).filePath(QStringLiteral("bench.tiles.vtPlugin"))};
     std::unique_ptr<VTDevice> device;
     ProfileData scene;
     std::vector<std::unique_ptr<VTActionCanvasLabel>> tiles;
@@ -62,8 +65,13 @@ struct Page
             QDir().mkpath(plugin.filePath(QStringLiteral("Images")));
             icon(size, i).save(plugin.filePath(name + QStringLiteral(".png")));
         }
-        VTPluginManager::addStandInPlugin(plugin.path(),
-            QJsonObject {{"Actions", QJsonArray {QJsonObject {{"UUID", kAction}, {"States", QJsonArray {}}}}}});
+        QFile manifest(plugin.filePath(QStringLiteral("manifest.json")));
+        if (manifest.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            manifest.write(QJsonDocument(
+                QJsonObject {{"Actions", QJsonArray {QJsonObject {{"UUID", kAction}, {"States", QJsonArray {}}}}}})
+                               .toJson());
+        manifest.close();
+        VTPluginManager::instance()->loadPlugin(plugin.path());
         device = std::make_unique<VTDevice>(LanguageUtilities::instance());
         device->setCurrentDeviceUUID(kModel);
         scene = VTProfileManager::instance()->createProfile(kModel, QString());

@@ -10,6 +10,7 @@
 //   editions/utilities_catalogue.cpp everything known per device model, the JPEG ladder
 //   profiles/utilities_records.cpp   action records to and from their manifest form
 //   catalogue/utilities_categories.cpp the category names of plugins in the action catalogue
+//   plugins/utilities_plugins.cpp    the launch information of a plugin
 
 #include <QByteArray>
 #include <QImage>
@@ -183,6 +184,14 @@ public:
     // its manifest's, else the translation of "Custom".
     static QString getPluginCategory(const QString& folderName, const QString& holderFolder,
         const QString& editionCategory, const QString& editionId);
+
+    // ---- plugin launch (plugins/utilities_plugins.cpp) ----
+    // The application's version as plugins are told it.
+    static QString getApplicationVersion();
+    // The launch information handed to a starting plugin (written compact, keys sorted): the application's font,
+    // language, platform and version (the manifest's "Software" "MinimumVersion" when it names one), the colours,
+    // the device pixel ratio, the current device's information object and the plugin's folder name and version.
+    static QJsonObject prepareInfo(const QString& editionId, const QString& folderName, const QJsonObject& manifest);
 
     // ---- action records (profiles/utilities_records.cpp) ----
     // The manifest form of a placed action: "ActionID", "Actions" (multi-actions and knob groups only), "Name",
