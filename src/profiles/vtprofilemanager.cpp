@@ -4,6 +4,7 @@
 #include "appcore/packageenvelope.h"
 #include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
+#include "platform/files/atomicfile.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "platform/zip/zipmanager.h"
 #include "profiles/actionpasswordstore.h"
@@ -19,7 +20,6 @@
 #include <QJsonArray>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <functional>
@@ -187,13 +187,9 @@ bool migrateLegacyStates(QJsonObject& action)
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCritical().noquote() << "无法打开文件：" + path;
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qCritical().noquote() << "无法写入文件：" + path << file.errorString();
+    QString error;
+    if (!AtomicFile::write(path, bytes, &error)) {
+        qCritical().noquote() << "无法写入文件：" + path << error;
         return false;
     }
     return true;
@@ -206,6 +202,17 @@ QStringList pageNamesOf(const QJsonObject& manifest)
     for (const QJsonValue& page : pages)
         names.append(page.toString());
     return names;
+}
+
+// The page and folder profiles of a main scene, by name.
+QFileInfoList childProfileFolders(const QString& mainFolderPath)
+{
+    QFileInfoList folders
+        = QDir(joinPath(mainFolderPath, kChildFolder)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                      [](const QFileInfo& folder) { return !isProfileFolderName(folder.fileName()); }),
+        folders.end());
+    return folders;
 }
 
 } // namespace
@@ -341,6 +348,7 @@ QJsonDocument VTProfileManager::readProfile(const QString& manifestPath)
 QJsonDocument VTProfileManager::readManifest(
     const QString& manifestPath, PasswordHandling passwords, bool* clearPasswordOnDisk)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     const QString folder = QFileInfo(manifestPath).absolutePath();
     const QString packagePath = joinPath(folder, kPackageFile);
     const QString plainPath = joinPath(folder, kManifestFile);
@@ -395,6 +403,7 @@ bool VTProfileManager::saveProfile(const QString& manifestPath, const QJsonDocum
 bool VTProfileManager::writeManifest(
     const QString& manifestPath, const QJsonDocument& document, bool onlyWhenPasswordsStored)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     QJsonDocument toWrite = document;
     if (document.isObject()) {
         QJsonObject manifest = document.object();
@@ -514,6 +523,7 @@ bool VTProfileManager::revealPasswords(QJsonObject& manifest)
 
 void VTProfileManager::forgetPasswordsOf(const QJsonObject& manifest)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     QStringList forgotten;
     forEachActionConst(manifest, [&forgotten](const QJsonObject& action) {
         const QString actionID = action.value(QLatin1String("ActionID")).toString();
@@ -620,6 +630,7 @@ QString VTProfileManager::getCustomImagesName(const QString& profileFolderPath, 
 
 ProfileData VTProfileManager::createProfile(const QString& modelKey, const QString& serialNumber)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     const QString folderName = getNewVTProfileName(QString());
     if (folderName.isEmpty())
         return ProfileData();
@@ -673,6 +684,7 @@ ProfileData VTProfileManager::createProfile(const QString& modelKey, const QStri
 ProfileData VTProfileManager::createChildProfile(
     const QString& modelKey, const QString& mainProfileName, const QJsonObject& actions, const char* operation)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     if (mainProfileName.isEmpty()) {
         qCritical().noquote() << operation << "主配置文件名为空";
         return ProfileData();
@@ -718,6 +730,7 @@ ProfileData VTProfileManager::createPageProfile(
 
 QPair<QString, QString> VTProfileManager::createBtnProfile(const QString& modelKey, const QString& serialNumber)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     const QString name = QStringLiteral("btn_") + modelKey;
     if (modelKey.isEmpty() || !isPlainName(name)) {
         qCritical().noquote() << "createBtnProfile"
@@ -780,6 +793,7 @@ ProfileData VTProfileManager::createFolderActionProfile(const QString& modelKey,
 
 bool VTProfileManager::deleteFolderActionProfile(const QString& childProfileName, const QString& sceneName)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     if (!isPlainName(childProfileName) || !isProfileFolderName(sceneName)) {
         qCritical().noquote() << "deleteFolderActionProfile"
                               << "配置文件名无效：" + childProfileName << sceneName;
@@ -825,6 +839,7 @@ bool VTProfileManager::deleteFolderActionProfile(const QString& childProfileName
 bool VTProfileManager::pasteFolderActionVTProfile(const QString& sourceMainProfilePath, const QString& childProfileName,
     const QString& targetMainProfilePath, const QString& newChildProfileName)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     if (!isPlainName(childProfileName) || !isPlainName(newChildProfileName) || sourceMainProfilePath.isEmpty()
         || targetMainProfilePath.isEmpty()) {
         qCritical().noquote() << "pasteFolderActionVTProfile"
@@ -897,6 +912,7 @@ bool VTProfileManager::pasteFolderActionVTProfile(const QString& sourceMainProfi
 
 bool VTProfileManager::deleteProfile(const QString& profileName)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     if (!isPlainName(profileName)) {
         qCritical().noquote() << "deleteProfile"
                               << "配置文件名无效：" + profileName;
@@ -988,12 +1004,7 @@ QJsonDocument VTProfileManager::readManifestForCache(const QString& manifestPath
 
 void VTProfileManager::loadChildProfiles(const QString& mainFolderPath)
 {
-    const QDir children(joinPath(mainFolderPath, kChildFolder));
-    if (!children.exists())
-        return;
-    for (const QFileInfo& child : children.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (!isProfileFolderName(child.fileName()))
-            continue;
+    for (const QFileInfo& child : childProfileFolders(mainFolderPath)) {
         const QJsonDocument document = readManifestForCache(joinPath(child.filePath(), kManifestFile));
         if (!document.isObject())
             continue;
@@ -1003,6 +1014,7 @@ void VTProfileManager::loadChildProfiles(const QString& mainFolderPath)
 
 ProfileData VTProfileManager::loadProfile(const QString& profileName)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     if (!isProfileFolderName(profileName)) {
         qCritical().noquote() << "无法识别当前配置文件";
         return ProfileData();
@@ -1037,14 +1049,19 @@ ProfileData VTProfileManager::loadProfile(const QString& profileName)
 
 ProfileData VTProfileManager::loadImportedProfile(const QString& folderName)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     const QString folderPath = profileFolderPath(folderName);
-    const QJsonDocument document
-        = isProfileFolderName(folderName) ? readProfile(joinPath(folderPath, kManifestFile)) : QJsonDocument();
+    // Read without the keychain: an archive's identifiers are strangers here, even when they match one of ours.
+    const QJsonDocument document = isProfileFolderName(folderName)
+        ? readManifest(joinPath(folderPath, kManifestFile), PasswordHandling::Keep)
+        : QJsonDocument();
     if (!document.isObject()) {
         qCritical().noquote() << "无法识别当前配置文件";
         return ProfileData();
     }
     QJsonObject manifest = document.object();
+    renewActionIdentifiers(manifest);
+    renewChildActionIdentifiers(folderPath);
     QJsonObject pages = manifest.value(QLatin1String("Pages")).toObject();
     QJsonArray list = pages.value(QLatin1String("Pages")).toArray();
     if (!list.isEmpty()) {
@@ -1063,6 +1080,28 @@ ProfileData VTProfileManager::loadImportedProfile(const QString& folderName)
     addTemporaryProfileData(profile);
     loadChildProfiles(folderPath);
     return profile;
+}
+
+void VTProfileManager::renewActionIdentifiers(QJsonObject& manifest)
+{
+    // A shared scene carries the identifiers of the machine it came from; kept, they would tie its actions to the
+    // keychain entries (the passwords) of actions already here, and an archive imported twice would share them.
+    forEachAction(manifest, [this](QJsonObject& action) {
+        action.insert(QStringLiteral("ActionID"), getTheUniqueActionID());
+        return true;
+    });
+}
+
+void VTProfileManager::renewChildActionIdentifiers(const QString& mainFolderPath)
+{
+    for (const QFileInfo& child : childProfileFolders(mainFolderPath)) {
+        const QString manifestPath = joinPath(child.filePath(), kManifestFile);
+        QJsonObject manifest = readManifest(manifestPath, PasswordHandling::Keep).object();
+        if (manifest.isEmpty())
+            continue;
+        renewActionIdentifiers(manifest);
+        writeManifest(manifestPath, QJsonDocument(manifest), false);
+    }
 }
 
 QJsonDocument VTProfileManager::loadCurrentProfileData()
@@ -1163,6 +1202,7 @@ bool VTProfileManager::importProfile(const QString& archivePath)
 
 void VTProfileManager::failImport(const QString& folderName, const QString& archiveCopy, const QString& message)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     qCritical().noquote() << "importProfile"
                           << "解压失败：" + message;
     Utilities::deleteFileOrFolder(profileFolderPath(folderName));
@@ -1171,6 +1211,7 @@ void VTProfileManager::failImport(const QString& folderName, const QString& arch
 
 void VTProfileManager::finishImport(const QString& folderName, const QString& archiveCopy)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     Utilities::deleteFile(archiveCopy);
     ProfileData profile = loadImportedProfile(folderName);
     if (profile.isEmpty()) {
@@ -1222,6 +1263,7 @@ void VTProfileManager::insertManifestProfileName(const ProfileInformation& infor
 void VTProfileManager::updateListEntry(
     const ProfileInformation& information, const QString& key, const QJsonValue& value)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     // The entry's own model is searched first, then every other model: a scene of a device that is not the current
     // one is renamed and bound as well.
     QStringList models {information.deviceUUID};
@@ -1359,6 +1401,7 @@ QJsonObject VTProfileManager::getProfilePages(const QString& profileName, const 
 void VTProfileManager::saveProfilePages(
     const QJsonObject& pages, const QString& profileName, const QString& profilePath)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     ProfileData profile = getProfileData(profileName, profilePath);
     if (profile.isEmpty())
         return;
@@ -1373,6 +1416,7 @@ void VTProfileManager::saveProfilePages(
 void VTProfileManager::updateThemeField(
     const QString& key, const QJsonValue& value, const QString& profileName, const QString& profilePath)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     const QString manifestPath = joinPath(profilePath, kManifestFile);
     QJsonObject manifest = readProfile(manifestPath).object();
     if (manifest.isEmpty())
@@ -1413,6 +1457,7 @@ void VTProfileManager::saveThemeRotateAngle(int angle, const QString& profileNam
 bool VTProfileManager::onInsertAction(
     const QString& tmpCurrentProfileName, const QString& tmpCurrentProfilePath, const ActionData& actionData)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     QString name = tmpCurrentProfileName;
     QString path = tmpCurrentProfilePath;
     if (actionData.controller == QLatin1String("btn")) {
@@ -1447,6 +1492,7 @@ bool VTProfileManager::onInsertAction(
 bool VTProfileManager::onRemoveAction(
     const QString& tmpCurrentProfileName, const QString& tmpCurrentProfilePath, int column, int row)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     ProfileData profile = getProfileData(tmpCurrentProfileName, tmpCurrentProfilePath);
     if (profile.manifestDocument.isEmpty()) {
         qCritical().noquote() << "配置文件数据为空的";
@@ -1488,6 +1534,7 @@ ActionData VTProfileManager::onGetAction(
 bool VTProfileManager::onUpdateActionTmpData(
     const QString& tmpCurrentProfileName, const QString& tmpCurrentProfilePath, const ActionData& actionData)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     ProfileData profile = getProfileData(tmpCurrentProfileName, tmpCurrentProfilePath);
     if (profile.manifestDocument.isEmpty()) {
         qCritical().noquote() << "onUpdateActionTmpData"

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -138,6 +139,8 @@ private:
     ProfileData createChildProfile(
         const QString& modelKey, const QString& mainProfileName, const QJsonObject& actions, const char* operation);
     void loadChildProfiles(const QString& mainFolderPath);
+    void renewActionIdentifiers(QJsonObject& manifest);
+    void renewChildActionIdentifiers(const QString& mainFolderPath);
     void removeCachedProfilesUnder(const QString& folderPath);
     void forgetPasswordsOf(const QJsonObject& manifest);
     void updateListEntry(const ProfileInformation& information, const QString& key, const QJsonValue& value);
@@ -155,6 +158,10 @@ private:
     QString m_profilesFolder;
     std::unique_ptr<ActionPasswordStore> m_passwordStore;
 
+    // Held across the read, change and save of a profile and its cache update, so that writers on other threads
+    // (the multi-action worker, plugin requests) never lose each other's changes; also guards m_storedPasswords.
+    // Recursive, since the operations call each other. Taken before m_cacheMutex, never while holding it.
+    mutable QRecursiveMutex m_profileMutex;
     // Guards the cache and the identifiers handed out; nothing else is called while it is held.
     mutable QMutex m_cacheMutex;
     QList<ProfileData> m_profiles;
