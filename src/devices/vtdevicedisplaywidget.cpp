@@ -3,11 +3,11 @@
 #include "appcore/languageutilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
-#include "mainwindow/widgets/vtradiobutton.h"
 #include "platform/device/vtdevice.h"
 #include "settings/vtgifdisplayupdatewindow.h"
 #include "settings/vtscreensaverupdatewindow.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QDebug>
 #include <QDropEvent>

@@ -8,11 +8,11 @@
 #include "devices/vtknobbackground.h"
 #include "devices/vtpages.h"
 #include "editions/modelcatalogue.h"
-#include "mainwindow/widgets/vtradiobutton.h"
 #include "profiles/vtprofilemanager.h"
 #include "settings/vtgifdisplaylabel.h"
 #include "settings/vtscreensaverlabel.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QDebug>
 #include <QGridLayout>

@@ -6,6 +6,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "platform/files/atomicfile.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
+#include "platform/pathcomponent.h"
 #include "platform/zip/zipmanager.h"
 #include "profiles/actionpasswordstore.h"
 #include "profiles/actionuuids.h"
@@ -41,16 +42,9 @@ const QString kBackToParentCoordinates = QStringLiteral("0,0");
 QMutex s_instanceMutex;
 VTProfileManager* s_instance = nullptr;
 
-// A name from a manifest, an archive or a caller that becomes one component of a path.
-bool isPlainName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
-
 bool isProfileFolderName(const QString& name)
 {
-    return isPlainName(name) && name.endsWith(kProfileSuffix) && name.size() > kProfileSuffix.size();
+    return PathComponent::isPlain(name) && name.endsWith(kProfileSuffix) && name.size() > kProfileSuffix.size();
 }
 
 QString nativePath(const QString& path)
@@ -577,7 +571,7 @@ QString VTProfileManager::getNewVTProfileName(const QString& parentProfileName)
     if (parentProfileName.isEmpty())
         return createUniqueProfileFolder(m_profilesFolder);
     const QString parentPath = profileFolderPath(parentProfileName);
-    if (!isPlainName(parentProfileName) || !QFileInfo(parentPath).isDir()) {
+    if (!PathComponent::isPlain(parentProfileName) || !QFileInfo(parentPath).isDir()) {
         qCritical().noquote() << "无法创建配置文件夹：" + joinPath(parentPath, kChildFolder);
         return QString();
     }
@@ -732,7 +726,7 @@ QPair<QString, QString> VTProfileManager::createBtnProfile(const QString& modelK
 {
     const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     const QString name = QStringLiteral("btn_") + modelKey;
-    if (modelKey.isEmpty() || !isPlainName(name)) {
+    if (modelKey.isEmpty() || !PathComponent::isPlain(name)) {
         qCritical().noquote() << "createBtnProfile"
                               << "设备型号无效：" + modelKey;
         return {};
@@ -794,7 +788,7 @@ ProfileData VTProfileManager::createFolderActionProfile(const QString& modelKey,
 bool VTProfileManager::deleteFolderActionProfile(const QString& childProfileName, const QString& sceneName)
 {
     const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
-    if (!isPlainName(childProfileName) || !isProfileFolderName(sceneName)) {
+    if (!PathComponent::isPlain(childProfileName) || !isProfileFolderName(sceneName)) {
         qCritical().noquote() << "deleteFolderActionProfile"
                               << "配置文件名无效：" + childProfileName << sceneName;
         return false;
@@ -823,7 +817,7 @@ bool VTProfileManager::deleteFolderActionProfile(const QString& childProfileName
                 return;
             const QString child
                 = action.value(QLatin1String("Settings")).toObject().value(QLatin1String("ProfileUUID")).toString();
-            if (isPlainName(child))
+            if (PathComponent::isPlain(child))
                 pending.append(child);
         });
         removeCachedProfilesUnder(path);
@@ -840,8 +834,8 @@ bool VTProfileManager::pasteFolderActionVTProfile(const QString& sourceMainProfi
     const QString& targetMainProfilePath, const QString& newChildProfileName)
 {
     const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
-    if (!isPlainName(childProfileName) || !isPlainName(newChildProfileName) || sourceMainProfilePath.isEmpty()
-        || targetMainProfilePath.isEmpty()) {
+    if (!PathComponent::isPlain(childProfileName) || !PathComponent::isPlain(newChildProfileName)
+        || sourceMainProfilePath.isEmpty() || targetMainProfilePath.isEmpty()) {
         qCritical().noquote() << "pasteFolderActionVTProfile"
                               << "配置文件名无效：" + childProfileName << newChildProfileName;
         return false;
@@ -877,7 +871,8 @@ bool VTProfileManager::pasteFolderActionVTProfile(const QString& sourceMainProfi
             const QString uuid = action.value(QLatin1String("UUID")).toString();
             QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
             const QString linked = settings.value(QLatin1String("ProfileUUID")).toString();
-            if (uuid == kOpenChildUUID && isPlainName(linked) && QFileInfo(joinPath(sourceChildren, linked)).isDir()) {
+            if (uuid == kOpenChildUUID && PathComponent::isPlain(linked)
+                && QFileInfo(joinPath(sourceChildren, linked)).isDir()) {
                 if (!renamed.contains(linked)) {
                     const QString fresh = createUniqueProfileFolder(targetChildren);
                     if (fresh.isEmpty()) {
@@ -913,7 +908,7 @@ bool VTProfileManager::pasteFolderActionVTProfile(const QString& sourceMainProfi
 bool VTProfileManager::deleteProfile(const QString& profileName)
 {
     const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
-    if (!isPlainName(profileName)) {
+    if (!PathComponent::isPlain(profileName)) {
         qCritical().noquote() << "deleteProfile"
                               << "配置文件名无效：" + profileName;
         return false;
@@ -1462,7 +1457,7 @@ bool VTProfileManager::onInsertAction(
     QString path = tmpCurrentProfilePath;
     if (actionData.controller == QLatin1String("btn")) {
         // Hardware-button actions live in the device's button profile, named by the record's icon field.
-        if (!isPlainName(actionData.icon)) {
+        if (!PathComponent::isPlain(actionData.icon)) {
             qCritical().noquote() << "onInsertAction"
                                   << "配置文件名无效：" + actionData.icon;
             return false;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/profileinformation.h"
 #include "profiles/actiondata.h"
 #include "profiles/profiledata.h"
-#include "profiles/profileinformation.h"
 
 #include <QHash>
 #include <QJsonDocument>

@@ -2,6 +2,7 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "appcore/utilities.h"
+#include "platform/pathcomponent.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tileuuids.h"
@@ -120,8 +121,7 @@ void VTActionCanvasLabel::setImage(const QString& image)
                                      .toArray();
         for (const QJsonValue& page : pages) {
             const QString name = page.toString();
-            if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-                || name.contains(QLatin1String("..")))
+            if (!PathComponent::isPlain(name))
                 continue;
             const QString path = name == m_mainProfileName
                 ? m_mainProfilePath

@@ -2,6 +2,7 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "appcore/utilities.h"
+#include "platform/pathcomponent.h"
 #include "plugins/vtpluginmanager.h"
 #include "tiles/tileuuids.h"
 
@@ -26,12 +27,6 @@ QByteArray pngBytes(const QImage& image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "png", 100);
     return bytes;
-}
-
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.contains(QLatin1String("..")) && name != QLatin1String(".");
 }
 
 } // namespace
@@ -99,7 +94,7 @@ QJsonArray VTActionCanvasLabel::getStates() const
 QString VTActionCanvasLabel::customImageFileToDelete(const QString& image) const
 {
     // Stored names come from plugins and imported scenes: only a plain name of a file inside "Images" is ours.
-    if (!isPlainFileName(image))
+    if (!PathComponent::isPlain(image))
         return {};
     const QDir folder(QDir(m_currentProfilePath).filePath(QStringLiteral("Images")));
     const QFileInfo file(folder.filePath(image));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profiles/profileinformation.h"
+#include "platform/profileinformation.h"
 
 #include <QList>
 #include <QMutex>
