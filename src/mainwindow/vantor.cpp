@@ -13,6 +13,7 @@
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 
 #include <QJsonObject>
@@ -171,13 +172,13 @@ void Vantor::onFrontApplicationDisplayed(const ProfileInformation& entry)
         || !isMinimized() || VTProfileManager::instance()->getCurrentMainVTProfileName() == entry.profileID) {
         return;
     }
-    sceneSwitchProfile(entry.deviceUUID, entry.profileID);
+    m_sceneWidget->onSwitchProfile(entry.deviceUUID, entry.profileID);
 }
 
 void Vantor::onImportProfile(const QString& modelKey, const ProfileInformation& information)
 {
     onProfileChanged(information, true);
-    sceneAddProfile(information);
+    m_sceneWidget->onAddProfile(information);
     if (m_setting) {
         m_setting->initEditProfileWidget(modelKey);
     }

@@ -18,6 +18,7 @@
 #include "platform/session/systempowerwatch.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 
 #include <QClipboard>
@@ -180,9 +181,9 @@ void Vantor::onDeviceConnected(VTDevice* device)
             m_setting->setCurrentDevice(device);
             m_setting->updateDisplay(modelKey);
         }
-        sceneUpdateDisplayDeviceList(displayName);
+        m_sceneWidget->updateDisplayDeviceList(displayName);
     } else {
-        sceneSetCurrentDisplayDevice(displayName);
+        m_sceneWidget->setCurrentDisplayDevice(displayName);
     }
 }
 
@@ -233,7 +234,7 @@ void Vantor::onUsbDeviceChanged(const QString& displayName)
     searchCurrentDeviceChanged(modelKey);
     m_canvas->stopAudioPlay(QString());
 
-    sceneInitProfileWidgetDisplay(modelKey);
+    m_sceneWidget->initProfileWidgetDisplay(modelKey);
     if (m_setting) {
         m_setting->initEditProfileWidget(modelKey);
     }

@@ -20,6 +20,7 @@
 #include "platform/singleapplication/singleapplication.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 #include "settings/vtuploaddialog.h"
 
@@ -71,7 +72,7 @@ void Vantor::trySwitchingToDefaultScene(const QString& modelKey)
         // The one model without default scenes is recognised by the model being switched: testing the current
         // device instead would keep every other model off its default scene while that model is current.
         if (modelKey != QLatin1String("Vantor[L717]")) {
-            sceneSwitchToDefaultProfile(modelKey);
+            m_sceneWidget->onSwitchToDefaultProfile(modelKey);
         }
         return;
     }
