@@ -14,6 +14,7 @@
 class HotplugMonitor;
 class SystemPowerWatch;
 class SystemScreenSaverWatch;
+class TerminationSignals;
 class VantorSubWindowFactory;
 class VTActionCanvasLabel;
 class VTActionCanvasWidget;
@@ -207,4 +208,5 @@ private:
     HotplugMonitor* m_hotplug = nullptr;
     SystemPowerWatch* m_powerWatch = nullptr;
     SystemScreenSaverWatch* m_lockWatch = nullptr;
+    TerminationSignals* m_termination = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "platform/device/systemscreensaverwatch.h"
 #include "platform/device/vtdevice.h"
 #include "platform/session/systempowerwatch.h"
+#include "platform/session/terminationsignals.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
@@ -328,11 +329,18 @@ void Vantor::notificationIOServiceAddMatching()
 
 void Vantor::connectSystemSignal()
 {
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+    auto endOfSession = [this] {
         if (m_canvas) {
             m_canvas->onLockScreen();
         }
         quitApp();
+    };
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, endOfSession);
+    // Without a session manager the end of the session arrives as SIGTERM, as does a shutdown.
+    m_termination = new TerminationSignals(this);
+    connect(m_termination, &TerminationSignals::terminationRequested, this, [endOfSession](int signalNumber) {
+        qInfo() << "quitting on signal" << signalNumber;
+        endOfSession();
     });
 }
 
