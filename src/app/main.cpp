@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QGuiApplication>
 
+#include <cstdio>
+
 namespace {
 
 const QString RunInBackground = QStringLiteral("--RunInBackground");
@@ -33,9 +35,17 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
 
-    // A second start tells the running instance to show its window and ends here.
-    auto* application = new SingleApplication(argc, argv);
+    SingleApplication::Options options;
+    options.exitWhenSecondary = false;
+    auto* application = new SingleApplication(argc, argv, options);
     warnAboutUnknownArguments(QCoreApplication::arguments());
+    if (!application->isPrimary()) {
+        // The running instance has been told to show its window.
+        std::printf("%s is already running; its window was brought to the front.\n",
+            qPrintable(VTCoreConfiguration::getSoftwareName()));
+        delete application;
+        return 0;
+    }
     LanguageUtilities::instance(application)->loadEditionLanguage(VTCoreConfiguration::getSoftwareUUID());
 
     auto* window = new Vantor;
