@@ -1,3 +1,4 @@
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -21,8 +22,8 @@ QString readText(const QString& path)
 }
 
 // The translation keys the sources ask for, each with the files that ask: string literals passed to getTranslation,
-// and to a function of the same file that passes its key parameter on to getTranslation (the small "text(key,
-// fallback)" helpers of the widgets).
+// and to a function that passes its key parameter on to getTranslation (the small "translated(key, fallback)" helpers
+// of the widgets).
 QMap<QString, QStringList> keysAskedFor()
 {
     static const QString literal = QStringLiteral(
@@ -33,25 +34,32 @@ QMap<QString, QStringList> keysAskedFor()
             R"re(^\S[^;]*?\b(\w+)\((?:const char\* ?|const QString& ?|QLatin1String |QStringView )\w*[kK]ey\b)re"),
         QRegularExpression::MultilineOption);
 
-    QMap<QString, QStringList> keys;
+    QMap<QString, QString> sources;
     QDirIterator files(kSourceRoot + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
         QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
-        const QString text = readText(path);
+        sources.insert(QDir(kSourceRoot).relativeFilePath(path), readText(path));
+    }
+
+    QSet<QString> helpers;
+    for (const QString& text : std::as_const(sources)) {
         if (!text.contains(QLatin1String("getTranslation")))
             continue;
-        const QString file = QDir(kSourceRoot).relativeFilePath(path);
-        for (auto match = direct.globalMatch(text); match.hasNext();)
-            keys[match.next().captured(1)].append(file);
-        QSet<QString> helpers;
         for (auto match = helper.globalMatch(text); match.hasNext();)
             helpers.insert(match.next().captured(1));
-        helpers.remove(QStringLiteral("getTranslation"));
-        for (const QString& name : std::as_const(helpers)) {
-            const QRegularExpression call(QStringLiteral(R"re(\b)re") + name + literal);
-            for (auto match = call.globalMatch(text); match.hasNext();)
-                keys[match.next().captured(1)].append(file);
+    }
+    helpers.remove(QStringLiteral("getTranslation"));
+    QList<QRegularExpression> calls {direct};
+    for (const QString& name : std::as_const(helpers))
+        // A method of the same name on another object (a message box's addButton) is not the helper.
+        calls.append(QRegularExpression(QStringLiteral("(?<![.>])\\b") + name + literal));
+
+    QMap<QString, QStringList> keys;
+    for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
+        for (const QRegularExpression& call : std::as_const(calls)) {
+            for (auto match = call.globalMatch(source.value()); match.hasNext();)
+                keys[match.next().captured(1)].append(source.key());
         }
     }
     return keys;
@@ -106,11 +114,13 @@ void TestLanguagePacks::everyKeyTheCodeAsksForIsInEveryPack()
         QVERIFY2(!texts.isEmpty(), qPrintable(path));
         for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
             if (!texts.contains(it.key()))
-                missing.append(QStringLiteral("%1 lacks \"%2\" (asked for in %3)re")
+                missing.append(QStringLiteral("%1 lacks \"%2\" (asked for in %3)")
                                    .arg(QDir(kSourceRoot).relativeFilePath(path), it.key(), it.value().join(", ")));
         }
     }
-    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    for (const QString& line : std::as_const(missing))
+        qWarning().noquote() << line;
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 texts missing (listed above)").arg(missing.size())));
 }
 
 void TestLanguagePacks::packsAreSortedAndAgree()
