@@ -1,34 +1,68 @@
 #include "tiles/tilepicturecache.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QSet>
 #include <QStringList>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
-constexpr int kDecodedCostLimit = 64 * 1024 * 1024;
-constexpr int kBytesEntries = 64;
+// Remembered misses are few strings each; the cap only guards against a caller probing endless names.
+constexpr qsizetype kMissesLimit = 4096;
 
 struct Decoded
 {
+    QString file;
+    // Size and modification time, for entries that no watch keeps current.
     qint64 modified = 0;
     qint64 size = 0;
+    bool watched = false;
     QImage image;
 };
+
+struct ScaledKey
+{
+    qint64 picture = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScaledKey& other) const
+    {
+        return picture == other.picture && width == other.width && height == other.height;
+    }
+};
+
+size_t qHash(const ScaledKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.picture, key.width, key.height);
+}
+
+qsizetype costOf(const QImage& image)
+{
+    return std::max<qsizetype>(1, image.sizeInBytes());
+}
 
 struct Cache
 {
     QMutex mutex;
-    QCache<QString, Decoded> files {kDecodedCostLimit};
-    // Paths that named no file, with the modification time their folder had then.
-    QHash<QString, qint64> misses;
-    QCache<QByteArray, QImage> bytes {kBytesEntries};
-    QCache<QString, QImage> derived {kDecodedCostLimit};
+    QCache<QString, Decoded> files {TilePictureCache::kDecodedFilesBudgetBytes};
+    QSet<QString> misses;
+    QCache<QByteArray, QImage> bytes {TilePictureCache::kDecodedBytesBudgetBytes};
+    QCache<ScaledKey, QImage> scaled {TilePictureCache::kScaledBudgetBytes};
+    // Lives on the application's thread; only that thread adds paths to it.
+    QPointer<QFileSystemWatcher> watcher;
+    QSet<QString> watched;
 };
 
 Cache& cache()
@@ -48,19 +82,82 @@ const QStringList& pictureSuffixes()
     return suffixes;
 }
 
-// A stamp this recent may not yet tell a change apart from the state it was taken in (file times have millisecond
-// resolution), so nothing is remembered against it.
-constexpr qint64 kSettledMs = 1000;
-
-bool settled(qint64 stamp)
+bool onApplicationThread()
 {
-    return stamp >= 0 && QDateTime::currentMSecsSinceEpoch() - stamp > kSettledMs;
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
 }
 
-qint64 folderStamp(const QString& path)
+// Drops every entry made from file and every remembered miss: a changed file or folder may change any lookup that
+// passed through it. Called with the lock held.
+void dropFile(Cache& shared, const QString& file)
 {
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    return folder.exists() ? folder.lastModified().toMSecsSinceEpoch() : -1;
+    const QStringList keys = shared.files.keys();
+    for (const QString& key : keys) {
+        const Decoded* entry = shared.files.object(key);
+        if (entry && entry->file == file)
+            shared.files.remove(key);
+    }
+    shared.misses.clear();
+}
+
+void dropFolder(Cache& shared, const QString& folder)
+{
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QStringList keys = shared.files.keys();
+    for (const QString& key : keys) {
+        const Decoded* entry = shared.files.object(key);
+        if (entry && entry->file.startsWith(prefix))
+            shared.files.remove(key);
+    }
+    shared.misses.clear();
+}
+
+QFileSystemWatcher* watcher(Cache& shared)
+{
+    if (shared.watcher)
+        return shared.watcher;
+    // A new watcher (the application was made again) knows none of the old watches.
+    shared.watched.clear();
+    shared.files.clear();
+    shared.misses.clear();
+    shared.watcher = new QFileSystemWatcher(QCoreApplication::instance());
+    QObject::connect(shared.watcher, &QFileSystemWatcher::fileChanged, shared.watcher, [](const QString& file) {
+        Cache& current = cache();
+        QMutexLocker locker(&current.mutex);
+        // A file replaced by a rename loses its watch; the next load watches the new file.
+        current.watched.remove(file);
+        dropFile(current, file);
+    });
+    QObject::connect(shared.watcher, &QFileSystemWatcher::directoryChanged, shared.watcher, [](const QString& folder) {
+        Cache& current = cache();
+        QMutexLocker locker(&current.mutex);
+        dropFolder(current, folder);
+    });
+    return shared.watcher;
+}
+
+// Watches path; true when changes to it will be reported. Application thread only, lock held.
+bool watch(Cache& shared, const QString& path)
+{
+    if (shared.watched.contains(path))
+        return true;
+    if (!watcher(shared)->addPath(path))
+        return false;
+    shared.watched.insert(path);
+    return true;
+}
+
+QString existingAncestor(const QString& path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return {};
+        folder = parent;
+    }
+    return folder;
 }
 
 QString resolve(const QString& path)
@@ -83,36 +180,44 @@ QImage TilePictureCache::load(const QString& path)
     if (path.isEmpty())
         return {};
     Cache& shared = cache();
+    const bool watching = onApplicationThread();
     {
         QMutexLocker locker(&shared.mutex);
-        const auto miss = shared.misses.constFind(path);
-        if (miss != shared.misses.constEnd() && miss.value() == folderStamp(path))
+        if (shared.misses.contains(path))
             return {};
+        if (const Decoded* hit = shared.files.object(path); hit && hit->watched)
+            return hit->image;
     }
     const QString file = resolve(path);
     if (file.isEmpty()) {
-        const qint64 stamp = folderStamp(path);
-        if (settled(stamp)) {
-            QMutexLocker locker(&shared.mutex);
-            shared.misses.insert(path, stamp);
-        }
+        if (!watching)
+            return {};
+        const QString folder = existingAncestor(path);
+        QMutexLocker locker(&shared.mutex);
+        if (!folder.isEmpty() && shared.misses.size() < kMissesLimit && watch(shared, folder))
+            shared.misses.insert(path);
         return {};
     }
     const QFileInfo info(file);
     const qint64 modified = info.lastModified().toMSecsSinceEpoch();
-    const QString key = path + QLatin1Char('\n') + file;
     {
         QMutexLocker locker(&shared.mutex);
-        shared.misses.remove(path);
-        if (const Decoded* hit = shared.files.object(key); hit && hit->modified == modified && hit->size == info.size())
+        if (const Decoded* hit = shared.files.object(path);
+            hit && hit->file == file && hit->modified == modified && hit->size == info.size())
             return hit->image;
     }
+    bool watched = false;
+    if (watching) {
+        // Watched before it is read, so a change while it is read is not missed. The folder tells of files added,
+        // removed or renamed; the file of its contents being rewritten.
+        QMutexLocker locker(&shared.mutex);
+        watched = watch(shared, QFileInfo(file).absolutePath()) && watch(shared, file);
+    }
     QImage image(file);
-    if (image.isNull() || !settled(modified))
+    if (image.isNull())
         return image;
-    auto* entry = new Decoded {modified, info.size(), image};
     QMutexLocker locker(&shared.mutex);
-    shared.files.insert(key, entry, std::max<qsizetype>(1, image.sizeInBytes()));
+    shared.files.insert(path, new Decoded {file, modified, info.size(), watched, image}, costOf(image));
     return image;
 }
 
@@ -130,7 +235,7 @@ QImage TilePictureCache::decode(const QByteArray& bytes)
     if (image.isNull())
         return image;
     QMutexLocker locker(&shared.mutex);
-    shared.bytes.insert(bytes, new QImage(image));
+    shared.bytes.insert(bytes, new QImage(image), costOf(image) + bytes.size());
     return image;
 }
 
@@ -138,33 +243,25 @@ QImage TilePictureCache::scaled(const QImage& image, const QSize& size)
 {
     if (image.isNull() || image.size() == size || size.isEmpty())
         return image;
-    const QString key = QStringLiteral("s%1:%2x%3").arg(image.cacheKey()).arg(size.width()).arg(size.height());
+    const ScaledKey key {image.cacheKey(), size.width(), size.height()};
     Cache& shared = cache();
     {
         QMutexLocker locker(&shared.mutex);
-        if (const QImage* hit = shared.derived.object(key))
+        if (const QImage* hit = shared.scaled.object(key))
             return *hit;
     }
     const QImage result = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QMutexLocker locker(&shared.mutex);
-    shared.derived.insert(key, new QImage(result), std::max<qsizetype>(1, result.sizeInBytes()));
+    shared.scaled.insert(key, new QImage(result), costOf(result));
     return result;
 }
 
-QImage TilePictureCache::titledHit(const QImage& image, const QString& description)
+void TilePictureCache::forget(const QString& path)
 {
     Cache& shared = cache();
     QMutexLocker locker(&shared.mutex);
-    const QImage* hit = shared.derived.object(QStringLiteral("t%1:").arg(image.cacheKey()) + description);
-    return hit ? *hit : QImage();
-}
-
-void TilePictureCache::storeTitled(const QImage& image, const QString& description, const QImage& result)
-{
-    Cache& shared = cache();
-    QMutexLocker locker(&shared.mutex);
-    shared.derived.insert(QStringLiteral("t%1:").arg(image.cacheKey()) + description, new QImage(result),
-        std::max<qsizetype>(1, result.sizeInBytes()));
+    shared.files.remove(path);
+    shared.misses.remove(path);
 }
 
 void TilePictureCache::clear()
@@ -174,5 +271,23 @@ void TilePictureCache::clear()
     shared.files.clear();
     shared.misses.clear();
     shared.bytes.clear();
-    shared.derived.clear();
+    shared.scaled.clear();
+}
+
+qsizetype TilePictureCache::decodedFilesBytes()
+{
+    QMutexLocker locker(&cache().mutex);
+    return cache().files.totalCost();
+}
+
+qsizetype TilePictureCache::decodedBytesBytes()
+{
+    QMutexLocker locker(&cache().mutex);
+    return cache().bytes.totalCost();
+}
+
+qsizetype TilePictureCache::scaledBytes()
+{
+    QMutexLocker locker(&cache().mutex);
+    return cache().scaled.totalCost();
 }

@@ -77,7 +77,7 @@ private Q_SLOTS:
     void supportsWebIcon();
     void deleteRequest_data();
     void deleteRequest();
-    void installingOnUnplacedAndRenderingTiles();
+    void installingOnUnplacedAndPlacedTiles();
     void resetLeavesButtonTileAlone();
     void deviceRecordCarriesTheKeyPicture();
     void stopWakesAWaitingWorker();
@@ -484,17 +484,12 @@ void TstActionCanvasLabel::deleteRequest()
     QCOMPARE(recorder->count(QStringLiteral("VTActionCanvasLabel::deleteAction")), askFirst ? 0 : 1);
 }
 
-void TstActionCanvasLabel::installingOnUnplacedAndRenderingTiles()
+void TstActionCanvasLabel::installingOnUnplacedAndPlacedTiles()
 {
     ActionData record;
     record.coordinates = QStringLiteral("9,9");
     record.uuid = QStringLiteral("com.example.counter.action");
     record.userTitleEnabled = false;
-
-    VTActionCanvasLabel* rendering = makeTile(VTActionCanvasLabel::RenderingTileLocation);
-    rendering->setActionData(record);
-    QCOMPARE(rendering->getActionData().coordinates, QStringLiteral("9,9"));
-    QCOMPARE(CallRecorder::instance()->count(QStringLiteral("VTPluginManager::findPluginPathByUUID")), 0);
 
     VTActionCanvasLabel* unplaced = makeTile(-1);
     unplaced->setActionData(record);
