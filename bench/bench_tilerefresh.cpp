@@ -299,11 +299,8 @@ void reportMemory(benchmark::State& state, qint64 residentBefore)
 // encoding ends on for this picture.
 QByteArray floorPicture(const QImage& source, const QSize& size, const QString& title, int quality)
 {
-    QImage canvas(size, QImage::Format_RGB32);
-    canvas.fill(Qt::black);
+    QImage canvas = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), source);
     QFont font = QGuiApplication::font();
     font.setPointSize(10);
     painter.setFont(font);

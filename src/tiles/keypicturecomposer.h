@@ -55,6 +55,9 @@ public:
     static QImage compose(const KeyPictureRecipe& recipe);
     // The title onto a picture or pixmap of the given size: inverse-colour outline, fill, hairline.
     static void drawTitle(QPaintDevice& target, const QSize& size, const KeyTitle& title);
+    // The same title built from glyphs drawn once and kept, much cheaper for titles that keep changing; false
+    // (nothing drawn) for a title it cannot draw so, which drawTitle then draws.
+    static bool drawTitleFromGlyphs(QImage& image, const KeyTitle& title);
     // The outline of a (possibly multi-line) title laid out in rect by the alignment ("top", "bottom", else middle).
     static QPainterPath titlePath(const QRect& rect, const QFont& font, const QString& text, const QString& alignment);
     static QFont titleFont(const KeyTitle& title);

@@ -14,8 +14,10 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,18 @@ struct Decoded
     bool watched = false;
     QImage image;
 };
+
+struct FileKey
+{
+    QString path;
+    QSize size;
+    bool operator==(const FileKey& other) const { return size == other.size && path == other.path; }
+};
+
+size_t qHash(const FileKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.path, key.size.width(), key.size.height());
+}
 
 struct ScaledKey
 {
@@ -56,7 +70,7 @@ qsizetype costOf(const QImage& image)
 struct Cache
 {
     QMutex mutex;
-    QCache<QString, Decoded> files {TilePictureCache::kDecodedFilesBudgetBytes};
+    QCache<FileKey, Decoded> files {TilePictureCache::kDecodedFilesBudgetBytes};
     QSet<QString> misses;
     QCache<QByteArray, QImage> bytes {TilePictureCache::kDecodedBytesBudgetBytes};
     QCache<ScaledKey, QImage> scaled {TilePictureCache::kScaledBudgetBytes};
@@ -92,8 +106,8 @@ bool onApplicationThread()
 // passed through it. Called with the lock held.
 void dropFile(Cache& shared, const QString& file)
 {
-    const QStringList keys = shared.files.keys();
-    for (const QString& key : keys) {
+    const QList<FileKey> keys = shared.files.keys();
+    for (const FileKey& key : keys) {
         const Decoded* entry = shared.files.object(key);
         if (entry && entry->file == file)
             shared.files.remove(key);
@@ -104,8 +118,8 @@ void dropFile(Cache& shared, const QString& file)
 void dropFolder(Cache& shared, const QString& folder)
 {
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    const QStringList keys = shared.files.keys();
-    for (const QString& key : keys) {
+    const QList<FileKey> keys = shared.files.keys();
+    for (const FileKey& key : keys) {
         const Decoded* entry = shared.files.object(key);
         if (entry && entry->file.startsWith(prefix))
             shared.files.remove(key);
@@ -175,50 +189,127 @@ QString resolve(const QString& path)
 
 } // namespace
 
-QImage TilePictureCache::load(const QString& path)
+namespace {
+
+// A load that the cache could not answer from memory: the file to read and what to remember it by.
+struct PendingLoad
+{
+    FileKey key;
+    QString file;
+    qint64 modified = 0;
+    qint64 size = 0;
+    bool watched = false;
+    QImage image;
+    bool answered = false;
+};
+
+// Answers from memory, or resolves the file (and watches it on the application's thread). Sets answered with the
+// image (possibly null) when no file has to be read.
+PendingLoad prepare(const FileKey& key, bool watching)
+{
+    Cache& shared = cache();
+    PendingLoad load;
+    load.key = key;
+    {
+        QMutexLocker locker(&shared.mutex);
+        if (shared.misses.contains(key.path)) {
+            load.answered = true;
+            return load;
+        }
+        if (const Decoded* hit = shared.files.object(key); hit && hit->watched) {
+            load.image = hit->image;
+            load.answered = true;
+            return load;
+        }
+    }
+    load.file = resolve(key.path);
+    if (load.file.isEmpty()) {
+        load.answered = true;
+        if (!watching)
+            return load;
+        const QString folder = existingAncestor(key.path);
+        QMutexLocker locker(&shared.mutex);
+        if (!folder.isEmpty() && shared.misses.size() < kMissesLimit && watch(shared, folder))
+            shared.misses.insert(key.path);
+        return load;
+    }
+    const QFileInfo info(load.file);
+    load.modified = info.lastModified().toMSecsSinceEpoch();
+    load.size = info.size();
+    QMutexLocker locker(&shared.mutex);
+    if (const Decoded* hit = shared.files.object(key);
+        hit && hit->file == load.file && hit->modified == load.modified && hit->size == load.size) {
+        load.image = hit->image;
+        load.answered = true;
+        return load;
+    }
+    // Watched before it is read, so a change while it is read is not missed. The folder tells of files added,
+    // removed or renamed; the file of its contents being rewritten.
+    if (watching)
+        load.watched = watch(shared, QFileInfo(load.file).absolutePath()) && watch(shared, load.file);
+    return load;
+}
+
+// Reads the file; touches nothing shared but the scaled pictures, so any thread may run it.
+void readPicture(PendingLoad& load)
+{
+    QImageReader reader(load.file);
+    const QSize& size = load.key.size;
+    const bool sized = size.isValid() && !size.isEmpty();
+    // A JPEG decodes straight to a fraction of its size. Other formats are decoded whole and scaled by the cache,
+    // which is faster than their own scaled reading.
+    const bool decodeScaled = sized && reader.format() == "jpeg";
+    if (decodeScaled)
+        reader.setScaledSize(size);
+    load.image = reader.read();
+    // Scaling and drawing take premultiplied pixels; converted once here rather than on every use.
+    if (load.image.format() == QImage::Format_ARGB32)
+        load.image = load.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!decodeScaled && sized)
+        load.image = TilePictureCache::scaled(load.image, size);
+}
+
+void remember(const PendingLoad& load)
+{
+    if (load.image.isNull())
+        return;
+    Cache& shared = cache();
+    QMutexLocker locker(&shared.mutex);
+    shared.files.insert(
+        load.key, new Decoded {load.file, load.modified, load.size, load.watched, load.image}, costOf(load.image));
+}
+
+} // namespace
+
+QImage TilePictureCache::load(const QString& path, const QSize& size)
 {
     if (path.isEmpty())
         return {};
-    Cache& shared = cache();
+    PendingLoad load = prepare(FileKey {path, size}, onApplicationThread());
+    if (load.answered)
+        return load.image;
+    readPicture(load);
+    remember(load);
+    return load.image;
+}
+
+void TilePictureCache::prefetch(const QList<QPair<QString, QSize>>& pictures)
+{
     const bool watching = onApplicationThread();
-    {
-        QMutexLocker locker(&shared.mutex);
-        if (shared.misses.contains(path))
-            return {};
-        if (const Decoded* hit = shared.files.object(path); hit && hit->watched)
-            return hit->image;
+    std::vector<PendingLoad> loads;
+    for (const auto& [path, size] : pictures) {
+        if (path.isEmpty())
+            continue;
+        PendingLoad load = prepare(FileKey {path, size}, watching);
+        if (!load.answered)
+            loads.push_back(std::move(load));
     }
-    const QString file = resolve(path);
-    if (file.isEmpty()) {
-        if (!watching)
-            return {};
-        const QString folder = existingAncestor(path);
-        QMutexLocker locker(&shared.mutex);
-        if (!folder.isEmpty() && shared.misses.size() < kMissesLimit && watch(shared, folder))
-            shared.misses.insert(path);
-        return {};
-    }
-    const QFileInfo info(file);
-    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
-    {
-        QMutexLocker locker(&shared.mutex);
-        if (const Decoded* hit = shared.files.object(path);
-            hit && hit->file == file && hit->modified == modified && hit->size == info.size())
-            return hit->image;
-    }
-    bool watched = false;
-    if (watching) {
-        // Watched before it is read, so a change while it is read is not missed. The folder tells of files added,
-        // removed or renamed; the file of its contents being rewritten.
-        QMutexLocker locker(&shared.mutex);
-        watched = watch(shared, QFileInfo(file).absolutePath()) && watch(shared, file);
-    }
-    QImage image(file);
-    if (image.isNull())
-        return image;
-    QMutexLocker locker(&shared.mutex);
-    shared.files.insert(path, new Decoded {file, modified, info.size(), watched, image}, costOf(image));
-    return image;
+    if (loads.size() == 1)
+        readPicture(loads.front());
+    else if (loads.size() > 1)
+        QtConcurrent::blockingMap(loads, readPicture);
+    for (const PendingLoad& load : loads)
+        remember(load);
 }
 
 QImage TilePictureCache::decode(const QByteArray& bytes)
@@ -260,7 +351,11 @@ void TilePictureCache::forget(const QString& path)
 {
     Cache& shared = cache();
     QMutexLocker locker(&shared.mutex);
-    shared.files.remove(path);
+    const QList<FileKey> keys = shared.files.keys();
+    for (const FileKey& key : keys) {
+        if (key.path == path)
+            shared.files.remove(key);
+    }
     shared.misses.remove(path);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
 
@@ -21,8 +23,13 @@ public:
     static constexpr qsizetype kScaledBudgetBytes = 24 * 1024 * 1024;
 
     // The picture at path; a path without a picture suffix is found by trying the readable picture suffixes in
-    // turn (so "Images/btn_x" finds "Images/btn_x.png"). Null when nothing loads.
-    static QImage load(const QString& path);
+    // turn (so "Images/btn_x" finds "Images/btn_x.png"). Null when nothing loads. With a size, the picture as it is
+    // shown at that size (scaled smoothly, ignoring the aspect ratio), decoded straight to it where the format
+    // allows.
+    static QImage load(const QString& path, const QSize& size = QSize());
+    // Loads the pictures not yet in memory, reading their files across the cores, so the loads that follow find
+    // them (a page of new icons).
+    static void prefetch(const QList<QPair<QString, QSize>>& pictures);
     // The picture encoded in the bytes (format detected from the content); null when they hold none.
     static QImage decode(const QByteArray& bytes);
     // The picture scaled to size (ignoring the aspect ratio, smooth), remembered for as long as the picture is: a

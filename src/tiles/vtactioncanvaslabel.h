@@ -368,7 +368,12 @@ private:
     QString customImageFileToDelete(const QString& image) const;
     QSize keySize() const;
     bool isLargeKey() const;
-    QImage loadStatePicture(int state, bool twin, bool* done);
+    // Pictures read from files come at size.
+    QImage loadStatePicture(int state, bool twin, const QSize& size, bool* done);
+    // The size a state picture is shown at on the device, and the files the current state's picture is looked for
+    // in first (for reading a page of pictures ahead).
+    QSize statePictureSize() const;
+    QList<QPair<QString, QSize>> statePictureFiles();
     QImage composeItemPicture(int index, const QSize& size);
     QImage scaledTo(const QImage& image, const QSize& size) const;
     QString titleText(bool forDevice) const;
@@ -391,8 +396,11 @@ private:
     };
     EncodingTarget encodingTarget() const;
     ImageStruct recordFor(const QByteArray& bytes) const;
+    void logSend(const QSize& size);
     ImageStruct imageStructFor(const QImage& image);
     void queueImageStruct(const ImageStruct& record);
+    // "data:image/jpg;base64," and the bytes, as the mirror signal carries them.
+    QByteArray dataUriFor(const QByteArray& bytes);
     void runMultiAction(const QJsonArray& items);
     void waitMultiActionMs(int milliseconds);
 
@@ -449,4 +457,6 @@ private:
     EncodingTarget m_encodedTarget;
     QByteArray m_encodedBytes;
     int m_encodedQuality = 100;
+    QByteArray m_dataUriBytes;
+    QByteArray m_dataUri;
 };

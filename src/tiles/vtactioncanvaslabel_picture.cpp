@@ -110,7 +110,7 @@ QPixmap VTActionCanvasLabel::getPluginRemovedPixmap() const
     return QPixmap::fromImage(getPluginRemovedImage());
 }
 
-QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, bool* done)
+QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, const QSize& size, bool* done)
 {
     // The lookup chain of a stored picture name; *done is set when a run-time top picture is the outcome (sized and
     // titled as a run-time picture). The pixmap twin has no top pictures, no page-change picture and no knob overrides.
@@ -162,11 +162,11 @@ QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, bool* done)
 
     QImage image;
     if (!name.isEmpty())
-        image = TilePictureCache::load(customImagePathToRead(name));
+        image = TilePictureCache::load(customImagePathToRead(name), size);
     if (image.isNull() && !name.isEmpty() && !m_pluginFilePath.isEmpty()) {
-        image = TilePictureCache::load(pluginFile(m_pluginFilePath, name));
+        image = TilePictureCache::load(pluginFile(m_pluginFilePath, name), size);
         if (image.isNull())
-            image = TilePictureCache::load(pluginFile(m_pluginFilePath, name) + QStringLiteral("@2x"));
+            image = TilePictureCache::load(pluginFile(m_pluginFilePath, name) + QStringLiteral("@2x"), size);
     }
     if (image.isNull() && !catalogue().isEmpty()) {
         QJsonArray states = m_actionData.states;
@@ -183,10 +183,10 @@ QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, bool* done)
         }
         const QString repaired = getImage(state);
         if (!repaired.isEmpty() && !m_pluginFilePath.isEmpty())
-            image = TilePictureCache::load(pluginFile(m_pluginFilePath, repaired));
+            image = TilePictureCache::load(pluginFile(m_pluginFilePath, repaired), size);
     }
     if (image.isNull() && !uuid.isEmpty())
-        image = TilePictureCache::load(kDefaultActionImage);
+        image = TilePictureCache::load(kDefaultActionImage, size);
     return image;
 }
 
@@ -230,22 +230,39 @@ KeyPictureRecipe VTActionCanvasLabel::getPictureRecipe(bool forDevice)
         }
     }
 
+    KeyPictureRecipe recipe;
+    recipe.size = statePictureSize();
     bool runTime = false;
-    const QImage image = loadStatePicture(state, false, &runTime);
+    const QImage image = loadStatePicture(state, false, recipe.size, &runTime);
     if (runTime)
         return runTimeRecipe(image, true);
-    KeyPictureRecipe recipe;
     if (image.isNull())
-        return recipe;
+        return {};
     recipe.source = image;
-    recipe.size = keySize();
-    if (isLargeKey())
-        recipe.size = QSize(kLargeKeyPixels, kLargeKeyPixels);
-    else if (modelKey == kVelkRV20 && m_location >= 16 && m_location <= 18)
-        recipe.size = QSize(kSmallKeyPixels, kSmallKeyPixels);
     recipe.title = titleFor(titleText(true));
     recipe.levelBar = levelBarLevel(&recipe.level);
     return recipe;
+}
+
+QSize VTActionCanvasLabel::statePictureSize() const
+{
+    if (isLargeKey())
+        return QSize(kLargeKeyPixels, kLargeKeyPixels);
+    if (getCurrentDeviceUUID() == kVelkRV20 && m_location >= 16 && m_location <= 18)
+        return QSize(kSmallKeyPixels, kSmallKeyPixels);
+    return keySize();
+}
+
+QList<QPair<QString, QSize>> VTActionCanvasLabel::statePictureFiles()
+{
+    const QString name = getImage(m_actionData.state);
+    if (name.isEmpty() || isDataUri(name) || name == QLatin1String("state0.png"))
+        return {};
+    const QSize size = statePictureSize();
+    QList<QPair<QString, QSize>> files {{customImagePathToRead(name), size}};
+    if (!m_pluginFilePath.isEmpty())
+        files.append({pluginFile(m_pluginFilePath, name), size});
+    return files;
 }
 
 QImage VTActionCanvasLabel::getThisImage(bool forDevice)
@@ -282,7 +299,7 @@ QPixmap VTActionCanvasLabel::getThisPixmap()
         return getTmpDisplayPixmap(m_tmpDisplayImageData);
 
     bool done = false;
-    const QImage image = loadStatePicture(m_actionData.state, true, &done);
+    const QImage image = loadStatePicture(m_actionData.state, true, keySize(), &done);
     if (image.isNull())
         return {};
     QPixmap pixmap = QPixmap::fromImage(scaledTo(image, keySize()));

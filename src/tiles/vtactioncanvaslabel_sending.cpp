@@ -5,8 +5,10 @@
 #include "appcore/utilities.h"
 #include "editions/jpegladder.h"
 #include "platform/device/vtdevice.h"
+#include "tiles/tilepicturecache.h"
 
 #include <QHash>
+#include <QMetaMethod>
 #include <QMovie>
 #include <QMutex>
 #include <QMutexLocker>
@@ -41,6 +43,15 @@ VTActionCanvasLabel::EncodingTarget VTActionCanvasLabel::encodingTarget() const
     return target;
 }
 
+void VTActionCanvasLabel::logSend(const QSize& size)
+{
+    // Formatted only for a listener: a full refresh announces every key.
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&VTActionCanvasLabel::sigPrintLog);
+    if (isSignalConnected(signal))
+        emit sigPrintLog(
+            QStringLiteral("Send this image to device, image size(%1, %2)").arg(size.width()).arg(size.height()));
+}
+
 ImageStruct VTActionCanvasLabel::recordFor(const QByteArray& bytes) const
 {
     ImageStruct record;
@@ -60,8 +71,7 @@ ImageStruct VTActionCanvasLabel::recordFor(const QByteArray& bytes) const
 
 ImageStruct VTActionCanvasLabel::imageStructFor(const QImage& image)
 {
-    emit sigPrintLog(
-        QStringLiteral("Send this image to device, image size(%1, %2)").arg(image.width()).arg(image.height()));
+    logSend(image.size());
     if (image.isNull())
         return {};
     const EncodingTarget target = encodingTarget();
@@ -99,6 +109,15 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
     };
     QList<ImageStruct> records(tiles.size());
     std::vector<Job> jobs;
+    // New pictures of a page (first show, a page change) are read across the cores before the recipes ask for them.
+    if (tiles.size() > 1) {
+        QList<QPair<QString, QSize>> files;
+        for (VTActionCanvasLabel* tile : tiles) {
+            if (tile->m_controller != QLatin1String("btn"))
+                files.append(tile->statePictureFiles());
+        }
+        TilePictureCache::prefetch(files);
+    }
     for (qsizetype i = 0; i < tiles.size(); ++i) {
         VTActionCanvasLabel* tile = tiles.at(i);
         if (tile->m_controller == QLatin1String("btn")) {
@@ -106,9 +125,7 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
             continue;
         }
         KeyPictureRecipe recipe = tile->getPictureRecipe(true);
-        const QSize size = recipe.isNull() ? QSize(0, 0) : recipe.size;
-        emit tile->sigPrintLog(
-            QStringLiteral("Send this image to device, image size(%1, %2)").arg(size.width()).arg(size.height()));
+        tile->logSend(recipe.isNull() ? QSize(0, 0) : recipe.size);
         if (recipe.isNull())
             continue;
         const EncodingTarget target = tile->encodingTarget();
@@ -159,6 +176,16 @@ ImageStruct VTActionCanvasLabel::getThisScaledImageDataStruct()
     return imageStructFor(canvas);
 }
 
+QByteArray VTActionCanvasLabel::dataUriFor(const QByteArray& bytes)
+{
+    // The same bytes are mirrored on every refresh of an unchanged key: their text is made once.
+    if (bytes.constData() != m_dataUriBytes.constData() || bytes.size() != m_dataUriBytes.size()) {
+        m_dataUriBytes = bytes;
+        m_dataUri = QByteArrayLiteral("data:image/jpg;base64,") + bytes.toBase64();
+    }
+    return m_dataUri;
+}
+
 void VTActionCanvasLabel::queueImageStruct(const ImageStruct& record)
 {
     if (record.data.isEmpty())
@@ -169,8 +196,7 @@ void VTActionCanvasLabel::queueImageStruct(const ImageStruct& record)
             records.append(m_device->getFinishCommand());
         m_device->appendSendData(records, false);
     }
-    emit sigSendImageData(m_actionData.actionID, m_location, m_column, m_row,
-        QByteArrayLiteral("data:image/jpg;base64,") + record.data.toBase64());
+    emit sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, dataUriFor(record.data));
 }
 
 void VTActionCanvasLabel::sendThisPixmap()
@@ -228,7 +254,7 @@ void VTActionCanvasLabel::sendPixmaps(const QList<VTActionCanvasLabel*>& tiles)
             continue;
         VTActionCanvasLabel* tile = sending.at(i);
         emit tile->sigSendImageData(tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row,
-            QByteArrayLiteral("data:image/jpg;base64,") + records.at(i).data.toBase64());
+            tile->dataUriFor(records.at(i).data));
     }
 }
 

@@ -49,7 +49,10 @@ private Q_SLOTS:
     void everyIngredientChangesRecipeAndPicture_data();
     void everyIngredientChangesRecipeAndPicture();
     void titleIsDrawnInsideTheKey();
+    void glyphTitleLooksLikeTheOutlinedTitle_data();
+    void glyphTitleLooksLikeTheOutlinedTitle();
     void unchangedFileIsReadOnceAndARewriteIsSeen();
+    void prefetchedPicturesAreTheOnesLoaded();
     void cachesStayWithinTheirBudgets();
 };
 
@@ -128,6 +131,70 @@ void TstKeyPictureComposer::titleIsDrawnInsideTheKey()
     QCOMPARE(KeyPictureComposer::compose(recipe), black);
 }
 
+void TstKeyPictureComposer::glyphTitleLooksLikeTheOutlinedTitle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("alignment");
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("counter at the bottom") << "1234"
+                                           << "bottom" << 8 << false;
+    QTest::newRow("two lines in the middle") << "Mute\nMic"
+                                             << "middle" << 10 << false;
+    QTest::newRow("bold at the top") << "Go!"
+                                     << "top" << 12 << true;
+    QTest::newRow("kerned pairs") << "AVAWTo"
+                                  << "bottom" << 9 << false;
+    QTest::newRow("Chinese") << QStringLiteral("\u97f3\u91cf") << "bottom" << 10 << false;
+}
+
+void TstKeyPictureComposer::glyphTitleLooksLikeTheOutlinedTitle()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, alignment);
+    QFETCH(int, pointSize);
+    QFETCH(bool, bold);
+    KeyTitle title = baseRecipe().title;
+    title.text = text;
+    title.alignment = alignment;
+    title.pointSize = pointSize;
+    title.bold = bold;
+    title.color = QColor(250, 210, 40);
+    QImage grey(96, 96, QImage::Format_RGB32);
+    grey.fill(QColor(90, 90, 90));
+    QImage outlined = grey;
+    KeyPictureComposer::drawTitle(outlined, outlined.size(), title);
+    QImage glyphs = grey;
+    QVERIFY(KeyPictureComposer::drawTitleFromGlyphs(glyphs, title));
+    // Drawn a second time from kept glyphs: the same picture.
+    QImage again = grey;
+    QVERIFY(KeyPictureComposer::drawTitleFromGlyphs(again, title));
+    QCOMPARE(again, glyphs);
+
+    // Where the outlined title changed the key, the glyph title did too, and the other way round; a pixel or so of
+    // antialiasing apart.
+    int differing = 0;
+    int drawn = 0;
+    for (int y = 0; y < 96; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            const QColor a = outlined.pixelColor(x, y);
+            const QColor b = glyphs.pixelColor(x, y);
+            if (a != QColor(90, 90, 90))
+                ++drawn;
+            const int distance = qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+            if (distance > 120)
+                ++differing;
+        }
+    }
+    QVERIFY(drawn > 20);
+    QVERIFY2(differing * 20 < drawn, qPrintable(QStringLiteral("%1 of %2").arg(differing).arg(drawn)));
+
+    title.underline = true;
+    QImage underlined = grey;
+    QVERIFY(!KeyPictureComposer::drawTitleFromGlyphs(underlined, title));
+    QCOMPARE(underlined, grey);
+}
+
 void TstKeyPictureComposer::unchangedFileIsReadOnceAndARewriteIsSeen()
 {
     QTemporaryDir folder;
@@ -159,6 +226,31 @@ void TstKeyPictureComposer::unchangedFileIsReadOnceAndARewriteIsSeen()
     QDir().mkpath(folder.filePath(QStringLiteral("new/folder")));
     QVERIFY(red.save(deep + QStringLiteral(".png")));
     QTRY_VERIFY(!TilePictureCache::load(deep).isNull());
+}
+
+void TstKeyPictureComposer::prefetchedPicturesAreTheOnesLoaded()
+{
+    QTemporaryDir folder;
+    const QList<QPair<QString, QColor>> pictures {
+        {QStringLiteral("a.png"), Qt::red}, {QStringLiteral("b.jpg"), Qt::blue}, {QStringLiteral("c.png"), Qt::green}};
+    QList<QPair<QString, QSize>> wanted;
+    for (const auto& [name, color] : pictures) {
+        QImage image(200, 200, QImage::Format_RGB32);
+        image.fill(color);
+        QVERIFY(image.save(folder.filePath(name)));
+        wanted.append({folder.filePath(name), QSize(72, 72)});
+    }
+    wanted.append({folder.filePath(QStringLiteral("missing.png")), QSize(72, 72)});
+    TilePictureCache::prefetch(wanted);
+    QVERIFY(TilePictureCache::decodedFilesBytes() > 0);
+    for (qsizetype i = 0; i < pictures.size(); ++i) {
+        const QImage image = TilePictureCache::load(wanted.at(i).first, QSize(72, 72));
+        // Read at the size it is shown at, JPEG included, and found in memory the second time.
+        QCOMPARE(image.size(), QSize(72, 72));
+        QVERIFY(qAbs(image.pixelColor(36, 36).hue() - pictures.at(i).second.hue()) < 8);
+        QCOMPARE(TilePictureCache::load(wanted.at(i).first, QSize(72, 72)).cacheKey(), image.cacheKey());
+    }
+    QVERIFY(TilePictureCache::load(wanted.last().first, QSize(72, 72)).isNull());
 }
 
 void TstKeyPictureComposer::cachesStayWithinTheirBudgets()
