@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,7 +45,6 @@
 namespace {
 
 const QString kAction = QStringLiteral("com.example.bench.refresh");
-QTemporaryDir* g_plugin = nullptr;
 
 enum class Kind
 {
@@ -493,11 +493,17 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QDir().mkpath(Utilities::getVantorProfilePath());
-    // One plugin folder for the whole run: every benchmark's keys belong to a plugin that is installed.
-    QTemporaryDir plugin;
-    g_plugin = &plugin;
-    VTPluginManager::addStandInPlugin(plugin.path(),
-        QJsonObject {{"Actions", QJsonArray {QJsonObject {{"UUID", kAction}, {"States", QJsonArray {}}}}}});
+    // One installed plugin for the whole run: every benchmark's keys belong to a plugin that is present.
+    const QDir plugin(QDir(Utilities::getVantorPluginsPath()).filePath(QStringLiteral("bench.tiles.vtPlugin")));
+    QDir().mkpath(plugin.path());
+    QFile manifest(plugin.filePath(QStringLiteral("manifest.json")));
+    if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    manifest.write(QJsonDocument(
+        QJsonObject {{"Actions", QJsonArray {QJsonObject {{"UUID", kAction}, {"States", QJsonArray {}}}}}})
+                       .toJson());
+    manifest.close();
+    VTPluginManager::instance()->loadPlugin(plugin.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -12,6 +12,16 @@ VTPluginServer* VTPluginServer::instance()
     return server;
 }
 
+unsigned short VTPluginServer::getServerPort() const
+{
+    return 18618;
+}
+
+void VTPluginServer::removeWebsocketDisconnection(QWebSocket* socket)
+{
+    Q_UNUSED(socket)
+}
+
 void VTPluginServer::deviceDidConnect(const QString& modelKey, const QString& displayName)
 {
     CallRecorder::record(QStringLiteral("VTPluginServer::deviceDidConnect"), {modelKey, displayName});

@@ -8,12 +8,16 @@
 #include <QObject>
 #include <QString>
 
+class QWebSocket;
+
 class VTPluginServer : public QObject
 {
     Q_OBJECT
 
 public:
     static VTPluginServer* instance();
+    unsigned short getServerPort() const;
+    void removeWebsocketDisconnection(QWebSocket* socket);
 
     void deviceDidConnect(const QString& modelKey, const QString& displayName);
     void deviceDidConnect(int vendorId, int productId, const QString& serialNumber);

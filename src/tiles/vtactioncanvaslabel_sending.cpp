@@ -4,6 +4,7 @@
 #include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
 #include "editions/jpegladder.h"
+#include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "tiles/tilepicturecache.h"
 
@@ -57,7 +58,7 @@ ImageStruct VTActionCanvasLabel::recordFor(const QByteArray& bytes) const
     ImageStruct record;
     const QString modelKey = getCurrentDeviceUUID();
     const bool secondaryScreen = m_controller == QLatin1String("SecondaryScreen")
-        && (modelKey == QLatin1String("LIRU") || modelKey == QLatin1String("JN6IN1"));
+        && ModelCatalogue::instance().modelOrBlank(modelKey).secondaryScreen;
     if (secondaryScreen) {
         record.type = ImageStructType::SecondaryScreenImage;
         record.rect = m_tmpBackgroundImageRect;

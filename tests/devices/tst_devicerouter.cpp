@@ -8,13 +8,13 @@
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
-#include "mainwindow/widgets/vtradiobutton.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
 #include "settings/vtscreensaverupdatewindow.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QLabel>
 #include <QPushButton>

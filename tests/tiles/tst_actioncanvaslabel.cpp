@@ -3,6 +3,7 @@
 #include "appcore/utilities.h"
 #include "platform/device/vtdevice.h"
 #include "profiles/vtprofilemanager.h"
+#include "support/installedplugins.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -490,15 +491,21 @@ void TstActionCanvasLabel::installingOnUnplacedAndPlacedTiles()
     record.coordinates = QStringLiteral("9,9");
     record.uuid = QStringLiteral("com.example.counter.action");
     record.userTitleEnabled = false;
+    const QString folder = vt::test::installActionPlugin(record.uuid, {{QStringLiteral("UserTitleEnabled"), true}});
 
     VTActionCanvasLabel* unplaced = makeTile(-1);
     unplaced->setActionData(record);
     QCOMPARE(unplaced->getActionData().coordinates, QStringLiteral("-1,-1"));
-    QCOMPARE(CallRecorder::instance()->calls(QStringLiteral("VTPluginManager::findPluginPathByUUID")),
-        QList<QVariantList> {{record.uuid}});
+    QCOMPARE(unplaced->getPluginFilePath(), QDir::toNativeSeparators(folder));
+    QVERIFY(unplaced->getActionData().userTitleEnabled);
+
     // No plugin lists the UUID: the record keeps its own catalogue flags.
-    QVERIFY(!unplaced->getActionData().userTitleEnabled);
-    QVERIFY(unplaced->getPluginFilePath().isEmpty());
+    ActionData unlisted = record;
+    unlisted.uuid = QStringLiteral("com.example.unlisted.action");
+    VTActionCanvasLabel* orphan = makeTile(-1);
+    orphan->setActionData(unlisted);
+    QVERIFY(!orphan->getActionData().userTitleEnabled);
+    QVERIFY(orphan->getPluginFilePath().isEmpty());
 
     VTActionCanvasLabel* placed = makeTile(4);
     placed->setActionData(record);

@@ -1,7 +1,0 @@
-#include "mainwindow/widgets/vtradiobutton.h"
-
-VTRadioButton::VTRadioButton(QWidget* parent)
-    : QRadioButton(parent)
-{
-    setAutoExclusive(true);
-}

@@ -1,0 +1,7 @@
+#include "widgets/vtradiobutton.h"
+
+VTRadioButton::VTRadioButton(QWidget* parent)
+    : QRadioButton(parent)
+{
+    setAutoExclusive(true);
+}
