@@ -148,8 +148,10 @@ bool LogHandler::write(QtMsgType type, const QString& text)
             && file.open(QIODevice::WriteOnly | QIODevice::Append))) {
         written = file.write(line) == line.size();
     }
-    if (!written) {
-        // The log itself cannot take it: keep the line on the standard error output rather than lose it.
+    // Warnings and errors also go to the standard error output, where whoever started the program sees them;
+    // a line the log file cannot take goes there too rather than being lost.
+    const bool serious = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
+    if (!written || serious) {
         std::fputs(line.constData(), stderr);
     }
     return written;

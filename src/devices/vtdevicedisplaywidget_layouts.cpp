@@ -8,11 +8,11 @@
 #include "devices/vtknobbackground.h"
 #include "devices/vtpages.h"
 #include "editions/modelcatalogue.h"
-#include "mainwindow/widgets/vtradiobutton.h"
 #include "profiles/vtprofilemanager.h"
 #include "settings/vtgifdisplaylabel.h"
 #include "settings/vtscreensaverlabel.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -309,7 +309,7 @@ QLayout* VTDeviceDisplayWidget::buildSceneKnobLayout(TileFeed& feed)
 
     auto* sceneRow = new QHBoxLayout;
     sceneRow->setSpacing(20);
-    if (m_modelKey == QLatin1String("WQ74K8")) {
+    if (ModelCatalogue::instance().modelOrBlank(m_modelKey).sceneKeyPictures) {
         const char* const styles[] = {
             "border-radius: 38px;  border-image:  url(:/images/previousScene.jpg)",
             "border-radius: 38px;   border-image:  url( :/images/defaultScene.jpg)",

@@ -7,13 +7,15 @@
 #include "devices/profileactiondatalist.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "devices/vtpages.h"
-#include "mainwindow/widgets/vtradiobutton.h"
+#include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
+#include "platform/pathcomponent.h"
+#include "platform/profileinformation.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/actionuuids.h"
-#include "profiles/profileinformation.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QDebug>
 #include <QDir>
@@ -32,14 +34,6 @@ int microphoneVolume()
 {
     CallRecorder::record(QStringLiteral("VolumeController::getMicrophoneVolume"));
     return 0;
-}
-
-// Page and folder identifiers come from stored (possibly imported) manifests; one that is not a single plain path
-// component would lead outside the scene's "profiles" folder.
-bool isPlainComponent(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
 QString childFolder(const QString& mainPath, const QString& identifier)
@@ -91,7 +85,8 @@ void VTDeviceDisplayWidget::updateActionData(const ProfileData& profileData, boo
             }
         }
         Q_EMIT sigUpdateActionStatus(tile);
-        if (tile->getController() == QLatin1String("Knob") && m_modelKey != QLatin1String("Velk-RV70")) {
+        if (tile->getController() == QLatin1String("Knob")
+            && !ModelCatalogue::instance().modelOrBlank(m_modelKey).knobVolumeBar) {
             const QString uuid = tile->getActionUUID();
             if (uuid == QLatin1String("com.corvel.vantor.device.brightness"))
                 tile->setTmpDisplayString(QStringLiteral("%1%").arg(brightness));
@@ -168,7 +163,7 @@ bool VTDeviceDisplayWidget::lockOrRetryLater(QMutex& mutex, const std::function<
 bool VTDeviceDisplayWidget::loadChildProfile(const QString& identifier, ProfileData* profile)
 {
     const QString folder = childFolder(m_pages->getCurrentMainProfilePath(), identifier);
-    if (!isPlainComponent(identifier) || !holdsManifest(folder)) {
+    if (!PathComponent::isPlain(identifier) || !holdsManifest(folder)) {
         qCritical().noquote() << "Profile is not exists:" << folder;
         return false;
     }

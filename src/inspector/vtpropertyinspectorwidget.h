@@ -1,25 +1,86 @@
 #pragma once
 
-// Stand-in until the property inspector is built: its slot records the call through CallRecorder
-// (appcore/callrecorder.h); its signals are the real ones, raised by nothing yet.
-
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QLabel;
+class QPushButton;
+class QTextEdit;
 class VTActionCanvasLabel;
+class VTActionPropertyInspectorLabel;
 
+// The panel below the on-screen device that edits the selected key: its picture, its title and the settings of its
+// action. It shows one of three views: a tip asking for a key, a tip asking for an action on an empty key, or the
+// inspector area with the page of the selected key's action. The panel reaches the rest of the program only through
+// the edited tile (held by the image well) and through its signals, which the main window connects.
 class VTPropertyInspectorWidget : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit VTPropertyInspectorWidget(QWidget* parent = nullptr);
+    ~VTPropertyInspectorWidget() override;
+
+    // The scene panel whose scene list the scene chooser offers; not owned.
+    void setVTDeviceProfileManageWidget(QWidget* sceneWidget) { m_sceneWidget = sceneWidget; }
+    VTActionPropertyInspectorLabel* getActionPropertyInspectorLabel() const { return m_imageWell; }
+    // The main window calls it when it closes its sub-windows; the panel opens none of its own.
+    void closePluginInstallerWindows() { }
+    // Hides every page and both tips and shows the empty inspector area.
+    void initAllActionsConfigWidgetDisplay();
+
+    bool isSelectActionTipsShown() const;
+    bool isAddActionTipsShown() const;
+    bool isInspectorAreaShown() const;
 
 Q_SIGNALS:
+    void sigMultiActionItemTitleChanged(const QString& title, int index);
+    // Relays between the tiles, the OBS panel and the YouTube panel; the panel raises none of them itself.
+    void viewersCountsChanged(const QString& text);
+    void sigWillAppearForPrivatePluginAction(
+        const QString& actionUUID, const QString& context, const QJsonObject& settings);
+    void sigWillDisappearForPrivatePluginAction(const QString& actionUUID, const QString& context);
+    void sigKeyDownForPrivatePluginAction(const QString& actionUUID, const QJsonObject& settings, bool isInMultiAction);
+    void sigKeyUpForPrivatePluginAction(const QString& actionUUID, const QJsonObject& settings, bool isInMultiAction);
     void sigSetSettings(const QString& context, const QJsonObject& settings);
     void sigSetState(const QString& context, int state);
 
 public Q_SLOTS:
-    void updatePropertyInspectorActionCanvasLabel(VTActionCanvasLabel* actionCanvasLabel);
+    void showSelectActionTipsWidget();
+    void showAddActionTipsWidget();
+    void showActionPropertyInspectorWidget(VTActionCanvasLabel* tile = nullptr);
+    void updatePropertyInspectorActionCanvasLabelPixmap(VTActionCanvasLabel* tile);
+    void sendYouTubeChatMessage(const QString& message);
+    void getYouTubeViewersCounts();
+
+    void onShowMultiActionConfigWidget();
+    void onHideMultiActionConfigWidget();
+    void onMultiActionCurrentItemChanged(int index, const QString& uuid);
+    void onShowMultiActionDelaysConfigWidget();
+    void onHideMultiActionDelaysConfigWidget();
+
+    void deleteCurrentAction();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    VTActionCanvasLabel* editedTile() const;
+    void showTip(QLabel* tip);
+    void fillTitle(VTActionCanvasLabel* tile);
+
+    QPointer<QWidget> m_sceneWidget;
+    QLabel* m_selectActionTips = nullptr;
+    QLabel* m_addActionTips = nullptr;
+    QWidget* m_inspectorArea = nullptr;
+    QLabel* m_categoryLabel = nullptr;
+    QLabel* m_nameLabel = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    VTActionPropertyInspectorLabel* m_imageWell = nullptr;
+    QTextEdit* m_titleEdit = nullptr;
+    bool m_multiActionEditing = false;
+    int m_currentItemIndex = -1;
 };

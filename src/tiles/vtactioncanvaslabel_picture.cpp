@@ -2,6 +2,7 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/plugindata.h"
@@ -64,7 +65,7 @@ QSize VTActionCanvasLabel::keySize() const
 bool VTActionCanvasLabel::isLargeKey() const
 {
     const QString modelKey = getCurrentDeviceUUID();
-    return m_location >= 0 && isLargeKeyModel(modelKey)
+    return m_location >= 0 && ModelCatalogue::instance().hasLargeKey(modelKey)
         && m_location == Utilities::getLocationByCoordinates(modelKey, 3, 0);
 }
 
@@ -131,8 +132,8 @@ QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, bool* done)
         *done = true;
         return getTmpDisplayImage(m_tmpTopPictureImage);
     }
-    if (!twin && modelKey == kVelkRV70 && m_controller == QLatin1String("Knob")
-        && name.startsWith(QLatin1String("Images/"))) {
+    if (!twin && ModelCatalogue::instance().modelOrBlank(modelKey).pictureSet == kTouchStripPictureSet
+        && m_controller == QLatin1String("Knob") && name.startsWith(QLatin1String("Images/"))) {
         if (uuid == kHotkey)
             name = QStringLiteral("Images/RV70_btn_custom_trigger_hotkey.gif");
         else if (uuid == kMicrophone)
@@ -230,7 +231,7 @@ QImage VTActionCanvasLabel::getThisImage(bool forDevice)
     QSize target = keySize();
     if (isLargeKey())
         target = QSize(kLargeKeyPixels, kLargeKeyPixels);
-    else if (modelKey == kVelkRV20 && m_location >= 16 && m_location <= 18)
+    else if (ModelCatalogue::instance().modelOrBlank(modelKey).smallKeys.contains(m_location))
         target = QSize(kSmallKeyPixels, kSmallKeyPixels);
     image = scaledTo(image, target);
     drawTextToImage(image);
@@ -242,7 +243,8 @@ int VTActionCanvasLabel::cornerRadius() const
 {
     if (m_controller != QLatin1String("Knob"))
         return (2 * width()) / 9;
-    return getCurrentDeviceUUID() == kVelkRV70 ? 10 : width() / 2;
+    const int radius = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).knobCornerRadius;
+    return radius >= 0 ? radius : width() / 2;
 }
 
 void VTActionCanvasLabel::updateThisPixmap()
@@ -488,7 +490,8 @@ void VTActionCanvasLabel::addRoundedCorners(QPixmap& pixmap, double radiusX, dou
 
 void VTActionCanvasLabel::progressBar(QImage& image)
 {
-    if (image.isNull() || getCurrentDeviceUUID() != kVelkRV70 || m_controller != QLatin1String("Knob"))
+    if (image.isNull() || !ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).knobVolumeBar
+        || m_controller != QLatin1String("Knob"))
         return;
     const QString uuid = m_actionData.uuid;
     const VolumeReader reader = g_volumeReader.load();

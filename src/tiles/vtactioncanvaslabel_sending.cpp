@@ -3,6 +3,7 @@
 
 #include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 
 #include <QMovie>
@@ -46,7 +47,7 @@ ImageStruct VTActionCanvasLabel::imageStructFor(const QImage& image)
         return record;
     const QString modelKey = getCurrentDeviceUUID();
     const bool secondaryScreen = m_controller == QLatin1String("SecondaryScreen")
-        && (modelKey == QLatin1String("LIRU") || modelKey == QLatin1String("JN6IN1"));
+        && ModelCatalogue::instance().modelOrBlank(modelKey).secondaryScreen;
     if (secondaryScreen) {
         record.type = ImageStructType::SecondaryScreenImage;
         record.rect = m_tmpBackgroundImageRect;

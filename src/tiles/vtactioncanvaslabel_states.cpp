@@ -2,6 +2,8 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
+#include "platform/pathcomponent.h"
 #include "plugins/vtpluginmanager.h"
 #include "tiles/tileuuids.h"
 
@@ -26,12 +28,6 @@ QByteArray pngBytes(const QImage& image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "png", 100);
     return bytes;
-}
-
-bool isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.contains(QLatin1String("..")) && name != QLatin1String(".");
 }
 
 } // namespace
@@ -99,7 +95,7 @@ QJsonArray VTActionCanvasLabel::getStates() const
 QString VTActionCanvasLabel::customImageFileToDelete(const QString& image) const
 {
     // Stored names come from plugins and imported scenes: only a plain name of a file inside "Images" is ours.
-    if (!isPlainFileName(image))
+    if (!PathComponent::isPlain(image))
         return {};
     const QDir folder(QDir(m_currentProfilePath).filePath(QStringLiteral("Images")));
     const QFileInfo file(folder.filePath(image));
@@ -382,7 +378,7 @@ void VTActionCanvasLabel::setTitleItalicState(bool italic)
 
 int VTActionCanvasLabel::getTitleFontSize(int state) const
 {
-    const int fallback = getCurrentDeviceUUID() == kVelkRV70 ? 13 : 8;
+    const int fallback = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).titleFontSize;
     const QJsonValue value = ownState(state).value(QLatin1String("FontSize"));
     const int size = value.isString() ? value.toString().toInt() : value.toInt(0);
     return size == 0 ? fallback : size;

@@ -10,7 +10,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -180,6 +183,42 @@ private slots:
 
         LogHandler handler(dir.filePath(QStringLiteral("logs/log.txt")));
         QVERIFY(!handler.write(QtWarningMsg, QStringLiteral("goes to the standard error output")));
+    }
+
+    void seriousLinesAlsoGoToStandardError_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("echoed");
+        QTest::newRow("debug stays in the file") << int(QtDebugMsg) << false;
+        QTest::newRow("info stays in the file") << int(QtInfoMsg) << false;
+        QTest::newRow("warning is echoed") << int(QtWarningMsg) << true;
+        QTest::newRow("critical is echoed") << int(QtCriticalMsg) << true;
+    }
+
+    void seriousLinesAlsoGoToStandardError()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, echoed);
+        QTemporaryDir dir(scratch());
+        LogHandler handler(dir.filePath(QStringLiteral("log.txt")));
+
+        const QString captured = dir.filePath(QStringLiteral("stderr.txt"));
+        std::fflush(stderr);
+        const int saved = ::dup(STDERR_FILENO);
+        const int target = ::open(QFile::encodeName(captured).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(saved >= 0 && target >= 0);
+        ::dup2(target, STDERR_FILENO);
+        const bool written = handler.write(QtMsgType(type), QStringLiteral("line of the run"));
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(target);
+
+        QVERIFY(written);
+        QCOMPARE(linesOf(handler.filePath()).size(), 1);
+        QFile echo(captured);
+        QVERIFY(echo.open(QIODevice::ReadOnly));
+        QCOMPARE(echo.readAll().contains("line of the run"), echoed);
     }
 
     void linesFromManyThreadsStayWhole()

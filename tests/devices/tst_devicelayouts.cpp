@@ -7,11 +7,11 @@
 #include "devices/vtfunctionbutton.h"
 #include "devices/vtknobbackground.h"
 #include "devices/vtpages.h"
-#include "mainwindow/widgets/vtradiobutton.h"
 #include "settings/vtgifdisplaylabel.h"
 #include "settings/vtscreensaverlabel.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QImage>
 #include <QPushButton>

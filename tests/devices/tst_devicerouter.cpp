@@ -8,7 +8,6 @@
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
-#include "mainwindow/widgets/vtradiobutton.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
 #include "settings/vtscreensaverupdatewindow.h"
@@ -16,6 +15,7 @@
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -6,11 +6,11 @@
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
-#include "mainwindow/widgets/vtradiobutton.h"
 #include "platform/device/vtdevice.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

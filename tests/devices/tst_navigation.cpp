@@ -8,12 +8,12 @@
 #include "devices/vtdevicedisplaywidget.h"
 #include "devices/vtpages.h"
 #include "editions/modelcatalogue.h"
-#include "mainwindow/widgets/vtradiobutton.h"
 #include "platform/device/vtdevice.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include <QMetaType>
 #include <QString>
 
-// A scene's identity in the scene lists and in application bindings. Kept header-only: the front-application monitor
-// of the platform layer registers and reports these entries without linking the subsystems.
+// A scene's identity in the scene lists and in application bindings. Kept header-only in the platform layer: the
+// front-application monitor registers and reports these entries, and the profile store keeps them.
 class ProfileInformation
 {
 public:

@@ -1,4 +1,4 @@
-#include "mainwindow/widgets/vtradiobutton.h"
+#include "widgets/vtradiobutton.h"
 
 VTRadioButton::VTRadioButton(QWidget* parent)
     : QRadioButton(parent)
