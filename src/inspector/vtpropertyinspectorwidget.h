@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -8,6 +9,7 @@
 class QLabel;
 class QPushButton;
 class QTextEdit;
+class QWebEngineView;
 class VTActionCanvasLabel;
 class VTActionPropertyInspectorLabel;
 
@@ -30,6 +32,16 @@ public:
     void closePluginInstallerWindows() { }
     // Hides every page and both tips and shows the empty inspector area.
     void initAllActionsConfigWidgetDisplay();
+
+    // Opens a plugin's settings page (a "file:///" URL of its HTML file) on the plugin page and starts it once loaded.
+    void loadPropertyInspectorHtml(const QString& url);
+    void releasePropertyInspectorWebView();
+    QWebEngineView* propertyInspectorWebView() const { return m_pluginWebView; }
+    // The "file:///" URL of the settings page of a plugin action, or empty when the action has none that may be
+    // loaded: the file must end in ".html", exist, and lie inside the plugin folder.
+    static QString pluginInspectorUrl(const QString& pluginFolder, const QJsonObject& manifest, const QString& uuid);
+    // The description of the edited key's action handed to its plugin settings page.
+    static QJsonObject actionInformation(VTActionCanvasLabel* tile);
 
     bool isSelectActionTipsShown() const;
     bool isAddActionTipsShown() const;
@@ -71,6 +83,8 @@ private:
     VTActionCanvasLabel* editedTile() const;
     void showTip(QLabel* tip);
     void fillTitle(VTActionCanvasLabel* tile);
+    void startPluginPage();
+    void hideAllPages();
 
     QPointer<QWidget> m_sceneWidget;
     QLabel* m_selectActionTips = nullptr;
@@ -81,6 +95,10 @@ private:
     QPushButton* m_deleteButton = nullptr;
     VTActionPropertyInspectorLabel* m_imageWell = nullptr;
     QTextEdit* m_titleEdit = nullptr;
+    QWidget* m_pluginPage = nullptr;
+    QWebEngineView* m_pluginWebView = nullptr;
+    QString m_pluginPageIdentifier;
+    QMutex m_webViewLock;
     bool m_multiActionEditing = false;
     int m_currentItemIndex = -1;
 };
