@@ -3,10 +3,13 @@
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
+#include "inspector/actionsettingsschema.h"
 #include "inspector/inspectortext.h"
+#include "inspector/mouseeventpluginwidget.h"
 #include "inspector/plugininspectorlink.h"
 #include "inspector/plugininspectorscript.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
+#include "platform/input/hook.h"
 #include "plugins/vtpluginmanager.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -91,6 +94,12 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     auto* pageStack = new QVBoxLayout;
     pageStack->setContentsMargins(0, 5, 0, 5);
     pageStack->addLayout(titleRow);
+    pageStack->addSpacing(5);
+    buildHotkeyPages(settingsColumn);
+    pageStack->addWidget(m_hotkeyPage);
+    pageStack->addWidget(m_hotkeySwitchPage);
+    m_mouseEditor = new MouseEventPluginWidget(settingsColumn);
+    pageStack->addWidget(m_mouseEditor);
     m_pluginPage = new QWidget(settingsColumn);
     auto* pluginLayout = new QVBoxLayout(m_pluginPage);
     pluginLayout->setContentsMargins(0, 0, 0, 0);
@@ -148,8 +157,15 @@ bool VTPropertyInspectorWidget::isInspectorAreaShown() const
     return !m_inspectorArea->isHidden();
 }
 
+void VTPropertyInspectorWidget::stopKeyCapture()
+{
+    if (Hook* hook = Hook::instance())
+        hook->disableHook();
+}
+
 void VTPropertyInspectorWidget::showTip(QLabel* tip)
 {
+    stopKeyCapture();
     if (VTActionCanvasLabel* tile = editedTile())
         tile->setPropertyInspectorContext(QString());
     releasePropertyInspectorWebView();
@@ -173,6 +189,7 @@ void VTPropertyInspectorWidget::showAddActionTipsWidget()
 
 void VTPropertyInspectorWidget::initAllActionsConfigWidgetDisplay()
 {
+    stopKeyCapture();
     m_selectActionTips->hide();
     m_addActionTips->hide();
     m_categoryLabel->clear();
@@ -202,9 +219,18 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
     }
     if (actionData.uuid.isEmpty())
         return;
-    if (actionData.uuid == kBackToParent)
+    const QString uuid = actionData.uuid;
+    const auto builtIn = [&uuid](const char* shortForm) { return uuid == kBuiltInPrefix + QLatin1String(shortForm); };
+    if (builtIn("profile.backtoparent"))
         m_deleteButton->hide();
-    if (!actionData.uuid.startsWith(kBuiltInPrefix)) {
+    if (builtIn("system.hotkey") || builtIn("system.super.hotkey") || builtIn("hardware.system.hotkey")
+        || builtIn("obsstudio.shortcutup") || builtIn("obsstudio.shortcutdn")) {
+        showHotkeyPage(tile, uuid, false);
+    } else if (builtIn("system.hotkeySwitch")) {
+        showHotkeyPage(tile, uuid, true);
+    } else if (builtIn("mouse.event")) {
+        showMousePage(tile);
+    } else if (!actionData.uuid.startsWith(kBuiltInPrefix)) {
         const QString url
             = pluginInspectorUrl(pluginFolder, Utilities::getManifestJsonData(pluginFolder), actionData.uuid);
         if (!url.isEmpty())
@@ -304,7 +330,55 @@ void VTPropertyInspectorWidget::mousePressEvent(QMouseEvent* event)
 
 void VTPropertyInspectorWidget::hideAllPages()
 {
+    m_hotkeyPage->hide();
+    m_hotkeySwitchPage->hide();
+    m_mouseEditor->hide();
     m_pluginPage->hide();
+}
+
+void VTPropertyInspectorWidget::showMousePage(VTActionCanvasLabel* tile)
+{
+    const QString uuid = tile->getActionUUID();
+    QJsonObject settings = tile->getSettings();
+    bool repaired = false;
+    for (const char* key : {"mouseEventIndex", "mouseButtonIndex", "mouseRadioButtonIndex"})
+        repaired = ActionSettingsSchema::repair(uuid, settings, QString::fromLatin1(key)) || repaired;
+    if (repaired)
+        tile->setSettings(settings);
+    const auto value = [&](const char* key) {
+        return ActionSettingsSchema::value(uuid, settings, QString::fromLatin1(key)).toInt();
+    };
+    const int event = value("mouseEventIndex");
+    const int button = value("mouseButtonIndex");
+    m_mouseEditor->setDefaultMouseEvent(event);
+    m_mouseEditor->setDefaultMouseButton(button);
+    m_mouseEditor->setDefaultMouseRadioButton(value("mouseRadioButtonIndex"));
+    m_mouseEditor->clearLineEdit();
+    if (value("xCoordinate") > 0)
+        m_mouseEditor->setXCoordinate(value("xCoordinate"));
+    if (value("yCoordinate") > 0)
+        m_mouseEditor->setYCoordinate(value("yCoordinate"));
+    if (value("amountOfWheelMovement") != 0)
+        m_mouseEditor->setAmountOfWheelMovement(value("amountOfWheelMovement"));
+    switch (event) {
+    case 0:
+        m_mouseEditor->showMouseClickWidget(button);
+        break;
+    case 1:
+        m_mouseEditor->showMouseDoubleClickWidget(button);
+        break;
+    case 2:
+        m_mouseEditor->showMouseMoveWidget();
+        break;
+    case 3:
+        m_mouseEditor->showMouseWheelRollWidget(button);
+        break;
+    default:
+        break;
+    }
+    m_mouseEditor->show();
+    if (Hook* hook = Hook::instance())
+        hook->enableMouseHook();
 }
 
 QString VTPropertyInspectorWidget::pluginInspectorUrl(
