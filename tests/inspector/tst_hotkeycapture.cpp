@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using vt::test::builtIn;
 
 namespace {
@@ -21,6 +23,15 @@ constexpr unsigned short kK = 0x28;
 QJsonObject storedHotkey(const vt::test::InspectorFixture& fixture, int slot)
 {
     return fixture.storedSettings().value("Hotkeys").toArray().at(slot).toObject();
+}
+
+// A shown panel that edits the tile.
+std::unique_ptr<VTPropertyInspectorWidget> panelEditing(VTActionCanvasLabel* tile)
+{
+    auto panel = std::make_unique<VTPropertyInspectorWidget>();
+    panel->show();
+    panel->showActionPropertyInspectorWidget(tile);
+    return panel;
 }
 
 } // namespace
@@ -109,9 +120,8 @@ void TstHotkeyCapture::chordsFromTheKeyboard()
 
     vt::test::InspectorFixture fixture;
     VTActionCanvasLabel* tile = fixture.tile(builtIn("system.hotkey"));
-    VTPropertyInspectorWidget panel;
-    panel.show();
-    panel.showActionPropertyInspectorWidget(tile);
+    const auto shown = panelEditing(tile);
+    VTPropertyInspectorWidget& panel = *shown;
     ListenHotKeyInputButton* field = panel.hotkeyField(VTPropertyInspectorWidget::MainRow);
     QVERIFY(field->isVisible());
 
@@ -165,9 +175,8 @@ void TstHotkeyCapture::rowsWriteTheirSlots()
     const QJsonObject settings {{"Coalesce", true}, {"Hotkeys", QJsonArray {kept, kept, kept}}};
     vt::test::InspectorFixture fixture;
     VTActionCanvasLabel* tile = fixture.tile(builtIn(uuid), settings, controller);
-    VTPropertyInspectorWidget panel;
-    panel.show();
-    panel.showActionPropertyInspectorWidget(tile);
+    const auto shown = panelEditing(tile);
+    VTPropertyInspectorWidget& panel = *shown;
 
     QTest::mouseClick(panel.hotkeyField(VTPropertyInspectorWidget::HotkeyRow(row)), Qt::LeftButton);
     panel.getKeyDownValue(55);
@@ -190,9 +199,8 @@ void TstHotkeyCapture::sameModifierTwiceClearsIt()
 {
     vt::test::InspectorFixture fixture;
     VTActionCanvasLabel* tile = fixture.tile(builtIn("system.hotkey"));
-    VTPropertyInspectorWidget panel;
-    panel.show();
-    panel.showActionPropertyInspectorWidget(tile);
+    const auto shown = panelEditing(tile);
+    VTPropertyInspectorWidget& panel = *shown;
     ListenHotKeyInputButton* field = panel.hotkeyField(VTPropertyInspectorWidget::MainRow);
     QTest::mouseClick(field, Qt::LeftButton);
 
@@ -208,9 +216,8 @@ void TstHotkeyCapture::ignoredAndOrdinaryCodes()
 {
     vt::test::InspectorFixture fixture;
     VTActionCanvasLabel* tile = fixture.tile(builtIn("system.hotkey"));
-    VTPropertyInspectorWidget panel;
-    panel.show();
-    panel.showActionPropertyInspectorWidget(tile);
+    const auto shown = panelEditing(tile);
+    VTPropertyInspectorWidget& panel = *shown;
     QTest::mouseClick(panel.hotkeyField(VTPropertyInspectorWidget::MainRow), Qt::LeftButton);
 
     panel.getKeyDownValue(179);
@@ -224,9 +231,8 @@ void TstHotkeyCapture::focusOutWithoutKeyShowsTheAssignText()
 {
     vt::test::InspectorFixture fixture;
     VTActionCanvasLabel* tile = fixture.tile(builtIn("system.hotkey"));
-    VTPropertyInspectorWidget panel;
-    panel.show();
-    panel.showActionPropertyInspectorWidget(tile);
+    const auto shown = panelEditing(tile);
+    VTPropertyInspectorWidget& panel = *shown;
     ListenHotKeyInputButton* field = panel.hotkeyField(VTPropertyInspectorWidget::MainRow);
     QTest::mouseClick(field, Qt::LeftButton);
     QVERIFY(Hook::instance()->isKeyboardHookEnabled());
@@ -245,9 +251,8 @@ void TstHotkeyCapture::menuPickSetsKeyAndTitle()
     vt::test::InspectorFixture fixture;
     VTActionCanvasLabel* tile
         = fixture.tile(builtIn("system.hotkey"), QJsonObject {{"Coalesce", true}, {"Hotkeys", QJsonArray {held}}});
-    VTPropertyInspectorWidget panel;
-    panel.show();
-    panel.showActionPropertyInspectorWidget(tile);
+    const auto shown = panelEditing(tile);
+    VTPropertyInspectorWidget& panel = *shown;
     HotkeySelectButton* menu = panel.hotkeyMenu(VTPropertyInspectorWidget::MainRow);
 
     Q_EMIT menu->selectHotKey(QStringLiteral("F5"));
