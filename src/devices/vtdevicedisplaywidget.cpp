@@ -276,24 +276,3 @@ bool VTDeviceDisplayWidget::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
-
-// ---- the network-device mirror: declared for its callers, filled in with the network bridge ----
-
-void VTDeviceDisplayWidget::onTcpClientDisconnected()
-{
-    m_tcpClient = nullptr;
-}
-
-void VTDeviceDisplayWidget::clearAllDisplay() { }
-
-void VTDeviceDisplayWidget::onSetImage(
-    const QString& actionID, int location, int column, int row, const QByteArray& imageData)
-{
-    Q_UNUSED(actionID)
-    Q_UNUSED(location)
-    Q_UNUSED(column)
-    Q_UNUSED(row)
-    Q_UNUSED(imageData)
-}
-
-void VTDeviceDisplayWidget::onRefrushDisplay() { }

@@ -1,6 +1,7 @@
 #include "inspector/vtpropertyinspectorwidget.h"
 
 #include "appcore/languageutilities.h"
+#include "inspector/inspectortext.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -12,12 +13,9 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace {
+using vt::inspector::translated;
 
-QString tr_(const char* key, const char* fallback)
-{
-    return LanguageUtilities::instance()->getTranslation(QString::fromUtf8(key), QString::fromUtf8(fallback));
-}
+namespace {
 
 const QString kBackToParent = QStringLiteral("com.corvel.vantor.profile.backtoparent");
 
@@ -26,9 +24,9 @@ const QString kBackToParent = QStringLiteral("com.corvel.vantor.profile.backtopa
 VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     : QWidget(parent)
 {
-    m_selectActionTips = new QLabel(tr_("SelectActionTips", "选择要配置其操作的按键。"), this);
+    m_selectActionTips = new QLabel(translated("SelectActionTips", "选择要配置其操作的按键。"), this);
     m_selectActionTips->setAlignment(Qt::AlignCenter);
-    m_addActionTips = new QLabel(tr_("AddActionTips", "从右侧拖一个操作，将其放入上方的空按键上。"), this);
+    m_addActionTips = new QLabel(translated("AddActionTips", "从右侧拖一个操作，将其放入上方的空按键上。"), this);
     m_addActionTips->setAlignment(Qt::AlignCenter);
 
     m_inspectorArea = new QWidget(this);
@@ -45,7 +43,7 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     m_deleteButton = new QPushButton(settingsColumn);
     m_deleteButton->setObjectName(QStringLiteral("deleteActionButton"));
     m_deleteButton->setFixedHeight(24);
-    m_deleteButton->setToolTip(tr_("DeleteActionToolTips", "删除当前操作"));
+    m_deleteButton->setToolTip(translated("DeleteActionToolTips", "删除当前操作"));
     m_deleteButton->setIcon(QIcon(QStringLiteral(":/images/delete.png")));
     connect(m_deleteButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::deleteCurrentAction);
     headerRow->addWidget(m_categoryLabel);
@@ -58,7 +56,7 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     divider->setFocusPolicy(Qt::NoFocus);
 
     m_imageWell = new VTActionPropertyInspectorLabel(settingsColumn);
-    m_imageWell->setToolTip(tr_("ChangeActionIconToolTips", "鼠标右键点击可以更换图标"));
+    m_imageWell->setToolTip(translated("ChangeActionIconToolTips", "鼠标右键点击可以更换图标"));
     m_imageWell->setVantorWidget(parent);
     auto* imageColumn = new QVBoxLayout;
     imageColumn->setContentsMargins(0, 0, 0, 0);
@@ -68,7 +66,7 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 0);
-    auto* titleLabel = new QLabel(tr_("Title_", "标题："), settingsColumn);
+    auto* titleLabel = new QLabel(translated("Title_", "标题："), settingsColumn);
     titleLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     titleLabel->setFixedSize(80, 24);
     m_titleEdit = new QTextEdit(settingsColumn);
@@ -184,7 +182,7 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
 void VTPropertyInspectorWidget::fillTitle(VTActionCanvasLabel* tile)
 {
     if (!m_titleEdit->isEnabled()) {
-        m_titleEdit->setText(tr_("Disabled", "已禁用"));
+        m_titleEdit->setText(translated("Disabled", "已禁用"));
         return;
     }
     const QJsonArray states = tile->getActionData().states;

@@ -1,7 +1,11 @@
 // The main window's calls into the scene panel, the catalogue, the search widget and the property inspector. The
-// first three are plain panels until their classes are built, so these calls do nothing yet.
+// first three are plain panels until their classes are built, so their calls do nothing yet.
 
 #include "mainwindow/vantor.h"
+
+#include "appcore/utilities.h"
+#include "editions/vtcoreconfiguration.h"
+#include "inspector/vtpropertyinspectorwidget.h"
 
 void Vantor::sceneSwitchToDefaultProfile(const QString& modelKey)
 {
@@ -21,7 +25,11 @@ void Vantor::sceneUpdateDisplayDeviceList(const QString& displayName)
 
 void Vantor::sceneSetCurrentDisplayDevice(const QString& displayName)
 {
-    Q_UNUSED(displayName)
+    // The scene panel's device chooser raises the device switch when it does not show that device yet; without the
+    // chooser, the switch runs directly so that a newly connected keypad still becomes the current device.
+    if (VTCoreConfiguration::getDeviceByDeviceInfoName(displayName) != Utilities::getCurrentDevice()) {
+        onUsbDeviceChanged(displayName);
+    }
 }
 
 void Vantor::sceneInitProfileWidgetDisplay(const QString& modelKey)
@@ -84,11 +92,21 @@ void Vantor::searchCurrentDeviceChanged(const QString& modelKey)
     Q_UNUSED(modelKey)
 }
 
-void Vantor::inspectorShowSelectActionTipsWidget() { }
+void Vantor::inspectorShowSelectActionTipsWidget()
+{
+    m_propertyInspector->showSelectActionTipsWidget();
+}
 
-void Vantor::inspectorClosePluginInstallerWindows() { }
+void Vantor::inspectorClosePluginInstallerWindows()
+{
+    m_propertyInspector->closePluginInstallerWindows();
+}
 
 void Vantor::inspectorShowMultiActionConfigWidget(bool shown)
 {
-    Q_UNUSED(shown)
+    if (shown) {
+        m_propertyInspector->onShowMultiActionConfigWidget();
+    } else {
+        m_propertyInspector->onHideMultiActionConfigWidget();
+    }
 }

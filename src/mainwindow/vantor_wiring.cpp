@@ -7,6 +7,7 @@
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/vtcoreconfiguration.h"
+#include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "mainwindow/pendingservices.h"
 #include "mainwindow/vantorsubwindowfactory.h"
@@ -170,8 +171,19 @@ void Vantor::connectCanvas()
 
 void Vantor::connectPropertyInspector()
 {
-    // #59 to #62 and #65, #66 arrive with the property inspector's multi-action mode and key image well.
-    // #63 and #64: the inspector's settings and state edits of built-in pages reach the canvas once it takes them.
+    m_propertyInspector->setVTDeviceProfileManageWidget(m_sceneWidget);
+    connect(m_multiActionConfigWidget, &VTMultiActionConfigWidget::sigShowMultiActionDelaysConfigWidget,
+        m_propertyInspector, &VTPropertyInspectorWidget::onShowMultiActionDelaysConfigWidget);
+    connect(m_multiActionConfigWidget, &VTMultiActionConfigWidget::sigHideMultiActionDelaysConfigWidget,
+        m_propertyInspector, &VTPropertyInspectorWidget::onHideMultiActionDelaysConfigWidget);
+    connect(m_multiActionConfigWidget, &VTMultiActionConfigWidget::sigMultiActionCurrentItemChanged,
+        m_propertyInspector, &VTPropertyInspectorWidget::onMultiActionCurrentItemChanged);
+    connect(m_propertyInspector, &VTPropertyInspectorWidget::sigMultiActionItemTitleChanged, m_multiActionConfigWidget,
+        &VTMultiActionConfigWidget::setMultiActionTitle);
+    // #63 and #64, the built-in pages' settings and state edits, reach the canvas once it takes them.
+    VTActionPropertyInspectorLabel* imageWell = m_propertyInspector->getActionPropertyInspectorLabel();
+    connect(imageWell, &VTActionPropertyInspectorLabel::sigShowVantorIconLibrary, this, &Vantor::showIconLibraryWindow);
+    connect(imageWell, &VTActionPropertyInspectorLabel::sigScreenshotCompleted, this, &Vantor::showVantor);
 }
 
 void Vantor::connectPanels()

@@ -36,6 +36,7 @@ public:
         QDir().mkpath(Utilities::getVantorProfilePath());
         m_device = std::make_unique<VTDevice>(LanguageUtilities::instance());
         m_device->setCurrentDeviceUUID(model);
+        m_model = model;
         m_scene = VTProfileManager::instance()->createProfile(model, QString());
         m_page = VTProfileManager::instance()->createPageProfile(model, m_scene.folderName, QJsonObject());
     }
@@ -52,7 +53,7 @@ public:
     {
         auto* tile = new VTActionCanvasLabel(m_device.get());
         m_tiles.append(tile);
-        tile->setLocation(column);
+        tile->setLocation(Utilities::getLocationByCoordinates(m_model, column, row));
         tile->setColumn(column);
         tile->setRow(row);
         tile->setController(controller);
@@ -91,6 +92,7 @@ public:
     }
 
 private:
+    QString m_model;
     std::unique_ptr<VTDevice> m_device;
     ProfileData m_scene;
     ProfileData m_page;

@@ -4,6 +4,7 @@
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "profiles/profiletestfiles.h"
 #include "profiles/vtprofilemanager.h"
+#include "support/fullfilesystem.h"
 #include "support/testenvironment.h"
 
 #include <QJsonArray>
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void buttonActionGoesToButtonProfile();
     void slotsOnUncachedProfile();
     void failedSaveLeavesCacheAlone();
+    void fullDiskKeepsTheManifest();
+    void twoThreadsInsertIntoOnePage();
     void uniqueIdentifiersUnderTwoThreads();
     void copyNameSequence_data();
     void copyNameSequence();
@@ -229,6 +232,60 @@ void TestProfileStore::failedSaveLeavesCacheAlone()
                 .value("Actions")
                 .toObject()
                 .contains("1,1"));
+}
+
+void TestProfileStore::fullDiskKeepsTheManifest()
+{
+    FullFileSystem disk;
+    QVERIFY(disk.isValid());
+    VTProfileManager store(disk.filePath("profiles"));
+    const ProfileData scene = store.createProfile(kModel, QString());
+    QVERIFY(!scene.isEmpty());
+    const QByteArray before = readBytes(scene.manifestPath);
+    QVERIFY(disk.fill());
+
+    ActionData action;
+    action.coordinates = QStringLiteral("1,1");
+    action.uuid = QStringLiteral("com.corvel.vantor.system.open");
+    // Large enough to pass the file-size limit, small enough to sit in the write buffer until the final flush.
+    action.settings = QJsonObject {{"path", QString(4000, QLatin1Char('x'))}};
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("manifest.json"));
+    QVERIFY(!store.onInsertAction(scene.folderName, scene.folderPath, action));
+    disk.release();
+
+    QCOMPARE(readBytes(scene.manifestPath), before);
+    QCOMPARE(QDir(scene.folderPath).entryList(QDir::Files | QDir::Hidden), QStringList {"manifest.json"});
+    QVERIFY(!store.getProfileData(scene.folderName, scene.folderPath)
+                 .manifestObject()
+                 .value("Actions")
+                 .toObject()
+                 .contains("1,1"));
+}
+
+void TestProfileStore::twoThreadsInsertIntoOnePage()
+{
+    const ProfileData scene = m_store->createProfile(kModel, QString());
+    const ProfileData page = m_store->createPageProfile(kModel, scene.folderName, QJsonObject());
+    constexpr int perThread = 40;
+    auto insertRow = [this, &page](int row) {
+        int inserted = 0;
+        for (int column = 0; column < perThread; ++column) {
+            ActionData action;
+            action.coordinates = ActionData::coordinatesKey(column, row);
+            action.uuid = QStringLiteral("com.corvel.vantor.system.open");
+            action.actionID = m_store->getTheUniqueActionID();
+            inserted += m_store->onInsertAction(page.folderName, page.folderPath, action) ? 1 : 0;
+        }
+        return inserted;
+    };
+    QFuture<int> first = QtConcurrent::run(insertRow, 0);
+    QFuture<int> second = QtConcurrent::run(insertRow, 1);
+    QCOMPARE(first.result() + second.result(), 2 * perThread);
+
+    QCOMPARE(readJsonObject(page.manifestPath).value("Actions").toObject().size(), 2 * perThread);
+    QCOMPARE(
+        m_store->getProfileData(page.folderName, page.folderPath).manifestObject().value("Actions").toObject().size(),
+        2 * perThread);
 }
 
 void TestProfileStore::uniqueIdentifiersUnderTwoThreads()
