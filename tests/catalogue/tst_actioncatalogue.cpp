@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,6 +43,8 @@ private Q_SLOTS:
 
     void builtInCategoriesAndRowData();
     void brightnessIsNotInOneEdition();
+    void rowsArePaintedInTheEditionsColours_data();
+    void rowsArePaintedInTheEditionsColours();
     void builtInRowsSkippedOrHidden();
     void availability_data();
     void availability();
@@ -130,6 +133,50 @@ void TstActionCatalogue::brightnessIsNotInOneEdition()
     QVERIFY(!rowUuids(tree.topLevelItem(0)).contains(QStringLiteral("com.corvel.vantor.device.brightness")));
     QVERIFY(rowUuids(tree.topLevelItem(0)).contains(QStringLiteral("com.corvel.vantor.page.next")));
     QVERIFY(rowUuids(m_tree->topLevelItem(0)).contains(QStringLiteral("com.corvel.vantor.device.brightness")));
+}
+
+void TstActionCatalogue::rowsArePaintedInTheEditionsColours_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QColor>("categoryColour");
+    QTest::addColumn<QColor>("rowColour");
+
+    QTest::newRow("default") << "Corvel" << QColor(45, 45, 45) << QColor(35, 35, 35);
+    QTest::newRow("VOSKAR_DECK") << "VOSKAR_DECK" << QColor(50, 51, 56) << QColor(35, 35, 35);
+    QTest::newRow("Zephlume") << "Zephlume" << QColor(44, 3, 50) << QColor(112, 41, 121);
+}
+
+void TstActionCatalogue::rowsArePaintedInTheEditionsColours()
+{
+    QFETCH(QString, edition);
+    QFETCH(QColor, categoryColour);
+    QFETCH(QColor, rowColour);
+
+    VTCoreConfiguration::setEditionFolderOverride(edition);
+    VTActionTreeWidget tree;
+    QTreeWidgetItem* category = tree.topLevelItem(1);
+    QTreeWidgetItem* action = category->child(0);
+    // An icon that does not load is painted as the custom-plugin icon.
+    action->setData(0, VTActionTreeWidget::IconPathRole, QStringLiteral("/nowhere/icon.png"));
+
+    const auto paint = [&tree](QTreeWidgetItem* row) {
+        QImage image(260, 50, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 260, row->data(0, Qt::SizeHintRole).toSize().height());
+        tree.itemDelegate()->paint(&painter, option, tree.indexFromItem(row));
+        return image;
+    };
+    const QImage categoryImage = paint(category);
+    QCOMPARE(categoryImage.pixelColor(200, 10), categoryColour);
+    const QImage actionImage = paint(action);
+    QCOMPARE(actionImage.pixelColor(200, 5), rowColour);
+    // The action icon sits in the 20-pixel square at (33, 11).
+    const QImage fallback = QPixmap(QStringLiteral(":/images/CategoryIcon/customplugin.png"))
+                                .scaled(20, 20, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .toImage();
+    QCOMPARE(actionImage.pixelColor(33 + 10, 11 + 10).rgb(), fallback.pixelColor(10, 10).rgb());
 }
 
 void TstActionCatalogue::builtInRowsSkippedOrHidden()
