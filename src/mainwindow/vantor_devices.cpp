@@ -4,6 +4,7 @@
 #include "mainwindow/vantor.h"
 
 #include "appcore/utilities.h"
+#include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
@@ -21,6 +22,7 @@
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
+#include "widgets/vtsearchwidget.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -226,13 +228,13 @@ void Vantor::onUsbDeviceChanged(const QString& displayName)
     m_canvas->updateCurrentWidgetDisplay(modelKey, QString(), false);
     m_canvas->show();
 
-    inspectorShowMultiActionConfigWidget(false);
+    showInspectorMultiActionMode(false);
     m_propertyInspector->show();
     m_multiActionConfigWidget->setMultiActionPointer(nullptr);
     m_multiActionConfigWidget->hide();
-    treeNormalSetup();
-    inspectorShowSelectActionTipsWidget();
-    searchCurrentDeviceChanged(modelKey);
+    m_actionTree->onNormalSetup();
+    m_propertyInspector->showSelectActionTipsWidget();
+    m_searchWidget->onCurrentDeviceChanged(modelKey);
     m_canvas->stopAudioPlay(QString());
 
     m_sceneWidget->initProfileWidgetDisplay(modelKey);
