@@ -306,6 +306,40 @@ void TestWiring::connection_data()
     QTest::newRow("#77 action list from the settings")
         << QString()
         << Check(exact(setting, &VTSetting::sigUpdateActionList, tree, &VTActionTreeWidget::onUpdateActionList));
+    // Every new key tile is wired as its view is made; the shown device's tiles were made at start-up.
+    QTest::newRow("tile: multi-action opened") << QString() << Check([](Vantor* window) {
+        const QList<VTActionCanvasLabel*> tiles = window->canvas()->getCurrentDisplayActionCanvasLabel();
+        QVERIFY(!tiles.isEmpty());
+        SubWindowCalls::clear();
+        Q_EMIT tiles.first()->doubleClickedMultiAction(tiles.first());
+        QCOMPARE(SubWindowCalls::names(),
+            (QStringList {QStringLiteral("VTMultiActionConfigWidget::setTextIndex"),
+                QStringLiteral("VTMultiActionConfigWidget::setMultiActionPointer")}));
+        QCOMPARE(
+            SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setTextIndex")), QVariantList {0});
+        QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setMultiActionPointer")),
+            QVariantList {QVariant::fromValue(reinterpret_cast<quintptr>(static_cast<QObject*>(tiles.first())))});
+        QVERIFY(window->canvas()->isHidden());
+    });
+    QTest::newRow("tile: knob group opened") << QString() << Check([](Vantor* window) {
+        const QList<VTActionCanvasLabel*> tiles = window->canvas()->getCurrentDisplayActionCanvasLabel();
+        SubWindowCalls::clear();
+        Q_EMIT tiles.last()->doubleClickedKnobOperatingGroupAction(tiles.last());
+        QCOMPARE(
+            SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setTextIndex")), QVariantList {1});
+        Q_EMIT window->multiActionConfigWidget()->sigMultiActionConfigCompleted();
+        QVERIFY(!window->canvas()->isHidden());
+    });
+    QTest::newRow("tile: inspector signals relayed") << QString() << Check([](Vantor* window) {
+        VTActionCanvasLabel* tile = window->canvas()->getCurrentDisplayActionCanvasLabel().first();
+        QSignalSpy keyDown(window->propertyInspector(), &VTPropertyInspectorWidget::sigKeyDownForPrivatePluginAction);
+        const QJsonObject settings {{QStringLiteral("k"), 1}};
+        Q_EMIT tile->sigKeyDownForPrivatePluginAction(QStringLiteral("com.corvel.vantor.obs"), settings, true);
+        QCOMPARE(keyDown.count(), 1);
+        QCOMPARE(keyDown.first().at(0).toString(), QStringLiteral("com.corvel.vantor.obs"));
+        QCOMPARE(keyDown.first().at(1).toJsonObject(), settings);
+        QCOMPARE(keyDown.first().at(2).toBool(), true);
+    });
     // Last: the new-version path ends the event loop and releases the plugin manager.
     QTest::newRow("#4 new version to install") << QString() << Check([](Vantor* window) {
         SubWindowCalls::clear();
