@@ -4,12 +4,12 @@
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/vtcoreconfiguration.h"
-#include "mainwindow/pendingservices.h"
 #include "mainwindow/runtimeenvironment.h"
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtsystemtrayicon.h"
 #include "platform/monitor/monitorapplicationstool.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
+#include "platform/system/vtwebsocketserver.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWebSocket>
 
 namespace {
 
@@ -71,12 +72,17 @@ void Vantor::construct()
 
     MonitorApplicationsTool::instance(nullptr);
     MonitorDisplayFrontApplicationTool::instance(nullptr);
-    PendingServices::createMonitorsAndServers(this);
+    // The plugin-process monitor arrives with the plugins' restart by process.
+    VTWebsocketServer* helperServer = VTWebsocketServer::instance();
+    VTPluginServer* pluginServer = VTPluginServer::instance();
+    connect(helperServer, &VTWebsocketServer::sigGetScreenCapture, pluginServer, &VTPluginServer::onGetScreenCapture);
+    connect(helperServer, &VTWebsocketServer::sigGetSystemAudioVolume, pluginServer,
+        &VTPluginServer::onGetSystemAudioVolume);
 
     VTProfileManager* profiles = VTProfileManager::instance();
     connect(profiles, &VTProfileManager::sigImportProfile, this, &Vantor::onImportProfile);
     registerScenes();
-    PendingServices::importDefaultProfile();
+    // The edition's shipped default scenes arrive with the default-scene archives.
     profiles->loadCurrentProfileData();
 
     // Null once released: a process makes one plugin manager for its whole run.
@@ -139,13 +145,12 @@ void Vantor::showEvent(QShowEvent* event)
     if (!m_firstShow) {
         m_firstShow = true;
         m_savedGeometry = geometry();
-        PendingServices::startPluginProcessMonitor(this);
         connect(MonitorApplicationsTool::instance(), &MonitorApplicationsTool::applicationLaunchedStateChanged, this,
             [](const QString& identifier, const QString& application, bool launched) {
                 if (launched) {
                     VTPluginServer::instance()->applicationDidLaunch(identifier, application);
                 } else {
-                    PendingServices::applicationDidTerminate(identifier, application);
+                    VTPluginServer::instance()->applicationDidTerminate(identifier, application);
                 }
             });
         MonitorApplicationsTool::instance()->startThread();
