@@ -1,11 +1,28 @@
 #include "appcore/languageutilities.h"
 #include "appcore/loghandler.h"
 #include "editions/vtcoreconfiguration.h"
+#include "mainwindow/vantor.h"
 #include "platform/singleapplication/singleapplication.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QTimer>
+#include <QGuiApplication>
+
+namespace {
+
+const QString RunInBackground = QStringLiteral("--RunInBackground");
+
+void warnAboutUnknownArguments(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument != RunInBackground) {
+            qWarning().noquote() << QStringLiteral("unknown argument \"%1\" ignored; the only option is %2")
+                                        .arg(argument, RunInBackground);
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -16,11 +33,22 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
 
-    SingleApplication app(argc, argv);
-    LanguageUtilities::instance(&app)->loadEditionLanguage(VTCoreConfiguration::getSoftwareUUID());
+    // A second start tells the running instance to show its window and ends here.
+    auto* application = new SingleApplication(argc, argv);
+    warnAboutUnknownArguments(QCoreApplication::arguments());
+    LanguageUtilities::instance(application)->loadEditionLanguage(VTCoreConfiguration::getSoftwareUUID());
 
-    // The main window is not part of this build yet: the core starts, logs that it did, and ends.
-    qInfo() << VTCoreConfiguration::getSoftwareName() << "started; the main window is not available in this build";
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    auto* window = new Vantor;
+    QObject::connect(application, &SingleApplication::pressedWindow, window, &Vantor::pressedWindow);
+    QObject::connect(application, &SingleApplication::instanceStarted, window,
+        [window] { window->restoreWindow(QCoreApplication::arguments().join(QLatin1Char(';'))); });
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    window->show();
+    window->runInBackground(QCoreApplication::arguments());
+    qInfo().noquote() << VTCoreConfiguration::getSoftwareName() << "started";
+
+    const int exitCode = application->exec();
+    delete window;
+    delete application;
+    return exitCode;
 }

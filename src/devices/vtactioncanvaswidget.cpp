@@ -26,16 +26,6 @@
 
 namespace {
 
-// The mode models whose direction switch the router shows (false) or hides (true).
-bool switchLeftRightHidden(const QString& modelKey, bool* known)
-{
-    static const QStringList shown {
-        QStringLiteral("Vantor[L046D]"), QStringLiteral("WQ35H6"), QStringLiteral("QM-6184")};
-    static const QStringList hidden {QStringLiteral("ZT5"), QStringLiteral("Vantor[L583D]")};
-    *known = shown.contains(modelKey) || hidden.contains(modelKey);
-    return hidden.contains(modelKey);
-}
-
 QString styleSheetPath(const QString& editionId)
 {
     if (editionId == QLatin1String("VOSKAR_DECK"))
@@ -160,10 +150,10 @@ VTDeviceDisplayWidget* VTActionCanvasWidget::createDeviceWidget(const QString& m
 
 void VTActionCanvasWidget::applySwitchLeftRightSetting(VTDeviceDisplayWidget* view) const
 {
-    bool known = false;
-    const bool hidden = switchLeftRightHidden(view->getCurrentDeviceUUID(), &known);
-    if (known)
-        view->setSwitchLeftRightWidgetHidden(hidden);
+    const QString directionSwitch
+        = ModelCatalogue::instance().modelOrBlank(view->getCurrentDeviceUUID()).directionSwitch;
+    if (!directionSwitch.isEmpty())
+        view->setSwitchLeftRightWidgetHidden(directionSwitch == QLatin1String("hidden"));
 }
 
 void VTActionCanvasWidget::updateCurrentWidgetDisplay(

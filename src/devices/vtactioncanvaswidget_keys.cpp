@@ -12,8 +12,6 @@
 
 #include <QMutexLocker>
 
-#include <array>
-
 namespace {
 
 enum class Family
@@ -32,7 +30,7 @@ enum class Family
     Display,
 };
 
-Family familyOf(const QString& modelKey)
+Family familyOf(const ModelCatalogue::Model* model)
 {
     static const QHash<QString, Family> families {
         {QStringLiteral("catalogueMappedPressOnly"), Family::CatalogueMappedPressOnly},
@@ -47,7 +45,6 @@ Family familyOf(const QString& modelKey)
         {QStringLiteral("oneKnob"), Family::OneKnob},
         {QStringLiteral("display"), Family::Display},
     };
-    const ModelCatalogue::Model* model = ModelCatalogue::instance().model(modelKey);
     return model ? families.value(model->family, Family::None) : Family::None;
 }
 
@@ -58,74 +55,24 @@ enum class Scene
     Next,
 };
 
-// One knob: its tile (by location, or by cell when the location is -1), its press and turn codes and their log lines
-// (null for none).
-struct Knob
-{
-    int location;
-    int column;
-    int row;
-    int press;
-    int counterClockwise;
-    int clockwise;
-    const char* pressLog;
-    const char* counterClockwiseLog;
-    const char* clockwiseLog;
-};
-
-// Three-knob keypads: knobs at fixed locations. Code 0x61 has no log line of its own.
-constexpr std::array<Knob, 3> ThreeKnobs {{
-    {8, -1, -1, 0x33, 0x90, 0x91, "0x33旋钮被按下", "0x90旋钮逆时针旋转", "0x91旋钮顺时针旋转"},
-    {9, -1, -1, 0x34, 0x60, 0x61, "0x34旋钮被按下", "0x60旋钮逆时针旋转", nullptr},
-    {7, -1, -1, 0x35, 0x50, 0x51, "0x35旋钮被按下", "0x50旋钮逆时针旋转", "0x51旋钮顺时针旋转"},
-}};
-
-constexpr std::array<Knob, 4> TouchStripKnobs {{
-    {-1, 0, 2, 0x37, 0xA0, 0xA1, "1旋钮被按下", "1旋钮减", "1旋钮加"},
-    {-1, 1, 2, 0x35, 0x50, 0x51, "2旋钮被按下", "2旋钮减", "2旋钮加"},
-    {-1, 2, 2, 0x33, 0x90, 0x91, "3旋钮被按下", "3旋钮减", "3旋钮加"},
-    {-1, 3, 2, 0x36, 0x70, 0x71, "4旋钮被按下", "4旋钮减", "4旋钮加"},
-}};
-
-// The four-knob keypad has the touch-strip keypad's codes with knobs 2 and 4 on each other's cells.
-constexpr std::array<Knob, 4> FourKnobs {{
-    {-1, 0, 2, 0x37, 0xA0, 0xA1, "1旋钮被按下", "1旋钮减", "1旋钮加"},
-    {-1, 3, 2, 0x35, 0x50, 0x51, "2旋钮被按下", "2旋钮减", "2旋钮加"},
-    {-1, 2, 2, 0x33, 0x90, 0x91, "3旋钮被按下", "3旋钮减", "3旋钮加"},
-    {-1, 1, 2, 0x36, 0x70, 0x71, "4旋钮被按下", "4旋钮减", "4旋钮加"},
-}};
-
-constexpr std::array<Knob, 6> SixKnobs {{
-    {-1, 5, 2, 0x32, 0x80, 0x81, "J7旋钮被按下", "J7旋钮减", "J7旋钮加"},
-    {-1, 0, 2, 0x33, 0x90, 0x91, "J5旋钮被按下", "J5旋钮减", "J5旋钮加"},
-    {-1, 0, 1, 0x34, 0x60, 0x61, "J6旋钮被按下", "J6旋钮减", "J6旋钮加"},
-    {-1, 0, 0, 0x35, 0x50, 0x51, "J8旋钮被按下", "J8旋钮减", "J8旋钮加"},
-    {-1, 5, 1, 0x36, 0x70, 0x71, "J10旋钮被按下", "J10旋钮减", "J10旋钮加"},
-    {-1, 5, 0, 0x37, 0xA0, 0xA1, "J9旋钮被按下", "J9旋钮减", "J9旋钮加"},
-}};
-
-// The one-knob keypad's knob sits at location 18; its press keeps the pressed look while held.
-constexpr std::array<Knob, 1> OneKnob {{
-    {18, -1, -1, 0x23, 0x32, 0x33, "旋钮按下", "旋钮减", "旋钮加"},
-}};
-
-// A code of one of the knobs: the knob, what the code does and its log line.
+// A code of one of the model's knobs: the knob tile's location, what the code does and its log line (empty for none).
 struct KnobCode
 {
-    const Knob* knob = nullptr;
+    int location = -1;
     KnobActionType action = KnobPress;
-    const char* log = nullptr;
+    QString log;
 };
 
-template<std::size_t N> KnobCode findKnob(const std::array<Knob, N>& knobs, int code)
+KnobCode findKnob(const ModelCatalogue::Model& model, int code)
 {
-    for (const Knob& knob : knobs) {
+    for (auto it = model.knobs.cbegin(); it != model.knobs.cend(); ++it) {
+        const ModelCatalogue::KnobCodes& knob = it.value();
         if (knob.press == code)
-            return {&knob, KnobPress, knob.pressLog};
+            return {it.key(), KnobPress, knob.pressLog};
         if (knob.counterClockwise == code)
-            return {&knob, KnobCounterClockwise, knob.counterClockwiseLog};
+            return {it.key(), KnobCounterClockwise, knob.counterClockwiseLog};
         if (knob.clockwise == code)
-            return {&knob, KnobClockwise, knob.clockwiseLog};
+            return {it.key(), KnobClockwise, knob.clockwiseLog};
     }
     return {};
 }
@@ -151,13 +98,6 @@ VTActionCanvasLabel* tileAtLocation(const QList<VTActionCanvasLabel*>& tiles, in
             return tile;
     }
     return nullptr;
-}
-
-VTActionCanvasLabel* tileOfKnob(const QList<VTActionCanvasLabel*>& tiles, const QString& modelKey, const Knob& knob)
-{
-    const int location
-        = knob.location >= 0 ? knob.location : Utilities::getLocationByCoordinates(modelKey, knob.column, knob.row);
-    return tileAtLocation(tiles, location);
 }
 
 void automaticPress(VTActionCanvasLabel* tile)
@@ -249,14 +189,17 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
     if (tiles.isEmpty())
         return;
 
-    const Family family = familyOf(modelKey);
-    const auto log = [this](const char* text) {
-        if (text)
-            Q_EMIT sigPrintLog(QString::fromUtf8(text));
+    const ModelCatalogue::Model* model = ModelCatalogue::instance().model(modelKey);
+    const Family family = familyOf(model);
+    if (family == Family::None)
+        return;
+    const auto log = [this](const QString& text) {
+        if (!text.isEmpty())
+            Q_EMIT sigPrintLog(text);
     };
     const auto knob = [&](const KnobCode& entry, bool heldLook) {
         log(entry.log);
-        VTActionCanvasLabel* tile = tileOfKnob(tiles, modelKey, *entry.knob);
+        VTActionCanvasLabel* tile = tileAtLocation(tiles, entry.location);
         if (!tile)
             return;
         if (entry.action == KnobPress && heldLook)
@@ -303,27 +246,18 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
     case Family::ThreeKnobPressOnly:
     case Family::ThreeKnobPressRelease: {
         const bool pressRelease = family == Family::ThreeKnobPressRelease;
-        const struct
-        {
-            int code;
-            Scene scene;
-            const char* log;
-        } scenes[] = {
-            {0x25, Scene::Previous, "第一个按键被按下"},
-            {0x30, Scene::Default, "第二个按键被按下"},
-            {0x31, Scene::Next, "第三个按键被按下"},
-        };
-        for (const auto& entry : scenes) {
-            if (entry.code != code)
-                continue;
+        // The scene keys in the catalogue's order: previous, default, next.
+        static const char* const sceneLogs[] = {"第一个按键被按下", "第二个按键被按下", "第三个按键被按下"};
+        const int sceneKey = model->sceneKeys.indexOf(code);
+        if (sceneKey >= 0 && sceneKey <= static_cast<int>(Scene::Next)) {
             // The keypad that reports releases switches once, when the scene key is let go.
             if (pressRelease && state != 0)
                 return;
-            log(entry.log);
-            emitSceneSwitch(static_cast<int>(entry.scene), modelKey);
+            log(QString::fromUtf8(sceneLogs[sceneKey]));
+            emitSceneSwitch(sceneKey, modelKey);
             return;
         }
-        if (const KnobCode entry = findKnob(ThreeKnobs, code); entry.knob) {
+        if (const KnobCode entry = findKnob(*model, code); entry.location >= 0) {
             knob(entry, pressRelease);
             return;
         }
@@ -338,18 +272,19 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
 
     case Family::TouchStrip:
     case Family::FourKnob: {
-        const bool touchStrip = family == Family::TouchStrip;
-        if (const KnobCode entry = findKnob(touchStrip ? TouchStripKnobs : FourKnobs, code); entry.knob) {
+        if (const KnobCode entry = findKnob(*model, code); entry.location >= 0) {
             knob(entry, false);
             return;
         }
-        if (touchStrip && code == 0x38) {
-            log("触摸屏左划");
+        // The touch strip's swipes in the catalogue's order: left, right.
+        const int swipe = model->touchStrip.indexOf(code);
+        if (swipe == 0) {
+            log(QStringLiteral("触摸屏左划"));
             emitSceneSwitch(static_cast<int>(Scene::Previous), modelKey);
             return;
         }
-        if (touchStrip && code == 0x39) {
-            log("触摸屏右划");
+        if (swipe == 1) {
+            log(QStringLiteral("触摸屏右划"));
             emitSceneSwitch(static_cast<int>(Scene::Next), modelKey);
             return;
         }
@@ -365,7 +300,7 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
     }
 
     case Family::SixKnob: {
-        if (const KnobCode entry = findKnob(SixKnobs, code); entry.knob) {
+        if (const KnobCode entry = findKnob(*model, code); entry.location >= 0) {
             knob(entry, false);
             return;
         }
@@ -382,7 +317,7 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
     }
 
     case Family::OneKnob: {
-        if (const KnobCode entry = findKnob(OneKnob, code); entry.knob) {
+        if (const KnobCode entry = findKnob(*model, code); entry.location >= 0) {
             knob(entry, true);
             return;
         }
@@ -408,7 +343,7 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
             automaticPress(tile);
             return;
         }
-        if (code >= 0x31 && code <= 0x33) {
+        if (model->modeKeys.contains(code)) {
             for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
                 if (view->getCurrentDevice() == device) {
                     view->changeMode(code);

@@ -309,7 +309,7 @@ QLayout* VTDeviceDisplayWidget::buildSceneKnobLayout(TileFeed& feed)
 
     auto* sceneRow = new QHBoxLayout;
     sceneRow->setSpacing(20);
-    if (m_modelKey == QLatin1String("WQ74K8")) {
+    if (ModelCatalogue::instance().modelOrBlank(m_modelKey).sceneKeyPictures) {
         const char* const styles[] = {
             "border-radius: 38px;  border-image:  url(:/images/previousScene.jpg)",
             "border-radius: 38px;   border-image:  url( :/images/defaultScene.jpg)",

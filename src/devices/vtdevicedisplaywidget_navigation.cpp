@@ -7,6 +7,7 @@
 #include "devices/profileactiondatalist.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "devices/vtpages.h"
+#include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "platform/pathcomponent.h"
 #include "platform/profileinformation.h"
@@ -84,7 +85,8 @@ void VTDeviceDisplayWidget::updateActionData(const ProfileData& profileData, boo
             }
         }
         Q_EMIT sigUpdateActionStatus(tile);
-        if (tile->getController() == QLatin1String("Knob") && m_modelKey != QLatin1String("Velk-RV70")) {
+        if (tile->getController() == QLatin1String("Knob")
+            && !ModelCatalogue::instance().modelOrBlank(m_modelKey).knobVolumeBar) {
             const QString uuid = tile->getActionUUID();
             if (uuid == QLatin1String("com.corvel.vantor.device.brightness"))
                 tile->setTmpDisplayString(QStringLiteral("%1%").arg(brightness));

@@ -148,6 +148,14 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
         model.usage = object.value("usage").toInt(-1);
         model.logo = logoForm(object.value("logo").toObject());
         model.logo.animated = object.value("animatedLogo").toBool(false);
+        model.pictureSet = object.value("pictureSet").toString();
+        model.titleFontSize = object.value("titleFontSize").toInt(model.titleFontSize);
+        model.knobCornerRadius = object.value("knobCornerRadius").toInt(model.knobCornerRadius);
+        model.knobVolumeBar = object.value("knobVolumeBar").toBool(false);
+        model.smallKeys = intList(object.value("smallKeys"));
+        model.directionSwitch = object.value("directionSwitch").toString();
+        model.secondaryScreen = object.value("secondaryScreen").toBool(false);
+        model.sceneKeyPictures = object.value("sceneKeyPictures").toBool(false);
 
         if (!model.layout.isEmpty()) {
             const QJsonObject layout = layouts.value(model.layout).toObject();
@@ -167,8 +175,9 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
             const QJsonObject knobs = layout.value("knobs").toObject();
             for (auto it = knobs.begin(); it != knobs.end(); ++it) {
                 const QJsonArray codes = it.value().toArray();
-                model.knobs.insert(
-                    it.key().toInt(), KnobCodes {codes.at(0).toInt(-1), codes.at(1).toInt(-1), codes.at(2).toInt(-1)});
+                model.knobs.insert(it.key().toInt(),
+                    KnobCodes {codes.at(0).toInt(-1), codes.at(1).toInt(-1), codes.at(2).toInt(-1),
+                        codes.at(3).toString(), codes.at(4).toString(), codes.at(5).toString()});
             }
             model.sceneKeys = intList(layout.value("sceneKeys"));
             model.touchStrip = intList(layout.value("touchStrip"));
@@ -209,6 +218,17 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
     m_largeKey = stringList(table.value("largeKeyDevices"));
     m_finishAlways = stringList(table.value("finishAlwaysDevices"));
     m_mainlandChinaOnly = stringList(table.value("mainlandChinaOnlyDevices"));
+    const QJsonObject lists = table.value("modelLists").toObject();
+    for (auto it = lists.constBegin(); it != lists.constEnd(); ++it)
+        m_modelLists.insert(it.key(), stringList(it.value()));
+    const QJsonObject pictures = table.value("modelPictures").toObject();
+    for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
+        for (const QString& key : stringList(it.value())) {
+            if (m_modelPictures.contains(key))
+                m_loadError = QStringLiteral("model %1 has two pictures").arg(key);
+            m_modelPictures.insert(key, it.key());
+        }
+    }
     const QJsonObject lamp = table.value("lampDevice").toObject();
     m_lampVendorId = hexValue(lamp.value("vid"));
     m_lampProductId = hexValue(lamp.value("pid"));
@@ -221,6 +241,13 @@ const ModelCatalogue::Model* ModelCatalogue::model(const QString& modelKey) cons
 {
     const auto it = m_models.constFind(modelKey);
     return it == m_models.constEnd() ? nullptr : &it.value();
+}
+
+const ModelCatalogue::Model& ModelCatalogue::modelOrBlank(const QString& modelKey) const
+{
+    static const Model blank;
+    const Model* found = model(modelKey);
+    return found ? *found : blank;
 }
 
 QString ModelCatalogue::modelKeyByVidPid(int vendorId, int productId) const

@@ -40,11 +40,15 @@ public:
         int code = -1;
     };
 
+    // A knob's hardware codes and the log line the key-event routing writes for each (empty for none).
     struct KnobCodes
     {
         int press = -1;
         int counterClockwise = -1;
         int clockwise = -1;
+        QString pressLog;
+        QString counterClockwiseLog;
+        QString clockwiseLog;
     };
 
     // The boot-logo form: the screen resolution a still picture must have, and the library conversion with the
@@ -79,6 +83,23 @@ public:
         QHash<QString, QSize> keySizes;
         QHash<QString, QSize> largeKeySizes;
         LogoForm logo;
+        // The model's own pictures for built-in actions: their file names start with this set's name and an
+        // underscore ("RV70_changePage1"); empty for the common pictures.
+        QString pictureSet;
+        // The title size a tile uses when its state names none.
+        int titleFontSize = 8;
+        // The corner radius of a knob tile's picture; -1 rounds it to a circle.
+        int knobCornerRadius = -1;
+        // Whether a knob tile of a volume action draws the level as a bar.
+        bool knobVolumeBar = false;
+        // Locations of keys whose picture has the small key size.
+        QList<int> smallKeys;
+        // Whether the model has a secondary screen, to which its "SecondaryScreen" tiles send their pictures.
+        bool secondaryScreen = false;
+        // Whether the view shows the scene keys as plain pictures rather than as buttons.
+        bool sceneKeyPictures = false;
+        // The display-mode models' direction switch: "shown", "hidden", or empty where the view decides.
+        QString directionSwitch;
 
         // From the model's layout; a model without a layout has no tiles and a 1 x 1 grid.
         int columns = 1;
@@ -86,9 +107,13 @@ public:
         QString locationRule;
         QList<int> mapped;
         QList<Tile> tiles;
+        // Knob codes by the knob tile's location.
         QHash<int, KnobCodes> knobs;
+        // The codes of the previous, default and next scene keys.
         QList<int> sceneKeys;
+        // The codes of the touch strip's swipe left and swipe right.
         QList<int> touchStrip;
+        // The codes of the display-mode keys.
         QList<int> modeKeys;
 
         bool hasUsbIds() const { return vendorId >= 0 && productId >= 0; }
@@ -106,6 +131,8 @@ public:
     QString loadError() const { return m_loadError; }
 
     const Model* model(const QString& modelKey) const;
+    // The model, or a blank one (no tiles, no pictures of its own) for a key the catalogue does not list.
+    const Model& modelOrBlank(const QString& modelKey) const;
     // Every model key in table order.
     QStringList modelKeys() const { return m_order; }
     // "" when no model has the pair.
@@ -126,6 +153,13 @@ public:
     // The two models sold only in mainland China, which ask for the Chinese language before they connect.
     bool isMainlandChinaOnlyDevice(int vendorId, int productId) const;
     QStringList mainlandChinaOnlyDevices() const { return m_mainlandChinaOnly; }
+    // Named groups of models treated alike, in table order: "actionFamily1" to "actionFamily5" and the
+    // "...Excluded" and "...Models" lists of the action catalogue's offer rules; "keypadTabs",
+    // "keypadInformationTabs", "keypadKnobTabs" and "secondaryScreenTabs" (the controller tabs a model shows).
+    // Empty for an unknown name.
+    QStringList modelList(const QString& name) const { return m_modelLists.value(name); }
+    // The resource path of the model's picture in the scene panel; empty for a model without one.
+    QString modelPicture(const QString& modelKey) const { return m_modelPictures.value(modelKey); }
 
 private:
     QHash<QString, Model> m_models;
@@ -138,6 +172,8 @@ private:
     QStringList m_largeKey;
     QStringList m_finishAlways;
     QStringList m_mainlandChinaOnly;
+    QHash<QString, QStringList> m_modelLists;
+    QHash<QString, QString> m_modelPictures;
     int m_lampVendorId = -1;
     int m_lampProductId = -1;
     QString m_loadError;

@@ -1,132 +1,550 @@
 #include "plugins/vtpluginmanager.h"
 
-#include "appcore/callrecorder.h"
+#include "appcore/utilities.h"
+#include "plugins/pluginhostservices.h"
+#include "plugins/vtpluginserver.h"
+#include "plugins/webengineview.h"
+#include "profiles/plugindata.h"
+#include "profiles/vtstorecachehandler.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QList>
-#include <QMutex>
+#include <QJsonDocument>
 #include <QMutexLocker>
-#include <QPair>
+#include <QProcess>
+#include <QTimer>
+#include <QWebSocket>
 
 namespace {
 
-struct StandInPlugins
-{
-    QMutex mutex;
-    QList<QPair<QString, QJsonObject>> plugins;
-};
+const QString kPluginSuffix = QStringLiteral(".vtPlugin");
+const QString kObsStudioFolder = QStringLiteral("com.corvel.vantor.obsstudio.vtPlugin");
+const QString kObsStudioRestrictedModel = QStringLiteral("Vantor[L046D]");
 
-StandInPlugins& standInPlugins()
+// The built-in folders, in the order their names are tested.
+const QStringList& builtInFolderNames()
 {
-    static StandInPlugins registry;
-    return registry;
+    static const QStringList names {
+        QStringLiteral("com.corvel.vantor.profile.backtoparent.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.profile.openchild.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.profile.rotate.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.page.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.device.brightness.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.quickcontrol.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.quicktool.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.browser.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.soundboard.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.system.hotkey.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.system.KnobOperatingGroup.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.system.hotkeySwitch.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.system.multimedia.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.system.open.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.system.password.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.system.text.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.system.website.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.mouse.event.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.multiactions.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.touchbar.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.obsstudio.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.vmix.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.youtube.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.network.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.plain.text.vtPlugin"),
+    };
+    return names;
 }
 
-// The folder and catalogue entry of the registered plugin that lists the UUID; an empty folder when none does.
-QPair<QString, QJsonObject> standInAction(const QString& actionUUID)
+QFileInfoList pluginFolders(const QString& root)
+{
+    return QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+bool listsAction(const QJsonObject& manifest, const QString& actionUUID, QJsonObject* action)
+{
+    const QJsonArray actions = manifest.value(QLatin1String("Actions")).toArray();
+    for (const QJsonValue& value : actions) {
+        const QJsonValue uuid = value.toObject().value(QLatin1String("UUID"));
+        if (uuid.isString() && uuid.toString() == actionUUID) {
+            *action = value.toObject();
+            return true;
+        }
+    }
+    return false;
+}
+
+QString folderOf(const QString& root, const QString& folderName)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(root + folderName).absoluteFilePath()));
+}
+
+// True when the path lies inside the folder, comparing whole path components.
+bool liesInside(const QString& path, const QString& folder)
+{
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    const QString nativePath = QDir::toNativeSeparators(path);
+    QString prefix = QDir::toNativeSeparators(folder);
+    if (nativePath == prefix)
+        return true;
+    if (!prefix.endsWith(QDir::separator()))
+        prefix += QDir::separator();
+    return nativePath.startsWith(prefix);
+}
+
+} // namespace
+
+QMutex VTPluginManager::releaseMutex;
+VTPluginManager* VTPluginManager::instancePointer = nullptr;
+bool VTPluginManager::instancePointerRelease = false;
+
+VTPluginManager::VTPluginManager(LanguageUtilities* languageUtilities, QObject* parent)
+    : QObject(parent)
+    , languageUtilities(languageUtilities)
+{
+    const QString exeParent
+        = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath();
+    privatePluginsPath = QDir::toNativeSeparators(QDir::cleanPath(exeParent) + QStringLiteral("/Resources/plugins/"));
+    thirdPartyPluginsPath = QDir::toNativeSeparators(Utilities::getAppDataLocation() + QStringLiteral("/plugins/"));
+}
+
+VTPluginManager::~VTPluginManager()
+{
+    QMutexLocker locker(&releaseMutex);
+    isShuttingDown = true;
+    const QStringList identifiers = pluginCodes.keys();
+    for (const QString& identifier : identifiers) {
+        const PluginCode pluginCode = pluginCodes.take(identifier);
+        disposePluginCode(pluginCode);
+        delete pluginCode.webSocket;
+    }
+}
+
+VTPluginManager* VTPluginManager::instance(LanguageUtilities* languageUtilities, QObject* parent)
+{
+    if (!instancePointer && !instancePointerRelease)
+        instancePointer = new VTPluginManager(languageUtilities, parent);
+    return instancePointer;
+}
+
+void VTPluginManager::release()
+{
+    if (instancePointerRelease)
+        return;
+    instancePointerRelease = true;
+    delete std::exchange(instancePointer, nullptr);
+}
+
+bool VTPluginManager::isInstancePointerRelease()
+{
+    return instancePointerRelease;
+}
+
+void VTPluginManager::setSoftwareUUID(const QString& uuid)
+{
+    softwareUUID = uuid;
+}
+
+QString VTPluginManager::getSoftwareUUID() const
+{
+    return softwareUUID;
+}
+
+void VTPluginManager::setSoftwareCategory(const QString& category)
+{
+    softwareCategory = category;
+}
+
+LanguageUtilities* VTPluginManager::getLanguageUtilities() const
+{
+    return languageUtilities;
+}
+
+QString VTPluginManager::getPrivatePluginsPath() const
+{
+    return privatePluginsPath;
+}
+
+QString VTPluginManager::getThirdPartyPluginsPath() const
+{
+    return thirdPartyPluginsPath;
+}
+
+bool VTPluginManager::isPrivatePluginFolderName(const QString& folderName)
+{
+    if (!folderName.endsWith(kPluginSuffix))
+        return false;
+    for (const QString& builtIn : builtInFolderNames()) {
+        if (folderName.contains(builtIn))
+            return true;
+    }
+    return false;
+}
+
+QHash<QString, QJsonObject> VTPluginManager::getPrivatePluginsData()
+{
+    loadPrivatePlugins();
+    return privatePluginsData;
+}
+
+QList<QPair<QString, QJsonObject>> VTPluginManager::getThirdPartyPluginsData()
+{
+    loadThirdPartyPlugins();
+    return thirdPartyPluginsData;
+}
+
+void VTPluginManager::loadPrivatePlugins()
+{
+    if (isPrivatePluginsLoaded)
+        return;
+    isPrivatePluginsLoaded = true;
+    for (const QFileInfo& folder : pluginFolders(privatePluginsPath)) {
+        const QString name = folder.fileName();
+        if (!isPrivatePluginFolderName(name))
+            continue;
+        QFile file(QDir::toNativeSeparators(folder.absoluteFilePath() + QStringLiteral("/manifest.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        if (!document.isNull() && !document.isEmpty())
+            privatePluginsData.insert(name, document.object());
+    }
+}
+
+void VTPluginManager::loadThirdPartyPlugins()
+{
+    if (isThirdPartyPluginsLoaded)
+        return;
+    isThirdPartyPluginsLoaded = true;
+    QFileInfoList folders = pluginFolders(thirdPartyPluginsPath);
+    // Oldest first; folders created at the same time keep their name order.
+    std::stable_sort(folders.begin(), folders.end(),
+        [](const QFileInfo& a, const QFileInfo& b) { return a.birthTime() < b.birthTime(); });
+    for (const QFileInfo& folder : std::as_const(folders)) {
+        if (folder.absoluteFilePath().endsWith(kPluginSuffix))
+            loadPlugin(folder.absoluteFilePath());
+    }
+}
+
+QJsonObject VTPluginManager::findActionEntry(const QString& actionUUID, QString* folderPath)
 {
     if (actionUUID.isEmpty())
         return {};
-    StandInPlugins& registry = standInPlugins();
-    QMutexLocker locker(&registry.mutex);
-    for (const auto& plugin : std::as_const(registry.plugins)) {
-        const QJsonArray actions = plugin.second.value(QLatin1String("Actions")).toArray();
-        for (const QJsonValue& action : actions) {
-            if (action.toObject().value(QLatin1String("UUID")).toString() == actionUUID)
-                return {plugin.first, action.toObject()};
+    QJsonObject action;
+    for (auto it = privatePluginsData.cbegin(); it != privatePluginsData.cend(); ++it) {
+        if (listsAction(it.value(), actionUUID, &action)) {
+            if (folderPath)
+                *folderPath = folderOf(privatePluginsPath, it.key());
+            return action;
+        }
+    }
+    for (const auto& plugin : std::as_const(thirdPartyPluginsData)) {
+        if (listsAction(plugin.second, actionUUID, &action)) {
+            if (folderPath)
+                *folderPath = folderOf(thirdPartyPluginsPath, plugin.first);
+            return action;
         }
     }
     return {};
 }
 
-QJsonObject standInManifest(const QString& folderName)
+QString VTPluginManager::findPluginPathByUUID(const QString& actionUUID)
 {
-    StandInPlugins& registry = standInPlugins();
-    QMutexLocker locker(&registry.mutex);
-    for (const auto& plugin : std::as_const(registry.plugins)) {
-        if (!folderName.isEmpty() && QFileInfo(plugin.first).fileName() == folderName)
+    QString path;
+    findActionEntry(actionUUID, &path);
+    return path;
+}
+
+QJsonObject VTPluginManager::findActionDataFromPluginByUUID(const QString& actionUUID)
+{
+    return findActionEntry(actionUUID, nullptr);
+}
+
+QJsonObject VTPluginManager::getThirdPartyPluginData(const QString& folderName)
+{
+    for (const auto& plugin : std::as_const(thirdPartyPluginsData)) {
+        if (plugin.first == folderName)
             return plugin.second;
     }
     return {};
 }
 
-} // namespace
-
-VTPluginManager::VTPluginManager(QObject* parent)
-    : QObject(parent)
-{ }
-
-VTPluginManager* VTPluginManager::instance(LanguageUtilities* languageUtilities, QObject* parent)
+QJsonObject VTPluginManager::getPrivatePluginData(const QString& folderName)
 {
-    Q_UNUSED(languageUtilities)
-    Q_UNUSED(parent)
-    static VTPluginManager* manager = new VTPluginManager;
-    return manager;
+    return privatePluginsData.value(folderName);
 }
 
 bool VTPluginManager::isPluginRemoved(const QString& modelKey, const QString& actionUUID)
 {
-    CallRecorder::record(QStringLiteral("VTPluginManager::isPluginRemoved"), {modelKey, actionUUID});
-    if (actionUUID.isEmpty())
+    if (instancePointerRelease)
+        return true;
+    VTPluginManager* manager = instance();
+    const QString path = manager->findPluginPathByUUID(actionUUID);
+    if (path.isEmpty())
+        return !actionUUID.isEmpty();
+    const QString folder = QFileInfo(path).fileName();
+    QJsonObject manifest = manager->getThirdPartyPluginData(folder);
+    if (manifest.isEmpty())
+        manifest = manager->getPrivatePluginData(folder);
+    const PluginData plugin(manifest);
+    if (plugin.actions.isEmpty())
         return false;
-    const QString folder = standInAction(actionUUID).first;
-    return folder.isEmpty() || !QFileInfo::exists(folder);
+    const QStringList devices = VTStoreCacheHandler::getDeviceArrayByPluginName(folder);
+    if (plugin.privateAPI)
+        return modelKey == kObsStudioRestrictedModel && folder == kObsStudioFolder && !devices.contains(modelKey);
+    if (!devices.isEmpty())
+        return !devices.contains(modelKey);
+    return !QFileInfo::exists(Utilities::getVantorPluginsPath() + QLatin1Char('/') + folder);
 }
 
-QString VTPluginManager::findPluginPathByUUID(const QString& actionUUID)
+QString VTPluginManager::getPluginUUID()
 {
-    CallRecorder::record(QStringLiteral("VTPluginManager::findPluginPathByUUID"), {actionUUID});
-    return standInAction(actionUUID).first;
+    const QList<QString> taken = pluginCodes.keys();
+    QString identifier;
+    do {
+        identifier = Utilities::getRandomString(32, true, false);
+    } while (taken.contains(identifier) || issuedPropertyInspectorUUIDs.contains(identifier));
+    return identifier;
 }
 
-QJsonObject VTPluginManager::findActionDataFromPluginByUUID(const QString& actionUUID)
+QString VTPluginManager::issuePropertyInspectorUUID()
 {
-    CallRecorder::record(QStringLiteral("VTPluginManager::findActionDataFromPluginByUUID"), {actionUUID});
-    return standInAction(actionUUID).second;
+    const QString identifier = getPluginUUID();
+    issuedPropertyInspectorUUIDs.insert(identifier);
+    return identifier;
 }
 
-QJsonObject VTPluginManager::getThirdPartyPluginData(const QString& folderName)
+bool VTPluginManager::isIssuedPropertyInspectorUUID(const QString& identifier) const
 {
-    CallRecorder::record(QStringLiteral("VTPluginManager::getThirdPartyPluginData"), {folderName});
-    return standInManifest(folderName);
+    return !identifier.isEmpty() && issuedPropertyInspectorUUIDs.contains(identifier);
 }
 
-QJsonObject VTPluginManager::getPrivatePluginData(const QString& folderName)
+void VTPluginManager::revokePropertyInspectorUUID(const QString& identifier)
 {
-    CallRecorder::record(QStringLiteral("VTPluginManager::getPrivatePluginData"), {folderName});
-    return {};
+    issuedPropertyInspectorUUIDs.remove(identifier);
+}
+
+// ---- registry ----
+
+void VTPluginManager::disposePluginCode(const PluginCode& pluginCode)
+{
+    if (pluginCode.process) {
+        // Ending a running process reports a crash at once; nothing may handle that while the registry is locked.
+        QObject::disconnect(pluginCode.process, nullptr, nullptr, nullptr);
+        pluginCode.process->close();
+        pluginCode.process->kill();
+        delete pluginCode.process;
+    }
+    if (pluginCode.webView) {
+        QObject::disconnect(pluginCode.webView, nullptr, nullptr, nullptr);
+        pluginCode.webView->close();
+        delete pluginCode.webView;
+    }
+}
+
+bool VTPluginManager::setPluginWebSocket(const QString& identifier, QWebSocket* socket)
+{
+    if (identifier.isEmpty())
+        return false;
+    QMutexLocker locker(&releaseMutex);
+    PluginCode pluginCode = pluginCodes.value(identifier);
+    pluginCode.webSocket = socket;
+    pluginCode.isRegistered = true;
+    pluginCodes.insert(identifier, pluginCode);
+    return true;
+}
+
+bool VTPluginManager::setPluginCode(const QString& identifier, PluginCode pluginCode)
+{
+    if (identifier.isEmpty())
+        return false;
+    QMutexLocker locker(&releaseMutex);
+    pluginCodes.insert(identifier, pluginCode);
+    return true;
 }
 
 PluginCode VTPluginManager::getPluginCode(const QString& identifier)
 {
-    CallRecorder::record(QStringLiteral("VTPluginManager::getPluginCode"), {identifier});
-    return {};
+    QMutexLocker locker(&releaseMutex);
+    return pluginCodes.value(identifier);
 }
 
 PluginCode VTPluginManager::getPluginCode(const QString& folderName, const QString& folderPath)
 {
-    CallRecorder::record(QStringLiteral("VTPluginManager::getPluginCode"), {folderName, folderPath});
+    if (folderName.isEmpty() && folderPath.isEmpty())
+        return {};
+    QString prefix;
+    if (folderName.isEmpty()) {
+        prefix = QDir::toNativeSeparators(folderPath);
+    } else {
+        const QString directory = folderPath.isEmpty() ? Utilities::getVantorPluginsPath() : folderPath;
+        prefix = QDir::toNativeSeparators(directory + QLatin1Char('/') + folderName);
+    }
+    QMutexLocker locker(&releaseMutex);
+    for (const PluginCode& pluginCode : std::as_const(pluginCodes)) {
+        if (liesInside(pluginCode.codePath, prefix))
+            return pluginCode;
+    }
     return {};
+}
+
+PluginCode VTPluginManager::getPluginCode(QWebSocket* socket)
+{
+    if (!socket)
+        return {};
+    QMutexLocker locker(&releaseMutex);
+    for (const PluginCode& pluginCode : std::as_const(pluginCodes)) {
+        if (pluginCode.webSocket == socket)
+            return pluginCode;
+    }
+    return {};
+}
+
+QHash<QString, PluginCode> VTPluginManager::getAllPluginCode()
+{
+    QMutexLocker locker(&releaseMutex);
+    return pluginCodes;
+}
+
+bool VTPluginManager::updatePluginCodeSocket(QWebSocket* oldSocket, QWebSocket* newSocket)
+{
+    if (!oldSocket)
+        return false;
+    QMutexLocker locker(&releaseMutex);
+    for (auto it = pluginCodes.begin(); it != pluginCodes.end(); ++it) {
+        if (it->webSocket == oldSocket) {
+            it->webSocket = newSocket;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VTPluginManager::removePluginCode(QWebSocket* socket)
+{
+    if (!socket)
+        return false;
+    QMutexLocker locker(&releaseMutex);
+    auto it = std::find_if(pluginCodes.begin(), pluginCodes.end(),
+        [socket](const PluginCode& pluginCode) { return pluginCode.webSocket == socket; });
+    if (it == pluginCodes.end())
+        return false;
+    if (isShuttingDown || it->isPropertyInspector) {
+        const PluginCode pluginCode = *it;
+        pluginCodes.erase(it);
+        PluginHostServices::instance()->removeMonitorApplication(pluginCode.uuid);
+        disposePluginCode(pluginCode);
+        socket->deleteLater();
+        VTPluginServer::instance()->removeWebsocketDisconnection(socket);
+        return true;
+    }
+    const QString identifier = it.key();
+    QTimer::singleShot(0, this, [this, identifier] { restartPlugin(identifier); });
+    return false;
+}
+
+bool VTPluginManager::removePluginCode(const QString& folderName)
+{
+    if (folderName.isEmpty())
+        return false;
+    QMutexLocker locker(&releaseMutex);
+    auto it = std::find_if(pluginCodes.begin(), pluginCodes.end(),
+        [&folderName](const PluginCode& pluginCode) { return pluginCode.folderName == folderName; });
+    if (it == pluginCodes.end())
+        return false;
+    const PluginCode pluginCode = *it;
+    pluginCodes.erase(it);
+    PluginHostServices::instance()->removeMonitorApplication(pluginCode.uuid);
+    disposePluginCode(pluginCode);
+    if (pluginCode.webSocket) {
+        pluginCode.webSocket->deleteLater();
+        VTPluginServer::instance()->removeWebsocketDisconnection(pluginCode.webSocket);
+    }
+    return true;
+}
+
+void VTPluginManager::onUninstallPlugin(const QString& folderName, const QString& folderPath)
+{
+    const QString prefix = QDir::toNativeSeparators(folderPath + QLatin1Char('/') + folderName);
+    PluginCode pluginCode;
+    {
+        QMutexLocker locker(&releaseMutex);
+        auto it = std::find_if(pluginCodes.begin(), pluginCodes.end(),
+            [&prefix](const PluginCode& entry) { return liesInside(entry.codePath, prefix); });
+        if (it == pluginCodes.end())
+            return;
+        pluginCode = *it;
+        pluginCodes.erase(it);
+    }
+    if (pluginCode.webSocket)
+        pluginCode.webSocket->close(QWebSocketProtocol::CloseCodeNormal, QString());
+    PluginHostServices::instance()->removeMonitorApplication(pluginCode.uuid);
+    disposePluginCode(pluginCode);
+}
+
+void VTPluginManager::changeReststartPluginProgressLoadedState()
+{
+    // Nothing about the entries changes before the process monitor starts; the lock keeps the monitor's first
+    // snapshot from overlapping a change made now.
+    QMutexLocker locker(&releaseMutex);
 }
 
 QStringList VTPluginManager::getApplicationToMonitorByActionUUID(const QString& actionUUID)
 {
-    CallRecorder::record(QStringLiteral("VTPluginManager::getApplicationToMonitorByActionUUID"), {actionUUID});
-    return {};
+    return getApplicationToMonitorByPluginPath(findPluginPathByUUID(actionUUID));
 }
 
-void VTPluginManager::addStandInPlugin(const QString& folderPath, const QJsonObject& manifest)
+QStringList VTPluginManager::getApplicationToMonitorByPluginPath(const QString& pluginPath)
 {
-    StandInPlugins& registry = standInPlugins();
-    QMutexLocker locker(&registry.mutex);
-    registry.plugins.append({QDir::cleanPath(folderPath), manifest});
+    if (pluginPath.isEmpty())
+        return {};
+    const QJsonArray applications = Utilities::getManifestJsonData(pluginPath)
+                                        .value(QLatin1String("ApplicationsToMonitor"))
+                                        .toObject()
+                                        .value(QLatin1String("mac"))
+                                        .toArray();
+    QStringList list;
+    for (const QJsonValue& application : applications)
+        list.append(application.toString());
+    return list;
 }
 
-void VTPluginManager::clearStandInPlugins()
+// ---- launch ----
+
+QPair<QString, QJsonObject> VTPluginManager::loadPlugin(const QString& pluginPath)
 {
-    StandInPlugins& registry = standInPlugins();
-    QMutexLocker locker(&registry.mutex);
-    registry.plugins.clear();
+    const QJsonObject manifest = Utilities::getManifestJsonData(pluginPath);
+    if (manifest.isEmpty())
+        return {};
+    const QString folderName = QFileInfo(pluginPath).fileName();
+    const QPair<QString, QJsonObject> pair {folderName, manifest};
+    // An updated plugin must not keep the manifest it had before.
+    auto listed = std::find_if(thirdPartyPluginsData.begin(), thirdPartyPluginsData.end(),
+        [&folderName](const QPair<QString, QJsonObject>& plugin) { return plugin.first == folderName; });
+    if (listed != thirdPartyPluginsData.end())
+        *listed = pair;
+    else
+        thirdPartyPluginsData.append(pair);
+    return pair;
+}
+
+void VTPluginManager::restartPlugin(const QString& identifier)
+{
+    const PluginCode pluginCode = getPluginCode(identifier);
+    removePluginCode(pluginCode.folderName);
+}
+
+void VTPluginManager::reloadJSPlugins(bool isWakeUp)
+{
+    QMutexLocker locker(&releaseMutex);
+    for (auto it = pluginCodes.begin(); it != pluginCodes.end(); ++it) {
+        if (!it->webView)
+            continue;
+        it->webSocket = nullptr;
+        it->isWakeUpPending = isWakeUp;
+        it->webView->reload();
+    }
 }

@@ -1,41 +1,118 @@
 #pragma once
 
-// Stand-in until the plugin host is built: every operation records its call through CallRecorder
-// (appcore/callrecorder.h) and answers as an empty plugin catalogue and an empty registry would.
-
 #include "plugins/plugincode.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QMutex>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 class LanguageUtilities;
+class QWebSocket;
 
+// The process-wide plugin manager: the catalogues of the built-in plugins (shipped in <exe>/../Resources/plugins/,
+// only read) and of the installed plugins (<AppData>/plugins/, started when first read), the lookups from an action
+// UUID or a folder name to a plugin, and the registry of running plugins and connected property inspectors.
+//
+// Lock order: the plugin server's lock first, then releaseMutex, which guards the registry only.
 class VTPluginManager : public QObject
 {
     Q_OBJECT
 
 public:
+    // Null after release(); every other caller than the main window passes two nulls.
     static VTPluginManager* instance(LanguageUtilities* languageUtilities = nullptr, QObject* parent = nullptr);
+    // Final: afterwards instance() returns null and creates nothing.
+    static void release();
+    static bool isInstancePointerRelease();
 
-    // True for any action UUID but the empty one: no plugin folder is known for it.
-    static bool isPluginRemoved(const QString& modelKey, const QString& actionUUID);
+    ~VTPluginManager() override;
+
+    void setSoftwareUUID(const QString& softwareUUID);
+    QString getSoftwareUUID() const;
+    void setSoftwareCategory(const QString& softwareCategory);
+    LanguageUtilities* getLanguageUtilities() const;
+
+    // ---- catalogues ----
+    // A built-in folder ends in ".vtPlugin" and contains one of the built-in folder names (both case-sensitive).
+    static bool isPrivatePluginFolderName(const QString& folderName);
+    QString getPrivatePluginsPath() const;
+    QString getThirdPartyPluginsPath() const;
+    QHash<QString, QJsonObject> getPrivatePluginsData();
+    QList<QPair<QString, QJsonObject>> getThirdPartyPluginsData();
+    void loadPrivatePlugins();
+    void loadThirdPartyPlugins();
+    // Built-in folders first, then the installed ones in load order; the first action whose "UUID" is equal wins.
     QString findPluginPathByUUID(const QString& actionUUID);
     QJsonObject findActionDataFromPluginByUUID(const QString& actionUUID);
     QJsonObject getThirdPartyPluginData(const QString& folderName);
     QJsonObject getPrivatePluginData(const QString& folderName);
-    PluginCode getPluginCode(const QString& identifier);
-    PluginCode getPluginCode(const QString& folderName, const QString& folderPath);
-    QStringList getApplicationToMonitorByActionUUID(const QString& actionUUID);
+    // True when the action's plugin is not available for devices of that model.
+    static bool isPluginRemoved(const QString& modelKey, const QString& actionUUID);
+    // A fresh identifier: 32 upper-case letters and digits, no registry key and no issued inspector identifier.
+    QString getPluginUUID();
 
-    // Stand-in catalogue: a plugin folder and its manifest, so that callers can be exercised against plugins that
-    // exist before the real catalogue does. A UUID listed in the "Actions" of a registered manifest whose folder
-    // exists is found, and counts as not removed for every model; the folder's name is the plugin's folder name for
-    // both manifest lookups.
-    static void addStandInPlugin(const QString& folderPath, const QJsonObject& manifest);
-    static void clearStandInPlugins();
+    // ---- identifiers of property-inspector pages ----
+    // The identifier to hand to a property-inspector page the application opens. Only identifiers issued here may
+    // register as inspectors; each stays valid (a reloaded page registers again) until it is revoked when the page
+    // is closed for good.
+    QString issuePropertyInspectorUUID();
+    bool isIssuedPropertyInspectorUUID(const QString& identifier) const;
+    void revokePropertyInspectorUUID(const QString& identifier);
+
+    // ---- registry ----
+    bool setPluginWebSocket(const QString& identifier, QWebSocket* socket);
+    bool setPluginCode(const QString& identifier, PluginCode pluginCode);
+    PluginCode getPluginCode(const QString& identifier);
+    // The running plugin whose code lies inside that folder (the directory defaults to the installed plugins folder
+    // when empty); the folder is compared as whole path components, so "a.vtPlugin" never finds "ab.vtPlugin".
+    PluginCode getPluginCode(const QString& folderName, const QString& folderPath);
+    PluginCode getPluginCode(QWebSocket* socket);
+    QHash<QString, PluginCode> getAllPluginCode();
+    bool updatePluginCodeSocket(QWebSocket* oldSocket, QWebSocket* newSocket);
+    // A lost connection: an inspector's entry (or any entry while shutting down) goes at once; a plugin is restarted
+    // on a later turn of the event loop.
+    bool removePluginCode(QWebSocket* socket);
+    bool removePluginCode(const QString& folderName);
+    void onUninstallPlugin(const QString& folderName, const QString& folderPath);
+    void changeReststartPluginProgressLoadedState();
+    QStringList getApplicationToMonitorByActionUUID(const QString& actionUUID);
+    static QStringList getApplicationToMonitorByPluginPath(const QString& pluginPath);
+
+    // ---- launch ----
+    // Lists the installed plugin folder (a folder listed before gets its fresh manifest) and starts it. An empty
+    // pair when its manifest does not read.
+    QPair<QString, QJsonObject> loadPlugin(const QString& pluginPath);
+    void restartPlugin(const QString& identifier);
+    void reloadJSPlugins(bool isWakeUp);
+
+    static QMutex releaseMutex;
 
 private:
-    explicit VTPluginManager(QObject* parent = nullptr);
+    explicit VTPluginManager(LanguageUtilities* languageUtilities, QObject* parent = nullptr);
+
+    QJsonObject findActionEntry(const QString& actionUUID, QString* folderPath);
+    // Ends the entry's process and page; the caller decides about its socket.
+    static void disposePluginCode(const PluginCode& pluginCode);
+
+    static VTPluginManager* instancePointer;
+    static bool instancePointerRelease;
+
+    LanguageUtilities* languageUtilities = nullptr;
+    QString softwareUUID;
+    QString softwareCategory;
+    bool isShuttingDown = false;
+    QString privatePluginsPath;
+    bool isPrivatePluginsLoaded = false;
+    QHash<QString, QJsonObject> privatePluginsData;
+    QString thirdPartyPluginsPath;
+    bool isThirdPartyPluginsLoaded = false;
+    QList<QPair<QString, QJsonObject>> thirdPartyPluginsData;
+    QHash<QString, PluginCode> pluginCodes;
+    QSet<QString> issuedPropertyInspectorUUIDs;
 };

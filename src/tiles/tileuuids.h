@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// Action UUIDs and model keys the key tile treats specially; compared whole and case-sensitively.
+// Action UUIDs and picture sets the key tile treats specially; compared whole and case-sensitively.
 namespace vt::tiles {
 
 using vt::actions::isGroupKind;
@@ -21,12 +21,8 @@ inline const QString kMicrophone = QStringLiteral("com.corvel.vantor.quickcontro
 inline const QString kPageIndicator = QStringLiteral("com.corvel.vantor.page.indicator");
 inline const QString kPageGoto = QStringLiteral("com.corvel.vantor.page.goto");
 
-inline const QString kVelkRV70 = QStringLiteral("Velk-RV70");
-inline const QString kVelkRV20 = QStringLiteral("Velk-RV20");
-
-// The models whose knob keeps one page-change action on every page, and whose knob shows the RV50 brightness picture.
-bool isRV50KnobGroupModel(const QString& modelKey);
-// The models whose key at column 3, row 0 is a 140-pixel key.
-bool isLargeKeyModel(const QString& modelKey);
+// The picture sets of the model catalogue that have pictures of their own for the tile's built-in actions.
+inline const QString kTouchStripPictureSet = QStringLiteral("RV70");
+inline const QString kThreeKnobPictureSet = QStringLiteral("RV50");
 
 } // namespace vt::tiles

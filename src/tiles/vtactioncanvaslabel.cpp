@@ -2,6 +2,7 @@
 
 #include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
@@ -149,12 +150,11 @@ void VTActionCanvasLabel::changeStyles(bool clicked)
     else if (m_controller == QLatin1String("SecondaryScreen"))
         setStyleSheet(QStringLiteral("QLabel { border: none; background-color: transparent; }"));
 
-    const QString modelKey = getCurrentDeviceUUID();
-    if (modelKey == QLatin1String("Velk-RV20") && m_controller == QLatin1String("Keypad")
-        && (m_location == 16 || m_location == 17))
+    const ModelCatalogue::Model& model = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID());
+    if (m_controller == QLatin1String("Keypad") && model.smallKeys.contains(m_location))
         setStyleSheet(flatStyle(clicked));
-    else if (modelKey == QLatin1String("Velk-RV70") && m_controller == QLatin1String("Knob"))
-        setStyleSheet(roundStyle(clicked, 10));
+    else if (m_controller == QLatin1String("Knob") && model.knobCornerRadius >= 0)
+        setStyleSheet(roundStyle(clicked, model.knobCornerRadius));
 }
 
 void VTActionCanvasLabel::changeToClickStyles()
@@ -248,8 +248,6 @@ void VTActionCanvasLabel::setActionData(const ActionData& actionData)
 {
     stopPerformMultiAction();
     m_actionData = actionData;
-    if (m_location == RenderingTileLocation)
-        return;
 
     const QString modelKey = getCurrentDeviceUUID();
     const QPair<int, int> coordinates = Utilities::getCoordinatesByLocation(modelKey, m_location);

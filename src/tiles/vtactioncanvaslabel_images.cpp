@@ -2,6 +2,7 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "platform/pathcomponent.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
@@ -113,7 +114,7 @@ void VTActionCanvasLabel::setImage(const QString& image)
 
     const QString modelKey = getCurrentDeviceUUID();
     if (m_actionData.uuid == kPageChange && m_controller == QLatin1String("Knob")
-        && (modelKey == kVelkRV70 || isRV50KnobGroupModel(modelKey))) {
+        && ModelCatalogue::instance().isPageChangeKnobDevice(modelKey)) {
         // The pages of the scene this tile's own device shows, not of whichever device is current in the window.
         const QJsonArray pages = VTProfileManager::instance()
                                      ->getProfilePages(m_mainProfileName, m_mainProfilePath)
@@ -170,18 +171,21 @@ void VTActionCanvasLabel::resetImage()
 QString VTActionCanvasLabel::getMultimediaActionImage(int actionIndex) const
 {
     const bool knob = m_controller == QLatin1String("Knob");
-    const bool rv70 = getCurrentDeviceUUID() == kVelkRV70;
+    const bool stripPictures
+        = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).pictureSet == kTouchStripPictureSet;
     switch (actionIndex) {
     case 0:
         if (!knob)
             return QStringLiteral("Images/btn_media_prev_track");
-        return rv70 ? QStringLiteral("Images/RV70_btn_media_volume.png") : QStringLiteral("Images/btn_media_volume");
+        return stripPictures ? QStringLiteral("Images/RV70_btn_media_volume.png")
+                             : QStringLiteral("Images/btn_media_volume");
     case 1:
     case 22:
-        return knob && rv70 ? QStringLiteral("Images/RV70_btn_media_play_pause")
-                            : QStringLiteral("Images/btn_media_play_pause");
+        return knob && stripPictures ? QStringLiteral("Images/RV70_btn_media_play_pause")
+                                     : QStringLiteral("Images/btn_media_play_pause");
     case 18:
-        return rv70 ? QStringLiteral("Images/RV70_btn_media_volume") : QStringLiteral("Images/btn_media_volume");
+        return stripPictures ? QStringLiteral("Images/RV70_btn_media_volume")
+                             : QStringLiteral("Images/btn_media_volume");
     default:
         return multimediaImages().value(actionIndex);
     }
@@ -189,13 +193,11 @@ QString VTActionCanvasLabel::getMultimediaActionImage(int actionIndex) const
 
 QString VTActionCanvasLabel::getDeviceBrightnessActionImage(int actionIndex) const
 {
-    const QString modelKey = getCurrentDeviceUUID();
+    const QString pictureSet = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).pictureSet;
     const bool knob = m_controller == QLatin1String("Knob");
     if (actionIndex == 0) {
-        if (knob && modelKey == kVelkRV70)
-            return QStringLiteral("Images/RV70_btn_keybrightness_increase");
-        if (knob && isRV50KnobGroupModel(modelKey))
-            return QStringLiteral("Images/RV50_btn_keybrightness_increase");
+        if (knob && (pictureSet == kTouchStripPictureSet || pictureSet == kThreeKnobPictureSet))
+            return QStringLiteral("Images/%1_btn_keybrightness_increase").arg(pictureSet);
         return QStringLiteral("Images/btn_keybrightness_increase");
     }
     if (actionIndex == 1)
@@ -205,7 +207,7 @@ QString VTActionCanvasLabel::getDeviceBrightnessActionImage(int actionIndex) con
 
 QString VTActionCanvasLabel::getDevicePageChangeActionImage() const
 {
-    if (getCurrentDeviceUUID() == kVelkRV70) {
+    if (ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).pictureSet == kTouchStripPictureSet) {
         const int page = getCurrentPags();
         if (page >= 1 && page <= 6)
             return QStringLiteral("Images/RV70_changePage%1").arg(page);
@@ -251,6 +253,13 @@ QString VTActionCanvasLabel::getCustomImagesAbsolutePath(const QString& image)
         }
     }
     return folder + newName;
+}
+
+QString VTActionCanvasLabel::customImagePathToRead(const QString& image)
+{
+    if (image == QLatin1String("state0.png"))
+        return getCustomImagesAbsolutePath(image);
+    return QDir::toNativeSeparators(m_currentProfilePath + QStringLiteral("/Images/")) + image;
 }
 
 QString VTActionCanvasLabel::getOldCustomImagesAbsolutePath(const QString& image) const

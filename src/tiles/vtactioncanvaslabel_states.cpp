@@ -2,6 +2,7 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "platform/pathcomponent.h"
 #include "plugins/vtpluginmanager.h"
 #include "tiles/tileuuids.h"
@@ -377,7 +378,7 @@ void VTActionCanvasLabel::setTitleItalicState(bool italic)
 
 int VTActionCanvasLabel::getTitleFontSize(int state) const
 {
-    const int fallback = getCurrentDeviceUUID() == kVelkRV70 ? 13 : 8;
+    const int fallback = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).titleFontSize;
     const QJsonValue value = ownState(state).value(QLatin1String("FontSize"));
     const int size = value.isString() ? value.toString().toInt() : value.toInt(0);
     return size == 0 ? fallback : size;

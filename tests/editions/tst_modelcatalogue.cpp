@@ -152,6 +152,7 @@ private Q_SLOTS:
     void knobCodes_data();
     void knobCodes();
     void layoutSpecifics();
+    void tileLooks();
     void lookupsRejectOtherKeys_data();
     void lookupsRejectOtherKeys();
 
@@ -315,29 +316,41 @@ void TestModelCatalogue::knobCodes_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("location");
     QTest::addColumn<QList<int>>("codes");
+    // The log lines of press, counter-clockwise and clockwise turn; empty for none.
+    QTest::addColumn<QStringList>("logs");
 
     for (const QString& key : kLayouts.value("Layout5")) {
         const QByteArray name = rowName(key).toUtf8();
-        QTest::addRow("%s knob 7", name.constData()) << key << 3 << 0 << 7 << QList<int> {0x35, 0x50, 0x51};
-        QTest::addRow("%s knob 8", name.constData()) << key << -1 << -1 << 8 << QList<int> {0x33, 0x90, 0x91};
-        QTest::addRow("%s knob 9", name.constData()) << key << -1 << -1 << 9 << QList<int> {0x34, 0x60, 0x61};
+        QTest::addRow("%s knob 7", name.constData())
+            << key << 3 << 0 << 7 << QList<int> {0x35, 0x50, 0x51}
+            << QStringList {"0x35旋钮被按下", "0x50旋钮逆时针旋转", "0x51旋钮顺时针旋转"};
+        QTest::addRow("%s knob 8", name.constData())
+            << key << -1 << -1 << 8 << QList<int> {0x33, 0x90, 0x91}
+            << QStringList {"0x33旋钮被按下", "0x90旋钮逆时针旋转", "0x91旋钮顺时针旋转"};
+        QTest::addRow("%s knob 9", name.constData()) << key << -1 << -1 << 9 << QList<int> {0x34, 0x60, 0x61}
+                                                     << QStringList {"0x34旋钮被按下", "0x60旋钮逆时针旋转", ""};
     }
     const QList<QList<int>> stripKnobs
         = {{0x37, 0xA0, 0xA1}, {0x35, 0x50, 0x51}, {0x33, 0x90, 0x91}, {0x36, 0x70, 0x71}};
+    const auto numbered = [](const QString& label) {
+        return QStringList {label + "旋钮被按下", label + "旋钮减", label + "旋钮加"};
+    };
     for (int knob = 0; knob < 4; ++knob)
         QTest::newRow(qPrintable(QStringLiteral("Velk-RV70 knob %1").arg(knob + 1)))
-            << "Velk-RV70" << knob << 2 << -1 << stripKnobs.at(knob);
+            << "Velk-RV70" << knob << 2 << -1 << stripKnobs.at(knob) << numbered(QString::number(knob + 1));
     const QList<int> k380Columns = {0, 3, 2, 1};
     for (int knob = 0; knob < 4; ++knob)
         QTest::newRow(qPrintable(QStringLiteral("VL_K380 knob %1").arg(knob + 1)))
-            << "VL_K380" << k380Columns.at(knob) << 2 << -1 << stripKnobs.at(knob);
-    QTest::newRow("Velk-RV90 J7") << "Velk-RV90" << 5 << 2 << -1 << QList<int> {0x32, 0x80, 0x81};
-    QTest::newRow("Velk-RV90 J5") << "Velk-RV90" << 0 << 2 << -1 << QList<int> {0x33, 0x90, 0x91};
-    QTest::newRow("Velk-RV90 J6") << "Velk-RV90" << 0 << 1 << -1 << QList<int> {0x34, 0x60, 0x61};
-    QTest::newRow("Velk-RV90 J8") << "Velk-RV90" << 0 << 0 << -1 << QList<int> {0x35, 0x50, 0x51};
-    QTest::newRow("Velk-RV90 J10") << "Velk-RV90" << 5 << 1 << -1 << QList<int> {0x36, 0x70, 0x71};
-    QTest::newRow("Velk-RV90 J9") << "Velk-RV90" << 5 << 0 << -1 << QList<int> {0x37, 0xA0, 0xA1};
-    QTest::newRow("Velk-RV20 knob 18") << "Velk-RV20" << -1 << -1 << 18 << QList<int> {0x23, 0x32, 0x33};
+            << "VL_K380" << k380Columns.at(knob) << 2 << -1 << stripKnobs.at(knob)
+            << numbered(QString::number(knob + 1));
+    QTest::newRow("Velk-RV90 J7") << "Velk-RV90" << 5 << 2 << -1 << QList<int> {0x32, 0x80, 0x81} << numbered("J7");
+    QTest::newRow("Velk-RV90 J5") << "Velk-RV90" << 0 << 2 << -1 << QList<int> {0x33, 0x90, 0x91} << numbered("J5");
+    QTest::newRow("Velk-RV90 J6") << "Velk-RV90" << 0 << 1 << -1 << QList<int> {0x34, 0x60, 0x61} << numbered("J6");
+    QTest::newRow("Velk-RV90 J8") << "Velk-RV90" << 0 << 0 << -1 << QList<int> {0x35, 0x50, 0x51} << numbered("J8");
+    QTest::newRow("Velk-RV90 J10") << "Velk-RV90" << 5 << 1 << -1 << QList<int> {0x36, 0x70, 0x71} << numbered("J10");
+    QTest::newRow("Velk-RV90 J9") << "Velk-RV90" << 5 << 0 << -1 << QList<int> {0x37, 0xA0, 0xA1} << numbered("J9");
+    QTest::newRow("Velk-RV20 knob 18") << "Velk-RV20" << -1 << -1 << 18 << QList<int> {0x23, 0x32, 0x33}
+                                       << QStringList {"旋钮按下", "旋钮减", "旋钮加"};
 }
 
 void TestModelCatalogue::knobCodes()
@@ -347,6 +360,7 @@ void TestModelCatalogue::knobCodes()
     QFETCH(int, row);
     QFETCH(int, location);
     QFETCH(QList<int>, codes);
+    QFETCH(QStringList, logs);
 
     if (column >= 0) {
         const int atCell = Utilities::getLocationByCoordinates(modelKey, column, row);
@@ -361,6 +375,7 @@ void TestModelCatalogue::knobCodes()
     QVERIFY(model.knobs.contains(location));
     const ModelCatalogue::KnobCodes knob = model.knobs.value(location);
     QCOMPARE((QList<int> {knob.press, knob.counterClockwise, knob.clockwise}), codes);
+    QCOMPARE((QStringList {knob.pressLog, knob.counterClockwiseLog, knob.clockwiseLog}), logs);
 }
 
 void TestModelCatalogue::layoutSpecifics()
@@ -423,6 +438,36 @@ void TestModelCatalogue::layoutSpecifics()
             ++counts[tile.controller];
         QCOMPARE(counts, it.value());
     }
+}
+
+void TestModelCatalogue::tileLooks()
+{
+    // Which models have pictures, sizes and controls of their own: every other model has the common ones.
+    const QStringList threeKnobPictures
+        = {"Velk-RV50", "Velk-RV50 ", "WQ74K8", "VQR-TWO", "Velk-RV50E", "TRV21", "TRV21E", "TRV21R", "TapfleetKB"};
+    for (const QString& key : catalogue().modelKeys()) {
+        const Model& model = modelOf(key);
+        const bool strip = key == QLatin1String("Velk-RV70");
+        QCOMPARE(model.pictureSet,
+            strip                                 ? QStringLiteral("RV70")
+                : threeKnobPictures.contains(key) ? QStringLiteral("RV50")
+                                                  : QString());
+        QCOMPARE(model.titleFontSize, strip ? 13 : 8);
+        QCOMPARE(model.knobCornerRadius, strip ? 10 : -1);
+        QCOMPARE(model.knobVolumeBar, strip);
+        const QList<int> smallKeys = key == QLatin1String("Velk-RV20") ? QList<int> {16, 17, 18} : QList<int> {};
+        QCOMPARE(model.smallKeys, smallKeys);
+        QCOMPARE(model.secondaryScreen, key == QLatin1String("LIRU") || key == QLatin1String("JN6IN1"));
+        QCOMPARE(model.sceneKeyPictures, key == QLatin1String("WQ74K8"));
+        const QStringList shown = {"Vantor[L046D]", "WQ35H6", "QM-6184"};
+        const QStringList hidden = {"ZT5", "Vantor[L583D]"};
+        QCOMPARE(model.directionSwitch,
+            shown.contains(key)        ? QStringLiteral("shown")
+                : hidden.contains(key) ? QStringLiteral("hidden")
+                                       : QString());
+    }
+    QCOMPARE(catalogue().modelOrBlank("no such model").pictureSet, QString());
+    QCOMPARE(catalogue().modelOrBlank("no such model").titleFontSize, 8);
 }
 
 void TestModelCatalogue::lookupsRejectOtherKeys_data()

@@ -1,7 +1,7 @@
 #pragma once
 
-// A scene with one page in a fresh profiles folder, a device object of a given model, and plugin folders registered
-// with the plugin catalogue, for the key tile's tests.
+// A scene with one page in a fresh profiles folder, a device object of a given model, and installed plugin folders
+// in the plugin catalogue (removed from disk again when the fixture ends), for the key tile's tests.
 
 #include "appcore/callrecorder.h"
 #include "appcore/languageutilities.h"
@@ -9,6 +9,8 @@
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "support/installedplugins.h"
+#include "support/pluginpeer.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace vt::test {
 
@@ -30,7 +33,6 @@ public:
     {
         QDir().mkpath(Utilities::getVantorProfilePath());
         CallRecorder::instance()->clear();
-        VTPluginManager::clearStandInPlugins();
         device = std::make_unique<VTDevice>(LanguageUtilities::instance());
         device->setCurrentDeviceUUID(modelKey);
         scene = VTProfileManager::instance()->createProfile(modelKey, QString());
@@ -39,7 +41,9 @@ public:
     ~TileFixture()
     {
         qDeleteAll(tiles);
-        VTPluginManager::clearStandInPlugins();
+        peers.clear();
+        for (const QString& folder : std::as_const(pluginFolders))
+            removePluginFolder(folder);
     }
 
     VTActionCanvasLabel* tile(int location, const QString& controller = QStringLiteral("Keypad"))
@@ -61,15 +65,36 @@ public:
     QString plugin(const QString& uuid, const QJsonArray& states, const QList<QPair<QString, QColor>>& pictures = {},
         const QJsonObject& extra = {})
     {
-        const QString folder = plugins.filePath(uuid + QStringLiteral(".vtPlugin"));
+        const QString folder = QDir(Utilities::getVantorPluginsPath()).filePath(uuid + QStringLiteral(".vtPlugin"));
+        removePluginFolder(folder);
         for (const auto& picture : pictures)
             writePicture(QDir(folder).filePath(picture.first), picture.second);
         QDir().mkpath(folder);
         QJsonObject action = extra;
         action.insert(QStringLiteral("UUID"), uuid);
         action.insert(QStringLiteral("States"), states);
-        VTPluginManager::addStandInPlugin(folder, QJsonObject {{QStringLiteral("Actions"), QJsonArray {action}}});
+        installPlugin(QFileInfo(folder).fileName(), QJsonObject {{QStringLiteral("Actions"), QJsonArray {action}}});
+        pluginFolders.append(folder);
         return folder;
+    }
+
+    // A plugin folder listing several actions (objects with at least "UUID").
+    QString pluginWithActions(const QString& folderName, const QJsonArray& actions)
+    {
+        const QString folder = QDir(Utilities::getVantorPluginsPath()).filePath(folderName);
+        removePluginFolder(folder);
+        installPlugin(folderName, QJsonObject {{QStringLiteral("Actions"), actions}});
+        pluginFolders.append(folder);
+        return folder;
+    }
+
+    // The running plugin of that folder, connected to the plugin server; null when it could not register.
+    PluginPeer* listen(const QString& pluginFolder)
+    {
+        peers.push_back(std::make_unique<PluginPeer>());
+        if (!peers.back()->attach(pluginFolder))
+            return nullptr;
+        return peers.back().get();
     }
 
     static void writePicture(const QString& path, const QColor& color, const QSize& size = QSize(72, 72))
@@ -111,7 +136,8 @@ public:
     std::unique_ptr<VTDevice> device;
     ProfileData scene;
     ProfileData page;
-    QTemporaryDir plugins;
+    QStringList pluginFolders;
+    std::vector<std::unique_ptr<PluginPeer>> peers;
     QList<VTActionCanvasLabel*> tiles;
 };
 

@@ -3,6 +3,7 @@
 #include "appcore/utilities.h"
 #include "platform/device/vtdevice.h"
 #include "profiles/vtprofilemanager.h"
+#include "support/installedplugins.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -77,7 +78,7 @@ private Q_SLOTS:
     void supportsWebIcon();
     void deleteRequest_data();
     void deleteRequest();
-    void installingOnUnplacedAndRenderingTiles();
+    void installingOnUnplacedAndPlacedTiles();
     void resetLeavesButtonTileAlone();
     void deviceRecordCarriesTheKeyPicture();
     void stopWakesAWaitingWorker();
@@ -484,26 +485,27 @@ void TstActionCanvasLabel::deleteRequest()
     QCOMPARE(recorder->count(QStringLiteral("VTActionCanvasLabel::deleteAction")), askFirst ? 0 : 1);
 }
 
-void TstActionCanvasLabel::installingOnUnplacedAndRenderingTiles()
+void TstActionCanvasLabel::installingOnUnplacedAndPlacedTiles()
 {
     ActionData record;
     record.coordinates = QStringLiteral("9,9");
     record.uuid = QStringLiteral("com.example.counter.action");
     record.userTitleEnabled = false;
-
-    VTActionCanvasLabel* rendering = makeTile(VTActionCanvasLabel::RenderingTileLocation);
-    rendering->setActionData(record);
-    QCOMPARE(rendering->getActionData().coordinates, QStringLiteral("9,9"));
-    QCOMPARE(CallRecorder::instance()->count(QStringLiteral("VTPluginManager::findPluginPathByUUID")), 0);
+    const QString folder = vt::test::installActionPlugin(record.uuid, {{QStringLiteral("UserTitleEnabled"), true}});
 
     VTActionCanvasLabel* unplaced = makeTile(-1);
     unplaced->setActionData(record);
     QCOMPARE(unplaced->getActionData().coordinates, QStringLiteral("-1,-1"));
-    QCOMPARE(CallRecorder::instance()->calls(QStringLiteral("VTPluginManager::findPluginPathByUUID")),
-        QList<QVariantList> {{record.uuid}});
+    QCOMPARE(unplaced->getPluginFilePath(), QDir::toNativeSeparators(folder));
+    QVERIFY(unplaced->getActionData().userTitleEnabled);
+
     // No plugin lists the UUID: the record keeps its own catalogue flags.
-    QVERIFY(!unplaced->getActionData().userTitleEnabled);
-    QVERIFY(unplaced->getPluginFilePath().isEmpty());
+    ActionData unlisted = record;
+    unlisted.uuid = QStringLiteral("com.example.unlisted.action");
+    VTActionCanvasLabel* orphan = makeTile(-1);
+    orphan->setActionData(unlisted);
+    QVERIFY(!orphan->getActionData().userTitleEnabled);
+    QVERIFY(orphan->getPluginFilePath().isEmpty());
 
     VTActionCanvasLabel* placed = makeTile(4);
     placed->setActionData(record);

@@ -1,5 +1,9 @@
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
 
+#include "platform/linux/activewindowwatcher_linux.h"
+#include "platform/linux/processtable_linux.h"
+
+#include <QCoreApplication>
 #include <QMutexLocker>
 
 namespace {
@@ -15,6 +19,8 @@ MonitorDisplayFrontApplicationTool::MonitorDisplayFrontApplicationTool(QObject* 
 
 MonitorDisplayFrontApplicationTool::~MonitorDisplayFrontApplicationTool()
 {
+    // The watcher's thread raises signals at this object: it ends before the object does.
+    delete m_watcher;
     QMutexLocker locker(&s_instanceMutex);
     if (s_instance == this)
         s_instance = nullptr;
@@ -67,4 +73,42 @@ QList<ProfileInformation> MonitorDisplayFrontApplicationTool::getMonitorApplicat
 {
     QMutexLocker locker(&m_mutex);
     return m_applications;
+}
+
+void MonitorDisplayFrontApplicationTool::startThread()
+{
+    if (m_watcher)
+        return;
+    m_watcher = new ActiveWindowWatcher;
+    connect(m_watcher, &ActiveWindowWatcher::activeProcessChanged, this,
+        &MonitorDisplayFrontApplicationTool::onActiveProcessChanged, Qt::QueuedConnection);
+    m_watcher->start();
+}
+
+void MonitorDisplayFrontApplicationTool::updateAppVisibleState(bool visible)
+{
+    m_appVisible = visible;
+}
+
+void MonitorDisplayFrontApplicationTool::onActiveProcessChanged(qint64 pid)
+{
+    if (pid == QCoreApplication::applicationPid())
+        return;
+    const ProcessTable::Process front = pid > 0 ? ProcessTable::process(pid) : ProcessTable::Process();
+    QList<ProfileInformation> inFront;
+    QSet<QString> models;
+    for (const ProfileInformation& entry : getMonitorApplications()) {
+        if (!models.contains(entry.deviceUUID) && ProcessTable::matches(front, entry.appIdentifier)) {
+            models.insert(entry.deviceUUID);
+            inFront.append(entry);
+        }
+    }
+    const QSet<QString> left = m_modelsInFront - models;
+    m_modelsInFront = models;
+    for (const ProfileInformation& entry : inFront)
+        Q_EMIT sigTargetApplicationDisplayFront(entry);
+    if (m_appVisible)
+        return;
+    for (const QString& model : left)
+        Q_EMIT sigSwitchToDefaultScene(model);
 }

@@ -1,0 +1,5 @@
+#include "catalogue/vtmultiactionconfigwidget.h"
+
+VTMultiActionConfigWidget::VTMultiActionConfigWidget(QWidget* parent)
+    : QWidget(parent)
+{ }

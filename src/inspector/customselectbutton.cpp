@@ -1,0 +1,5 @@
+#include "inspector/customselectbutton.h"
+
+CustomSelectButton::CustomSelectButton(QWidget* parent)
+    : MenuSelectButton(Behaviour {false, true, false}, parent)
+{ }

@@ -1,0 +1,185 @@
+#include "mainwindow/vantor.h"
+
+#include "appcore/languageutilities.h"
+#include "appcore/utilities.h"
+#include "devices/vtactioncanvaswidget.h"
+#include "editions/vtcoreconfiguration.h"
+#include "mainwindow/pendingservices.h"
+#include "mainwindow/runtimeenvironment.h"
+#include "mainwindow/vantorsubwindowfactory.h"
+#include "mainwindow/vtsystemtrayicon.h"
+#include "platform/monitor/monitorapplicationstool.h"
+#include "platform/monitor/monitordisplayfrontapplicationtool.h"
+#include "plugins/vtpluginmanager.h"
+#include "plugins/vtpluginserver.h"
+#include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
+#include "settings/vtsetting.h"
+
+#include <QJsonObject>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace {
+
+const QString ZoriVersionSuffix = QStringLiteral(" - O") + QStringLiteral("2.10.179.426");
+
+} // namespace
+
+Vantor::Vantor(QWidget* parent)
+    : Vantor(std::make_unique<VantorSubWindowFactory>(), parent)
+{ }
+
+Vantor::Vantor(std::unique_ptr<VantorSubWindowFactory> factory, QWidget* parent)
+    : QWidget(parent)
+    , m_factory(std::move(factory))
+{
+    construct();
+}
+
+QString Vantor::windowTitleFor(const QString& editionId, const QString& softwareName)
+{
+    return editionId == QLatin1String("ZORI") ? softwareName + ZoriVersionSuffix : softwareName;
+}
+
+QSize Vantor::minimumSizeFor(const QString& editionId)
+{
+    if (editionId == QLatin1String("PRUVANT")) {
+        return {1466, 980};
+    }
+    if (editionId == QLatin1String("Corvel")) {
+        return {1130, 800};
+    }
+    return {980, 800};
+}
+
+void Vantor::construct()
+{
+    setWindowFlags(Qt::WindowFlags(0xa00c000));
+    const QString editionId = VTCoreConfiguration::getSoftwareUUID();
+    setMinimumSize(minimumSizeFor(editionId));
+    setWindowTitle(windowTitleFor(editionId, VTCoreConfiguration::getSoftwareName()));
+
+    checkRuntimeEnvironment();
+
+    const QString savedDevice = Utilities::getCurrentDevice();
+    if (!savedDevice.isEmpty()
+        && !VTCoreConfiguration::isSupportThisDevice(VTCoreConfiguration::getDeviceInfoName(savedDevice))) {
+        Utilities::saveCurrentDevice(
+            VTCoreConfiguration::getDeviceByDeviceInfoName(VTCoreConfiguration::getSupportedDefaultDevice()));
+    }
+
+    MonitorApplicationsTool::instance(nullptr);
+    MonitorDisplayFrontApplicationTool::instance(nullptr);
+    PendingServices::createMonitorsAndServers(this);
+
+    VTProfileManager* profiles = VTProfileManager::instance();
+    connect(profiles, &VTProfileManager::sigImportProfile, this, &Vantor::onImportProfile);
+    registerScenes();
+    PendingServices::importDefaultProfile();
+    profiles->loadCurrentProfileData();
+
+    // Null once released: a process makes one plugin manager for its whole run.
+    if (VTPluginManager* plugins = VTPluginManager::instance(LanguageUtilities::instance())) {
+        plugins->setSoftwareUUID(editionId);
+        plugins->setSoftwareCategory(VTCoreConfiguration::getCategory());
+        plugins->getPrivatePluginsData();
+        plugins->getThirdPartyPluginsData();
+    }
+
+    initWidget();
+
+    notificationCenterAddObserver();
+    registerSystemPowerNotifications();
+    notificationIOServiceAddMatching();
+    connectSystemSignal();
+
+    QTimer::singleShot(0, this, &Vantor::createTrayIcon);
+    // The network devices' server of the one edition that has them arrives with the network-device bridge.
+    QTimer::singleShot(250, this, [this] {
+        if (m_setting) {
+            m_setting->checkForUpdatesInBackground();
+        }
+    });
+}
+
+void Vantor::checkRuntimeEnvironment()
+{
+    RuntimeEnvironment::check(RuntimeEnvironment::defaultResourceFolder());
+}
+
+void Vantor::registerScenes()
+{
+    VTProfileManager* profiles = VTProfileManager::instance();
+    const QStringList names = profiles->getAllMainVTProfileNames();
+    for (const QString& name : names) {
+        const ProfileData data = profiles->loadProfile(name);
+        if (data.isEmpty()) {
+            continue;
+        }
+        const QString appIdentifier = data.manifestObject().value(QStringLiteral("AppIdentifier")).toString();
+        profiles->insertManifestProfileName(
+            ProfileInformation(data.folderName, data.folderPath, data.deviceUUID, data.name, appIdentifier));
+    }
+}
+
+void Vantor::createTrayIcon()
+{
+    m_trayIcon = new VTSystemTrayIcon(true, true, this);
+    connect(m_trayIcon, &VTSystemTrayIcon::sigShowVantor, this, &Vantor::showVantor);
+    connect(m_trayIcon, &VTSystemTrayIcon::sigShowStore, this, &Vantor::showStoreWindow);
+    connect(m_trayIcon, &VTSystemTrayIcon::sigShowSetting, this, &Vantor::showSettingWindow);
+    connect(m_trayIcon, &VTSystemTrayIcon::sigExitVantor, this, &Vantor::exitVantor);
+    m_trayIcon->setVisible(true);
+}
+
+void Vantor::showEvent(QShowEvent* event)
+{
+    MonitorDisplayFrontApplicationTool::instance()->updateAppVisibleState(true);
+    if (!m_firstShow) {
+        m_firstShow = true;
+        m_savedGeometry = geometry();
+        PendingServices::startPluginProcessMonitor(this);
+        connect(MonitorApplicationsTool::instance(), &MonitorApplicationsTool::applicationLaunchedStateChanged, this,
+            [](const QString& identifier, const QString& application, bool launched) {
+                if (launched) {
+                    VTPluginServer::instance()->applicationDidLaunch(identifier, application);
+                } else {
+                    PendingServices::applicationDidTerminate(identifier, application);
+                }
+            });
+        MonitorApplicationsTool::instance()->startThread();
+        MonitorDisplayFrontApplicationTool* front = MonitorDisplayFrontApplicationTool::instance();
+        connect(front, &MonitorDisplayFrontApplicationTool::sigTargetApplicationDisplayFront, this,
+            &Vantor::onFrontApplicationDisplayed);
+        connect(front, &MonitorDisplayFrontApplicationTool::sigSwitchToDefaultScene, this,
+            &Vantor::trySwitchingToDefaultScene);
+        front->startThread();
+        QTimer::singleShot(1000, this, &Vantor::connectToDevices);
+    }
+    for (int delayMs : {0, 100}) {
+        QTimer::singleShot(delayMs, this, [this] {
+            activateWindow();
+            raise();
+        });
+    }
+    QWidget::showEvent(event);
+}
+
+void Vantor::onFrontApplicationDisplayed(const ProfileInformation& entry)
+{
+    if (entry.deviceUUID != Utilities::getCurrentDevice() || entry.profileID.isEmpty() || entry.folderPath.isEmpty()
+        || !isMinimized() || VTProfileManager::instance()->getCurrentMainVTProfileName() == entry.profileID) {
+        return;
+    }
+    m_sceneWidget->onSwitchProfile(entry.deviceUUID, entry.profileID);
+}
+
+void Vantor::onImportProfile(const QString& modelKey, const ProfileInformation& information)
+{
+    onProfileChanged(information, true);
+    m_sceneWidget->onAddProfile(information);
+    if (m_setting) {
+        m_setting->initEditProfileWidget(modelKey);
+    }
+}

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "platform/profileinformation.h"
+
+#include <QList>
+#include <QMutex>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class HotplugMonitor;
+class SystemPowerWatch;
+class SystemScreenSaverWatch;
+class VantorSubWindowFactory;
+class VTActionCanvasLabel;
+class VTActionCanvasWidget;
+class VTDebugger;
+class VTDeviceProfileManageWidget;
+class VTDevice;
+class VTIconLibrary;
+class VTMultiActionConfigWidget;
+class VTPropertyInspectorWidget;
+class VTSetting;
+class VTStore;
+class VTSystemTrayIcon;
+class VTToolbarWidget;
+class VTUploadDialog;
+
+// The application's main window and its composition root: it creates the long-lived services in a fixed order,
+// builds and wires every sub-window, follows hot-plug, sleep, wake and screen lock to connect and release keypads,
+// minimises instead of closing, and owns the quit, restart and data-reset paths.
+class Vantor : public QWidget
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("tiles/vtactioncanvaslabel.h")
+    Q_MOC_INCLUDE("platform/device/vtdevice.h")
+
+public:
+    explicit Vantor(QWidget* parent = nullptr);
+    // Tests give a factory of their own sub-windows; the window takes ownership of it.
+    Vantor(std::unique_ptr<VantorSubWindowFactory> factory, QWidget* parent = nullptr);
+    ~Vantor() override;
+
+    static QString windowTitleFor(const QString& editionId, const QString& softwareName);
+    static QSize minimumSizeFor(const QString& editionId);
+
+    void pressedWindow();
+    void runInBackground(const QList<QString>& arguments);
+    void trySwitchingToDefaultScene(const QString& modelKey);
+    void closeSubWindows();
+    void updateDisplay(const QString& modelKey);
+
+    void connectToDevices();
+    void disconnectFromDevices(bool lockScreen);
+    void connectToDevice(int vendorId, int productId, const QString& serialNumber);
+    void disconnectFromDevice(int vendorId, int productId, const QString& serialNumber);
+
+    void setScreenLockState(bool locked) { m_screenLocked = locked; }
+    void setComputerSleepState(bool sleeping) { m_computerSleeping = sleeping; }
+    bool isScreenLocked() const { return m_screenLocked; }
+    bool isComputerSleeping() const { return m_computerSleeping; }
+    bool isRestarting() const { return m_restart; }
+
+    // The platform's notices, each turned into the operations above.
+    void onScreenLocked();
+    void onScreenUnlocked();
+    void onSystemWillSleep();
+    void onSystemWillPowerOn();
+
+    // Sub-windows, for the start-up sequence and tests.
+    VTActionCanvasWidget* canvas() const { return m_canvas; }
+    VTDebugger* debugger() const { return m_debugger; }
+    VTSetting* settingWindow() const { return m_setting; }
+    VTStore* storeWindow() const { return m_store; }
+    VTUploadDialog* uploadDialog() const { return m_uploadDialog; }
+    VTToolbarWidget* toolbar() const { return m_toolbar; }
+    VTMultiActionConfigWidget* multiActionConfigWidget() const { return m_multiActionConfigWidget; }
+    VTPropertyInspectorWidget* propertyInspector() const { return m_propertyInspector; }
+    VTSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    VTIconLibrary* iconLibrary() const { return m_iconLibrary; }
+    VTDeviceProfileManageWidget* sceneWidget() const { return m_sceneWidget; }
+    QWidget* searchWidget() const { return m_searchWidget; }
+    QWidget* actionTree() const { return m_actionTree; }
+    HotplugMonitor* hotplugMonitor() const { return m_hotplug; }
+
+    // The exit question's answer for tests: a hook that is given the dialog and decides instead of the user.
+    using ExitDialogHook = std::function<bool(class QDialog* dialog)>;
+    static void setExitDialogHook(ExitDialogHook hook);
+    // The mainland-China question's answer for tests: 0 switch to Chinese, 1 exit, 2 cancel.
+    using MainlandChinaHook = std::function<int()>;
+    static void setMainlandChinaHook(MainlandChinaHook hook);
+
+public Q_SLOTS:
+    void restoreWindow(QString arguments);
+    void loadPlugin(const QString& pluginName, const QString& pluginsFolder);
+    void updatePlugin(const QString& pluginName, const QString& pluginsFolder);
+    void uninstallPlugin(const QString& fileName, const QString& pluginsFolder);
+    void loadIconPack(const QString& packName, const QString& iconsFolder);
+    void updateIconPack(const QString& packName, const QString& iconsFolder);
+    void uninstallIconPack(const QString& packName, const QString& iconsFolder);
+    void onUninstallUpdateVantorStoreDownloadedData(const QString& category, const QString& fileName);
+    void quitApp();
+    void showVantor();
+    void exitVantor();
+    void onUsbDeviceChanged(const QString& displayName);
+    void onProfileChanged(const ProfileInformation& information, bool notify);
+    void onProfileChanged(const ProfileInformation& information);
+    void onCreateProfile();
+    void onProfileAppIdentifierChanged(const ProfileInformation& information);
+    void onRenameProfile(const ProfileInformation& information);
+    void onRemoveProfile(const ProfileInformation& information);
+    void onImportProfile(const QString& modelKey, const ProfileInformation& information);
+    void onSelectProfile(const ProfileInformation& information);
+    void showDebuggerWindow();
+    void showIconLibraryWindow();
+    void showStoreWindow(const QString& parameter);
+    void showSettingWindow();
+    void onRestartApplication();
+    void onResetApplicationData();
+    void onDeviceDisconnected(VTDevice* device);
+    void onDeviceConnected(VTDevice* device);
+    void onConnectActionCanvasLabelSignal(QList<VTActionCanvasLabel*> labels);
+    void handlingDeviceUnplugEvent(int vendorId, int productId, QString serialNumber, bool plugged);
+    void restartApp();
+    void showActionCanvasWidget();
+    void showMultiActionConfigWidget(VTActionCanvasLabel* tile);
+    void showKnobOperatingGroupActionConfigWidget(VTActionCanvasLabel* tile);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void construct();
+    void checkRuntimeEnvironment();
+    void registerScenes();
+    void initWidget();
+    void connectSettingWindow();
+    void connectStoreWindow();
+    void connectScenePanel();
+    void connectCanvas();
+    void connectPropertyInspector();
+    void connectPanels();
+    void buildLayouts();
+    void applyToolbarEdition();
+    void createTrayIcon();
+    void onFrontApplicationDisplayed(const ProfileInformation& entry);
+    void setDeviceStatusTitle(bool connected);
+    void onDeviceDisconnectNotification(VTDevice* device, const QString& text);
+    void onPluginChanged(const QString& pluginName, const QString& pluginsFolder);
+    void quitEventLoop();
+    // Makes the scene the model's current one; a scene without identifier or path falls back to the model's first.
+    void switchDeviceScene(const QString& modelKey, QString profileName, QString profilePath);
+    void clearCopiedAction();
+
+    void notificationCenterAddObserver();
+    void registerSystemPowerNotifications();
+    void notificationIOServiceAddMatching();
+    void connectSystemSignal();
+    void notificationCenterRemoveObserver();
+    void deregisterSystemPowerNotifications();
+    void notificationIOServiceRemoveMatching();
+
+    // Calls into the catalogue, the search widget and the property inspector, gathered in one file while those
+    // classes are being built.
+    void treeNormalSetup();
+    void treeMultiActionsSetup();
+    void treeKnobOperatingGroupSetup();
+    void treeShowPlugin(const QString& pluginName, const QString& pluginsFolder);
+    void treeHidePlugin(const QString& pluginName, const QString& pluginsFolder);
+    void treeUpdatePlugin(const QString& pluginName, const QString& pluginsFolder);
+    void treeUninstallPlugin(const QString& pluginName, const QString& pluginsFolder);
+    void searchCurrentDeviceChanged(const QString& modelKey);
+    void inspectorShowSelectActionTipsWidget();
+    void inspectorClosePluginInstallerWindows();
+    void inspectorShowMultiActionConfigWidget(bool shown);
+
+    std::unique_ptr<VantorSubWindowFactory> m_factory;
+    bool m_restart = false;
+    bool m_firstShow = false;
+    bool m_screenLocked = false;
+    bool m_computerSleeping = false;
+    QMutex m_deviceMutex;
+    bool m_maximized = false;
+    QRect m_savedGeometry;
+    VTSystemTrayIcon* m_trayIcon = nullptr;
+    VTDebugger* m_debugger = nullptr;
+    VTIconLibrary* m_iconLibrary = nullptr;
+    VTSetting* m_setting = nullptr;
+    VTStore* m_store = nullptr;
+    VTActionCanvasWidget* m_canvas = nullptr;
+    VTPropertyInspectorWidget* m_propertyInspector = nullptr;
+    QWidget* m_searchWidget = nullptr;
+    QWidget* m_actionTree = nullptr;
+    VTToolbarWidget* m_toolbar = nullptr;
+    VTMultiActionConfigWidget* m_multiActionConfigWidget = nullptr;
+    VTDeviceProfileManageWidget* m_sceneWidget = nullptr;
+    QMutex m_currentDeviceMutex;
+    VTUploadDialog* m_uploadDialog = nullptr;
+
+    HotplugMonitor* m_hotplug = nullptr;
+    SystemPowerWatch* m_powerWatch = nullptr;
+    SystemScreenSaverWatch* m_lockWatch = nullptr;
+};

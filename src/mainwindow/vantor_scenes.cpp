@@ -1,0 +1,288 @@
+// The main window's slots for store content, scenes, the shown device, the sub-windows and new key tiles.
+
+#include "mainwindow/vantor.h"
+
+#include "appcore/utilities.h"
+#include "catalogue/vtmultiactionconfigwidget.h"
+#include "devices/vtactioncanvaswidget.h"
+#include "devices/vtdevicedisplaywidget.h"
+#include "editions/vtcoreconfiguration.h"
+#include "inspector/vtpropertyinspectorwidget.h"
+#include "mainwindow/vantorsubwindowfactory.h"
+#include "mainwindow/vtdebugger.h"
+#include "online/vticonlibrary.h"
+#include "online/vtstore.h"
+#include "platform/device/vtdevice.h"
+#include "platform/pathcomponent.h"
+#include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
+#include "settings/vtsetting.h"
+#include "tiles/vtactioncanvaslabel.h"
+
+#include <QDir>
+
+namespace {
+
+void showAndRaise(QWidget* window)
+{
+    window->show();
+    window->activateWindow();
+    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->raise();
+}
+
+} // namespace
+
+void Vantor::loadPlugin(const QString& pluginName, const QString& pluginsFolder)
+{
+    treeShowPlugin(pluginName, pluginsFolder);
+}
+
+void Vantor::updatePlugin(const QString& pluginName, const QString& pluginsFolder)
+{
+    treeUpdatePlugin(pluginName, pluginsFolder);
+}
+
+void Vantor::uninstallPlugin(const QString& fileName, const QString& pluginsFolder)
+{
+    // Whether the plugin leaves only this device or its folder goes is the store cache's to say; until it is read
+    // here the plugin is only hidden, which never deletes a folder another device still uses.
+    onUninstallUpdateVantorStoreDownloadedData(QStringLiteral("plugins"), fileName);
+    treeHidePlugin(fileName, pluginsFolder);
+}
+
+void Vantor::loadIconPack(const QString& packName, const QString& iconsFolder)
+{
+    if (m_iconLibrary) {
+        m_iconLibrary->loadIconPack(packName, iconsFolder, false);
+    }
+}
+
+void Vantor::updateIconPack(const QString& packName, const QString& iconsFolder)
+{
+    if (m_iconLibrary) {
+        m_iconLibrary->requestUpadteIconPack(packName, iconsFolder);
+    }
+}
+
+void Vantor::uninstallIconPack(const QString& packName, const QString& iconsFolder)
+{
+    if (m_iconLibrary) {
+        m_iconLibrary->requestUninstallIconPack(packName, iconsFolder);
+        return;
+    }
+    // Both texts come from the store page: the deletion stays inside the user's icons folder.
+    if (!PathComponent::isPlain(packName)
+        || QDir(iconsFolder).canonicalPath() != QDir(Utilities::getVantorIconsPath()).canonicalPath()) {
+        qWarning() << "an icon pack outside the icons folder is not deleted:" << iconsFolder << packName;
+        return;
+    }
+    Utilities::deleteFileOrFolder(iconsFolder + QLatin1Char('/') + packName);
+}
+
+void Vantor::onUninstallUpdateVantorStoreDownloadedData(const QString& category, const QString& fileName)
+{
+    Q_UNUSED(category)
+    Q_UNUSED(fileName)
+    // The store cache's record of the removal and the message to the store page arrive with the store cache.
+}
+
+void Vantor::switchDeviceScene(const QString& modelKey, QString profileName, QString profilePath)
+{
+    if (profileName.isEmpty() || profilePath.isEmpty()) {
+        const QList<ProfileInformation> scenes
+            = VTProfileManager::instance()->getManifestProfileNameList().value(modelKey);
+        if (!scenes.isEmpty()) {
+            profileName = scenes.first().profileID;
+            profilePath = scenes.first().folderPath;
+        }
+    }
+    Utilities::saveDeviceConfig(modelKey, profileName, profilePath);
+    VTProfileManager::instance()->switchProfile(modelKey, profileName, profilePath);
+}
+
+void Vantor::onProfileChanged(const ProfileInformation& information)
+{
+    onProfileChanged(information, true);
+}
+
+void Vantor::onProfileChanged(const ProfileInformation& information, bool notify)
+{
+    const QString modelKey = information.deviceUUID;
+    if (VTDeviceDisplayWidget* view = m_canvas->getCurrentDisplayWidget()) {
+        VTDevice* device = view->getCurrentDevice();
+        if (device && device->getCurrentDeviceUUID() == modelKey) {
+            static const QStringList keepShownData {
+                QStringLiteral("Vantor[L714]"), QStringLiteral("SVZ-K6710"), QStringLiteral("Vantor[L716]")};
+            if (!keepShownData.contains(modelKey)) {
+                device->clearAllData();
+            }
+            if (notify) {
+                view->willDisappear();
+            }
+        } else if (notify && Utilities::getCurrentDevice() == modelKey) {
+            view->willDisappear();
+        }
+    }
+
+    QString profileName = information.profileID;
+    QString profilePath = information.folderPath;
+    switchDeviceScene(modelKey, profileName, profilePath);
+
+    if (Utilities::getCurrentDevice() == modelKey) {
+        updateDisplay(modelKey);
+        showActionCanvasWidget();
+    } else {
+        m_canvas->updateDisplayWidgetData(modelKey, QString());
+    }
+}
+
+void Vantor::updateDisplay(const QString& modelKey)
+{
+    QString shown = modelKey;
+    if (!Utilities::isSoftwareSupportDevice(shown)) {
+        shown = VTCoreConfiguration::getDeviceByDeviceInfoName(VTCoreConfiguration::getSupportedDefaultDevice());
+        Utilities::saveCurrentDevice(shown);
+    }
+    m_canvas->updateCurrentWidgetDisplay(shown, QString(), true);
+    inspectorShowSelectActionTipsWidget();
+}
+
+void Vantor::onCreateProfile()
+{
+    const ProfileData data = VTProfileManager::instance()->createProfile(Utilities::getCurrentDevice(), QString());
+    const ProfileInformation information(data.folderName, data.folderPath, data.deviceUUID, data.name, QString());
+    onProfileChanged(information, true);
+    m_sceneWidget->onAddProfile(information);
+    if (m_setting) {
+        m_setting->updateProfileEditWidgetDisplay(information, false);
+    }
+}
+
+void Vantor::onProfileAppIdentifierChanged(const ProfileInformation& information)
+{
+    m_sceneWidget->onProfileAppIdentifierChanged(information);
+}
+
+void Vantor::onRenameProfile(const ProfileInformation& information)
+{
+    m_sceneWidget->onRenameProfile(information);
+    VTProfileManager::instance()->renameManifestProfileName(information);
+}
+
+void Vantor::onRemoveProfile(const ProfileInformation& information)
+{
+    m_sceneWidget->onDeleteProfile(information);
+    VTProfileManager::instance()->removeManifestProfileName(information);
+    VTProfileManager::instance()->deleteProfile(information.profileID);
+}
+
+void Vantor::onSelectProfile(const ProfileInformation& information)
+{
+    onProfileChanged(information, true);
+}
+
+void Vantor::showDebuggerWindow()
+{
+    if (m_debugger) {
+        showAndRaise(m_debugger);
+    }
+}
+
+void Vantor::showSettingWindow()
+{
+    if (m_setting) {
+        showAndRaise(m_setting);
+    }
+}
+
+void Vantor::showStoreWindow(const QString& parameter)
+{
+    if (!m_store) {
+        return;
+    }
+    if (m_store->isVisible()) {
+        m_store->activateWindow();
+        m_store->raise();
+    }
+    m_store->loadStore(parameter);
+}
+
+void Vantor::showIconLibraryWindow()
+{
+    m_iconLibrary = m_factory->createIconLibrary();
+    VTIconLibrary* library = m_iconLibrary;
+    connect(library, &VTIconLibrary::sigReleaseIconLibrary, this, [this, library] {
+        library->deleteLater();
+        if (m_iconLibrary == library) {
+            m_iconLibrary = nullptr;
+        }
+    });
+    connect(
+        library, &VTIconLibrary::sigUninstallIconLibrary, this, &Vantor::onUninstallUpdateVantorStoreDownloadedData);
+    // sigUpdateActionIcon reaches the inspector's key image well once the inspector has one.
+    library->show();
+}
+
+void Vantor::onConnectActionCanvasLabelSignal(QList<VTActionCanvasLabel*> labels)
+{
+    VTPropertyInspectorWidget* inspector = m_propertyInspector;
+    for (VTActionCanvasLabel* tile : labels) {
+        connect(tile, &VTActionCanvasLabel::sigKeyDownForPrivatePluginAction, inspector,
+            &VTPropertyInspectorWidget::sigKeyDownForPrivatePluginAction);
+        connect(tile, &VTActionCanvasLabel::sigKeyUpForPrivatePluginAction, inspector,
+            &VTPropertyInspectorWidget::sigKeyUpForPrivatePluginAction);
+        connect(tile, &VTActionCanvasLabel::sigWillAppearForPrivatePluginAction, inspector,
+            &VTPropertyInspectorWidget::sigWillAppearForPrivatePluginAction);
+        connect(tile, &VTActionCanvasLabel::sigWillDisappearForPrivatePluginAction, inspector,
+            &VTPropertyInspectorWidget::sigWillDisappearForPrivatePluginAction);
+        connect(tile, &VTActionCanvasLabel::sigShowSelectActionTipsWidget, inspector,
+            &VTPropertyInspectorWidget::showSelectActionTipsWidget);
+        connect(tile, &VTActionCanvasLabel::sigShowAddActionTipsWidget, inspector,
+            &VTPropertyInspectorWidget::showAddActionTipsWidget);
+        connect(tile, &VTActionCanvasLabel::sigShowActionPropertyInspectorWidget, inspector,
+            &VTPropertyInspectorWidget::showActionPropertyInspectorWidget);
+        connect(tile, &VTActionCanvasLabel::tryToUpdateChoosingLabelPixmap, inspector,
+            &VTPropertyInspectorWidget::updatePropertyInspectorActionCanvasLabelPixmap);
+        connect(tile, &VTActionCanvasLabel::sigSendYouTubeChatMessage, inspector,
+            &VTPropertyInspectorWidget::sendYouTubeChatMessage);
+        connect(tile, &VTActionCanvasLabel::sigGetYouTubeViewersCounts, inspector,
+            &VTPropertyInspectorWidget::getYouTubeViewersCounts);
+        // The inspector's viewer counts reach the tile once it can show them.
+        connect(tile, &VTActionCanvasLabel::doubleClickedMultiAction, this, &Vantor::showMultiActionConfigWidget);
+        connect(tile, &VTActionCanvasLabel::doubleClickedKnobOperatingGroupAction, this,
+            &Vantor::showKnobOperatingGroupActionConfigWidget);
+    }
+}
+
+void Vantor::showMultiActionConfigWidget(VTActionCanvasLabel* tile)
+{
+    m_canvas->hide();
+    inspectorShowMultiActionConfigWidget(true);
+    m_propertyInspector->show();
+    m_multiActionConfigWidget->setTextIndex(0);
+    m_multiActionConfigWidget->setMultiActionPointer(tile);
+    m_multiActionConfigWidget->show();
+    treeMultiActionsSetup();
+}
+
+void Vantor::showKnobOperatingGroupActionConfigWidget(VTActionCanvasLabel* tile)
+{
+    m_canvas->hide();
+    inspectorShowMultiActionConfigWidget(true);
+    m_propertyInspector->show();
+    m_multiActionConfigWidget->setTextIndex(1);
+    m_multiActionConfigWidget->setMultiActionPointer(tile);
+    m_multiActionConfigWidget->show();
+    treeKnobOperatingGroupSetup();
+}
+
+void Vantor::showActionCanvasWidget()
+{
+    m_canvas->show();
+    inspectorShowMultiActionConfigWidget(false);
+    m_propertyInspector->show();
+    m_multiActionConfigWidget->setMultiActionPointer(nullptr);
+    m_multiActionConfigWidget->hide();
+    treeNormalSetup();
+}

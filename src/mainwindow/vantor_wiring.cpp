@@ -1,0 +1,307 @@
+// The main window's sub-windows, their layout per edition and the connections between the subsystems.
+
+#include "mainwindow/vantor.h"
+
+#include "appcore/languageutilities.h"
+#include "appcore/utilities.h"
+#include "catalogue/vtmultiactionconfigwidget.h"
+#include "devices/vtactioncanvaswidget.h"
+#include "editions/vtcoreconfiguration.h"
+#include "inspector/vtactionpropertyinspectorlabel.h"
+#include "inspector/vtpropertyinspectorwidget.h"
+#include "mainwindow/pendingservices.h"
+#include "mainwindow/vantorsubwindowfactory.h"
+#include "mainwindow/vtdebugger.h"
+#include "mainwindow/vttoolbarwidget.h"
+#include "online/vtstore.h"
+#include "platform/device/vtdevice.h"
+#include "platform/keychain/vtcontroller.h"
+#include "plugins/vtpluginmanager.h"
+#include "plugins/vtpluginserver.h"
+#include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
+#include "settings/vtsetting.h"
+#include "settings/vtuploaddialog.h"
+#include "tiles/vtactioncanvaslabel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString VoskarDeck = QStringLiteral("VOSKAR_DECK");
+
+QString mainStyleSheetPath(const QString& editionId)
+{
+    if (editionId == VoskarDeck) {
+        return QStringLiteral(":/qss/MainWidget_VOSKAR_DECK.qss");
+    }
+    if (editionId == QLatin1String("Zephlume")) {
+        return QStringLiteral(":/qss/MainWidget_Zephlume.qss");
+    }
+    return QStringLiteral(":/qss/MainWidget.qss");
+}
+
+} // namespace
+
+void Vantor::initWidget()
+{
+    m_debugger = new VTDebugger;
+    PendingServices::connectPluginServerLog(m_debugger);
+    m_debugger->hide();
+
+    m_uploadDialog = m_factory->createUploadDialog();
+    m_uploadDialog->hide();
+
+    m_setting = m_factory->createSetting();
+    connectSettingWindow();
+    m_setting->hide();
+
+    m_store = m_factory->createStore();
+    connectStoreWindow();
+    m_store->hide();
+
+    m_toolbar = new VTToolbarWidget({}, this);
+    connect(m_toolbar, &VTToolbarWidget::sigShowVantorStoreInterface, this, &Vantor::showStoreWindow);
+    connect(m_toolbar, &VTToolbarWidget::sigShowVantorSettingInterface, this, &Vantor::showSettingWindow);
+    // #21, the helper WebSocket server's user token to the toolbar, arrives with that server.
+    applyToolbarEdition();
+
+    m_sceneWidget = new VTDeviceProfileManageWidget(this);
+    connectScenePanel();
+
+    m_multiActionConfigWidget = m_factory->createMultiActionConfigWidget(this);
+    m_multiActionConfigWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    connect(m_multiActionConfigWidget, &VTMultiActionConfigWidget::sigMultiActionConfigCompleted, this,
+        &Vantor::showActionCanvasWidget);
+    m_multiActionConfigWidget->hide();
+
+    m_canvas = new VTActionCanvasWidget(this);
+    m_canvas->setMinimumSize(520, 340);
+    connectCanvas();
+
+    m_propertyInspector = new VTPropertyInspectorWidget(this);
+    m_propertyInspector->setFixedHeight(288);
+    m_propertyInspector->setMinimumWidth(540);
+    connectPropertyInspector();
+
+    m_searchWidget = new QWidget(this);
+    m_searchWidget->setFixedWidth(260);
+    m_searchWidget->setMinimumHeight(50);
+
+    m_actionTree = new QWidget(this);
+    connectPanels();
+
+    buildLayouts();
+
+    QFile styleSheet(mainStyleSheetPath(VTCoreConfiguration::getSoftwareUUID()));
+    if (styleSheet.open(QIODevice::ReadOnly)) {
+        setStyleSheet(QString::fromUtf8(styleSheet.readAll()));
+    }
+
+    updateDisplay(Utilities::getCurrentDevice());
+    const QList<QString> modelKeys = VTProfileManager::instance()->getManifestProfileNameList().keys();
+    for (const QString& modelKey : modelKeys) {
+        trySwitchingToDefaultScene(modelKey);
+    }
+    QTimer::singleShot(0, this, [this] { searchCurrentDeviceChanged(Utilities::getCurrentDevice()); });
+}
+
+void Vantor::connectSettingWindow()
+{
+    connect(m_setting, &VTSetting::sigRestartApplication, this, &Vantor::onRestartApplication);
+    connect(m_setting, &VTSetting::sigResetApplicationData, this, &Vantor::onResetApplicationData);
+    connect(m_setting, &VTSetting::sigStartInstallNewVersion, this, [this] {
+        closeSubWindows();
+        quitEventLoop();
+    });
+    connect(m_setting, &VTSetting::sigShowUploadProgressDialog, this,
+        [this](const QString& modelKey, const QString& serialNumber) {
+            if (!m_uploadDialog) {
+                return;
+            }
+            m_uploadDialog->setCurrentDevice(m_canvas->getDevice(modelKey, serialNumber));
+            m_uploadDialog->show();
+        });
+    connect(m_setting, &VTSetting::sigShowDebuggerWindow, this, &Vantor::showDebuggerWindow);
+    connect(m_setting, &VTSetting::sigPrintLog, m_debugger, &VTDebugger::onPrintLog);
+    connect(m_setting, &VTSetting::sigCreateProfile, this, &Vantor::onCreateProfile);
+    connect(m_setting, &VTSetting::sigProfileAppIdentifierChanged, this, &Vantor::onProfileAppIdentifierChanged);
+    connect(m_setting, &VTSetting::sigRenameProfile, this, &Vantor::onRenameProfile);
+    connect(
+        m_setting, &VTSetting::sigRemoveProfile, this, qOverload<const ProfileInformation&>(&Vantor::onRemoveProfile));
+    connect(m_setting, &VTSetting::sigLoadPlugin, this, &Vantor::loadPlugin);
+}
+
+void Vantor::connectStoreWindow()
+{
+    connect(m_store, &VTStore::sigPrintLog, m_debugger, &VTDebugger::onPrintLog);
+    connect(m_store, &VTStore::sigShowVantor, this, &Vantor::showVantor);
+    connect(m_store, &VTStore::sigLoadPlugin, this, &Vantor::loadPlugin);
+    connect(m_store, &VTStore::sigUninstallPlugin, this, &Vantor::uninstallPlugin);
+    connect(m_store, &VTStore::sigLoadIconPack, this, &Vantor::loadIconPack);
+    connect(m_store, &VTStore::sigUninstallIconPack, this, &Vantor::uninstallIconPack);
+}
+
+void Vantor::connectScenePanel()
+{
+    connect(m_setting, &VTSetting::sigProfileItemPositionChanged, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onAdjustProfileDisplaySequence);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigCreateProfile, this, &Vantor::onCreateProfile);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigRemoveProfile, this,
+        [this](
+            const ProfileInformation& information) { m_setting->updateProfileEditWidgetDisplay(information, true); });
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigSelectProfile, this, &Vantor::onSelectProfile);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigOpenEditProfileWidget, m_setting,
+        &VTSetting::openEditProfileWidget);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigUsbDeviceChanged, this, &Vantor::onUsbDeviceChanged);
+}
+
+void Vantor::connectCanvas()
+{
+    // #29, the scene panel's save-to-device button, reaches the canvas once it stores settings in the device.
+    connect(m_canvas, &VTActionCanvasWidget::sigDeviceDisconnectNotification, this,
+        &Vantor::onDeviceDisconnectNotification);
+    connect(m_canvas, &VTActionCanvasWidget::sigDeviceDisconnected, this, &Vantor::onDeviceDisconnected);
+    connect(m_canvas, &VTActionCanvasWidget::sigDeviceConnected, this, &Vantor::onDeviceConnected);
+    connect(m_canvas, &VTActionCanvasWidget::sigConnectActionCanvasLabelSignal, this,
+        &Vantor::onConnectActionCanvasLabelSignal);
+    connect(m_canvas, &VTActionCanvasWidget::sigShowActionCanvasWidget, this, &Vantor::showActionCanvasWidget);
+    connect(m_setting, &VTSetting::sigDisplayAngleChanged, m_canvas, &VTActionCanvasWidget::refreshDisplay);
+    // #36 to #51, the plugin server's requests, reach the canvas once it answers plugins.
+    connect(m_canvas, &VTActionCanvasWidget::sigPrintLog, m_debugger, &VTDebugger::onPrintLog);
+    connect(m_canvas, &VTActionCanvasWidget::sigShowUploadProgressDialog, this, [this](VTDevice* device, int size) {
+        if (!m_uploadDialog) {
+            return;
+        }
+        m_uploadDialog->setCurrentDevice(device);
+        m_uploadDialog->setMaxProgressSize(size);
+        m_uploadDialog->updateUploadProgress(0);
+        m_uploadDialog->show();
+    });
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchProfile);
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchToDefaultProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchToDefaultProfile);
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchToPreviousProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchToPreviousProfile);
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchToNextProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchToNextProfile);
+    // #58 arrives with the canvas's brightness display.
+}
+
+void Vantor::connectPropertyInspector()
+{
+    m_propertyInspector->setVTDeviceProfileManageWidget(m_sceneWidget);
+    connect(m_multiActionConfigWidget, &VTMultiActionConfigWidget::sigShowMultiActionDelaysConfigWidget,
+        m_propertyInspector, &VTPropertyInspectorWidget::onShowMultiActionDelaysConfigWidget);
+    connect(m_multiActionConfigWidget, &VTMultiActionConfigWidget::sigHideMultiActionDelaysConfigWidget,
+        m_propertyInspector, &VTPropertyInspectorWidget::onHideMultiActionDelaysConfigWidget);
+    connect(m_multiActionConfigWidget, &VTMultiActionConfigWidget::sigMultiActionCurrentItemChanged,
+        m_propertyInspector, &VTPropertyInspectorWidget::onMultiActionCurrentItemChanged);
+    connect(m_propertyInspector, &VTPropertyInspectorWidget::sigMultiActionItemTitleChanged, m_multiActionConfigWidget,
+        &VTMultiActionConfigWidget::setMultiActionTitle);
+    // #63 and #64, the built-in pages' settings and state edits, reach the canvas once it takes them.
+    VTActionPropertyInspectorLabel* imageWell = m_propertyInspector->getActionPropertyInspectorLabel();
+    connect(imageWell, &VTActionPropertyInspectorLabel::sigShowVantorIconLibrary, this, &Vantor::showIconLibraryWindow);
+    connect(imageWell, &VTActionPropertyInspectorLabel::sigScreenshotCompleted, this, &Vantor::showVantor);
+}
+
+void Vantor::connectPanels()
+{
+    // The catalogue (#67 to #71, #75 to #77) and the search widget (#72 to #74) are wired here once their classes
+    // are built.
+}
+
+void Vantor::applyToolbarEdition()
+{
+    const QString edition = VTCoreConfiguration::getSoftwareUUID();
+    static const QStringList noForumNoTutorials {QStringLiteral("SorVin-Q5193"), QStringLiteral("SorVin-QP204"),
+        QStringLiteral("SorVin-Kandrel"), QStringLiteral("SorVin-Vistrell"), QStringLiteral("TULMO"),
+        QStringLiteral("TULMO_zh_CN"), QStringLiteral("TULMO_ru"), QStringLiteral("TALDO"), QStringLiteral("VQR-ONE"),
+        QStringLiteral("Zephlume")};
+    static const QStringList noForum {VoskarDeck, QStringLiteral("TORVEK"), QStringLiteral("TAMBRO")};
+    static const QStringList noTutorialsNoStore {QStringLiteral("Sumitral"), QStringLiteral("VANTOR_JN6IN1")};
+    if (noForumNoTutorials.contains(edition)) {
+        m_toolbar->setForumButtonHidden(true);
+        m_toolbar->setTutorialsButtonHidden(true);
+    } else if (noForum.contains(edition)) {
+        m_toolbar->setForumButtonHidden(true);
+        m_toolbar->setTutorialsButtonHidden(false);
+    } else if (noTutorialsNoStore.contains(edition)) {
+        m_toolbar->setTutorialsButtonHidden(true);
+        m_toolbar->setStoreButtonHidden(true);
+    } else if (edition == QLatin1String("ZORI")) {
+        m_toolbar->setTutorialsButtonHidden(true);
+    } else {
+        m_toolbar->setForumButtonHidden(false);
+        m_toolbar->setTutorialsButtonHidden(false);
+    }
+}
+
+void Vantor::buildLayouts()
+{
+    const bool voskarDeck = VTCoreConfiguration::getSoftwareUUID() == VoskarDeck;
+
+    auto* leftColumn = new QVBoxLayout;
+    leftColumn->setContentsMargins(0, 0, 1, 0);
+    leftColumn->setSpacing(1);
+    leftColumn->addWidget(m_toolbar, 0);
+    leftColumn->addWidget(m_sceneWidget, 1);
+
+    QBoxLayout* canvasColumn = voskarDeck ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
+    canvasColumn->setContentsMargins(0, 0, 0, 0);
+    canvasColumn->setSpacing(0);
+    if (voskarDeck) {
+        canvasColumn->addLayout(leftColumn);
+    }
+    canvasColumn->addWidget(m_canvas, 0);
+    canvasColumn->addWidget(m_multiActionConfigWidget, 0);
+
+    auto* middleColumn = new QVBoxLayout;
+    middleColumn->addLayout(canvasColumn);
+    middleColumn->addWidget(m_propertyInspector, 0);
+
+    auto* rightColumn = new QVBoxLayout;
+    rightColumn->setContentsMargins(1, 0, 1, 0);
+    rightColumn->setSpacing(1);
+    rightColumn->addWidget(m_searchWidget, 0);
+    rightColumn->addWidget(m_actionTree, 1);
+
+    auto* window = new QHBoxLayout(this);
+    window->setContentsMargins(1, 1, 0, 1);
+    window->setSpacing(1);
+    if (!voskarDeck) {
+        window->addLayout(leftColumn);
+    }
+    window->addLayout(middleColumn);
+    window->addLayout(rightColumn);
+}
+
+void Vantor::setDeviceStatusTitle(bool connected)
+{
+    LanguageUtilities* language = LanguageUtilities::instance();
+    const QString status = connected
+        ? language->getTranslation(QStringLiteral("DeviceConnected"), QStringLiteral("设备已连接"))
+        : language->getTranslation(QStringLiteral("DeviceNotDetected"), QStringLiteral("未检测到设备！"));
+    setWindowTitle(windowTitleFor(VTCoreConfiguration::getSoftwareUUID(), VTCoreConfiguration::getSoftwareName())
+        + QStringLiteral(" - ") + status);
+}
+
+void Vantor::onDeviceDisconnectNotification(VTDevice* device, const QString& text)
+{
+    qCritical().noquote() << text;
+    if (device) {
+        setDeviceStatusTitle(device->isHidDeviceOpen());
+    }
+}
+
+void Vantor::onPluginChanged(const QString& pluginName, const QString& pluginsFolder)
+{
+    Q_UNUSED(pluginName)
+    Q_UNUSED(pluginsFolder)
+    // The inspector's tip page and the canvas's re-marking of removed plugins' keys arrive with those operations.
+}

@@ -1,0 +1,32 @@
+#include "mainwindow/vantorsubwindowfactory.h"
+
+#include "catalogue/vtmultiactionconfigwidget.h"
+#include "online/vticonlibrary.h"
+#include "online/vtstore.h"
+#include "settings/vtsetting.h"
+#include "settings/vtuploaddialog.h"
+
+VTUploadDialog* VantorSubWindowFactory::createUploadDialog()
+{
+    return new VTUploadDialog;
+}
+
+VTSetting* VantorSubWindowFactory::createSetting()
+{
+    return new VTSetting;
+}
+
+VTStore* VantorSubWindowFactory::createStore()
+{
+    return new VTStore;
+}
+
+VTIconLibrary* VantorSubWindowFactory::createIconLibrary()
+{
+    return new VTIconLibrary;
+}
+
+VTMultiActionConfigWidget* VantorSubWindowFactory::createMultiActionConfigWidget(QWidget* parent)
+{
+    return new VTMultiActionConfigWidget(parent);
+}

@@ -1,0 +1,10 @@
+#include "online/vticonlibrary.h"
+
+VTIconLibrary::VTIconLibrary(QWidget* parent)
+    : QWidget(parent)
+{ }
+
+void VTIconLibrary::setVisible(bool visible)
+{
+    Q_UNUSED(visible)
+}

@@ -1,0 +1,5 @@
+#include "widgets/vtbaseselectbutton.h"
+
+VTBaseSelectButton::VTBaseSelectButton(QWidget* parent)
+    : MenuSelectButton(Behaviour {}, parent)
+{ }

@@ -1,0 +1,78 @@
+#include "support/inputrecorderwindow.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace vt::test {
+
+InputRecorderWindow::InputRecorderWindow()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    resize(400, 300);
+}
+
+bool InputRecorderWindow::showFocused()
+{
+    show();
+    if (!QTest::qWaitForWindowExposed(this))
+        return false;
+    activateWindow();
+    setFocus();
+    return QTest::qWaitForWindowActive(this);
+}
+
+QString InputRecorderWindow::keyTrace() const
+{
+    QStringList parts;
+    for (const Event& event : events) {
+        if (event.kind == Event::KeyPress && !event.autoRepeat)
+            parts.append(QStringLiteral("press:%1").arg(event.code, 0, 16));
+        else if (event.kind == Event::KeyRelease && !event.autoRepeat)
+            parts.append(QStringLiteral("release:%1").arg(event.code, 0, 16));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+int InputRecorderWindow::count(Event::Kind kind) const
+{
+    int n = 0;
+    for (const Event& event : events)
+        n += event.kind == kind ? 1 : 0;
+    return n;
+}
+
+void InputRecorderWindow::clear()
+{
+    events.clear();
+    typedText.clear();
+}
+
+void InputRecorderWindow::keyPressEvent(QKeyEvent* event)
+{
+    events.append({Event::KeyPress, event->nativeVirtualKey(), {}, {}, event->isAutoRepeat()});
+    typedText += event->text();
+}
+
+void InputRecorderWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    events.append({Event::KeyRelease, event->nativeVirtualKey(), {}, {}, event->isAutoRepeat()});
+}
+
+void InputRecorderWindow::mousePressEvent(QMouseEvent* event)
+{
+    events.append({Event::ButtonPress, unsigned(event->button()), event->position().toPoint(), {}, false});
+}
+
+void InputRecorderWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    events.append({Event::ButtonRelease, unsigned(event->button()), event->position().toPoint(), {}, false});
+}
+
+void InputRecorderWindow::wheelEvent(QWheelEvent* event)
+{
+    events.append({Event::Wheel, 0, event->position().toPoint(), event->angleDelta(), false});
+}
+
+} // namespace vt::test
