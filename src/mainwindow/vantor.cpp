@@ -10,6 +10,7 @@
 #include "platform/monitor/monitorapplicationstool.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "platform/system/vtwebsocketserver.h"
+#include "plugins/monitorpluginprogresstool.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
@@ -72,7 +73,7 @@ void Vantor::construct()
 
     MonitorApplicationsTool::instance(nullptr);
     MonitorDisplayFrontApplicationTool::instance(nullptr);
-    // The plugin-process monitor arrives with the plugins' restart by process.
+    MonitorPluginProgressTool::instance(nullptr);
     VTWebsocketServer* helperServer = VTWebsocketServer::instance();
     VTPluginServer* pluginServer = VTPluginServer::instance();
     connect(helperServer, &VTWebsocketServer::sigGetScreenCapture, pluginServer, &VTPluginServer::onGetScreenCapture);
@@ -82,7 +83,7 @@ void Vantor::construct()
     VTProfileManager* profiles = VTProfileManager::instance();
     connect(profiles, &VTProfileManager::sigImportProfile, this, &Vantor::onImportProfile);
     registerScenes();
-    // The edition's shipped default scenes arrive with the default-scene archives.
+    profiles->importDefaultProfile();
     profiles->loadCurrentProfileData();
 
     // Null once released: a process makes one plugin manager for its whole run.
@@ -145,6 +146,18 @@ void Vantor::showEvent(QShowEvent* event)
     if (!m_firstShow) {
         m_firstShow = true;
         m_savedGeometry = geometry();
+        connect(MonitorPluginProgressTool::instance(), &MonitorPluginProgressTool::sigPluginProgressNeedToRestart, this,
+            [](const QString& identifier) {
+                if (VTPluginManager* plugins = VTPluginManager::instance()) {
+                    plugins->restartPlugin(identifier);
+                }
+            });
+        QTimer::singleShot(20000, this, [] {
+            if (VTPluginManager* plugins = VTPluginManager::instance()) {
+                plugins->changeReststartPluginProgressLoadedState();
+            }
+            MonitorPluginProgressTool::instance()->startThread();
+        });
         connect(MonitorApplicationsTool::instance(), &MonitorApplicationsTool::applicationLaunchedStateChanged, this,
             [](const QString& identifier, const QString& application, bool launched) {
                 if (launched) {

@@ -20,6 +20,7 @@
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "platform/singleapplication/singleapplication.h"
 #include "platform/system/vtwebsocketserver.h"
+#include "plugins/monitorpluginprogresstool.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
@@ -277,6 +278,7 @@ Vantor::~Vantor()
     notificationIOServiceRemoveMatching();
     MonitorApplicationsTool::release();
     MonitorDisplayFrontApplicationTool::release();
+    MonitorPluginProgressTool::release();
 
     m_uploadDialog->setSoftwareRelease(true);
     delete m_uploadDialog;
