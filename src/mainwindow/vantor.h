@@ -29,6 +29,7 @@ class VTSearchWidget;
 class VTSetting;
 class VTStore;
 class VTSystemTrayIcon;
+class VTTcpServer;
 class VTToolbarWidget;
 class VTUploadDialog;
 
@@ -88,6 +89,8 @@ public:
     VTSearchWidget* searchWidget() const { return m_searchWidget; }
     VTActionTreeWidget* actionTree() const { return m_actionTree; }
     HotplugMonitor* hotplugMonitor() const { return m_hotplug; }
+    // Only in the edition with network keypads; null elsewhere.
+    VTTcpServer* tcpServer() const { return m_tcpServer; }
 
     // The exit question's answer for tests: a hook that is given the dialog and decides instead of the user.
     using ExitDialogHook = std::function<bool(class QDialog* dialog)>;
@@ -153,6 +156,7 @@ private:
     void buildLayouts();
     void applyToolbarEdition();
     void createTrayIcon();
+    void createTcpServer();
     void onFrontApplicationDisplayed(const ProfileInformation& entry);
     void setDeviceStatusTitle(bool connected);
     void onDeviceDisconnectNotification(VTDevice* device, const QString& text);
@@ -199,4 +203,5 @@ private:
     SystemPowerWatch* m_powerWatch = nullptr;
     SystemScreenSaverWatch* m_lockWatch = nullptr;
     TerminationSignals* m_termination = nullptr;
+    VTTcpServer* m_tcpServer = nullptr;
 };

@@ -7,9 +7,13 @@
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/vtcoreconfiguration.h"
+#include "inspector/vtpropertyinspectorwidget.h"
 #include "mainwindow/vantor.h"
+#include "mainwindow/vttoolbarwidget.h"
 #include "platform/device/deviceprotocol.h"
+#include "platform/tcp/vttcpserver.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "support/fakesubwindows.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
@@ -18,6 +22,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -85,6 +90,8 @@ private Q_SLOTS:
     void exitQuestion_data();
     void exitQuestion();
     void terminationQuitsThroughTheQuitPath();
+    void editionLayoutsAndNetworkKeypads_data();
+    void editionLayoutsAndNetworkKeypads();
 
 private:
     std::unique_ptr<Vantor> makeWindow();
@@ -335,6 +342,46 @@ void TestMainWindow::terminationQuitsThroughTheQuitPath()
     QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(SubWindowCalls::count(QStringLiteral("VTStore::releaseWebView")), 1);
     QTRY_VERIFY(!keypad->isScreenOn());
+}
+
+void TestMainWindow::editionLayoutsAndNetworkKeypads_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<bool>("scenesBesideCanvas");
+    QTest::addColumn<bool>("networkKeypads");
+    QTest::addColumn<bool>("forumShown");
+    QTest::newRow("Corvel") << "Corvel" << false << false << true;
+    QTest::newRow("VOSKAR_DECK puts the scenes beside the canvas") << "VOSKAR_DECK" << true << false << false;
+    QTest::newRow("PRUVANT serves network keypads") << "PRUVANT" << false << true << true;
+    QTest::newRow("Zephlume") << "Zephlume" << false << false << false;
+}
+
+void TestMainWindow::editionLayoutsAndNetworkKeypads()
+{
+    QFETCH(QString, edition);
+    QFETCH(bool, scenesBesideCanvas);
+    QFETCH(bool, networkKeypads);
+    QFETCH(bool, forumShown);
+    VTCoreConfiguration::setEditionFolderOverride(edition);
+    std::unique_ptr<Vantor> window = makeWindow();
+    VTCoreConfiguration::setEditionFolderOverride({});
+    window->resize(1600, 1000);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    const QRect scenes = window->sceneWidget()->geometry();
+    const QRect canvas = window->canvas()->geometry();
+    const QRect inspector = window->propertyInspector()->geometry();
+    // Beside the canvas the scene panel stands above the inspector, which spans under both; elsewhere the toolbar
+    // and the scene panel form the leftmost column, inspector beside them.
+    QCOMPARE(scenes.bottom() < inspector.top(), scenesBesideCanvas);
+    QVERIFY(scenes.right() < canvas.left());
+    QCOMPARE(window->toolbar()->forumButton()->isVisibleTo(window.get()), forumShown);
+    QCOMPARE(window->tcpServer() != nullptr, networkKeypads);
+    if (networkKeypads) {
+        QVERIFY(window->tcpServer()->isListening());
+        QCOMPARE(window->tcpServer()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)
