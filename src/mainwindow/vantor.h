@@ -13,6 +13,7 @@
 
 class HotplugMonitor;
 class SystemPowerWatch;
+class TerminationSignalWatch;
 class SystemScreenSaverWatch;
 class VantorSubWindowFactory;
 class VTActionCanvasLabel;
@@ -206,5 +207,6 @@ private:
 
     HotplugMonitor* m_hotplug = nullptr;
     SystemPowerWatch* m_powerWatch = nullptr;
+    TerminationSignalWatch* m_terminationWatch = nullptr;
     SystemScreenSaverWatch* m_lockWatch = nullptr;
 };

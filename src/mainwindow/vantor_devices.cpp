@@ -16,6 +16,7 @@
 #include "platform/device/systemscreensaverwatch.h"
 #include "platform/device/vtdevice.h"
 #include "platform/session/systempowerwatch.h"
+#include "platform/session/terminationsignalwatch.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
@@ -328,12 +329,16 @@ void Vantor::notificationIOServiceAddMatching()
 
 void Vantor::connectSystemSignal()
 {
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+    const auto endSession = [this] {
         if (m_canvas) {
             m_canvas->onLockScreen();
         }
         quitApp();
-    });
+    };
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, endSession);
+    // Without a session manager that asks, the end of the session is a signal to the process.
+    m_terminationWatch = new TerminationSignalWatch(this);
+    connect(m_terminationWatch, &TerminationSignalWatch::terminationRequested, this, endSession);
 }
 
 void Vantor::notificationCenterRemoveObserver()
