@@ -1,3 +1,4 @@
+#include "appcore/informationrequest.h"
 #include "appcore/languageutilities.h"
 #include "appcore/loghandler.h"
 #include "editions/vtcoreconfiguration.h"
@@ -7,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
+
+#include <cstdio>
 
 namespace {
 
@@ -26,6 +29,16 @@ void warnAboutUnknownArguments(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString information
+        = InformationRequest::answer(arguments, VTCoreConfiguration::getSoftwareName(), QStringLiteral(VT_APP_VERSION));
+    if (!information.isEmpty()) {
+        std::fputs(information.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     // The organisation and application names decide the data folder, so they come before anything that logs.
     QCoreApplication::setOrganizationName(VTCoreConfiguration::getSoftwareUUID());
     QCoreApplication::setApplicationName(VTCoreConfiguration::getSoftwareName());

@@ -2,6 +2,7 @@
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
 #include "platform/repeatedmessagelimiter.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
 
@@ -107,7 +108,7 @@ private:
     VirtualKeypad* plugIn(const QString& modelKey, const QString& serial = QStringLiteral("T1"));
     VTDevice* openDevice(VirtualKeypad* keypad);
 
-    QTemporaryDir m_folder;
+    vt::test::SocketFolder m_folder;
     std::unique_ptr<VirtualKeypad> m_keypad;
     std::unique_ptr<VTDevice> m_device;
 };

@@ -11,6 +11,7 @@
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
 #include "settings/vtscreensaverupdatewindow.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
@@ -125,7 +126,7 @@ private:
     VTDevice* connectFirstOfTwo(
         VTActionCanvasWidget& router, const QString& modelKey, VirtualKeypad** driven, VirtualKeypad** other);
 
-    QTemporaryDir m_devicesFolder;
+    vt::test::SocketFolder m_devicesFolder;
     std::vector<std::unique_ptr<VirtualKeypad>> m_keypads;
 };
 

@@ -10,6 +10,7 @@
 #include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
 #include "support/fakesubwindows.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
 
@@ -86,7 +87,7 @@ private:
     std::unique_ptr<Vantor> makeWindow();
     std::unique_ptr<VirtualKeypad> startKeypad(const QString& serial);
 
-    QTemporaryDir m_devicesFolder;
+    vt::test::SocketFolder m_devicesFolder;
 };
 
 void TestMainWindow::initTestCase()
