@@ -16,6 +16,15 @@ namespace {
 
 using KeyEvents = QList<QPair<int, int>>;
 
+// Delivers everything queued for this thread so far. Called once the device's write thread has ended, so a report
+// that is not here after it will not come at all: no fixed wait is needed to see that nothing more arrives.
+void deliverPendingEvents()
+{
+    // A delivered event may queue another; a few rounds reach the end of any such chain of this code.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents();
+}
+
 // What a control of the keypad does in one test row.
 enum class Control
 {
@@ -591,7 +600,7 @@ void TestVTDevice::unplugIsReportedOnce()
     device->sendDisconnectCommand();
     device->sendScreenOffPack();
     device->closeHidDevice();
-    QTest::qWait(50);
+    deliverPendingEvents();
     QCOMPARE(closed.count(), 1);
 }
 
@@ -616,7 +625,7 @@ void TestVTDevice::vanishingMidUploadEndsTheUpload()
     QVERIFY(closed.wait(5000));
     QCOMPARE(failed.count(), 1);
     QVERIFY(!device->isHidDeviceOpen());
-    QTest::qWait(50);
+    deliverPendingEvents();
     QCOMPARE(closed.count(), 1);
 }
 
@@ -755,11 +764,12 @@ void TestVTDevice::screenOffTimerTurnsTheScreenOffAndAKeyWakesIt()
 
     // Never: restarting the countdown starts nothing.
     device->resetScreenOffTimer(30);
+    QVERIFY(device->isScreenOffCountdownActive());
     device->resetScreenOffTimer(0);
     device->resetScreenOffTimer(-1);
-    QTest::qWait(100);
-    QVERIFY(keypad->isScreenOn());
+    QVERIFY(!device->isScreenOffCountdownActive());
     QCOMPARE(device->screenOffMilliseconds(), 0);
+    QVERIFY(keypad->isScreenOn());
 }
 
 void TestVTDevice::deviceAsksForRefresh()

@@ -496,7 +496,11 @@ void TestDeviceRouter::fullRefreshOnTheKeypad()
     VTActionCanvasWidget router;
     VTDevice* device = connectAndWaitReady(router, modelKey);
     QVERIFY(device);
-    QTRY_VERIFY(!displayTrace(*keypad).isEmpty());
+    // The refresh of the connection is queued by now; waiting for its first command alone let its last ones arrive
+    // after the clearing below, where they looked like a second refresh. The keypad takes commands in the order they
+    // are queued, so all of it has arrived once a command queued after it has.
+    device->sendWakeUpScreenPack();
+    QTRY_VERIFY(displayTrace(*keypad).contains(QStringLiteral("wake")));
     VTDeviceDisplayWidget* view = router.getDisplayWidgetList().first();
     const QList<VTActionCanvasLabel*> tiles = view->getActionCanvasLabelList();
     // The hardware buttons of the six-knob model carry their own actions; they are taken out here.
