@@ -16,7 +16,10 @@
 #include "platform/device/systemscreensaverwatch.h"
 #include "platform/device/vtdevice.h"
 #include "platform/session/systempowerwatch.h"
+#include "platform/session/terminationsignalwatch.h"
+#include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 
 #include <QClipboard>
@@ -179,9 +182,9 @@ void Vantor::onDeviceConnected(VTDevice* device)
             m_setting->setCurrentDevice(device);
             m_setting->updateDisplay(modelKey);
         }
-        sceneUpdateDisplayDeviceList(displayName);
+        m_sceneWidget->updateDisplayDeviceList(displayName);
     } else {
-        sceneSetCurrentDisplayDevice(displayName);
+        m_sceneWidget->setCurrentDisplayDevice(displayName);
     }
 }
 
@@ -232,7 +235,7 @@ void Vantor::onUsbDeviceChanged(const QString& displayName)
     searchCurrentDeviceChanged(modelKey);
     m_canvas->stopAudioPlay(QString());
 
-    sceneInitProfileWidgetDisplay(modelKey);
+    m_sceneWidget->initProfileWidgetDisplay(modelKey);
     if (m_setting) {
         m_setting->initEditProfileWidget(modelKey);
     }
@@ -278,7 +281,9 @@ void Vantor::onSystemWillPowerOn()
     qInfo() << "电脑从休眠状态被唤醒";
     PendingServices::setPluginServerSleeping(false);
     PendingServices::sendSystemDidWakeUp();
-    PendingServices::reloadJSPlugins();
+    if (VTPluginManager* plugins = VTPluginManager::instance()) {
+        plugins->reloadJSPlugins(true);
+    }
     // Waking ends the sleep, and keypads that stayed attached through it do not arrive again: without reconnecting
     // them here they would stay closed until the next screen unlock.
     m_computerSleeping = false;
@@ -324,12 +329,16 @@ void Vantor::notificationIOServiceAddMatching()
 
 void Vantor::connectSystemSignal()
 {
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+    const auto endSession = [this] {
         if (m_canvas) {
             m_canvas->onLockScreen();
         }
         quitApp();
-    });
+    };
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, endSession);
+    // Without a session manager that asks, the end of the session is a signal to the process.
+    m_terminationWatch = new TerminationSignalWatch(this);
+    connect(m_terminationWatch, &TerminationSignalWatch::terminationRequested, this, endSession);
 }
 
 void Vantor::notificationCenterRemoveObserver()

@@ -5,6 +5,7 @@
 #include "profiles/actiondata.h"
 #include "profiles/fileinformation.h"
 #include "profiles/statesdata.h"
+#include "tiles/keypicturecomposer.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -26,7 +27,13 @@
 #include <atomic>
 #include <functional>
 
+class QDrag;
+class QDragEnterEvent;
+class QDropEvent;
+class QKeyEvent;
+class QMenu;
 class QMimeData;
+class QMouseEvent;
 class QPaintDevice;
 class QMovie;
 class QTemporaryFile;
@@ -51,9 +58,6 @@ public:
         Send = 1
     };
     Q_ENUM(SendImageState)
-
-    // Location of the hidden tile that only renders pictures (the settings upload).
-    static constexpr int RenderingTileLocation = -10086;
 
     explicit VTActionCanvasLabel(VTDevice* device, QWidget* parent = nullptr);
     // Ends a running multi-action and waits until its worker has returned.
@@ -159,9 +163,24 @@ public:
     void sendToDevice(const QString& command);
     void sendToDevice(const QList<unsigned char>& command);
 
-    // ---- editing ----
-    // The modal confirmation before an action is deleted; true when the user confirms.
-    bool showQueryDeleteActionDialog();
+    // ---- editing: the clipboard, the confirmations, dropped files ----
+    // Puts the tile's action on the clipboard as the "vtCopyAction" record.
+    void myCopy();
+    // Whether the clipboard holds an action this tile can take.
+    bool havePasteData();
+    void myPaste();
+    // The modal confirmations before an action is deleted or replaced; true when the user confirms. A checked "don't
+    // ask again" is kept only when confirmed.
+    static bool showQueryDeleteActionDialog();
+    static bool showQueryReplaceActionDialog();
+    // The local path a drag from the desktop carries (a URI list, or a "file:///" text); *isFileDrop tells whether
+    // the drag is a file drag at all.
+    static QString droppedFilePath(const QMimeData* data, bool* isFileDrop);
+    // Seams for tests, which cannot run a modal menu or a drag: called with the menu or drag in place of running it.
+    using MenuRunner = std::function<void(QMenu*)>;
+    using DragRunner = std::function<void(QDrag*)>;
+    static void setMenuRunner(MenuRunner runner);
+    static void setDragRunner(DragRunner runner);
 
     // ---- settings and states; every setter saves the whole record, none re-renders or sends ----
     void setSettings(const QJsonObject& settings);
@@ -244,11 +263,17 @@ public:
     QString getDevicePageChangeActionImage() const;
     int getDeviceBrightnessActionIndex() const;
     QString getCustomImagesAbsolutePath(const QString& image);
+    // The same path for reading a picture: nothing is created, so showing a key touches no folder. The old-layout
+    // "state0.png" is still moved into place first.
+    QString customImagePathToRead(const QString& image);
     QString getOldCustomImagesAbsolutePath(const QString& image) const;
     void removeCustomImages();
     static FileInformation getFileInformation(const QString& path);
 
     // ---- the picture ----
+    // What the tile's picture is made of (KeyPictureComposer::compose makes it); a null source when nothing gives
+    // a picture. Reads the tile, the catalogue and the picture cache: application thread only.
+    KeyPictureRecipe getPictureRecipe(bool forDevice);
     // Null when no source gives a picture.
     QImage getThisImage(bool forDevice);
     void updateThisPixmap();
@@ -278,10 +303,16 @@ public:
     // The JPEG record of the device picture (or of the given one); empty bytes for a null picture.
     ImageStruct getThisImageDataStruct();
     ImageStruct getThisImageDataStruct(QImage& image);
+    // The records of several tiles, in their order: the pictures that changed are composed and encoded across the
+    // cores, the others reuse their last bytes. A "btn" tile's record has empty bytes.
+    static QList<ImageStruct> getImageDataStructs(const QList<VTActionCanvasLabel*>& tiles);
     // The device picture at 80 % on black, for a held key.
     ImageStruct getThisScaledImageDataStruct();
     void sendThisPixmap();
     void sendThisPixmap(QImage& image);
+    // Queues the pictures of several tiles of one device in their order, followed by one finish command (none for
+    // "SecondaryScreen" tiles), and mirrors each; tiles with nothing to show are left out.
+    static void sendPixmaps(const QList<VTActionCanvasLabel*>& tiles);
     void clearThisPixmap();
     static void exchangeTmpDisplayData(VTActionCanvasLabel* first, VTActionCanvasLabel* second);
 
@@ -289,6 +320,15 @@ public:
     void tryToStartMotionGraphMovie();
     void tryToStartMotionGraphMovie(const QString& image);
     void tryToStopMotionGraphMovie();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 Q_SIGNALS:
     void sigDeleteThisAction();
@@ -343,6 +383,36 @@ public Q_SLOTS:
 private:
     struct ImageSource;
 
+    // ---- editing ----
+    void selectTile();
+    // Selects the tile and asks for its inspector, or for the hint of an empty key.
+    void announceSelection();
+    void startTileDrag();
+    QMenu* buildMenu();
+    // Folder actions refused here: the model keeps folders on the first page of a scene.
+    bool foldersRefusedHere() const;
+    // Whether an action of this UUID on this tile stands on every page of the scene.
+    bool isPageChangeKnob(const QString& uuid) const;
+    // The disappear events of the action and all its items.
+    void announceCurrentActionGone();
+    // Stops the action's run, drops what plugins showed on the key, and announces the action gone.
+    void retireCurrentAction();
+    // Before a drop replaces the key's action: the confirmation, then the old action's retirement. False (the drop
+    // ends) when the user declines.
+    bool replaceCurrentAction(QDropEvent* event, bool removeImages);
+    void catalogueDrop(QDropEvent* event);
+    void fileDrop(QDropEvent* event);
+    void tileDrop(QDropEvent* event, VTActionCanvasLabel* source);
+    void finishDrop(QDropEvent* event);
+    // Old-layout pictures of a record moved into the page's "Images" folder under new names.
+    void moveOldKeyPictures(ActionData& record, int column, int row) const;
+    void exchangeOnEveryPage(VTActionCanvasLabel* source);
+    // Both pictures of an exchange as one batch, nothing of another key between them.
+    void sendExchangedPictures(VTActionCanvasLabel* source);
+    void removeCustomImagesExcept(const QString& keep);
+    // Serialises the building, queueing and announcing of key images across every tile.
+    static QMutex& imageLock();
+
     void saveActionData();
     // The state object the own action holds at index, or an empty one.
     QJsonObject ownState(int state) const;
@@ -358,14 +428,39 @@ private:
     QString customImageFileToDelete(const QString& image) const;
     QSize keySize() const;
     bool isLargeKey() const;
-    QImage loadStatePicture(int state, bool twin, bool* done);
+    // Pictures read from files come at size.
+    QImage loadStatePicture(int state, bool twin, const QSize& size, bool* done);
+    // The size a state picture is shown at on the device, and the files the current state's picture is looked for
+    // in first (for reading a page of pictures ahead).
+    QSize statePictureSize() const;
+    QList<QPair<QString, QSize>> statePictureFiles();
     QImage composeItemPicture(int index, const QSize& size);
     QImage scaledTo(const QImage& image, const QSize& size) const;
     QString titleText(bool forDevice) const;
-    void drawTitle(QPaintDevice& target, const QSize& size, const QString& text);
+    KeyTitle titleFor(const QString& text) const;
+    // A run-time picture (plugin image, placeholder, animation frame) sized to the key, with the title.
+    KeyPictureRecipe runTimeRecipe(const QImage& source, bool largeKeySize) const;
+    // Whether the picture carries the level bar, and its level.
+    bool levelBarLevel(int* level) const;
     int cornerRadius() const;
+    // What the bytes of a device picture depend on besides the picture itself.
+    struct EncodingTarget
+    {
+        QString modelKey;
+        int limitBytes = 0;
+        int rotation = 0;
+        bool operator==(const EncodingTarget& other) const
+        {
+            return limitBytes == other.limitBytes && rotation == other.rotation && modelKey == other.modelKey;
+        }
+    };
+    EncodingTarget encodingTarget() const;
+    ImageStruct recordFor(const QByteArray& bytes) const;
+    void logSend(const QSize& size);
     ImageStruct imageStructFor(const QImage& image);
     void queueImageStruct(const ImageStruct& record);
+    // "data:image/jpg;base64," and the bytes, as the mirror signal carries them.
+    QByteArray dataUriFor(const QByteArray& bytes);
     void runMultiAction(const QJsonArray& items);
     void waitMultiActionMs(int milliseconds);
 
@@ -392,8 +487,9 @@ private:
     int m_column = -1;
     int m_row = -1;
     ActionData m_actionData;
-    QMimeData* m_dragData = nullptr;
+    QPointer<QMimeData> m_dragData;
     bool m_droppedFile = false;
+    bool m_droppedLink = false;
     QPoint m_pressPosition;
     bool m_leftPressed = false;
     bool m_rightPressed = false;
@@ -415,7 +511,13 @@ private:
     // destructor waits for those still running.
     QList<QPointer<QThread>> m_finishingThreads;
 
-    // The last JPEG made from this tile's picture: an unchanged picture is not encoded again.
-    QString m_encodedKey;
+    // The last JPEG made from this tile's picture, and what it was made from: an unchanged picture is neither
+    // composed nor encoded again. The quality it ended on is where the next encoding starts.
+    KeyPictureRecipe m_encodedRecipe;
+    qint64 m_encodedImageKey = 0;
+    EncodingTarget m_encodedTarget;
     QByteArray m_encodedBytes;
+    int m_encodedQuality = 100;
+    QByteArray m_dataUriBytes;
+    QByteArray m_dataUri;
 };

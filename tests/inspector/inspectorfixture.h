@@ -6,6 +6,7 @@
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "platform/device/vtdevice.h"
+#include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -34,6 +35,8 @@ public:
     explicit InspectorFixture(const QString& model = QStringLiteral("Velk-RV50"))
     {
         QDir().mkpath(Utilities::getVantorProfilePath());
+        // The built-in actions belong to the plugins shipped with the program.
+        VTPluginManager::instance()->loadPrivatePlugins();
         m_device = std::make_unique<VTDevice>(LanguageUtilities::instance());
         m_device->setCurrentDeviceUUID(model);
         m_model = model;
@@ -70,6 +73,8 @@ public:
         data.states = states.isEmpty() ? QJsonArray {QJsonObject {{QStringLiteral("Title"), QString()}}} : states;
         data.actionID = VTProfileManager::instance()->getTheUniqueActionID();
         tile->setActionData(data);
+        // Stored at once, as a placed action is, so that the manifest on disk holds it.
+        tile->setSettings(settings);
         return tile;
     }
 

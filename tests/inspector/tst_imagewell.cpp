@@ -127,7 +127,6 @@ void TstImageWell::failedSaveKeepsThePicture()
 {
     vt::test::InspectorFixture fixture;
     VTActionCanvasLabel* tile = fixture.tile(builtIn("system.open"));
-    tile->setImage(QStringLiteral("kept.png"));
     const QString imagesPath = QDir(fixture.page().folderPath).filePath("Images");
     QDir(imagesPath).removeRecursively();
     QFile blocker(imagesPath);
@@ -135,14 +134,15 @@ void TstImageWell::failedSaveKeepsThePicture()
     blocker.close();
     VTActionPropertyInspectorLabel well;
     well.setActionCanvasLabel(tile);
+    const QString before = storedImage(fixture);
 
     QImage picture(8, 8, QImage::Format_ARGB32);
     picture.fill(Qt::blue);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("could not be saved"));
     QVERIFY(!well.loadPixmap(picture));
 
-    QCOMPARE(tile->getImage(0), QStringLiteral("kept.png"));
-    QCOMPARE(storedImage(fixture), QStringLiteral("kept.png"));
+    QVERIFY(fixture.storedAction().contains("States"));
+    QCOMPARE(storedImage(fixture), before);
 }
 
 void TstImageWell::wideKnobGetsAFitCanvas()
@@ -217,9 +217,9 @@ void TstImageWell::nullPictureChangesNothing()
 {
     vt::test::InspectorFixture fixture;
     VTActionCanvasLabel* tile = fixture.tile(builtIn("system.open"));
-    tile->setImage(QStringLiteral("kept.png"));
     VTActionPropertyInspectorLabel well;
     well.setActionCanvasLabel(tile);
+    const QString before = storedImage(fixture);
 
     QTest::ignoreMessage(QtCriticalMsg, "自定义图标数据不能为空！");
     QVERIFY(!well.loadPixmap(QImage()));
@@ -231,7 +231,7 @@ void TstImageWell::nullPictureChangesNothing()
         [&](InspectorFileChooser::Kind, const QString&, const QString&, const QString&) { return still; });
     QTest::ignoreMessage(QtCriticalMsg, "自定义图标数据不能为空！");
     well.selectIconFromFile();
-    QCOMPARE(tile->getImage(0), QStringLiteral("kept.png"));
+    QCOMPARE(storedImage(fixture), before);
 }
 
 void TstImageWell::iconLinkChain_data()
@@ -274,10 +274,10 @@ void TstImageWell::iconLinkChain()
 
     vt::test::InspectorFixture fixture;
     VTActionCanvasLabel* tile = fixture.tile(builtIn("system.website"));
-    tile->setImage(QStringLiteral("chosen.png"));
     VTActionPropertyInspectorLabel well;
     well.setActionCanvasLabel(tile);
     QSignalSpy finished(&well, &VTActionPropertyInspectorLabel::sigWebIconSearchFinished);
+    const QString before = storedImage(fixture);
 
     if (!found)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no usable icon"));
@@ -291,7 +291,7 @@ void TstImageWell::iconLinkChain()
     QCOMPARE(paths, expectedPaths);
     QCOMPARE(finished.at(0).at(0).toBool(), found);
     if (!found) {
-        QCOMPARE(tile->getImage(0), QStringLiteral("chosen.png"));
+        QCOMPARE(storedImage(fixture), before);
         return;
     }
     const QImage saved(QDir(fixture.page().folderPath).filePath("Images/" + storedImage(fixture)));
@@ -317,18 +317,18 @@ void TstImageWell::detachingEndsTheSearch()
     server.stallAfter("/slow", "<html>", 6, false);
     vt::test::InspectorFixture fixture;
     VTActionCanvasLabel* tile = fixture.tile(builtIn("system.website"));
-    tile->setImage(QStringLiteral("chosen.png"));
     VTActionPropertyInspectorLabel well;
     well.setActionCanvasLabel(tile);
     QSignalSpy finished(&well, &VTActionPropertyInspectorLabel::sigWebIconSearchFinished);
     QSignalSpy received(&server, &LoopbackHttpServer::requestReceived);
+    const QString before = storedImage(fixture);
 
     well.tryToGetWebUrlIconUseLink(server.url("/slow").toString());
     QVERIFY(received.wait(5000));
     well.setActionCanvasLabel(nullptr);
     QTest::qWait(100);
     QCOMPARE(finished.count(), 0);
-    QCOMPARE(tile->getImage(0), QStringLiteral("chosen.png"));
+    QCOMPARE(storedImage(fixture), before);
 }
 
 QTEST_MAIN(TstImageWell)

@@ -8,6 +8,15 @@
 
 using vt::test::builtIn;
 
+namespace {
+
+QString storedImage(const vt::test::InspectorFixture& fixture)
+{
+    return fixture.storedAction().value("States").toArray().at(0).toObject().value("Image").toString();
+}
+
+} // namespace
+
 class TstScreenCapture : public QObject
 {
     Q_OBJECT
@@ -71,7 +80,7 @@ void TstScreenCapture::captureBecomesTheKeyPicture()
     well.startScreenCapture();
     QVERIFY(done.wait(20000));
 
-    const QString name = tile->getImage(0);
+    const QString name = storedImage(fixture);
     QVERIFY(name.endsWith(".png"));
     QCOMPARE(QImage(QDir(fixture.page().folderPath).filePath("Images/" + name)).size(), QSize(24, 24));
 }
@@ -80,12 +89,12 @@ void TstScreenCapture::helperThatCannotStartRestoresTheWindow()
 {
     vt::test::InspectorFixture fixture;
     VTActionCanvasLabel* tile = fixture.tile(builtIn("system.open"));
-    tile->setImage(QStringLiteral("kept.png"));
     QWidget window;
     window.show();
     VTActionPropertyInspectorLabel well;
     well.setVantorWidget(&window);
     well.setActionCanvasLabel(tile);
+    const QString before = storedImage(fixture);
     VTActionPropertyInspectorLabel::setScreenCaptureCommand(QStringLiteral("/nonexistent/ScreenCaptureTool"));
     QSignalSpy done(&well, &VTActionPropertyInspectorLabel::sigScreenshotCompleted);
 
@@ -94,7 +103,7 @@ void TstScreenCapture::helperThatCannotStartRestoresTheWindow()
     QVERIFY(done.wait(5000));
 
     QTRY_VERIFY(!window.isMinimized());
-    QCOMPARE(tile->getImage(0), QStringLiteral("kept.png"));
+    QCOMPARE(storedImage(fixture), before);
 }
 
 QTEST_MAIN(TstScreenCapture)

@@ -10,6 +10,8 @@
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/installedplugins.h"
+#include "support/pluginpeer.h"
+#include "tiles/tilepicturecache.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QDir>
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace vt::test {
 
@@ -31,6 +34,9 @@ public:
     {
         QDir().mkpath(Utilities::getVantorProfilePath());
         CallRecorder::instance()->clear();
+        // Each fixture starts as a fresh run would: pictures a former fixture showed under the same plugin paths
+        // are not remembered (the cache learns of changed files from the event loop, which tests do not run).
+        TilePictureCache::clear();
         device = std::make_unique<VTDevice>(LanguageUtilities::instance());
         device->setCurrentDeviceUUID(modelKey);
         scene = VTProfileManager::instance()->createProfile(modelKey, QString());
@@ -39,6 +45,7 @@ public:
     ~TileFixture()
     {
         qDeleteAll(tiles);
+        peers.clear();
         for (const QString& folder : std::as_const(pluginFolders))
             removePluginFolder(folder);
     }
@@ -73,6 +80,25 @@ public:
         installPlugin(QFileInfo(folder).fileName(), QJsonObject {{QStringLiteral("Actions"), QJsonArray {action}}});
         pluginFolders.append(folder);
         return folder;
+    }
+
+    // A plugin folder listing several actions (objects with at least "UUID").
+    QString pluginWithActions(const QString& folderName, const QJsonArray& actions)
+    {
+        const QString folder = QDir(Utilities::getVantorPluginsPath()).filePath(folderName);
+        removePluginFolder(folder);
+        installPlugin(folderName, QJsonObject {{QStringLiteral("Actions"), actions}});
+        pluginFolders.append(folder);
+        return folder;
+    }
+
+    // The running plugin of that folder, connected to the plugin server; null when it could not register.
+    PluginPeer* listen(const QString& pluginFolder)
+    {
+        peers.push_back(std::make_unique<PluginPeer>());
+        if (!peers.back()->attach(pluginFolder))
+            return nullptr;
+        return peers.back().get();
     }
 
     static void writePicture(const QString& path, const QColor& color, const QSize& size = QSize(72, 72))
@@ -115,6 +141,7 @@ public:
     ProfileData scene;
     ProfileData page;
     QStringList pluginFolders;
+    std::vector<std::unique_ptr<PluginPeer>> peers;
     QList<VTActionCanvasLabel*> tiles;
 };
 

@@ -5,6 +5,7 @@
 #include "profiles/vtprofilemanager.h"
 #include "support/installedplugins.h"
 #include "support/testenvironment.h"
+#include "tiles/tilequerydialog.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ private Q_SLOTS:
     void supportsWebIcon();
     void deleteRequest_data();
     void deleteRequest();
-    void installingOnUnplacedAndRenderingTiles();
+    void installingOnUnplacedAndPlacedTiles();
     void resetLeavesButtonTileAlone();
     void deviceRecordCarriesTheKeyPicture();
     void stopWakesAWaitingWorker();
@@ -476,29 +477,30 @@ void TstActionCanvasLabel::deleteRequest()
 {
     QFETCH(bool, askFirst);
     Utilities::setShowQueryDeleteActionDialogFlag(askFirst);
+    int asked = 0;
+    TileQueryDialog::setAnswerHook([&asked](const TileQueryDialog::Texts&) {
+        ++asked;
+        return TileQueryDialog::Answer {false, false};
+    });
     VTActionCanvasLabel* tile = makeTile(1);
+    ActionData record = tile->getActionData();
+    record.uuid = QStringLiteral("com.example.counter.action");
+    tile->setActionData(record);
 
     emit tile->sigDeleteThisAction();
-
-    CallRecorder* recorder = CallRecorder::instance();
-    QCOMPARE(recorder->count(QStringLiteral("VTActionCanvasLabel::showQueryDeleteActionDialog")), askFirst ? 1 : 0);
-    QCOMPARE(recorder->count(QStringLiteral("VTActionCanvasLabel::deleteAction")), askFirst ? 0 : 1);
+    TileQueryDialog::setAnswerHook({});
+    QCOMPARE(asked, askFirst ? 1 : 0);
+    // Declined, the key keeps its action.
+    QCOMPARE(tile->haveAction(), askFirst);
 }
 
-void TstActionCanvasLabel::installingOnUnplacedAndRenderingTiles()
+void TstActionCanvasLabel::installingOnUnplacedAndPlacedTiles()
 {
     ActionData record;
     record.coordinates = QStringLiteral("9,9");
     record.uuid = QStringLiteral("com.example.counter.action");
     record.userTitleEnabled = false;
     const QString folder = vt::test::installActionPlugin(record.uuid, {{QStringLiteral("UserTitleEnabled"), true}});
-
-    // A rendering tile does not consult the catalogue: the record keeps its own flags.
-    VTActionCanvasLabel* rendering = makeTile(VTActionCanvasLabel::RenderingTileLocation);
-    rendering->setActionData(record);
-    QCOMPARE(rendering->getActionData().coordinates, QStringLiteral("9,9"));
-    QVERIFY(!rendering->getActionData().userTitleEnabled);
-    QVERIFY(rendering->getPluginFilePath().isEmpty());
 
     VTActionCanvasLabel* unplaced = makeTile(-1);
     unplaced->setActionData(record);
