@@ -705,18 +705,15 @@ void TestDeviceRouter::screensaverWindowGetsTheViewsDevice()
     QVERIFY(edit);
     edit->click();
     edit->click();
-    const QString name = QStringLiteral("VTScreensaverUpdateWindow::setCurrentDevice");
-    QCOMPARE(CallRecorder::instance()->count(name), 2);
-    QCOMPARE(CallRecorder::instance()->calls(name).last().first().value<QObject*>(), view->getCurrentDevice());
-    // One window, kept between clicks.
-    int windows = 0;
+    // One window, kept between clicks, that uploads to this view's device.
+    QList<VTScreensaverUpdateWindow*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<VTScreensaverUpdateWindow*>(widget)) {
-            ++windows;
-            QVERIFY(window->isVisible());
-        }
+        if (auto* window = qobject_cast<VTScreensaverUpdateWindow*>(widget))
+            windows.append(window);
     }
-    QCOMPARE(windows, 1);
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.first()->isVisible());
+    QCOMPARE(windows.first()->getCurrentDevice(), view->getCurrentDevice());
 }
 
 QTEST_MAIN(TestDeviceRouter)
