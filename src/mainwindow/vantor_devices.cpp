@@ -4,6 +4,7 @@
 #include "mainwindow/vantor.h"
 
 #include "appcore/utilities.h"
+#include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
@@ -16,11 +17,12 @@
 #include "platform/device/systemscreensaverwatch.h"
 #include "platform/device/vtdevice.h"
 #include "platform/session/systempowerwatch.h"
-#include "platform/session/terminationsignalwatch.h"
+#include "platform/session/terminationsignals.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
+#include "widgets/vtsearchwidget.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -226,13 +228,13 @@ void Vantor::onUsbDeviceChanged(const QString& displayName)
     m_canvas->updateCurrentWidgetDisplay(modelKey, QString(), false);
     m_canvas->show();
 
-    inspectorShowMultiActionConfigWidget(false);
+    showInspectorMultiActionMode(false);
     m_propertyInspector->show();
     m_multiActionConfigWidget->setMultiActionPointer(nullptr);
     m_multiActionConfigWidget->hide();
-    treeNormalSetup();
-    inspectorShowSelectActionTipsWidget();
-    searchCurrentDeviceChanged(modelKey);
+    m_actionTree->onNormalSetup();
+    m_propertyInspector->showSelectActionTipsWidget();
+    m_searchWidget->onCurrentDeviceChanged(modelKey);
     m_canvas->stopAudioPlay(QString());
 
     m_sceneWidget->initProfileWidgetDisplay(modelKey);
@@ -329,16 +331,19 @@ void Vantor::notificationIOServiceAddMatching()
 
 void Vantor::connectSystemSignal()
 {
-    const auto endSession = [this] {
+    auto endOfSession = [this] {
         if (m_canvas) {
             m_canvas->onLockScreen();
         }
         quitApp();
     };
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, endSession);
-    // Without a session manager that asks, the end of the session is a signal to the process.
-    m_terminationWatch = new TerminationSignalWatch(this);
-    connect(m_terminationWatch, &TerminationSignalWatch::terminationRequested, this, endSession);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, endOfSession);
+    // Without a session manager the end of the session arrives as SIGTERM, as does a shutdown.
+    m_termination = new TerminationSignals(this);
+    connect(m_termination, &TerminationSignals::terminationRequested, this, [endOfSession](int signalNumber) {
+        qInfo() << "quitting on signal" << signalNumber;
+        endOfSession();
+    });
 }
 
 void Vantor::notificationCenterRemoveObserver()
