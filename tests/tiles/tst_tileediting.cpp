@@ -151,6 +151,7 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void droppedFileBecomesAnOpenAction();
+    void animationFramesAreKeptButNotSentToAClosedDevice();
 
 private:
     Answers m_answers;
@@ -714,6 +715,38 @@ void TstTileEditing::droppedFileBecomesAnOpenAction()
     const QStringList after = QDir(m_fixture->page.folderPath + QStringLiteral("/Images")).entryList(QDir::Files);
     for (const QString& picture : after)
         QVERIFY2(before.contains(picture) || named.contains(picture), qPrintable(picture));
+}
+
+void TstTileEditing::animationFramesAreKeptButNotSentToAClosedDevice()
+{
+    // Two frames of one pixel, black then white, looping.
+    const QByteArray frame = QByteArray::fromHex("21f904000a0000002c000000000100010000");
+    const QByteArray gif = QByteArray::fromHex("474946383961010001008000000000"
+                                               "00ffffff")
+        + QByteArray::fromHex("21ff0b4e45545343415045322e300301000000") + frame + QByteArray::fromHex("0202440100")
+        + frame + QByteArray::fromHex("02024c0100") + QByteArray::fromHex("3b");
+    const QString path = QDir(m_fixture->page.folderPath).filePath(QStringLiteral("Images/ANIM.gif"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(gif);
+    file.close();
+
+    VTActionCanvasLabel* tile = m_fixture->tile(1);
+    QSignalSpy mirrored(tile, &VTActionCanvasLabel::sigSendImageData);
+    ActionData record = placed(tile, kAction, QStringLiteral("anim-id"));
+    record.states = QJsonArray {TileFixture::state(QStringLiteral("ANIM.gif"))};
+    tile->setActionData(record);
+    QTRY_VERIFY(!tile->getTmpMotionGraphImage().isNull());
+    const QRgb first = tile->getTmpMotionGraphImage().pixel(0, 0);
+    QTRY_VERIFY(tile->getTmpMotionGraphImage().pixel(0, 0) != first);
+    QCOMPARE(mirrored.count(), 0);
+
+    // A still picture stops the animation.
+    m_fixture->customImage(QStringLiteral("STILL.png"));
+    record.states = QJsonArray {TileFixture::state(QStringLiteral("STILL.png"))};
+    tile->setActionData(record);
+    QVERIFY(tile->getTmpMotionGraphImage().isNull());
 }
 
 QTEST_MAIN(TstTileEditing)
