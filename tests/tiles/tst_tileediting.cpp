@@ -135,6 +135,9 @@ private Q_SLOTS:
     void replacingAsksAndStoresAskNoMoreOnlyOnReplace_data();
     void replacingAsksAndStoresAskNoMoreOnlyOnReplace();
     void catalogueDropWritesDefaultSettingsAndCurrentStateKeys();
+    void folderDropMakesAChildSceneOrIsRefused();
+    void pageChangeDropStandsOnEveryPage_data();
+    void pageChangeDropStandsOnEveryPage();
     void pastesGiveNewIdentifiersToTheActionAndItsItems();
     void folderPasteRefusedOrFailed();
     void pastedPictureGoesToTheStateInSettings_data();
@@ -342,6 +345,66 @@ void TstTileEditing::catalogueDropWritesDefaultSettingsAndCurrentStateKeys()
     std::unique_ptr<QMimeData> plugin(catalogueRecord(kAction, {}, {{"Settings", QJsonObject {{"mine", 1}}}}));
     drop(other, plugin.get());
     QCOMPARE(other->getThisSettings(), (QJsonObject {{"mine", 1}}));
+}
+
+void TstTileEditing::folderDropMakesAChildSceneOrIsRefused()
+{
+    TileFixture l716(QStringLiteral("Vantor[L716]"));
+    std::unique_ptr<QMimeData> folder(catalogueRecord(kFolder));
+    // Off the scene's first page this model takes no folder: the box, and the key stays as it was.
+    VTActionCanvasLabel* onPage = l716.tile(1);
+    drop(onPage, folder.get());
+    QCOMPARE(m_answers.errors.size(), 1);
+    QVERIFY(!onPage->haveAction());
+
+    VTActionCanvasLabel* onFirst = l716.tile(2);
+    onFirst->setCurrentProfileName(l716.scene.folderName);
+    onFirst->setCurrentProfilePath(l716.scene.folderPath);
+    drop(onFirst, folder.get());
+    QCOMPARE(onFirst->getThisActionUUID(), kFolder);
+    const QString child = onFirst->getThisSettings().value("ProfileUUID").toString();
+    QVERIFY(!child.isEmpty());
+    QVERIFY(QFileInfo(l716.scene.folderPath + QStringLiteral("/profiles/") + child).isDir());
+
+    // Replacing the folder deletes its child scene with it.
+    std::unique_ptr<QMimeData> hotkey(catalogueRecord(kHotkey));
+    drop(onFirst, hotkey.get());
+    QCOMPARE(onFirst->getThisActionUUID(), kHotkey);
+    QVERIFY(!QFileInfo::exists(l716.scene.folderPath + QStringLiteral("/profiles/") + child));
+}
+
+void TstTileEditing::pageChangeDropStandsOnEveryPage_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("controller");
+    QTest::addColumn<bool>("everyPage");
+    QTest::newRow("knob of a page-change knob model") << "TRV21"
+                                                      << "Knob" << true;
+    QTest::newRow("key of that model") << "TRV21"
+                                       << "Keypad" << false;
+    QTest::newRow("knob of another model") << "Velk-RV20"
+                                           << "Knob" << false;
+}
+
+void TstTileEditing::pageChangeDropStandsOnEveryPage()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, controller);
+    QFETCH(bool, everyPage);
+    TileFixture fixture(model);
+    Utilities::saveCurrentDevice(model);
+    Utilities::saveDeviceConfig(model, fixture.scene.folderName, fixture.scene.folderPath);
+    VTProfileManager::instance()->saveProfilePages(
+        QJsonObject {{"Current", fixture.page.folderName},
+            {"Pages", QJsonArray {fixture.scene.folderName, fixture.page.folderName}}},
+        fixture.scene.folderName, fixture.scene.folderPath);
+    VTActionCanvasLabel* tile = fixture.tile(1, controller);
+    std::unique_ptr<QMimeData> record(catalogueRecord(kPageChange, QJsonArray {"Keypad", "Knob"}));
+    drop(tile, record.get());
+    QCOMPARE(tile->getThisActionUUID(), kPageChange);
+    const QString coordinates = tile->getActionData().coordinates;
+    QVERIFY(!fixture.storedAction(fixture.page.folderPath, coordinates).isEmpty());
+    QCOMPARE(!fixture.storedAction(fixture.scene.folderPath, coordinates).isEmpty(), everyPage);
 }
 
 void TstTileEditing::pastesGiveNewIdentifiersToTheActionAndItsItems()
