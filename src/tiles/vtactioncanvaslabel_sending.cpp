@@ -108,6 +108,7 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         EncodingTarget target;
         int quality = 100;
         QByteArray bytes;
+        QByteArray dataUri;
     };
     QList<ImageStruct> records(tiles.size());
     std::vector<Job> jobs;
@@ -142,6 +143,8 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
     const auto make = [](Job& job) {
         const QImage picture = KeyPictureComposer::compose(job.recipe);
         job.bytes = JpegLadder::encodeFrom(picture, job.target.rotation, job.target.limitBytes, &job.quality);
+        // The mirror's text too, while the cores are at it.
+        job.dataUri = QByteArrayLiteral("data:image/jpg;base64,") + job.bytes.toBase64();
     };
     // One picture is made here; more are spread over the cores, this thread taking its share.
     if (jobs.size() == 1)
@@ -156,6 +159,8 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         tile->m_encodedTarget = job.target;
         tile->m_encodedQuality = job.quality;
         tile->m_encodedBytes = job.bytes;
+        tile->m_dataUriBytes = job.bytes;
+        tile->m_dataUri = job.dataUri;
         records[job.index] = tile->recordFor(job.bytes);
     }
     return records;
