@@ -105,6 +105,10 @@ public Q_SLOTS:
     void handleTcpClientKeyEvents(QTcpSocket* socket, int location, int state);
     void handleTcpClientDialEvents(QTcpSocket* socket, int location, int action, bool pressed);
 
+    // Writes the current scene's keys (one level of folders), their pictures and the network address into the
+    // keypad of the one model that keeps them; only while that model is the current device.
+    void sendSettingsToDevice();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
