@@ -3,6 +3,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "mainwindow/vantor.h"
 #include "platform/singleapplication/singleapplication.h"
+#include "platform/system/webenginesandbox.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     LogHandler::install();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    WebEngineSandbox::disableWhenRoot();
 
     // A second start tells the running instance to show its window and ends here.
     auto* application = new SingleApplication(argc, argv);

@@ -11,6 +11,7 @@
 #include "profiles/vtprofilemanager.h"
 #include "support/installedplugins.h"
 #include "support/pluginpeer.h"
+#include "tiles/tilepicturecache.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QDir>
@@ -44,6 +45,8 @@ public:
         peers.clear();
         for (const QString& folder : std::as_const(pluginFolders))
             removePluginFolder(folder);
+        // The next fixture writes other pictures at the same plugin paths.
+        TilePictureCache::clear();
     }
 
     VTActionCanvasLabel* tile(int location, const QString& controller = QStringLiteral("Keypad"))
