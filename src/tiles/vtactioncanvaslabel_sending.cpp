@@ -25,14 +25,13 @@ constexpr int kKeyImageLimitBytes = 9000;
 constexpr int kAnimatedKeyImageLimitBytes = 3000;
 constexpr int kLargestClearableKey = 255;
 
-// Serialises the building, queueing and announcing of key images across every tile.
-QMutex& keyImageLock()
+} // namespace
+
+QMutex& VTActionCanvasLabel::imageLock()
 {
     static QMutex lock;
     return lock;
 }
-
-} // namespace
 
 VTActionCanvasLabel::EncodingTarget VTActionCanvasLabel::encodingTarget() const
 {
@@ -202,7 +201,7 @@ void VTActionCanvasLabel::queueImageStruct(const ImageStruct& record)
 
 void VTActionCanvasLabel::sendThisPixmap()
 {
-    QMutexLocker locker(&keyImageLock());
+    QMutexLocker locker(&imageLock());
     if (m_sendImageState != Send)
         return;
     queueImageStruct(m_keyHeld ? getThisScaledImageDataStruct() : getThisImageDataStruct());
@@ -210,7 +209,7 @@ void VTActionCanvasLabel::sendThisPixmap()
 
 void VTActionCanvasLabel::sendThisPixmap(QImage& image)
 {
-    QMutexLocker locker(&keyImageLock());
+    QMutexLocker locker(&imageLock());
     if (m_sendImageState != Send)
         return;
     queueImageStruct(m_keyHeld ? getThisScaledImageDataStruct() : getThisImageDataStruct(image));
@@ -218,7 +217,7 @@ void VTActionCanvasLabel::sendThisPixmap(QImage& image)
 
 void VTActionCanvasLabel::sendPixmaps(const QList<VTActionCanvasLabel*>& tiles)
 {
-    QMutexLocker locker(&keyImageLock());
+    QMutexLocker locker(&imageLock());
     QList<VTActionCanvasLabel*> sending;
     for (VTActionCanvasLabel* tile : tiles) {
         if (tile->m_sendImageState == Send)

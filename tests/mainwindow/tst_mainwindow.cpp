@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 using vt::test::SubWindowCalls;
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void runInBackground();
     void exitQuestion_data();
     void exitQuestion();
+    void terminationQuitsThroughTheQuitPath();
 
 private:
     std::unique_ptr<Vantor> makeWindow();
@@ -317,6 +319,22 @@ void TestMainWindow::exitQuestion()
     QCOMPARE(code, exit ? 0 : 7);
     QCOMPARE(SubWindowCalls::count(QStringLiteral("VTStore::releaseWebView")), exit ? 1 : 0);
     QCOMPARE(Utilities::getShowQueryExitApplicationDialogFlag(), askedAgain);
+}
+
+void TestMainWindow::terminationQuitsThroughTheQuitPath()
+{
+    std::unique_ptr<VirtualKeypad> keypad = startKeypad(QStringLiteral("MW4"));
+    QVERIFY(keypad);
+    std::unique_ptr<Vantor> window = makeWindow();
+    window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(refreshes(*keypad) >= 1, 5000);
+
+    // The end of the session without a session manager: the keypads get their screens off and the loop ends.
+    QTimer::singleShot(0, window.get(), [] { ::raise(SIGTERM); });
+    QTimer::singleShot(3000, window.get(), [] { QCoreApplication::exit(7); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(SubWindowCalls::count(QStringLiteral("VTStore::releaseWebView")), 1);
+    QTRY_VERIFY(!keypad->isScreenOn());
 }
 
 QTEST_MAIN(TestMainWindow)
