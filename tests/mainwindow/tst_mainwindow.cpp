@@ -15,6 +15,7 @@
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "support/fakesubwindows.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
 
@@ -97,7 +98,7 @@ private:
     std::unique_ptr<Vantor> makeWindow();
     std::unique_ptr<VirtualKeypad> startKeypad(const QString& serial);
 
-    QTemporaryDir m_devicesFolder;
+    vt::test::SocketFolder m_devicesFolder;
 };
 
 void TestMainWindow::initTestCase()
