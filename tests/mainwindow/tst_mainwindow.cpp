@@ -6,6 +6,7 @@
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
+#include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "mainwindow/vantor.h"
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void exitQuestion();
     void terminationQuitsThroughTheQuitPath();
     void editionLayoutsAndNetworkKeypads_data();
+    void mainlandChinaKeypad_data();
+    void mainlandChinaKeypad();
     void editionLayoutsAndNetworkKeypads();
 
 private:
@@ -382,6 +385,57 @@ void TestMainWindow::editionLayoutsAndNetworkKeypads()
     if (networkKeypads) {
         QVERIFY(window->tcpServer()->isListening());
         QCOMPARE(window->tcpServer()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    }
+}
+
+void TestMainWindow::mainlandChinaKeypad_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("restarting");
+    QTest::addColumn<int>("languageAfter");
+    QTest::newRow("switch to Chinese saves it, connects and restarts") << 1 << 0 << true << true << true << 0;
+    QTest::newRow("exit quits without the keypad") << 1 << 1 << true << false << false << 1;
+    QTest::newRow("cancel leaves the keypad out") << 1 << 2 << true << false << false << 1;
+    QTest::newRow("in Chinese nothing is asked") << 0 << 2 << false << true << false << 0;
+}
+
+void TestMainWindow::mainlandChinaKeypad()
+{
+    QFETCH(int, language);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, connected);
+    QFETCH(bool, restarting);
+    QFETCH(int, languageAfter);
+    const QString chinaOnly = QStringLiteral("TRV21R");
+    const ModelCatalogue::Model* model = ModelCatalogue::instance().model(chinaOnly);
+    QVERIFY(model && ModelCatalogue::instance().isMainlandChinaOnlyDevice(model->vendorId, model->productId));
+    Utilities::saveLanguage(language);
+    VirtualKeypad keypad(chinaOnly, QStringLiteral("CN1"));
+    QVERIFY(keypad.start(m_devicesFolder.path()));
+    std::unique_ptr<Vantor> window = makeWindow();
+    int questions = 0;
+    Vantor::setMainlandChinaHook([&] {
+        ++questions;
+        return answer;
+    });
+
+    window->connectToDevice(model->vendorId, model->productId, QString());
+    Vantor::setMainlandChinaHook({});
+    QCOMPARE(questions, asked ? 1 : 0);
+    if (connected) {
+        QTRY_VERIFY(keypad.isConnected());
+    } else {
+        QVERIFY(!window->canvas()->isDeviceConnected(model->vendorId, model->productId, QString()));
+    }
+    QCOMPARE(window->isRestarting(), restarting);
+    QCOMPARE(Utilities::getLanguage(VTCoreConfiguration::getSoftwareUUID()), languageAfter);
+    if (restarting) {
+        // Without the single-instance application object of the program the window starts nothing again.
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^no restart without")));
     }
 }
 
