@@ -102,7 +102,9 @@ void Vantor::construct()
     connectSystemSignal();
 
     QTimer::singleShot(0, this, &Vantor::createTrayIcon);
-    // The network devices' server of the one edition that has them arrives with the network-device bridge.
+    if (editionId == QLatin1String("PRUVANT")) {
+        createTcpServer();
+    }
     QTimer::singleShot(250, this, [this] {
         if (m_setting) {
             m_setting->checkForUpdatesInBackground();
