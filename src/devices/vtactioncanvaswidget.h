@@ -107,6 +107,10 @@ public Q_SLOTS:
     void handleTcpClientKeyEvents(QTcpSocket* socket, int location, int state);
     void handleTcpClientDialEvents(QTcpSocket* socket, int location, int action, bool pressed);
 
+    // Writes the current scene's keys (one level of folders), their pictures and the network address into the
+    // keypad of the one model that keeps them; only while that model is the current device.
+    void sendSettingsToDevice();
+
     // Requests of plugins and their property inspectors, naming a key by its context
     // (vtactioncanvaswidget_plugins.cpp). A request that comes over a plugin's connection acts only on keys of the
     // sender's own plugin (an inspector's only on the key it belongs to), so a plugin cannot change or read another

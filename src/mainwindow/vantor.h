@@ -13,6 +13,7 @@
 
 class HotplugMonitor;
 class SystemPowerWatch;
+class TerminationSignalWatch;
 class SystemScreenSaverWatch;
 class TerminationSignals;
 class VantorSubWindowFactory;
@@ -197,6 +198,7 @@ private:
 
     HotplugMonitor* m_hotplug = nullptr;
     SystemPowerWatch* m_powerWatch = nullptr;
+    TerminationSignalWatch* m_terminationWatch = nullptr;
     SystemScreenSaverWatch* m_lockWatch = nullptr;
     TerminationSignals* m_termination = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "mainwindow/vantorstartup.h"
 
+#include "appcore/informationrequest.h"
 #include "appcore/languageutilities.h"
 #include "appcore/loghandler.h"
 #include "editions/vtcoreconfiguration.h"
@@ -31,6 +32,17 @@ void warnAboutUnknownArguments(const QStringList& arguments)
 
 int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)>& shown)
 {
+    // --help and --version are answered before any display, data folder or running instance is involved.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString information
+        = InformationRequest::answer(arguments, VTCoreConfiguration::getSoftwareName(), QStringLiteral(VT_APP_VERSION));
+    if (!information.isEmpty()) {
+        std::fputs(information.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     // The organisation and application names decide the data folder, so they come before anything that logs.
     QCoreApplication::setOrganizationName(VTCoreConfiguration::getSoftwareUUID());
     QCoreApplication::setApplicationName(VTCoreConfiguration::getSoftwareName());

@@ -12,6 +12,7 @@
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/fakesubwindows.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
 
@@ -91,7 +92,7 @@ private:
     std::unique_ptr<Vantor> makeWindow();
     std::unique_ptr<VirtualKeypad> startKeypad(const QString& serial);
 
-    QTemporaryDir m_devicesFolder;
+    vt::test::SocketFolder m_devicesFolder;
 };
 
 void TestMainWindow::initTestCase()
