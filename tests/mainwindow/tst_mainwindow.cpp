@@ -9,6 +9,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
+#include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/fakesubwindows.h"
 #include "support/socketfolder.h"
@@ -118,6 +119,8 @@ void TestMainWindow::cleanup()
 
 std::unique_ptr<Vantor> TestMainWindow::makeWindow()
 {
+    // Each window ends the plugin manager for good when it closes; the next one needs a new manager.
+    VTPluginManager::reviveAfterRelease();
     return std::make_unique<Vantor>(std::make_unique<vt::test::FakeSubWindowFactory>());
 }
 

@@ -6,6 +6,7 @@
 #include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/session/systempowerwatch.h"
+#include "plugins/vtpluginmanager.h"
 #include "support/fakesubwindows.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
@@ -95,6 +96,7 @@ void TestSystemEvents::init()
     Utilities::saveCurrentDevice(Model);
     m_keypad = std::make_unique<VirtualKeypad>(Model, QStringLiteral("SE1"));
     QVERIFY(m_keypad->start(m_devicesFolder.path()));
+    VTPluginManager::reviveAfterRelease();
     m_window = std::make_unique<Vantor>(std::make_unique<vt::test::FakeSubWindowFactory>());
     m_window->show();
     QTRY_VERIFY_WITH_TIMEOUT(commandsOf(*m_keypad, DeviceProtocol::ClearAll) >= 1, 5000);
