@@ -67,6 +67,10 @@ void TestSystemEvents::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
     QVERIFY(m_devicesFolder.isValid());
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
+    // The shipped default scenes count as installed: their keys would meet the plugin manager that the first window
+    // of this process released when it closed (VTPluginManager::instance() is null from then on).
+    Utilities::alreadyCopyDefaultProfile();
+    Utilities::alreadyCopyDefaultRV50Profile();
 
     m_bus.start(QStringLiteral("dbus-daemon"),
         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
