@@ -98,8 +98,14 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     buildHotkeyPages(settingsColumn);
     pageStack->addWidget(m_hotkeyPage);
     pageStack->addWidget(m_hotkeySwitchPage);
+    buildSystemPages(settingsColumn);
+    pageStack->addWidget(m_pages.website);
+    pageStack->addWidget(m_pages.open);
+    pageStack->addWidget(m_pages.text);
+    pageStack->addWidget(m_pages.password);
     m_mouseEditor = new MouseEventPluginWidget(settingsColumn);
     pageStack->addWidget(m_mouseEditor);
+    pageStack->addWidget(m_pages.udp);
     m_pluginPage = new QWidget(settingsColumn);
     auto* pluginLayout = new QVBoxLayout(m_pluginPage);
     pluginLayout->setContentsMargins(0, 0, 0, 0);
@@ -230,6 +236,10 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
         showHotkeyPage(tile, uuid, true);
     } else if (builtIn("mouse.event")) {
         showMousePage(tile);
+    } else if (builtIn("system.website") || builtIn("system.open") || builtIn("system.text")
+        || builtIn("hardware.system.text") || builtIn("system.password") || builtIn("hardware.system.password")
+        || builtIn("network.udp")) {
+        fillSystemPage(tile, uuid.mid(kBuiltInPrefix.size()));
     } else if (!actionData.uuid.startsWith(kBuiltInPrefix)) {
         const QString url
             = pluginInspectorUrl(pluginFolder, Utilities::getManifestJsonData(pluginFolder), actionData.uuid);
@@ -332,6 +342,8 @@ void VTPropertyInspectorWidget::hideAllPages()
 {
     m_hotkeyPage->hide();
     m_hotkeySwitchPage->hide();
+    for (QWidget* page : {m_pages.website, m_pages.open, m_pages.text, m_pages.password, m_pages.udp})
+        page->hide();
     m_mouseEditor->hide();
     m_pluginPage->hide();
 }

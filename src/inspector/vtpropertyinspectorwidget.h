@@ -8,6 +8,8 @@
 
 class QLabel;
 class QPushButton;
+class QCheckBox;
+class QLineEdit;
 class QTextEdit;
 class QWebEngineView;
 class VTActionCanvasLabel;
@@ -64,6 +66,34 @@ public:
     QWidget* hotkeyPage() const { return m_hotkeyPage; }
     QWidget* hotkeySwitchPage() const { return m_hotkeySwitchPage; }
     MouseEventPluginWidget* mouseEventPage() const { return m_mouseEditor; }
+    // The settings pages of the website, open, text, password and UDP actions and their controls.
+    struct SystemPages
+    {
+        QWidget* website = nullptr;
+        QLineEdit* websiteUrl = nullptr;
+        QCheckBox* websiteGetRequest = nullptr;
+        QWidget* open = nullptr;
+        QTextEdit* openPath = nullptr;
+        QLineEdit* openArguments = nullptr;
+        QWidget* text = nullptr;
+        QTextEdit* textField = nullptr;
+        QLabel* textCounter = nullptr;
+        QCheckBox* textEnter = nullptr;
+        QCheckBox* textCopyAndPaste = nullptr;
+        QWidget* password = nullptr;
+        QLineEdit* passwordField = nullptr;
+        QLabel* passwordEye = nullptr;
+        QCheckBox* passwordEnter = nullptr;
+        QCheckBox* passwordCopyAndPaste = nullptr;
+        QWidget* udp = nullptr;
+        QLineEdit* udpAddress = nullptr;
+        QLineEdit* udpPort = nullptr;
+        QTextEdit* udpPacket = nullptr;
+        QLabel* udpCounter = nullptr;
+    };
+    const SystemPages& systemPages() const { return m_pages; }
+    static constexpr int kTextLimit = 500;
+    static constexpr int kPacketLimit = 256;
 
     bool isSelectActionTipsShown() const;
     bool isAddActionTipsShown() const;
@@ -97,6 +127,18 @@ public Q_SLOTS:
 
     void deleteCurrentAction();
 
+    // Settings write-back of the pages.
+    void webUrlChanged(const QString& newUrl);
+    void webCheckStateChanged(int checkState);
+    void openArgumentsLineEditContentChanged(const QString& arguments);
+    void textEditContentChanged();
+    void passwordLineEditContentChanged(const QString& password);
+    void textCheckStateChanged(int state);
+    void useCopyAndPasteStateChanged(int state);
+    void networkIPChanged(const QString& text);
+    void networkPortChanged(const QString& port);
+    void networkPacketChanged();
+
     // Key capture: reports of the input hook and picks from the key menus of the hotkey rows.
     void getKeyDownValue(unsigned int code);
     void getKeyUpValue(unsigned int code);
@@ -107,6 +149,7 @@ public Q_SLOTS:
     void listenForHotKeyFocusOut();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -115,6 +158,13 @@ private:
     void showTip(QLabel* tip);
     void fillTitle(VTActionCanvasLabel* tile);
     void startPluginPage();
+    void buildSystemPages(QWidget* parent);
+    void fillSystemPage(VTActionCanvasLabel* tile, const QString& shortUuid);
+    // Writes one Settings key of the edited action when its stored value differs; false when nothing was saved.
+    bool writeSetting(const QString& key, const QJsonValue& value);
+    // Saves the Settings through the profile store first, so a failed save leaves the key as stored and says so.
+    bool saveSettings(VTActionCanvasLabel* tile, const QJsonObject& settings);
+    void updateCounter(QTextEdit* field, QLabel* counter, int limit, const char* key);
     void buildHotkeyPages(QWidget* parent);
     void startCapture(HotkeyRow row);
     void endCapture(HotkeyRow row);
@@ -154,6 +204,8 @@ private:
     QWidget* m_hotkeySwitchPage = nullptr;
     ListenHotKeyInputButton* m_currentRow = nullptr;
     MouseEventPluginWidget* m_mouseEditor = nullptr;
+    SystemPages m_pages;
+    bool m_filling = false;
     bool m_multiActionEditing = false;
     int m_currentItemIndex = -1;
 };

@@ -1,0 +1,362 @@
+// The settings pages of the website, open, text, password and UDP actions: built once, filled from the edited
+// key's Settings, and every user edit written back at once.
+
+#include "appcore/languageutilities.h"
+#include "inspector/actionsettingsschema.h"
+#include "inspector/inspectorcaption.h"
+#include "inspector/inspectortext.h"
+#include "inspector/vtactionpropertyinspectorlabel.h"
+#include "inspector/vtpropertyinspectorwidget.h"
+#include "platform/dialogs/custommessagebox.h"
+#include "profiles/vtprofilemanager.h"
+#include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vttextedit.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using vt::inspector::translated;
+
+namespace {
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    return vt::inspector::captionLabel(text, parent);
+}
+
+// Whether the field's rule lets the text stand (complete or still growing into a valid value).
+bool accepts(QLineEdit* field, const QString& text)
+{
+    QString candidate = text;
+    int position = 0;
+    return field->validator()->validate(candidate, position) != QValidator::Invalid;
+}
+
+QHBoxLayout* row(QVBoxLayout* page)
+{
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    page->addLayout(layout);
+    return layout;
+}
+
+QWidget* page(QWidget* parent, QVBoxLayout** layout)
+{
+    auto* widget = new QWidget(parent);
+    *layout = new QVBoxLayout(widget);
+    (*layout)->setContentsMargins(0, 0, 0, 0);
+    return widget;
+}
+
+QLabel* counter(int limit, QWidget* parent)
+{
+    auto* label = new QLabel(QStringLiteral("0 / %1").arg(limit), parent);
+    label->setFixedSize(80, 15);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
+const QString kPrefix = QStringLiteral("com.corvel.vantor.");
+
+} // namespace
+
+void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
+{
+    QVBoxLayout* layout = nullptr;
+
+    m_pages.website = page(parent, &layout);
+    QHBoxLayout* line = row(layout);
+    line->addWidget(caption(translated("Url_", "URL："), m_pages.website));
+    m_pages.websiteUrl = new QLineEdit(m_pages.website);
+    m_pages.websiteUrl->setFixedHeight(24);
+    line->addWidget(m_pages.websiteUrl);
+    line = row(layout);
+    line->addWidget(caption(QString(), m_pages.website));
+    m_pages.websiteGetRequest = new QCheckBox(translated("ExecuteGETRequest", "在后台执行GET请求。"), m_pages.website);
+    m_pages.websiteGetRequest->setFixedHeight(24);
+    m_pages.websiteGetRequest->hide();
+    line->addWidget(m_pages.websiteGetRequest);
+    connect(m_pages.websiteUrl, &QLineEdit::textEdited, this, &VTPropertyInspectorWidget::webUrlChanged);
+    connect(
+        m_pages.websiteGetRequest, &QCheckBox::stateChanged, this, &VTPropertyInspectorWidget::webCheckStateChanged);
+
+    m_pages.open = page(parent, &layout);
+    line = row(layout);
+    line->addWidget(caption(translated("AppOrFile_", "应用/文件："), m_pages.open));
+    m_pages.openPath = new QTextEdit(m_pages.open);
+    m_pages.openPath->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pages.openPath->setFixedHeight(24);
+    m_pages.openPath->setReadOnly(true);
+    line->addWidget(m_pages.openPath, 1);
+    line = row(layout);
+    QLabel* argumentsCaption = caption(translated("Arguments_", "参数："), m_pages.open);
+    m_pages.openArguments = new QLineEdit(m_pages.open);
+    m_pages.openArguments->setPlaceholderText(QStringLiteral(" -arguments1  -arguments2"));
+    line->addWidget(argumentsCaption);
+    line->addWidget(m_pages.openArguments);
+    argumentsCaption->hide();
+    m_pages.openArguments->hide();
+    connect(m_pages.openArguments, &QLineEdit::textEdited, this,
+        &VTPropertyInspectorWidget::openArgumentsLineEditContentChanged);
+
+    m_pages.text = page(parent, &layout);
+    layout->setAlignment(Qt::AlignTop);
+    line = row(layout);
+    line->addWidget(caption(translated("Text_", "文本："), m_pages.text));
+    m_pages.textField = new QTextEdit(m_pages.text);
+    m_pages.textField->setPlaceholderText(translated("TextPlaceholderText", "在此处添加文本。"));
+    m_pages.textField->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    line->addWidget(m_pages.textField);
+    line = row(layout);
+    line->addStretch();
+    m_pages.textCounter = counter(kTextLimit, m_pages.text);
+    line->addWidget(m_pages.textCounter);
+    line = row(layout);
+    line->addWidget(caption(QString(), m_pages.text));
+    auto* boxes = new QVBoxLayout;
+    boxes->setContentsMargins(0, 0, 0, 0);
+    line->addLayout(boxes);
+    m_pages.textEnter = new QCheckBox(translated("TextEnter", "在发出信息后按“回车”键"), m_pages.text);
+    m_pages.textCopyAndPaste = new QCheckBox(translated("UseCopyAndPaste", "使用复制粘贴的方式输入"), m_pages.text);
+    boxes->addWidget(m_pages.textEnter);
+    boxes->addWidget(m_pages.textCopyAndPaste);
+    connect(m_pages.textField, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::textEditContentChanged);
+    connect(m_pages.textEnter, &QCheckBox::stateChanged, this, &VTPropertyInspectorWidget::textCheckStateChanged);
+    connect(m_pages.textCopyAndPaste, &QCheckBox::stateChanged, this,
+        &VTPropertyInspectorWidget::useCopyAndPasteStateChanged);
+
+    m_pages.password = page(parent, &layout);
+    line = row(layout);
+    line->addWidget(caption(translated("Password_", "密码："), m_pages.password));
+    auto* frame = new QFrame(m_pages.password);
+    frame->setObjectName(QStringLiteral("passwordframe"));
+    auto* frameLayout = new QHBoxLayout(frame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_pages.passwordField = new QLineEdit(frame);
+    m_pages.passwordField->setFixedHeight(24);
+    m_pages.passwordField->setPlaceholderText(translated("PasswordPlaceholderText", "在此处输入密码。"));
+    m_pages.passwordField->setContextMenuPolicy(Qt::NoContextMenu);
+    m_pages.passwordField->setEchoMode(QLineEdit::Password);
+    m_pages.passwordField->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_pages.passwordField->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[^\\x{4E00}-\\x{9FA5}]{32}")), m_pages.passwordField));
+    m_pages.passwordEye = new QLabel(frame);
+    m_pages.passwordEye->setFixedSize(24, 24);
+    m_pages.passwordEye->setPixmap(QPixmap(QStringLiteral(":/images/password_show.png")));
+    m_pages.passwordEye->installEventFilter(this);
+    frameLayout->addWidget(m_pages.passwordField);
+    frameLayout->addWidget(m_pages.passwordEye);
+    line->addWidget(frame);
+    line = row(layout);
+    line->addWidget(caption(QString(), m_pages.password));
+    boxes = new QVBoxLayout;
+    boxes->setContentsMargins(0, 0, 0, 0);
+    line->addLayout(boxes);
+    m_pages.passwordEnter = new QCheckBox(translated("PasswordEnter", "自动输入“回车”键"), m_pages.password);
+    m_pages.passwordCopyAndPaste
+        = new QCheckBox(translated("UseCopyAndPaste", "使用复制粘贴的方式输入"), m_pages.password);
+    boxes->addWidget(m_pages.passwordEnter);
+    boxes->addWidget(m_pages.passwordCopyAndPaste);
+    connect(m_pages.passwordField, &QLineEdit::textEdited, this,
+        &VTPropertyInspectorWidget::passwordLineEditContentChanged);
+    connect(m_pages.passwordEnter, &QCheckBox::stateChanged, this, &VTPropertyInspectorWidget::textCheckStateChanged);
+    connect(m_pages.passwordCopyAndPaste, &QCheckBox::stateChanged, this,
+        &VTPropertyInspectorWidget::useCopyAndPasteStateChanged);
+
+    m_pages.udp = page(parent, &layout);
+    line = row(layout);
+    line->addWidget(caption(translated("IPAddress_", "IP地址："), m_pages.udp));
+    m_pages.udpAddress = new QLineEdit(m_pages.udp);
+    m_pages.udpAddress->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(
+            QStringLiteral("((25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)\\.){3}(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)")),
+        m_pages.udpAddress));
+    line->addWidget(m_pages.udpAddress);
+    line = row(layout);
+    line->addWidget(caption(translated("Port_", "端口："), m_pages.udp));
+    m_pages.udpPort = new QLineEdit(m_pages.udp);
+    m_pages.udpPort->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{1,5}")), m_pages.udpPort));
+    line->addWidget(m_pages.udpPort);
+    line = row(layout);
+    line->addWidget(caption(translated("Data_", "数据："), m_pages.udp));
+    m_pages.udpPacket = new VTTextEdit(m_pages.udp);
+    line->addWidget(m_pages.udpPacket);
+    line = row(layout);
+    line->addStretch();
+    m_pages.udpCounter = counter(kPacketLimit, m_pages.udp);
+    line->addWidget(m_pages.udpCounter);
+    connect(m_pages.udpAddress, &QLineEdit::textEdited, this, &VTPropertyInspectorWidget::networkIPChanged);
+    connect(m_pages.udpPort, &QLineEdit::textEdited, this, &VTPropertyInspectorWidget::networkPortChanged);
+    connect(m_pages.udpPacket, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::networkPacketChanged);
+}
+
+void VTPropertyInspectorWidget::fillSystemPage(VTActionCanvasLabel* tile, const QString& shortUuid)
+{
+    const QString uuid = kPrefix + shortUuid;
+    const QJsonObject settings = tile->getSettings();
+    const auto text = [&](const char* key) {
+        return ActionSettingsSchema::value(uuid, settings, QString::fromLatin1(key)).toString();
+    };
+    const auto flag = [&](const char* key) {
+        return ActionSettingsSchema::value(uuid, settings, QString::fromLatin1(key)).toBool();
+    };
+    m_filling = true;
+    if (shortUuid == QLatin1String("system.website")) {
+        m_pages.websiteGetRequest->setChecked(!flag("openInBrowser"));
+        m_pages.websiteUrl->setText(text("path"));
+        m_pages.website->show();
+    } else if (shortUuid == QLatin1String("system.open")) {
+        m_pages.openPath->setPlainText(text("path"));
+        m_pages.openArguments->setText(text("appArguments"));
+        m_pages.open->show();
+    } else if (shortUuid.endsWith(QLatin1String("system.text"))) {
+        m_pages.textField->setPlainText(text("pastedText"));
+        m_pages.textCounter->setText(
+            QStringLiteral("%1 / %2").arg(m_pages.textField->toPlainText().size()).arg(kTextLimit));
+        m_pages.textEnter->setChecked(flag("isSendingEnter"));
+        m_pages.textCopyAndPaste->setChecked(flag("useCopyAndPaste"));
+        m_pages.text->show();
+    } else if (shortUuid.endsWith(QLatin1String("system.password"))) {
+        m_pages.passwordField->setEchoMode(QLineEdit::Password);
+        m_pages.passwordField->setText(text("pastedText"));
+        m_pages.passwordEnter->setChecked(flag("isSendingEnter"));
+        m_pages.passwordCopyAndPaste->setChecked(flag("useCopyAndPaste"));
+        m_pages.password->show();
+    } else if (shortUuid == QLatin1String("network.udp")) {
+        m_pages.udpAddress->setText(text("networkIP"));
+        m_pages.udpPort->setText(text("networkPort"));
+        m_pages.udpPacket->setPlainText(text("networkPacket"));
+        m_pages.udpCounter->setText(
+            QStringLiteral("%1 / %2").arg(m_pages.udpPacket->toPlainText().size()).arg(kPacketLimit));
+        m_pages.udp->show();
+    }
+    m_filling = false;
+}
+
+bool VTPropertyInspectorWidget::saveSettings(VTActionCanvasLabel* tile, const QJsonObject& settings)
+{
+    ActionData record = tile->getActionData();
+    const int item = tile->getSelectedItemIndex();
+    if (item >= 0 && item < record.actions.size()) {
+        QJsonObject entry = record.actions.at(item).toObject();
+        entry.insert(QStringLiteral("Settings"), settings);
+        record.actions.replace(item, entry);
+    } else {
+        record.settings = settings;
+    }
+    if (!VTProfileManager::instance()->onInsertAction(
+            tile->getCurrentProfileName(), tile->getCurrentProfilePath(), record)) {
+        qCritical().noquote() << "Inspector: the setting could not be saved; the key keeps its stored settings";
+        LanguageUtilities* language = LanguageUtilities::instance();
+        CustomMessageBox::showError(language, this,
+            language->getTranslation(QStringLiteral("Error"), QStringLiteral("错误")),
+            language->getTranslation(QStringLiteral("SaveSettingsFailed"), QStringLiteral("设置未能保存。")));
+        return false;
+    }
+    tile->setSettings(settings);
+    return true;
+}
+
+bool VTPropertyInspectorWidget::writeSetting(const QString& key, const QJsonValue& value)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile || m_filling)
+        return false;
+    const QString uuid = tile->getActionUUID();
+    QJsonObject settings = tile->getSettings();
+    if (ActionSettingsSchema::value(uuid, settings, key) == value)
+        return false;
+    settings.insert(key, value);
+    return saveSettings(tile, settings);
+}
+
+void VTPropertyInspectorWidget::webUrlChanged(const QString& newUrl)
+{
+    if (!writeSetting(QStringLiteral("path"), newUrl))
+        return;
+    const QUrl url(newUrl, QUrl::TolerantMode);
+    if (!url.isValid())
+        return;
+    const QString host = url.host(QUrl::FullyDecoded);
+    m_imageWell->tryToGetWebUrlIconUseLink(host.isEmpty() ? newUrl : host, QString());
+}
+
+void VTPropertyInspectorWidget::webCheckStateChanged(int checkState)
+{
+    writeSetting(QStringLiteral("openInBrowser"), checkState == 0);
+}
+
+void VTPropertyInspectorWidget::openArgumentsLineEditContentChanged(const QString& arguments)
+{
+    writeSetting(QStringLiteral("appArguments"), arguments);
+}
+
+void VTPropertyInspectorWidget::updateCounter(QTextEdit* field, QLabel* counterLabel, int limit, const char* key)
+{
+    const QString kept = field->toPlainText().left(limit);
+    counterLabel->setText(QStringLiteral("%1 / %2").arg(kept.size()).arg(limit));
+    writeSetting(QString::fromLatin1(key), kept);
+}
+
+void VTPropertyInspectorWidget::textEditContentChanged()
+{
+    updateCounter(m_pages.textField, m_pages.textCounter, kTextLimit, "pastedText");
+}
+
+void VTPropertyInspectorWidget::passwordLineEditContentChanged(const QString& password)
+{
+    // Only a text the field's rule accepts is stored; the value itself never reaches the log.
+    if (!accepts(m_pages.passwordField, password))
+        return;
+    writeSetting(QStringLiteral("pastedText"), password);
+}
+
+void VTPropertyInspectorWidget::textCheckStateChanged(int state)
+{
+    writeSetting(QStringLiteral("isSendingEnter"), state != 0);
+}
+
+void VTPropertyInspectorWidget::useCopyAndPasteStateChanged(int state)
+{
+    writeSetting(QStringLiteral("useCopyAndPaste"), state != 0);
+}
+
+void VTPropertyInspectorWidget::networkIPChanged(const QString& text)
+{
+    if (!accepts(m_pages.udpAddress, text))
+        return;
+    writeSetting(QStringLiteral("networkIP"), text);
+}
+
+void VTPropertyInspectorWidget::networkPortChanged(const QString& port)
+{
+    if (!accepts(m_pages.udpPort, port))
+        return;
+    writeSetting(QStringLiteral("networkPort"), port);
+}
+
+void VTPropertyInspectorWidget::networkPacketChanged()
+{
+    updateCounter(m_pages.udpPacket, m_pages.udpCounter, kPacketLimit, "networkPacket");
+}
+
+bool VTPropertyInspectorWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pages.passwordEye) {
+        if (event->type() == QEvent::Enter)
+            m_pages.passwordField->setEchoMode(QLineEdit::Normal);
+        else if (event->type() == QEvent::Leave)
+            m_pages.passwordField->setEchoMode(QLineEdit::Password);
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,236 @@
+#include "inspector/vtpropertyinspectorwidget.h"
+#include "inspectorfixture.h"
+#include "platform/dialogs/custommessagebox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextEdit>
+
+#include <functional>
+#include <memory>
+
+using vt::test::builtIn;
+using Pages = VTPropertyInspectorWidget::SystemPages;
+
+namespace {
+
+// The action's Settings as a store that has never seen the profile reads them from disk.
+QJsonObject freshlyReadSettings(const vt::test::InspectorFixture& fixture)
+{
+    VTProfileManager fresh(Utilities::getVantorProfilePath());
+    const QJsonObject manifest = fresh.readProfile(QDir(fixture.page().folderPath).filePath("manifest.json")).object();
+    return manifest.value("Actions")
+        .toObject()
+        .value(ActionData::coordinatesKey(0, 0))
+        .toObject()
+        .value("Settings")
+        .toObject();
+}
+
+std::unique_ptr<VTPropertyInspectorWidget> panelEditing(VTActionCanvasLabel* tile)
+{
+    auto panel = std::make_unique<VTPropertyInspectorWidget>();
+    panel->show();
+    panel->showActionPropertyInspectorWidget(tile);
+    return panel;
+}
+
+using Edit = std::function<void(const Pages&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class TstWriteBack : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void controlsWriteTheirKey_data();
+    void controlsWriteTheirKey();
+    void fillingAPageWritesNothing();
+    void longTextKeepsTheFirst500();
+    void refusedValuesAreNotSaved_data();
+    void refusedValuesAreNotSaved();
+    void passwordIsMaskedAndKeptOutOfTheManifest();
+    void failedSaveKeepsTheStoredActionAndSaysSo();
+};
+
+void TstWriteBack::initTestCase()
+{
+    vt::test::prepareTestEnvironment();
+}
+
+void TstWriteBack::cleanup()
+{
+    CustomMessageBox::setAnswerHook({});
+}
+
+void TstWriteBack::controlsWriteTheirKey_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("stored");
+
+    QTest::newRow("website URL") << "system.website"
+                                 << Edit([](const Pages& p) { QTest::keyClicks(p.websiteUrl, "x"); }) << "path"
+                                 << QJsonValue("x");
+    QTest::newRow("GET request box") << "system.website"
+                                     << Edit([](const Pages& p) { p.websiteGetRequest->setChecked(true); })
+                                     << "openInBrowser" << QJsonValue(false);
+    QTest::newRow("open arguments") << "system.open"
+                                    << Edit([](const Pages& p) { Q_EMIT p.openArguments->textEdited("-v"); })
+                                    << "appArguments" << QJsonValue("-v");
+    QTest::newRow("text") << "system.text" << Edit([](const Pages& p) { QTest::keyClicks(p.textField, "hi"); })
+                          << "pastedText" << QJsonValue("hi");
+    QTest::newRow("send Enter") << "hardware.system.text" << Edit([](const Pages& p) {
+        QTest::mouseClick(p.textEnter, Qt::LeftButton, {}, QPoint(4, p.textEnter->height() / 2));
+    }) << "isSendingEnter" << QJsonValue(true);
+    QTest::newRow("copy and paste") << "system.text"
+                                    << Edit([](const Pages& p) { p.textCopyAndPaste->setChecked(true); })
+                                    << "useCopyAndPaste" << QJsonValue(true);
+    QTest::newRow("UDP address") << "network.udp"
+                                 << Edit([](const Pages& p) { QTest::keyClicks(p.udpAddress, "10.0.0.7"); })
+                                 << "networkIP" << QJsonValue("10.0.0.7");
+    QTest::newRow("UDP port is a string")
+        << "network.udp" << Edit([](const Pages& p) { QTest::keyClicks(p.udpPort, "9000"); }) << "networkPort"
+        << QJsonValue("9000");
+    QTest::newRow("UDP packet") << "network.udp" << Edit([](const Pages& p) { QTest::keyClicks(p.udpPacket, "0a1B"); })
+                                << "networkPacket" << QJsonValue("0a 1B");
+}
+
+void TstWriteBack::controlsWriteTheirKey()
+{
+    QFETCH(QString, uuid);
+    QFETCH(Edit, edit);
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, stored);
+
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn(uuid), QJsonObject {{"untouched", 7}});
+    const auto panel = panelEditing(tile);
+
+    edit(panel->systemPages());
+
+    const QJsonObject settings = freshlyReadSettings(fixture);
+    QCOMPARE(settings.value(key), stored);
+    QCOMPARE(settings.value("untouched").toInt(), 7);
+}
+
+void TstWriteBack::fillingAPageWritesNothing()
+{
+    vt::test::InspectorFixture fixture;
+    const QJsonObject settings {{"pastedText", "kept"}, {"isSendingEnter", true}};
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("system.text"), settings);
+    const auto panel = panelEditing(tile);
+    QCOMPARE(panel->systemPages().textField->toPlainText(), QStringLiteral("kept"));
+    QVERIFY(panel->systemPages().textEnter->isChecked());
+    QCOMPARE(panel->systemPages().textCounter->text(), QStringLiteral("4 / 500"));
+    QCOMPARE(freshlyReadSettings(fixture), settings);
+}
+
+void TstWriteBack::longTextKeepsTheFirst500()
+{
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("system.text"));
+    const auto panel = panelEditing(tile);
+    const QString text(600, QLatin1Char('a'));
+    panel->systemPages().textField->setPlainText(text);
+
+    QCOMPARE(freshlyReadSettings(fixture).value("pastedText").toString(), text.left(500));
+    QCOMPARE(panel->systemPages().textCounter->text(), QStringLiteral("500 / 500"));
+    QCOMPARE(panel->systemPages().textField->toPlainText().size(), 600);
+}
+
+void TstWriteBack::refusedValuesAreNotSaved_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("port with a letter") << "network.udp"
+                                        << Edit([](const Pages& p) { Q_EMIT p.udpPort->textEdited("12a"); })
+                                        << "networkPort";
+    QTest::newRow("address out of range")
+        << "network.udp" << Edit([](const Pages& p) { Q_EMIT p.udpAddress->textEdited("300.1.1.1"); }) << "networkIP";
+    QTest::newRow("password with an ideograph") << "system.password" << Edit([](const Pages& p) {
+        Q_EMIT p.passwordField->textEdited(QString("ab") + QChar(0x4E2D));
+    }) << "pastedText";
+    QTest::newRow("password of 33 characters") << "system.password" << Edit([](const Pages& p) {
+        Q_EMIT p.passwordField->textEdited(QString(33, QLatin1Char('x')));
+    }) << "pastedText";
+}
+
+void TstWriteBack::refusedValuesAreNotSaved()
+{
+    QFETCH(QString, uuid);
+    QFETCH(Edit, edit);
+    QFETCH(QString, key);
+
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn(uuid));
+    const auto panel = panelEditing(tile);
+    edit(panel->systemPages());
+    QVERIFY(!freshlyReadSettings(fixture).contains(key));
+    QVERIFY(!tile->getSettings().contains(key));
+}
+
+void TstWriteBack::passwordIsMaskedAndKeptOutOfTheManifest()
+{
+    if (qEnvironmentVariableIsEmpty("VT_TEST_KEYRING"))
+        QSKIP("needs the private keyring of run-with-keyring.sh");
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("system.password"));
+    const auto panel = panelEditing(tile);
+    QLineEdit* field = panel->systemPages().passwordField;
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+
+    QTest::keyClicks(field, "s3cret'pw");
+
+    QFile manifest(QDir(fixture.page().folderPath).filePath("manifest.json"));
+    QVERIFY(manifest.open(QIODevice::ReadOnly));
+    QVERIFY(!manifest.readAll().contains("s3cret"));
+    QCOMPARE(freshlyReadSettings(fixture).value("pastedText").toString(), QStringLiteral("s3cret'pw"));
+
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(panel->systemPages().passwordEye, &enter);
+    QCOMPARE(field->echoMode(), QLineEdit::Normal);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(panel->systemPages().passwordEye, &leave);
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+}
+
+void TstWriteBack::failedSaveKeepsTheStoredActionAndSaysSo()
+{
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("network.udp"), QJsonObject {{"networkPort", "80"}});
+    const auto panel = panelEditing(tile);
+    // A folder in the place of the manifest: the store cannot replace it.
+    const QString manifestPath = QDir(fixture.page().folderPath).filePath("manifest.json");
+    QVERIFY(QFile::remove(manifestPath));
+    QVERIFY(QDir().mkpath(manifestPath));
+    int boxes = 0;
+    CustomMessageBox::setAnswerHook([&](const CustomMessageBox::Request& request) {
+        boxes += request.kind == CustomMessageBox::Kind::Error ? 1 : 0;
+        return QMessageBox::Ok;
+    });
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("could not be saved"));
+    Q_EMIT panel->systemPages().udpPort->textEdited("81");
+
+    QCOMPARE(boxes, 1);
+    QCOMPARE(tile->getSettings().value("networkPort").toString(), QStringLiteral("80"));
+    const ActionData cached
+        = VTProfileManager::instance()->onGetAction(fixture.page().folderName, fixture.page().folderPath, 0, 0);
+    QCOMPARE(cached.settings.value("networkPort").toString(), QStringLiteral("80"));
+}
+
+QTEST_MAIN(TstWriteBack)
+#include "tst_writeback.moc"
