@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -122,17 +123,37 @@ long peakResidentKiB()
     return statusKiB("VmHWM:");
 }
 
+// Starts the peak anew, so that a figure covers only what follows (earlier runs and checks parse more).
+void resetPeakResident()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Bytes the heap holds in use, after handing free memory back, so that what earlier work left does not count.
+double heapInUseMiB()
+{
+    malloc_trim(0);
+    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+}
+
 void BM_LoadAllMainProfiles(benchmark::State& state)
 {
     const QString folder = profilesFolder();
-    long residentGrowthKiB = 0;
+    resetPeakResident();
+    double storeHeapMiB = 0;
     for (auto _ : state) {
-        const long before = statusKiB("VmRSS:");
-        VTProfileManager store(folder);
-        loadAllScenes(store);
-        residentGrowthKiB = std::max(residentGrowthKiB, statusKiB("VmRSS:") - before);
-        benchmark::DoNotOptimize(store.getManifestProfileNameList());
+        const double before = heapInUseMiB();
+        auto store = std::make_unique<VTProfileManager>(folder);
+        loadAllScenes(*store);
+        benchmark::DoNotOptimize(store->getManifestProfileNameList());
+        // Start-up is the loading; the store lives until the application ends, so its destruction is not timed.
+        state.PauseTiming();
+        storeHeapMiB = std::max(storeHeapMiB, heapInUseMiB() - before);
+        store.reset();
+        state.ResumeTiming();
     }
+    const double peakResidentMiB = static_cast<double>(peakResidentKiB()) / 1024.0;
     // The work timed must be the real one: every scene listed, and a page of each reachable with all its keys.
     VTProfileManager store(folder);
     loadAllScenes(store);
@@ -152,8 +173,9 @@ void BM_LoadAllMainProfiles(benchmark::State& state)
         }
     }
     state.counters["scenes"] = s_scenes;
-    state.counters["peakRSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
-    state.counters["loadRSS_MiB"] = static_cast<double>(residentGrowthKiB) / 1024.0;
+    // The whole process during the timed loops.
+    state.counters["peakRSS_MiB"] = peakResidentMiB;
+    state.counters["storeHeap_MiB"] = storeHeapMiB;
 }
 BENCHMARK(BM_LoadAllMainProfiles)->Unit(benchmark::kMillisecond);
 

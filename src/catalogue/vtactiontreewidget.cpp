@@ -7,9 +7,11 @@
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/vtstorecachehandler.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDebug>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
@@ -479,6 +481,10 @@ void VTActionTreeWidget::loadPlugin(const QString& folderName, const QString& ho
     if (!QFileInfo::exists(path))
         return;
     const QPair<QString, QJsonObject> loaded = loadPluginFolder(path);
+    if (loaded.second.isEmpty()) {
+        qWarning().noquote() << "The plugin's manifest can not be read, so it gets no catalogue entries:" << path;
+        return;
+    }
     loadThirdPartyPluginActions(loaded.second, holderFolder, loaded.first);
     filter();
     Q_EMIT sigInstallPlugin(folderName, holderFolder);
@@ -769,9 +775,10 @@ bool VTActionTreeWidget::eventFilter(QObject* watched, QEvent* event)
     if (watched != viewport())
         return QAbstractItemView::eventFilter(watched, event);
 
+    // A double click arrives as a second press followed by the double-click event, so the press alone does the work:
+    // a double click on a category toggles it twice and leaves it as it was.
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
+    case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint position = roundedPosition(mouse->position());
         QTreeWidgetItem* item = itemAt(position);
@@ -856,26 +863,29 @@ void VTActionTreeWidget::showRightClickMenu(QTreeWidgetItem* item, const QPoint&
 
 QHash<QString, QJsonObject> VTActionTreeWidget::privateManifests()
 {
-    return {};
+    VTPluginManager* plugins = VTPluginManager::instance();
+    return plugins ? plugins->getPrivatePluginsData() : QHash<QString, QJsonObject>();
 }
 
 QList<QPair<QString, QJsonObject>> VTActionTreeWidget::installedPlugins()
 {
-    return {};
+    VTPluginManager* plugins = VTPluginManager::instance();
+    return plugins ? plugins->getThirdPartyPluginsData() : QList<QPair<QString, QJsonObject>>();
 }
 
 QPair<QString, QJsonObject> VTActionTreeWidget::loadPluginFolder(const QString& path)
 {
-    return {QFileInfo(path).fileName(), Utilities::getManifestJsonData(path)};
+    VTPluginManager* plugins = VTPluginManager::instance();
+    return plugins ? plugins->loadPlugin(path) : QPair<QString, QJsonObject>();
 }
 
 QJsonObject VTActionTreeWidget::installedPluginManifest(const QString& folderName)
 {
-    return VTPluginManager::instance()->getThirdPartyPluginData(folderName);
+    VTPluginManager* plugins = VTPluginManager::instance();
+    return plugins ? plugins->getThirdPartyPluginData(folderName) : QJsonObject();
 }
 
 QStringList VTActionTreeWidget::storeCacheDevices(const QString& folderName)
 {
-    Q_UNUSED(folderName)
-    return {};
+    return VTStoreCacheHandler::getDeviceArrayByPluginName(folderName);
 }

@@ -122,10 +122,16 @@ void VTDeviceDisplayWidget::refreshDisplay()
     m_device->addClearAllCommand();
     clearAllDisplay();
     bool queuedImage = false;
+    QList<VTActionCanvasLabel*> shown;
     for (VTActionCanvasLabel* label : qAsConst(m_labels)) {
-        if (!label->haveAction())
-            continue;
-        const ImageStruct image = label->getThisImageDataStruct();
+        if (label->haveAction())
+            shown.append(label);
+    }
+    // Composed and encoded across the cores; queued here in the tiles' order.
+    const QList<ImageStruct> images = VTActionCanvasLabel::getImageDataStructs(shown);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        VTActionCanvasLabel* label = shown.at(i);
+        const ImageStruct& image = images.at(i);
         if (image.data.isEmpty())
             continue;
         m_device->appendSendData(image, false);

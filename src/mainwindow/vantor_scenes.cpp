@@ -15,6 +15,7 @@
 #include "platform/device/vtdevice.h"
 #include "platform/pathcomponent.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -152,7 +153,7 @@ void Vantor::onCreateProfile()
     const ProfileData data = VTProfileManager::instance()->createProfile(Utilities::getCurrentDevice(), QString());
     const ProfileInformation information(data.folderName, data.folderPath, data.deviceUUID, data.name, QString());
     onProfileChanged(information, true);
-    sceneAddProfile(information);
+    m_sceneWidget->onAddProfile(information);
     if (m_setting) {
         m_setting->updateProfileEditWidgetDisplay(information, false);
     }
@@ -160,18 +161,18 @@ void Vantor::onCreateProfile()
 
 void Vantor::onProfileAppIdentifierChanged(const ProfileInformation& information)
 {
-    sceneProfileAppIdentifierChanged(information);
+    m_sceneWidget->onProfileAppIdentifierChanged(information);
 }
 
 void Vantor::onRenameProfile(const ProfileInformation& information)
 {
-    sceneRenameProfile(information);
+    m_sceneWidget->onRenameProfile(information);
     VTProfileManager::instance()->renameManifestProfileName(information);
 }
 
 void Vantor::onRemoveProfile(const ProfileInformation& information)
 {
-    sceneDeleteProfile(information);
+    m_sceneWidget->onDeleteProfile(information);
     VTProfileManager::instance()->removeManifestProfileName(information);
     VTProfileManager::instance()->deleteProfile(information.profileID);
 }

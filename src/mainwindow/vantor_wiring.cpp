@@ -19,6 +19,7 @@
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 #include "settings/vtuploaddialog.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -69,7 +70,8 @@ void Vantor::initWidget()
     // #21, the helper WebSocket server's user token to the toolbar, arrives with that server.
     applyToolbarEdition();
 
-    m_sceneWidget = new QWidget(this);
+    m_sceneWidget = new VTDeviceProfileManageWidget(this);
+    connectScenePanel();
 
     m_multiActionConfigWidget = m_factory->createMultiActionConfigWidget(this);
     m_multiActionConfigWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -144,9 +146,23 @@ void Vantor::connectStoreWindow()
     connect(m_store, &VTStore::sigUninstallIconPack, this, &Vantor::uninstallIconPack);
 }
 
+void Vantor::connectScenePanel()
+{
+    connect(m_setting, &VTSetting::sigProfileItemPositionChanged, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onAdjustProfileDisplaySequence);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigCreateProfile, this, &Vantor::onCreateProfile);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigRemoveProfile, this,
+        [this](
+            const ProfileInformation& information) { m_setting->updateProfileEditWidgetDisplay(information, true); });
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigSelectProfile, this, &Vantor::onSelectProfile);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigOpenEditProfileWidget, m_setting,
+        &VTSetting::openEditProfileWidget);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigUsbDeviceChanged, this, &Vantor::onUsbDeviceChanged);
+}
+
 void Vantor::connectCanvas()
 {
-    // #29, the scene panel's save-to-device button, arrives with the scene panel and the settings upload.
+    // #29, the scene panel's save-to-device button, reaches the canvas once it stores settings in the device.
     connect(m_canvas, &VTActionCanvasWidget::sigDeviceDisconnectNotification, this,
         &Vantor::onDeviceDisconnectNotification);
     connect(m_canvas, &VTActionCanvasWidget::sigDeviceDisconnected, this, &Vantor::onDeviceDisconnected);
@@ -166,7 +182,15 @@ void Vantor::connectCanvas()
         m_uploadDialog->updateUploadProgress(0);
         m_uploadDialog->show();
     });
-    // #54 to #57 go to the scene panel (connectPanels); #58 arrives with the canvas's brightness display.
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchProfile);
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchToDefaultProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchToDefaultProfile);
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchToPreviousProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchToPreviousProfile);
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchToNextProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchToNextProfile);
+    // #58 arrives with the canvas's brightness display.
 }
 
 void Vantor::connectPropertyInspector()
@@ -188,8 +212,8 @@ void Vantor::connectPropertyInspector()
 
 void Vantor::connectPanels()
 {
-    // The scene panel (#22 to #27, #29, #54 to #57), the catalogue (#67 to #71, #75 to #77) and the search widget
-    // (#72 to #74) are wired here once their classes are built.
+    // The catalogue (#67 to #71, #75 to #77) and the search widget (#72 to #74) are wired here once their classes
+    // are built.
 }
 
 void Vantor::applyToolbarEdition()

@@ -181,6 +181,47 @@ bool ManifestStore::revealPasswords(QJsonObject& manifest)
     return clearPassword;
 }
 
+bool ManifestStore::canDeferReading(const QString& manifestPath, QByteArray& actionIDs)
+{
+    const QString folder = QFileInfo(manifestPath).absolutePath();
+    if (QFileInfo::exists(joinPath(folder, kPackageFile)))
+        return false;
+    QFile file(joinPath(folder, kManifestFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    // Both password actions' UUIDs end in "system.password".
+    if (bytes.contains("system.password"))
+        return false;
+    static const QByteArray key = QByteArrayLiteral("\"ActionID\"");
+    QByteArray found;
+    for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at)) {
+        at += key.size();
+        while (at < bytes.size() && (bytes.at(at) == ' ' || bytes.at(at) == ':' || bytes.at(at) == '\n'))
+            ++at;
+        const qsizetype end = at < bytes.size() && bytes.at(at) == '"' ? bytes.indexOf('"', at + 1) : -1;
+        // Anything but a plain string is left to the parser.
+        if (end < 0)
+            return false;
+        const QByteArrayView id(bytes.constData() + at + 1, end - at - 1);
+        if (id.contains('\\'))
+            return false;
+        found.append(id).append('\n');
+        at = end + 1;
+    }
+    actionIDs = found;
+    return true;
+}
+
+bool ManifestStore::hasPasswordAction(const QJsonObject& manifest)
+{
+    bool found = false;
+    ManifestActions::forEachConst(manifest, [&found](const QJsonObject& action) {
+        found = found || isPasswordAction(action.value(QLatin1String("UUID")).toString());
+    });
+    return found;
+}
+
 QStringList ManifestStore::passwordActionIDs(const QJsonObject& manifest)
 {
     QStringList ids;

@@ -40,6 +40,12 @@ public:
     // password reached the keychain.
     bool write(const QString& manifestPath, const QJsonDocument& document, bool onlyWhenPasswordsStored = false);
 
+    // True when the manifest of the folder holding manifestPath may be parsed later: a plain "manifest.json" with no
+    // password action (whose password must move to the keychain as soon as the profile is loaded). actionIDs then
+    // holds the identifiers it names, each followed by a line break, found without parsing it.
+    static bool canDeferReading(const QString& manifestPath, QByteArray& actionIDs);
+
+    static bool hasPasswordAction(const QJsonObject& manifest);
     // The identifiers of the password actions of a manifest, items included.
     static QStringList passwordActionIDs(const QJsonObject& manifest);
     void deletePassword(const QString& actionID);

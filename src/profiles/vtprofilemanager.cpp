@@ -61,7 +61,8 @@ VTProfileManager::VTProfileManager(const QString& profilesFolder, QObject* paren
     : QObject(parent)
     , m_profilesFolder(nativePath(profilesFolder))
     , m_manifests(std::make_unique<ManifestStore>())
-    , m_cache(std::make_unique<ProfileCache>())
+    , m_cache(
+          std::make_unique<ProfileCache>([this](const QString& folderPath) { return readCachedProfile(folderPath); }))
     , m_sceneLists(std::make_unique<SceneLists>())
     , m_archives(std::make_unique<ProfileArchives>(*this))
 {
@@ -625,11 +626,22 @@ QJsonDocument VTProfileManager::readManifestForCache(const QString& manifestPath
 void VTProfileManager::loadChildProfiles(const QString& mainFolderPath)
 {
     for (const QFileInfo& child : childProfileFolders(mainFolderPath)) {
-        const QJsonDocument document = readManifestForCache(joinPath(child.filePath(), kManifestFile));
-        if (!document.isObject())
+        // Pages and folders are parsed when first shown; start-up only reads them.
+        QByteArray actionIDs;
+        if (ManifestStore::canDeferReading(joinPath(child.filePath(), kManifestFile), actionIDs)) {
+            m_cache->putUnread(child.fileName(), child.filePath(), actionIDs);
             continue;
-        addTemporaryProfileData(profileFromManifest(child.filePath(), document));
+        }
+        const ProfileData profile = readCachedProfile(child.filePath());
+        if (!profile.isEmpty())
+            addTemporaryProfileData(profile);
     }
+}
+
+ProfileData VTProfileManager::readCachedProfile(const QString& folderPath)
+{
+    const QJsonDocument document = readManifestForCache(joinPath(folderPath, kManifestFile));
+    return document.isObject() ? profileFromManifest(folderPath, document) : ProfileData();
 }
 
 ProfileData VTProfileManager::loadProfile(const QString& profileName)
@@ -647,6 +659,7 @@ ProfileData VTProfileManager::loadProfile(const QString& profileName)
     }
     QJsonObject manifest = document.object();
     QJsonObject pages = manifest.value(QLatin1String("Pages")).toObject();
+    bool fileHoldsManifest = true;
     if (!pages.isEmpty()) {
         const QString current = pages.value(QLatin1String("Current")).toString();
         QJsonArray list = pages.value(QLatin1String("Pages")).toArray();
@@ -658,11 +671,16 @@ ProfileData VTProfileManager::loadProfile(const QString& profileName)
                 list.replace(0, profileName);
             pages.insert(QStringLiteral("Pages"), list);
             manifest.insert(QStringLiteral("Pages"), pages);
-            saveProfile(joinPath(folderPath, kManifestFile), manifest);
+            fileHoldsManifest = saveProfile(joinPath(folderPath, kManifestFile), manifest);
         }
     }
     const ProfileData profile = profileFromManifest(folderPath, QJsonDocument(manifest));
-    addTemporaryProfileData(profile);
+    // Parsed, a scene's keys take several times the size of its file, for every scene; they are parsed again when
+    // first shown. A scene with a password action stays parsed, so that its keychain entries are read only once.
+    if (fileHoldsManifest && !ManifestStore::hasPasswordAction(manifest))
+        m_cache->putUnread(profile.folderName, profile.folderPath, ProfileCache::actionIDLines(manifest));
+    else
+        addTemporaryProfileData(profile);
     loadChildProfiles(folderPath);
     return profile;
 }

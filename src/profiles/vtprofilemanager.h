@@ -131,6 +131,8 @@ private:
     QString profileFolderPath(const QString& profileName) const;
     QString createUniqueProfileFolder(const QString& parentFolder);
     QJsonDocument readManifestForCache(const QString& manifestPath);
+    // The profile in the folder as the cache keeps it; empty when its manifest cannot be read.
+    ProfileData readCachedProfile(const QString& folderPath);
     ProfileData profileFromManifest(const QString& folderPath, const QJsonDocument& document) const;
     ProfileData createChildProfile(
         const QString& modelKey, const QString& mainProfileName, const QJsonObject& actions, const char* operation);

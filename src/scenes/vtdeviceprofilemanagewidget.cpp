@@ -5,6 +5,7 @@
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "profiles/vtprofilemanager.h"
+#include "widgets/vtbaseselectbutton.h"
 #include "widgets/vtradiobutton.h"
 
 #include <QDir>
@@ -107,6 +108,14 @@ VTDeviceProfileManageWidget::VTDeviceProfileManageWidget(QWidget* parent)
     m_deviceTitle->setFixedHeight(32);
     m_deviceTitle->setAlignment(Qt::AlignCenter);
     deviceLayout->addWidget(m_deviceTitle);
+    m_deviceChooser = new VTBaseSelectButton(m_deviceArea);
+    m_deviceChooser->setFixedHeight(32);
+    m_deviceChooser->setItems(VTCoreConfiguration::getDisplayDeviceList());
+    const QString currentName = VTCoreConfiguration::getDeviceInfoName(Utilities::getCurrentDevice());
+    m_deviceChooser->setDefaultItem(
+        currentName.isEmpty() ? VTCoreConfiguration::getSupportedDefaultDevice() : currentName);
+    connect(m_deviceChooser, &VTBaseSelectButton::sigIndexChanged, this, &VTDeviceProfileManageWidget::onDeviceChanged);
+    deviceLayout->addWidget(m_deviceChooser);
     m_saveButton = new QPushButton(translation("Save", "保存"), this);
     m_saveButton->setObjectName(QStringLiteral("saveSettings"));
     m_saveButton->setToolTip(translation("SaveToDevice", "将当前配置保存到 L716 设备中"));
@@ -273,19 +282,20 @@ void VTDeviceProfileManageWidget::onDeviceChanged(int index)
 
 void VTDeviceProfileManageWidget::setCurrentDisplayDevice(const QString& deviceName)
 {
-    if (m_chooserName == deviceName)
+    if (m_deviceChooser->getDefaultItem() == deviceName)
         return;
-    if (!VTCoreConfiguration::getDisplayDeviceList().contains(deviceName))
-        VTCoreConfiguration::updateDisplayDeviceList(deviceName);
-    m_chooserName = deviceName;
+    updateDisplayDeviceList(deviceName);
+    m_deviceChooser->setDefaultItem(deviceName);
     Q_EMIT sigUsbDeviceChanged(deviceName);
     updateEquipmentModelImage(VTCoreConfiguration::getDeviceByDeviceInfoName(deviceName));
 }
 
 void VTDeviceProfileManageWidget::updateDisplayDeviceList(const QString& deviceName)
 {
-    if (!VTCoreConfiguration::getDisplayDeviceList().contains(deviceName))
-        VTCoreConfiguration::updateDisplayDeviceList(deviceName);
+    if (VTCoreConfiguration::getDisplayDeviceList().contains(deviceName))
+        return;
+    VTCoreConfiguration::updateDisplayDeviceList(deviceName);
+    m_deviceChooser->addItem(deviceName);
 }
 
 void VTDeviceProfileManageWidget::onAdjustProfileDisplaySequence(int from, int to)

@@ -44,6 +44,7 @@ public:
     ProfileInformation entryOf(VTRadioButton* button) const { return m_entries.value(button); }
     QLabel* devicePicture() const { return m_devicePicture; }
     QPushButton* saveButton() const { return m_saveButton; }
+    VTBaseSelectButton* deviceChooser() const { return m_deviceChooser; }
 
 Q_SIGNALS:
     void sigSelectProfile(const ProfileInformation& information);
@@ -97,5 +98,4 @@ private:
     QHash<VTRadioButton*, ProfileInformation> m_entries;
     VTRadioButton* m_currentButton = nullptr;
     QString m_shownModelKey;
-    QString m_chooserName;
 };

@@ -9,6 +9,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
+#include "profiles/vtprofilemanager.h"
 #include "support/fakesubwindows.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void unplugAndReplug();
     void deviceSwitchKeepsTheUsersClipboard();
     void closingMinimises();
+    void defaultSceneOnCloseLooksAtTheSwitchedModel();
     void runInBackground_data();
     void runInBackground();
     void exitQuestion_data();
@@ -226,6 +228,36 @@ void TestMainWindow::closingMinimises()
 
     window->showVantor();
     QTRY_VERIFY(!window->isMinimized());
+}
+
+void TestMainWindow::defaultSceneOnCloseLooksAtTheSwitchedModel()
+{
+    VTProfileManager* store = VTProfileManager::instance();
+    const ProfileData first = store->createProfile(Model, QString());
+    const ProfileData bound = store->createProfile(Model, QString());
+    QJsonObject manifest = bound.manifestObject();
+    manifest.insert(QStringLiteral("AppIdentifier"), QStringLiteral("*"));
+    QVERIFY(store->saveProfile(bound.manifestPath, manifest));
+    VTProfileManager::release();
+    Utilities::saveDeviceConfig(Model, first.folderName, first.folderPath);
+
+    auto currentScene = [] {
+        QString name;
+        QString path;
+        Utilities::getDeviceConfig(Model, name, path);
+        return name;
+    };
+    std::unique_ptr<Vantor> window = makeWindow();
+    // At start-up every model with scenes goes to its default scene once.
+    QCOMPARE(currentScene(), bound.folderName);
+    window->onSelectProfile(ProfileInformation(first.folderName, first.folderPath, Model, first.name, QString()));
+    QCOMPARE(currentScene(), first.folderName);
+
+    // The one model without default scenes is current; the keypad model still returns to its default scene.
+    Utilities::saveCurrentDevice(QStringLiteral("Vantor[L717]"));
+    window->show();
+    window->close();
+    QTRY_COMPARE(currentScene(), bound.folderName);
 }
 
 void TestMainWindow::runInBackground_data()

@@ -10,6 +10,7 @@
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vttoolbarwidget.h"
 #include "online/vtstore.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 #include "support/fakesubwindows.h"
 #include "support/testenvironment.h"
@@ -147,10 +148,32 @@ void TestWiring::connection_data()
         << Check(exact([](Vantor* window) { return window->toolbar(); },
                &VTToolbarWidget::sigShowVantorSettingInterface, main, &Vantor::showSettingWindow));
     QTest::newRow("#21 user token") << QStringLiteral("the helper WebSocket server is not built yet") << Check();
-    const QString scenes = QStringLiteral("the scene panel is not built yet");
-    for (int row = 22; row <= 27; ++row) {
-        QTest::newRow(qPrintable(QStringLiteral("#%1 scene panel").arg(row))) << scenes << Check();
-    }
+    auto scenes = [](Vantor* window) { return window->sceneWidget(); };
+    QTest::newRow("#22 scene moved in the settings")
+        << QString()
+        << Check(exact(setting, &VTSetting::sigProfileItemPositionChanged, scenes,
+               &VTDeviceProfileManageWidget::onAdjustProfileDisplaySequence));
+    QTest::newRow("#23 new scene from the panel")
+        << QString()
+        << Check(exact(scenes, &VTDeviceProfileManageWidget::sigCreateProfile, main, &Vantor::onCreateProfile));
+    QTest::newRow("#24 scene deleted in the panel") << QString() << Check([](Vantor* window) {
+        SubWindowCalls::clear();
+        Q_EMIT window->sceneWidget()->sigRemoveProfile(Scene);
+        QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTSetting::updateProfileEditWidgetDisplay")),
+            (QVariantList {
+                Scene.profileID, Scene.folderPath, Scene.deviceUUID, Scene.name, Scene.appIdentifier, true}));
+    });
+    QTest::newRow("#25 scene chosen") << QString()
+                                      << Check(exact(scenes, &VTDeviceProfileManageWidget::sigSelectProfile, main,
+                                             &Vantor::onSelectProfile));
+    QTest::newRow("#26 scene editor") << QString() << Check([](Vantor* window) {
+        SubWindowCalls::clear();
+        Q_EMIT window->sceneWidget()->sigOpenEditProfileWidget();
+        QCOMPARE(SubWindowCalls::names(), QStringList {QStringLiteral("VTSetting::openEditProfileWidget")});
+    });
+    QTest::newRow("#27 device chosen") << QString()
+                                       << Check(exact(scenes, &VTDeviceProfileManageWidget::sigUsbDeviceChanged, main,
+                                              &Vantor::onUsbDeviceChanged));
     QTest::newRow("#28 multi-action editor done") << QString() << Check([](Vantor* window) {
         SubWindowCalls::clear();
         Q_EMIT window->multiActionConfigWidget()->sigMultiActionConfigCompleted();
@@ -158,7 +181,8 @@ void TestWiring::connection_data()
             QVariantList {QVariant::fromValue(quintptr(0))});
         QVERIFY(!window->canvas()->isHidden());
     });
-    QTest::newRow("#29 save to device") << scenes << Check();
+    QTest::newRow("#29 save to device") << QStringLiteral("the canvas does not store settings in the device yet")
+                                        << Check();
     QTest::newRow("#30 device notification without a device") << QString() << Check([](Vantor* window) {
         const QString title = window->windowTitle();
         QTest::ignoreMessage(QtCriticalMsg, "the keypad went away");
@@ -199,9 +223,18 @@ void TestWiring::connection_data()
         QCOMPARE(
             SubWindowCalls::lastArguments(QStringLiteral("VTUploadDialog::updateUploadProgress")), QVariantList {0});
     });
-    for (int row = 54; row <= 57; ++row) {
-        QTest::newRow(qPrintable(QStringLiteral("#%1 scene switch").arg(row))) << scenes << Check();
-    }
+    QTest::newRow("#54 scene switch key") << QString()
+                                          << Check(exact(canvas, &VTActionCanvasWidget::sigSwitchProfile, scenes,
+                                                 &VTDeviceProfileManageWidget::onSwitchProfile));
+    QTest::newRow("#55 default scene key") << QString()
+                                           << Check(exact(canvas, &VTActionCanvasWidget::sigSwitchToDefaultProfile,
+                                                  scenes, &VTDeviceProfileManageWidget::onSwitchToDefaultProfile));
+    QTest::newRow("#56 previous scene") << QString()
+                                        << Check(exact(canvas, &VTActionCanvasWidget::sigSwitchToPreviousProfile,
+                                               scenes, &VTDeviceProfileManageWidget::onSwitchToPreviousProfile));
+    QTest::newRow("#57 next scene") << QString()
+                                    << Check(exact(canvas, &VTActionCanvasWidget::sigSwitchToNextProfile, scenes,
+                                           &VTDeviceProfileManageWidget::onSwitchToNextProfile));
     QTest::newRow("#58 brightness display")
         << QStringLiteral("the canvas's brightness display is not built yet") << Check();
     QTest::newRow("#59 delays editor shown")

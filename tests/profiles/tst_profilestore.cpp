@@ -7,6 +7,7 @@
 #include "support/fullfilesystem.h"
 #include "support/testenvironment.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void renameReachesOtherModels();
     void packageFormSurvivesRename();
     void folderProfiles();
+    void restartServesEveryProfileAndWritesNothing();
     void customImageNames();
     void displayOrder();
     void switchProfileChecksModel();
@@ -663,6 +665,48 @@ void TestProfileStore::folderProfiles()
     QVERIFY(m_store->getProfileData(nested.folderName, nested.folderPath).isEmpty());
     QVERIFY(QFileInfo(copyPath).isDir());
     QVERIFY(QFileInfo(scene.folderPath + "/profiles/" + nestedCopy).isDir());
+}
+
+void TestProfileStore::restartServesEveryProfileAndWritesNothing()
+{
+    const ProfileData scene = m_store->createProfile(kModel, QString());
+    const ProfileData page = m_store->createPageProfile(kModel, scene.folderName, QJsonObject());
+    const ProfileData folder = m_store->createFolderActionProfile(kModel, scene.folderName);
+    ActionData open;
+    open.coordinates = QStringLiteral("1,0");
+    open.uuid = QStringLiteral("com.corvel.vantor.profile.openchild");
+    open.actionID = m_store->getTheUniqueActionID();
+    open.settings = QJsonObject {{"ProfileUUID", folder.folderName}};
+    QVERIFY(m_store->onInsertAction(page.folderName, page.folderPath, open));
+    QVERIFY(m_store->onInsertAction(scene.folderName, scene.folderPath, open));
+
+    auto snapshot = [this] {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(profilesFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(path, readBytes(path));
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> before = snapshot();
+
+    VTProfileManager restarted(profilesFolder());
+    QVERIFY(!restarted.loadProfile(scene.folderName).isEmpty());
+    QCOMPARE(snapshot(), before);
+    // Every profile reads as the store that wrote it holds it, whether it was parsed at loading or only now.
+    for (const ProfileData& expected : {scene, page, folder}) {
+        const ProfileData cached = m_store->getProfileData(expected.folderName, expected.folderPath);
+        const ProfileData loaded = restarted.getProfileData(expected.folderName, expected.folderPath);
+        QCOMPARE(loaded.manifestObject(), cached.manifestObject());
+        QCOMPARE(loaded.manifestPath, cached.manifestPath);
+        QCOMPARE(loaded.deviceUUID, cached.deviceUUID);
+        QCOMPARE(loaded.name, cached.name);
+    }
+    QCOMPARE(restarted.getFolderProfileData(folder.folderName, scene.folderPath).folderName, scene.folderName);
+    // A new identifier is never one that a profile not parsed yet already bears.
+    QVERIFY(restarted.getTheUniqueActionID() != open.actionID);
+    QCOMPARE(snapshot(), before);
 }
 
 void TestProfileStore::customImageNames()

@@ -2,6 +2,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "scenefixture.h"
 #include "support/testenvironment.h"
+#include "widgets/vtbaseselectbutton.h"
 #include "widgets/vtradiobutton.h"
 
 #include <QLabel>
@@ -308,11 +309,25 @@ void TstScenePanel::chosenDeviceIsAnnounced()
     QCOMPARE(changed.at(0).at(0).toString(), devices.at(index));
     QVERIFY(!m_host.panel->saveButton()->isHidden());
 
-    // Setting the device the chooser already shows announces nothing.
+    // Picking in the chooser changes nothing of its own: the main window answers with setCurrentDisplayDevice. The
+    // device the chooser already shows is announced no second time.
     const QString current = VTCoreConfiguration::getDeviceInfoName(kModel);
+    QCOMPARE(m_host.panel->deviceChooser()->getDefaultItem(), current);
     m_host.panel->setCurrentDisplayDevice(current);
-    m_host.panel->setCurrentDisplayDevice(current);
+    QCOMPARE(changed.count(), 1);
+    m_host.panel->setCurrentDisplayDevice(devices.at(index));
     QCOMPARE(changed.count(), 2);
+    QCOMPARE(m_host.panel->deviceChooser()->getDefaultItem(), devices.at(index));
+
+    // A device the chooser does not list yet is stored and added.
+    const QString hidden = VTCoreConfiguration::getDeviceInfoName(QStringLiteral("Vantor[L717]"));
+    QVERIFY(!hidden.isEmpty());
+    QVERIFY(!VTCoreConfiguration::getDisplayDeviceList().contains(hidden));
+    m_host.panel->setCurrentDisplayDevice(hidden);
+    QCOMPARE(changed.count(), 3);
+    QVERIFY(VTCoreConfiguration::getDisplayDeviceList().contains(hidden));
+    QVERIFY(m_host.panel->deviceChooser()->getItems().contains(hidden));
+    QCOMPARE(m_host.panel->deviceChooser()->getDefaultItem(), hidden);
 }
 
 void TstScenePanel::addRenameDeleteReorderSurviveARestart()
