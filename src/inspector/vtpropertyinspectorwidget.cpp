@@ -11,7 +11,9 @@
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "platform/input/hook.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vtbaseselectbutton.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,6 +97,12 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     pageStack->setContentsMargins(0, 5, 0, 5);
     pageStack->addLayout(titleRow);
     pageStack->addSpacing(5);
+    buildNavigationPages(settingsColumn);
+    pageStack->addWidget(m_navigation.cycleArea);
+    pageStack->addWidget(m_navigation.countRow);
+    pageStack->addWidget(m_navigation.scene);
+    pageStack->addWidget(m_navigation.pageGoto);
+    pageStack->addWidget(m_navigation.brightness);
     buildHotkeyPages(settingsColumn);
     pageStack->addWidget(m_hotkeyPage);
     pageStack->addWidget(m_hotkeySwitchPage);
@@ -227,9 +235,29 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
         return;
     const QString uuid = actionData.uuid;
     const auto builtIn = [&uuid](const char* shortForm) { return uuid == kBuiltInPrefix + QLatin1String(shortForm); };
-    if (builtIn("profile.backtoparent"))
+    if (builtIn("profile.backtoparent")) {
         m_deleteButton->hide();
-    if (builtIn("system.hotkey") || builtIn("system.super.hotkey") || builtIn("hardware.system.hotkey")
+    } else if (builtIn("profile.openchild")) {
+        showCount(folderActionCount(tile));
+    } else if (builtIn("profile.rotate")) {
+        fillSceneChooser(tile);
+    } else if (builtIn("page.goto")) {
+        const int pageIndex
+            = ActionSettingsSchema::value(uuid, tile->getThisSettings(), QStringLiteral("PageIndex")).toInt();
+        m_navigation.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
+        m_navigation.pageGoto->show();
+    } else if (builtIn("device.brightness")) {
+        if (tile->getController() == QLatin1String("Keypad")) {
+            const int action
+                = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("actionIdx")).toInt();
+            m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
+            m_navigation.brightness->show();
+        }
+    } else if (builtIn("multiactions.routine") || builtIn("multiactions.random")) {
+        fillCycleArea(tile);
+    } else if (builtIn("system.KnobOperatingGroup")) {
+        showCount(int(tile->getMultiActionData().size()));
+    } else if (builtIn("system.hotkey") || builtIn("system.super.hotkey") || builtIn("hardware.system.hotkey")
         || builtIn("obsstudio.shortcutup") || builtIn("obsstudio.shortcutdn")) {
         showHotkeyPage(tile, uuid, false);
     } else if (builtIn("system.hotkeySwitch")) {
@@ -338,11 +366,31 @@ void VTPropertyInspectorWidget::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+int VTPropertyInspectorWidget::folderActionCount(VTActionCanvasLabel* tile)
+{
+    const QString child = ActionSettingsSchema::readString(tile->getThisSettings(), QStringLiteral("ProfileUUID"));
+    if (child.isEmpty())
+        return 0;
+    VTProfileManager* store = VTProfileManager::instance();
+    const QString path
+        = QDir::toNativeSeparators(store->getCurrentMainVTProfilePath() + QStringLiteral("/profiles/") + child);
+    const QJsonObject actions
+        = store->getProfileData(child, path).manifestObject().value(QLatin1String("Actions")).toObject();
+    int count = 0;
+    for (auto it = actions.begin(); it != actions.end(); ++it) {
+        if (it.value().toObject().value(QLatin1String("UUID")).toString() != kBackToParent)
+            ++count;
+    }
+    return count;
+}
+
 void VTPropertyInspectorWidget::hideAllPages()
 {
     m_hotkeyPage->hide();
     m_hotkeySwitchPage->hide();
-    for (QWidget* page : {m_pages.website, m_pages.open, m_pages.text, m_pages.password, m_pages.udp})
+    for (QWidget* page :
+        {m_pages.website, m_pages.open, m_pages.text, m_pages.password, m_pages.udp, m_navigation.cycleArea,
+            m_navigation.countRow, m_navigation.scene, m_navigation.pageGoto, m_navigation.brightness})
         page->hide();
     m_mouseEditor->hide();
     m_pluginPage->hide();

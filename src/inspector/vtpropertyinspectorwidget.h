@@ -8,7 +8,10 @@
 
 class QLabel;
 class QPushButton;
+class CustomSelectButton;
 class QCheckBox;
+class QRadioButton;
+class VTBaseSelectButton;
 class QLineEdit;
 class QTextEdit;
 class QWebEngineView;
@@ -92,6 +95,27 @@ public:
         QLabel* udpCounter = nullptr;
     };
     const SystemPages& systemPages() const { return m_pages; }
+    // The multi-action cycle area, the count row and the scene, page and brightness pages.
+    struct NavigationPages
+    {
+        QWidget* cycleArea = nullptr;
+        CustomSelectButton* cycleEnabling = nullptr;
+        QWidget* cycleDetails = nullptr;
+        QLineEdit* cycleNumber = nullptr;
+        QLineEdit* cycleDelay = nullptr;
+        QRadioButton* cycleMode1 = nullptr;
+        QRadioButton* cycleMode2 = nullptr;
+        QWidget* countRow = nullptr;
+        QLabel* countLabel = nullptr;
+        QPushButton* dirButton = nullptr;
+        QWidget* scene = nullptr;
+        VTBaseSelectButton* sceneChooser = nullptr;
+        QWidget* pageGoto = nullptr;
+        VTBaseSelectButton* pageChooser = nullptr;
+        QWidget* brightness = nullptr;
+        VTBaseSelectButton* brightnessChooser = nullptr;
+    };
+    const NavigationPages& navigationPages() const { return m_navigation; }
     static constexpr int kTextLimit = 500;
     static constexpr int kPacketLimit = 256;
 
@@ -138,6 +162,10 @@ public Q_SLOTS:
     void networkIPChanged(const QString& text);
     void networkPortChanged(const QString& port);
     void networkPacketChanged();
+    void onPageIndexChanged(int newPageIndex);
+    void onSwitchProfileItemChanged(int newItemIndex);
+    void onDeviceBrightnessActionChanged(int newActionIndex);
+    void showDirWidget();
 
     // Key capture: reports of the input hook and picks from the key menus of the hotkey rows.
     void getKeyDownValue(unsigned int code);
@@ -159,6 +187,14 @@ private:
     void fillTitle(VTActionCanvasLabel* tile);
     void startPluginPage();
     void buildSystemPages(QWidget* parent);
+    void buildNavigationPages(QWidget* parent);
+    // Fills the cycle controls from the key's own Settings, repairing stored values below 0.
+    void fillCycleArea(VTActionCanvasLabel* tile);
+    void fillSceneChooser(VTActionCanvasLabel* tile);
+    void showCount(int count);
+    static int folderActionCount(VTActionCanvasLabel* tile);
+    // Writes one key of the key's own Settings on every call, whatever item is selected.
+    void writeOwnSetting(const QString& key, const QJsonValue& value);
     void fillSystemPage(VTActionCanvasLabel* tile, const QString& shortUuid);
     // Writes one Settings key of the edited action when its stored value differs; false when nothing was saved.
     bool writeSetting(const QString& key, const QJsonValue& value);
@@ -205,6 +241,7 @@ private:
     ListenHotKeyInputButton* m_currentRow = nullptr;
     MouseEventPluginWidget* m_mouseEditor = nullptr;
     SystemPages m_pages;
+    NavigationPages m_navigation;
     bool m_filling = false;
     bool m_multiActionEditing = false;
     int m_currentItemIndex = -1;

@@ -1,14 +1,42 @@
+#include "inspector/customselectbutton.h"
+#include "inspector/hotkeyselectbutton.h"
+#include "inspector/listenhotkeyinputbutton.h"
+#include "inspector/mouseeventpluginwidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
+#include "widgets/vtbaseselectbutton.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
 using vt::test::builtIn;
+
+namespace {
+
+// The names of the settings pages the panel shows.
+QStringList shownPages(const VTPropertyInspectorWidget& panel)
+{
+    const auto& s = panel.systemPages();
+    const auto& n = panel.navigationPages();
+    const QList<QPair<const char*, QWidget*>> pages {{"hotkey", panel.hotkeyPage()},
+        {"hotkeySwitch", panel.hotkeySwitchPage()}, {"mouse", panel.mouseEventPage()}, {"website", s.website},
+        {"open", s.open}, {"text", s.text}, {"password", s.password}, {"udp", s.udp}, {"cycle", n.cycleArea},
+        {"count", n.countRow}, {"scene", n.scene}, {"page", n.pageGoto}, {"brightness", n.brightness}};
+    QStringList shown;
+    for (const auto& page : pages) {
+        if (!page.second->isHidden())
+            shown.append(QString::fromLatin1(page.first));
+    }
+    return shown;
+}
+
+} // namespace
 
 class TstPropertyInspector : public QObject
 {
@@ -24,6 +52,15 @@ private Q_SLOTS:
     void deleteKey_data();
     void deleteKey();
     void backToParentHasNoDeleteButton();
+    void dispatch_data();
+    void dispatch();
+    void hotkeyRowsFollowTheController();
+    void repairWrites_data();
+    void repairWrites();
+    void sceneChooser_data();
+    void sceneChooser();
+    void pageChooserShowsTheStoredPage_data();
+    void pageChooserShowsTheStoredPage();
 };
 
 void TstPropertyInspector::initTestCase()
@@ -150,6 +187,170 @@ void TstPropertyInspector::backToParentHasNoDeleteButton()
     auto* deleteButton = panel.findChild<QPushButton*>(QStringLiteral("deleteActionButton"));
     QVERIFY(deleteButton);
     QVERIFY(deleteButton->isHidden());
+}
+
+void TstPropertyInspector::dispatch_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QString>("controller");
+    QTest::addColumn<QStringList>("pages");
+
+    const auto row = [](const char* uuid, const char* controller, const QStringList& pages) {
+        QTest::addRow("%s on %s", uuid, controller) << builtIn(uuid) << controller << pages;
+    };
+    for (const char* controller : {"Keypad", "Knob"}) {
+        row("system.hotkey", controller, {"hotkey"});
+        row("system.super.hotkey", controller, {"hotkey"});
+        row("system.hotkeySwitch", controller, {"hotkeySwitch"});
+        row("mouse.event", controller, {"mouse"});
+        row("system.website", controller, {"website"});
+        row("system.open", controller, {"open"});
+        row("system.text", controller, {"text"});
+        row("hardware.system.password", controller, {"password"});
+        row("network.udp", controller, {"udp"});
+        row("multiactions.routine", controller, {"cycle", "count"});
+        row("system.KnobOperatingGroup", controller, {"count"});
+        row("profile.openchild", controller, {"count"});
+        row("profile.rotate", controller, {"scene"});
+        row("page.goto", controller, {"page"});
+        row("page.next", controller, {});
+        row("system.multimedia", controller, {});
+        row("profile.backtoparent", controller, {});
+    }
+    row("device.brightness", "Keypad", {"brightness"});
+    row("device.brightness", "Knob", {});
+}
+
+void TstPropertyInspector::dispatch()
+{
+    QFETCH(QString, uuid);
+    QFETCH(QString, controller);
+    QFETCH(QStringList, pages);
+
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(uuid, {}, controller);
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.text"), {}, "Keypad", {}, 1, 0));
+    panel.showActionPropertyInspectorWidget(tile);
+
+    QCOMPARE(shownPages(panel), pages);
+    QVERIFY(panel.isInspectorAreaShown());
+}
+
+void TstPropertyInspector::hotkeyRowsFollowTheController()
+{
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey"), {}, "Knob"));
+    QVERIFY(!panel.hotkeyRowWidget(VTPropertyInspectorWidget::CounterClockwiseRow)->isHidden());
+    QVERIFY(!panel.hotkeyRowWidget(VTPropertyInspectorWidget::ClockwiseRow)->isHidden());
+    QCOMPARE(panel.hotkeyRowLabel(VTPropertyInspectorWidget::MainRow)->text(), QStringLiteral("按下："));
+
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey"), {}, "Keypad", {}, 1, 0));
+    QVERIFY(panel.hotkeyRowWidget(VTPropertyInspectorWidget::CounterClockwiseRow)->isHidden());
+    QVERIFY(panel.hotkeyRowWidget(VTPropertyInspectorWidget::ClockwiseRow)->isHidden());
+    QCOMPARE(panel.hotkeyRowLabel(VTPropertyInspectorWidget::MainRow)->text(), QStringLiteral("热键："));
+    QCOMPARE(
+        panel.hotkeyField(VTPropertyInspectorWidget::MainRow)->toolTip(), QStringLiteral("点击通过键盘输入进行分配"));
+}
+
+void TstPropertyInspector::repairWrites_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QJsonObject>("settings");
+    QTest::addColumn<QJsonObject>("stored");
+
+    QTest::newRow("negative cycle number saved as 1")
+        << builtIn("multiactions.routine") << QJsonObject {{"cycleNumber", -3}, {"cycleDelay", 5}}
+        << QJsonObject {{"cycleNumber", 1}, {"cycleDelay", 5}};
+    QTest::newRow("missing cycle key not written") << builtIn("multiactions.random") << QJsonObject() << QJsonObject();
+    QTest::newRow("missing mouse indices written as 0") << builtIn("mouse.event") << QJsonObject {{"xCoordinate", 0}}
+                                                        << QJsonObject {{"xCoordinate", 0}, {"mouseEventIndex", 0},
+                                                               {"mouseButtonIndex", 0}, {"mouseRadioButtonIndex", 0}};
+    QTest::newRow("stored mouse indices kept")
+        << builtIn("mouse.event")
+        << QJsonObject {{"mouseEventIndex", 3}, {"mouseButtonIndex", 1}, {"mouseRadioButtonIndex", 2}}
+        << QJsonObject {{"mouseEventIndex", 3}, {"mouseButtonIndex", 1}, {"mouseRadioButtonIndex", 2}};
+}
+
+void TstPropertyInspector::repairWrites()
+{
+    QFETCH(QString, uuid);
+    QFETCH(QJsonObject, settings);
+    QFETCH(QJsonObject, stored);
+
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(uuid, settings);
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(tile);
+    QCOMPARE(fixture.storedSettings(), stored);
+}
+
+void TstPropertyInspector::sceneChooser_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("withScenes");
+    QTest::addColumn<int>("current");
+
+    // -1: the later of the two scenes added by the test.
+    QTest::newRow("previous scene") << "PreviousScene" << true << 0;
+    QTest::newRow("next scene") << "" << true << 1;
+    QTest::newRow("the later of two matching scenes") << "AB12" << true << -1;
+    QTest::newRow("no scene panel") << "AB12" << false << 1;
+}
+
+void TstPropertyInspector::sceneChooser()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, withScenes);
+    QFETCH(int, current);
+
+    vt::test::InspectorFixture fixture;
+    VTDeviceProfileManageWidget scenes;
+    scenes.initProfileWidgetDisplay("Velk-RV50");
+    scenes.onAddProfile(ProfileInformation("AB12-one.vtProfile", "/p/1", "Velk-RV50", "One", ""));
+    scenes.onAddProfile(ProfileInformation("AB12-two.vtProfile", "/p/2", "Velk-RV50", "Two", ""));
+    const QList<ProfileInformation> list = scenes.getProfileInformationList();
+    QVERIFY(list.size() >= 2);
+    if (current == -1)
+        current = int(list.size()) - 1 + 3;
+    VTPropertyInspectorWidget panel;
+    if (withScenes)
+        panel.setVTDeviceProfileManageWidget(&scenes);
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("profile.rotate"), {{"ProfileUUID", stored}}));
+
+    VTBaseSelectButton* chooser = panel.navigationPages().sceneChooser;
+    QCOMPARE(chooser->getDefaultItemIndex(), current);
+    QCOMPARE(chooser->getItems().size(), withScenes ? int(list.size()) + 3 : 3);
+    QCOMPARE(chooser->getItem(2), QString());
+    QCOMPARE(chooser->getItemIndexUUID().value(0), QStringLiteral("PreviousScene.vtProfile"));
+    if (!withScenes)
+        return;
+    const int first = int(list.size()) - 2 + 3;
+    QCOMPARE(chooser->getItemIndexUUID().value(first), QStringLiteral("AB12-one.vtProfile"));
+    // A pick stores the identifier without its folder suffix.
+    panel.onSwitchProfileItemChanged(first);
+    QCOMPARE(fixture.storedSettings().value("ProfileUUID").toString(), QStringLiteral("AB12-one"));
+}
+
+void TstPropertyInspector::pageChooserShowsTheStoredPage_data()
+{
+    QTest::addColumn<QJsonObject>("settings");
+    QTest::addColumn<int>("item");
+    QTest::newRow("missing") << QJsonObject() << 0;
+    QTest::newRow("stored 0") << QJsonObject {{"PageIndex", 0}} << 0;
+    QTest::newRow("stored 3") << QJsonObject {{"PageIndex", 3}} << 2;
+}
+
+void TstPropertyInspector::pageChooserShowsTheStoredPage()
+{
+    QFETCH(QJsonObject, settings);
+    QFETCH(int, item);
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("page.goto"), settings));
+    QCOMPARE(panel.navigationPages().pageChooser->getDefaultItemIndex(), item);
+    QCOMPARE(fixture.storedSettings(), settings);
 }
 
 QTEST_MAIN(TstPropertyInspector)
