@@ -90,6 +90,7 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     m_titleEdit->setObjectName(QStringLiteral("titleEdit"));
     m_titleEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_titleEdit->setFixedHeight(24);
+    connect(m_titleEdit, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::titleChanged);
     titleRow->addWidget(titleLabel);
     titleRow->addWidget(m_titleEdit, 1);
 
@@ -224,8 +225,7 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
     m_titleEdit->setEnabled(tile->userTitleEnabled());
     initAllActionsConfigWidgetDisplay();
     const ActionData actionData = tile->getActionData();
-    const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(actionData.uuid);
-    m_nameLabel->setText(actionData.name);
+    showHeader(actionData.uuid, actionData.name);
     m_deleteButton->show();
     if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), actionData.uuid)) {
         m_categoryLabel->setText(translated("Custom_", "自定义："));
@@ -233,61 +233,21 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
     }
     if (actionData.uuid.isEmpty())
         return;
-    const QString uuid = actionData.uuid;
-    const auto builtIn = [&uuid](const char* shortForm) { return uuid == kBuiltInPrefix + QLatin1String(shortForm); };
-    if (builtIn("profile.backtoparent")) {
-        m_deleteButton->hide();
-    } else if (builtIn("profile.openchild")) {
-        showCount(folderActionCount(tile));
-    } else if (builtIn("profile.rotate")) {
-        fillSceneChooser(tile);
-    } else if (builtIn("page.goto")) {
-        const int pageIndex
-            = ActionSettingsSchema::value(uuid, tile->getThisSettings(), QStringLiteral("PageIndex")).toInt();
-        m_navigation.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
-        m_navigation.pageGoto->show();
-    } else if (builtIn("device.brightness")) {
-        if (tile->getController() == QLatin1String("Keypad")) {
-            const int action
-                = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("actionIdx")).toInt();
-            m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
-            m_navigation.brightness->show();
-        }
-    } else if (builtIn("multiactions.routine") || builtIn("multiactions.random")) {
-        fillCycleArea(tile);
-    } else if (builtIn("system.KnobOperatingGroup")) {
-        showCount(int(tile->getMultiActionData().size()));
-    } else if (builtIn("system.hotkey") || builtIn("system.super.hotkey") || builtIn("hardware.system.hotkey")
-        || builtIn("obsstudio.shortcutup") || builtIn("obsstudio.shortcutdn")) {
-        showHotkeyPage(tile, uuid, false);
-    } else if (builtIn("system.hotkeySwitch")) {
-        showHotkeyPage(tile, uuid, true);
-    } else if (builtIn("mouse.event")) {
-        showMousePage(tile);
-    } else if (builtIn("system.website") || builtIn("system.open") || builtIn("system.text")
-        || builtIn("hardware.system.text") || builtIn("system.password") || builtIn("hardware.system.password")
-        || builtIn("network.udp")) {
-        fillSystemPage(tile, uuid.mid(kBuiltInPrefix.size()));
-    } else if (!actionData.uuid.startsWith(kBuiltInPrefix)) {
-        const QString url
-            = pluginInspectorUrl(pluginFolder, Utilities::getManifestJsonData(pluginFolder), actionData.uuid);
-        if (!url.isEmpty())
-            loadPropertyInspectorHtml(url);
-    }
+    dispatchPage(tile, actionData.uuid, false);
     fillTitle(tile);
 }
 
 void VTPropertyInspectorWidget::fillTitle(VTActionCanvasLabel* tile)
 {
-    if (!m_titleEdit->isEnabled()) {
-        m_titleEdit->setText(translated("Disabled", "已禁用"));
-        return;
-    }
+    m_filling = true;
     const QJsonArray states = tile->getActionData().states;
-    if (states.isEmpty())
+    if (!m_titleEdit->isEnabled())
+        m_titleEdit->setPlainText(translated("Disabled", "已禁用"));
+    else if (states.isEmpty())
         m_titleEdit->clear();
     else
-        m_titleEdit->setText(states.first().toObject().value(QLatin1String("Title")).toString());
+        m_titleEdit->setPlainText(states.first().toObject().value(QLatin1String("Title")).toString());
+    m_filling = false;
 }
 
 void VTPropertyInspectorWidget::updatePropertyInspectorActionCanvasLabelPixmap(VTActionCanvasLabel* tile)
@@ -306,6 +266,7 @@ void VTPropertyInspectorWidget::getYouTubeViewersCounts() { }
 void VTPropertyInspectorWidget::onShowMultiActionConfigWidget()
 {
     m_deleteButton->hide();
+    m_navigation.dirButton->hide();
     m_multiActionEditing = true;
 }
 
@@ -314,6 +275,7 @@ void VTPropertyInspectorWidget::onHideMultiActionConfigWidget()
     if (m_multiActionEditing)
         m_imageWell->setClickable(true);
     m_deleteButton->show();
+    m_navigation.dirButton->show();
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setSelectedItemIndex(-1);
         Q_EMIT tile->sigShowActionPropertyInspectorWidget(tile);
@@ -323,12 +285,75 @@ void VTPropertyInspectorWidget::onHideMultiActionConfigWidget()
 
 void VTPropertyInspectorWidget::onMultiActionCurrentItemChanged(int index, const QString& uuid)
 {
-    Q_UNUSED(uuid)
     if (!m_multiActionEditing)
         return;
-    if (VTActionCanvasLabel* tile = editedTile())
+    VTActionCanvasLabel* tile = editedTile();
+    if (tile)
         tile->setSelectedItemIndex(index);
     m_currentItemIndex = index;
+    if (uuid == kBuiltInPrefix + QLatin1String("multiactions.routine")
+        || uuid == kBuiltInPrefix + QLatin1String("multiactions.random")
+        || uuid == kBuiltInPrefix + QLatin1String("system.KnobOperatingGroup")) {
+        m_imageWell->setClickable(true);
+        showMultiActionConfigWidget();
+        return;
+    }
+    if (uuid == kBuiltInPrefix + QLatin1String("multiactions.delay"))
+        m_imageWell->setClickable(false);
+    else
+        m_imageWell->setClickable(
+            tile && tile->getThisActionUUID() == kBuiltInPrefix + QLatin1String("system.KnobOperatingGroup"));
+    showMultiActionItemConfigWidget(index, uuid);
+}
+
+void VTPropertyInspectorWidget::showMultiActionConfigWidget()
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    tile->setPropertyInspectorContext(QString());
+    releasePropertyInspectorWebView();
+    m_titleEdit->setEnabled(true);
+    initAllActionsConfigWidgetDisplay();
+    m_imageWell->setPixmap(tile->getThisPixmap());
+    const ActionData own = tile->getActionData();
+    showHeader(own.uuid, own.name);
+    fillCycleArea(tile);
+    m_navigation.cycleArea->setVisible(own.uuid == kBuiltInPrefix + QLatin1String("multiactions.random"));
+    const QJsonArray states = tile->getStates();
+    m_filling = true;
+    if (states.isEmpty())
+        m_titleEdit->clear();
+    else
+        m_titleEdit->setPlainText(tile->getTitle(0));
+    m_filling = false;
+}
+
+void VTPropertyInspectorWidget::showMultiActionItemConfigWidget(int index, const QString& uuid)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    releasePropertyInspectorWebView();
+    if (!tile)
+        return;
+    tile->setPropertyInspectorContext(QString());
+    m_imageWell->setPixmap(tile->getMultiActionItemPixmap(index));
+    m_titleEdit->setEnabled(true);
+    initAllActionsConfigWidgetDisplay();
+    const ActionData item = Utilities::QJsonObjectToActionData(tile->getMultiActionItemData(index));
+    showHeader(uuid, item.name);
+    if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid)) {
+        m_categoryLabel->setText(translated("Custom_", "自定义："));
+        return;
+    }
+    if (uuid.isEmpty())
+        return;
+    dispatchPage(tile, uuid, true);
+    m_filling = true;
+    if (item.states.isEmpty())
+        m_titleEdit->clear();
+    else
+        m_titleEdit->setPlainText(item.states.first().toObject().value(QLatin1String("Title")).toString());
+    m_filling = false;
 }
 
 void VTPropertyInspectorWidget::onShowMultiActionDelaysConfigWidget()
@@ -540,5 +565,149 @@ void VTPropertyInspectorWidget::releasePropertyInspectorWebView()
     if (!m_pluginPageIdentifier.isEmpty()) {
         PluginInspectorLink::instance()->revokeInspectorIdentifier(m_pluginPageIdentifier);
         m_pluginPageIdentifier.clear();
+    }
+}
+
+void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem)
+{
+    const auto builtIn = [&uuid](const char* shortForm) { return uuid == kBuiltInPrefix + QLatin1String(shortForm); };
+    if (builtIn("profile.backtoparent")) {
+        if (!isItem)
+            m_deleteButton->hide();
+    } else if (builtIn("profile.openchild")) {
+        showCount(folderActionCount(tile));
+    } else if (builtIn("profile.rotate")) {
+        fillSceneChooser(tile);
+    } else if (builtIn("page.goto")) {
+        const int pageIndex
+            = ActionSettingsSchema::value(uuid, tile->getThisSettings(), QStringLiteral("PageIndex")).toInt();
+        m_navigation.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
+        m_navigation.pageGoto->show();
+    } else if (builtIn("device.brightness")) {
+        if (tile->getController() == QLatin1String("Keypad")) {
+            const int action
+                = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("actionIdx")).toInt();
+            m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
+            m_navigation.brightness->show();
+        }
+    } else if (builtIn("multiactions.routine") || builtIn("multiactions.random")) {
+        fillCycleArea(tile);
+    } else if (builtIn("system.KnobOperatingGroup")) {
+        showCount(int(tile->getMultiActionData().size()));
+    } else if (builtIn("system.hotkey") || builtIn("system.super.hotkey") || builtIn("hardware.system.hotkey")
+        || builtIn("obsstudio.shortcutup") || builtIn("obsstudio.shortcutdn")) {
+        showHotkeyPage(tile, uuid, false);
+    } else if (builtIn("system.hotkeySwitch")) {
+        showHotkeyPage(tile, uuid, true);
+    } else if (builtIn("mouse.event")) {
+        showMousePage(tile);
+    } else if (builtIn("system.website") || builtIn("system.open") || builtIn("system.text")
+        || builtIn("hardware.system.text") || builtIn("system.password") || builtIn("hardware.system.password")
+        || builtIn("network.udp")) {
+        fillSystemPage(tile, uuid.mid(kBuiltInPrefix.size()));
+    } else if (!uuid.startsWith(kBuiltInPrefix)) {
+        const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
+        const QString url = pluginInspectorUrl(pluginFolder, Utilities::getManifestJsonData(pluginFolder), uuid);
+        if (!url.isEmpty())
+            loadPropertyInspectorHtml(url);
+    }
+}
+
+void VTPropertyInspectorWidget::showHeader(const QString& uuid, const QString& name)
+{
+    const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
+    const QFileInfo folder(pluginFolder);
+    const QString edition = VTCoreConfiguration::getSoftwareUUID();
+    m_categoryLabel->setText(Utilities::getPluginCategory(
+                                 folder.fileName(), folder.absolutePath(), VTCoreConfiguration::getCategory(), edition)
+        + QStringLiteral("："));
+    const QString translatedName = Utilities::getActionTranslatedText(
+        Utilities::getTranslatedFilePath(edition, pluginFolder), uuid, QStringLiteral("Name"));
+    m_nameLabel->setText(translatedName.isEmpty() ? name : translatedName);
+}
+
+void VTPropertyInspectorWidget::refreshKeyPicture(VTActionCanvasLabel* tile)
+{
+    tile->updateThisPixmap();
+    m_imageWell->setPixmap(tile->getThisPixmap());
+    tile->sendThisPixmap();
+}
+
+void VTPropertyInspectorWidget::titleChanged()
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile || m_filling || !tile->userTitleEnabled())
+        return;
+    const QString text = m_titleEdit->toPlainText();
+    if (text == tile->getTitle(0))
+        return;
+    tile->setTitle(text);
+    if (m_multiActionEditing && m_currentItemIndex != -1)
+        Q_EMIT sigMultiActionItemTitleChanged(text, m_currentItemIndex);
+    else
+        refreshKeyPicture(tile);
+}
+
+void VTPropertyInspectorWidget::clickedNoShowTitle(const Qt::CheckState& state)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setShowTitleState(state);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::clickedFontPositionButton(int flag)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleAlignment(flag);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::changedFontFamily(const QString& fontFamily)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleFontFramily(fontFamily);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::changedFontSize(int value)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleFontSize(value);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::clickedBoldButton(bool isBold)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleBoldState(isBold);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::clickedItalicButton(bool isItalic)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleItalicState(isItalic);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::clickedUnderLineButton(bool isUnderLine)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleUnderlineState(isUnderLine);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::changedFontColor(const QColor& color)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleColor(color);
+        refreshKeyPicture(tile);
     }
 }

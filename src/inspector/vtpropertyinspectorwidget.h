@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QJsonObject>
 #include <QMutex>
 #include <QPointer>
@@ -119,6 +120,10 @@ public:
     static constexpr int kTextLimit = 500;
     static constexpr int kPacketLimit = 256;
 
+    QTextEdit* titleEdit() const { return m_titleEdit; }
+    bool isMultiActionEditing() const { return m_multiActionEditing; }
+    int currentItemIndex() const { return m_currentItemIndex; }
+
     bool isSelectActionTipsShown() const;
     bool isAddActionTipsShown() const;
     bool isInspectorAreaShown() const;
@@ -148,6 +153,8 @@ public Q_SLOTS:
     void onMultiActionCurrentItemChanged(int index, const QString& uuid);
     void onShowMultiActionDelaysConfigWidget();
     void onHideMultiActionDelaysConfigWidget();
+    void showMultiActionConfigWidget();
+    void showMultiActionItemConfigWidget(int index, const QString& uuid);
 
     void deleteCurrentAction();
 
@@ -162,6 +169,17 @@ public Q_SLOTS:
     void networkIPChanged(const QString& text);
     void networkPortChanged(const QString& port);
     void networkPacketChanged();
+    // Title line and title style: the title goes into the selected item or the key, the style into the key.
+    void titleChanged();
+    void clickedNoShowTitle(const Qt::CheckState& state);
+    void clickedFontPositionButton(int flag);
+    void changedFontFamily(const QString& fontFamily);
+    void changedFontSize(int value);
+    void clickedBoldButton(bool isBold);
+    void clickedItalicButton(bool isItalic);
+    void clickedUnderLineButton(bool isUnderLine);
+    void changedFontColor(const QColor& color);
+
     void onPageIndexChanged(int newPageIndex);
     void onSwitchProfileItemChanged(int newItemIndex);
     void onDeviceBrightnessActionChanged(int newActionIndex);
@@ -185,6 +203,10 @@ private:
     VTActionCanvasLabel* editedTile() const;
     void showTip(QLabel* tip);
     void fillTitle(VTActionCanvasLabel* tile);
+    void showHeader(const QString& uuid, const QString& name);
+    void dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem);
+    // Re-renders and sends the key after a title style change and shows its picture in the image well.
+    void refreshKeyPicture(VTActionCanvasLabel* tile);
     void startPluginPage();
     void buildSystemPages(QWidget* parent);
     void buildNavigationPages(QWidget* parent);
