@@ -16,6 +16,7 @@
 #include "widgets/vtbaseselectbutton.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -38,9 +40,21 @@ const QString kBuiltInPrefix = QStringLiteral("com.corvel.vantor.");
 
 } // namespace
 
+QString VTPropertyInspectorWidget::styleSheetResource(const QString& editionId)
+{
+    if (editionId == QLatin1String("VOSKAR_DECK"))
+        return QStringLiteral(":/qss/PropertyInspectorWidget_VOSKAR_DECK.qss");
+    if (editionId == QLatin1String("Zephlume"))
+        return QStringLiteral(":/qss/PropertyInspectorWidget_Zephlume.qss");
+    return QStringLiteral(":/qss/PropertyInspectorWidget.qss");
+}
+
 VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     : QWidget(parent)
 {
+    QFile sheet(styleSheetResource(VTCoreConfiguration::getSoftwareUUID()));
+    if (sheet.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
     m_selectActionTips = new QLabel(translated("SelectActionTips", "选择要配置其操作的按键。"), this);
     m_selectActionTips->setAlignment(Qt::AlignCenter);
     m_addActionTips = new QLabel(translated("AddActionTips", "从右侧拖一个操作，将其放入上方的空按键上。"), this);
@@ -79,6 +93,32 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     imageColumn->setContentsMargins(0, 0, 0, 0);
     imageColumn->addSpacing(5);
     imageColumn->addWidget(m_imageWell);
+    m_switchRadioRow = new QWidget(settingsColumn);
+    m_switchRadioRow->setMaximumWidth(76);
+    auto* radioLayout = new QHBoxLayout(m_switchRadioRow);
+    radioLayout->setContentsMargins(0, 0, 0, 0);
+    radioLayout->addSpacing(5);
+    m_switchRadio0 = new QRadioButton(m_switchRadioRow);
+    m_switchRadio1 = new QRadioButton(m_switchRadioRow);
+    m_switchRadio0->resize(25, 25);
+    m_switchRadio1->resize(25, 25);
+    radioLayout->addStretch();
+    radioLayout->addWidget(m_switchRadio0);
+    radioLayout->addStretch();
+    radioLayout->addWidget(m_switchRadio1);
+    radioLayout->addStretch();
+    m_switchRadioRow->hide();
+    connect(
+        m_switchRadio0, &QRadioButton::clicked, this, [this] { writeSwitchIndex(0); }, Qt::DirectConnection);
+    connect(
+        m_switchRadio1, &QRadioButton::clicked, this, [this] { writeSwitchIndex(1); }, Qt::DirectConnection);
+    connect(m_imageWell, &VTActionPropertyInspectorLabel::sigHotkeySwitchRadio, this, [this](int index) {
+        if (index == 0)
+            m_switchRadio0->setChecked(true);
+        else if (index == 1)
+            m_switchRadio1->setChecked(true);
+    });
+    imageColumn->addWidget(m_switchRadioRow);
     imageColumn->addStretch();
 
     auto* titleRow = new QHBoxLayout;
@@ -233,6 +273,8 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
     }
     if (actionData.uuid.isEmpty())
         return;
+    if (actionData.uuid != kBuiltInPrefix + QLatin1String("system.hotkeySwitch"))
+        m_switchRadioRow->hide();
     dispatchPage(tile, actionData.uuid, false);
     fillTitle(tile);
 }
@@ -258,7 +300,9 @@ void VTPropertyInspectorWidget::updatePropertyInspectorActionCanvasLabelPixmap(V
 
 void VTPropertyInspectorWidget::sendYouTubeChatMessage(const QString& message)
 {
-    Q_UNUSED(message)
+    // No YouTube panel is part of this program yet, so a message has nowhere to go; an empty one is refused as ever.
+    if (message.isEmpty())
+        qCritical().noquote() << "无法将空的消息发送到YouTube";
 }
 
 void VTPropertyInspectorWidget::getYouTubeViewersCounts() { }
@@ -347,6 +391,7 @@ void VTPropertyInspectorWidget::showMultiActionItemConfigWidget(int index, const
     }
     if (uuid.isEmpty())
         return;
+    m_switchRadioRow->hide();
     dispatchPage(tile, uuid, true);
     m_filling = true;
     if (item.states.isEmpty())
@@ -599,6 +644,14 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         showHotkeyPage(tile, uuid, false);
     } else if (builtIn("system.hotkeySwitch")) {
         showHotkeyPage(tile, uuid, true);
+        if (!isItem) {
+            const int index = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("Index")).toInt();
+            if (index == 1)
+                m_switchRadio1->setChecked(true);
+            else if (index == 0)
+                m_switchRadio0->setChecked(true);
+            m_switchRadioRow->show();
+        }
     } else if (builtIn("mouse.event")) {
         showMousePage(tile);
     } else if (builtIn("system.website") || builtIn("system.open") || builtIn("system.text")
@@ -624,6 +677,19 @@ void VTPropertyInspectorWidget::showHeader(const QString& uuid, const QString& n
     const QString translatedName = Utilities::getActionTranslatedText(
         Utilities::getTranslatedFilePath(edition, pluginFolder), uuid, QStringLiteral("Name"));
     m_nameLabel->setText(translatedName.isEmpty() ? name : translatedName);
+}
+
+void VTPropertyInspectorWidget::writeSwitchIndex(int index)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    QJsonObject settings = tile->getSettings();
+    settings.insert(QStringLiteral("Index"), index);
+    if (saveSettings(tile, settings)) {
+        tile->updateThisPixmap();
+        tile->sendThisPixmap();
+    }
 }
 
 void VTPropertyInspectorWidget::refreshKeyPicture(VTActionCanvasLabel* tile)

@@ -69,6 +69,10 @@ public:
     QLabel* hotkeyRowLabel(HotkeyRow row) const { return m_hotkeyRows[row].label; }
     QWidget* hotkeyPage() const { return m_hotkeyPage; }
     QWidget* hotkeySwitchPage() const { return m_hotkeySwitchPage; }
+    QWidget* hotkeySwitchRadioRow() const { return m_switchRadioRow; }
+    QRadioButton* hotkeySwitchRadio(int index) const { return index == 0 ? m_switchRadio0 : m_switchRadio1; }
+    // The resource of the panel's style sheet for an edition.
+    static QString styleSheetResource(const QString& editionId);
     MouseEventPluginWidget* mouseEventPage() const { return m_mouseEditor; }
     // The settings pages of the website, open, text, password and UDP actions and their controls.
     struct SystemPages
@@ -204,6 +208,7 @@ private:
     void showTip(QLabel* tip);
     void fillTitle(VTActionCanvasLabel* tile);
     void showHeader(const QString& uuid, const QString& name);
+    void writeSwitchIndex(int index);
     void dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem);
     // Re-renders and sends the key after a title style change and shows its picture in the image well.
     void refreshKeyPicture(VTActionCanvasLabel* tile);
@@ -247,6 +252,9 @@ private:
     VTActionPropertyInspectorLabel* m_imageWell = nullptr;
     QTextEdit* m_titleEdit = nullptr;
     QWidget* m_pluginPage = nullptr;
+    QWidget* m_switchRadioRow = nullptr;
+    QRadioButton* m_switchRadio0 = nullptr;
+    QRadioButton* m_switchRadio1 = nullptr;
     QWebEngineView* m_pluginWebView = nullptr;
     QString m_pluginPageIdentifier;
     QMutex m_webViewLock;

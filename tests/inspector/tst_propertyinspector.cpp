@@ -8,9 +8,11 @@
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "widgets/vtbaseselectbutton.h"
 
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -61,6 +63,11 @@ private Q_SLOTS:
     void sceneChooser();
     void pageChooserShowsTheStoredPage_data();
     void pageChooserShowsTheStoredPage();
+    void styleSheetPerEdition_data();
+    void styleSheetPerEdition();
+    void hotkeySwitchRadioRow_data();
+    void hotkeySwitchRadioRow();
+    void emptyYouTubeMessageIsRefused();
 };
 
 void TstPropertyInspector::initTestCase()
@@ -351,6 +358,66 @@ void TstPropertyInspector::pageChooserShowsTheStoredPage()
     panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("page.goto"), settings));
     QCOMPARE(panel.navigationPages().pageChooser->getDefaultItemIndex(), item);
     QCOMPARE(fixture.storedSettings(), settings);
+}
+
+void TstPropertyInspector::styleSheetPerEdition_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("resource");
+    QTest::newRow("VOSKAR_DECK") << "VOSKAR_DECK"
+                                 << ":/qss/PropertyInspectorWidget_VOSKAR_DECK.qss";
+    QTest::newRow("Zephlume") << "Zephlume"
+                              << ":/qss/PropertyInspectorWidget_Zephlume.qss";
+    QTest::newRow("other case") << "zephlume"
+                                << ":/qss/PropertyInspectorWidget.qss";
+    QTest::newRow("default edition") << "Corvel"
+                                     << ":/qss/PropertyInspectorWidget.qss";
+}
+
+void TstPropertyInspector::styleSheetPerEdition()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, resource);
+    QCOMPARE(VTPropertyInspectorWidget::styleSheetResource(edition), resource);
+    QVERIFY(QFile::exists(resource));
+}
+
+void TstPropertyInspector::hotkeySwitchRadioRow_data()
+{
+    QTest::addColumn<QJsonObject>("settings");
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<bool>("second");
+    QTest::newRow("index 0") << QJsonObject {{"Index", 0}} << true << false;
+    QTest::newRow("index 1") << QJsonObject {{"Index", 1}} << false << true;
+    QTest::newRow("index 2 leaves both") << QJsonObject {{"Index", 2}} << false << false;
+}
+
+void TstPropertyInspector::hotkeySwitchRadioRow()
+{
+    QFETCH(QJsonObject, settings);
+    QFETCH(bool, first);
+    QFETCH(bool, second);
+
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.show();
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkeySwitch"), settings));
+    QVERIFY(!panel.hotkeySwitchRadioRow()->isHidden());
+    QCOMPARE(panel.hotkeySwitchRadio(0)->isChecked(), first);
+    QCOMPARE(panel.hotkeySwitchRadio(1)->isChecked(), second);
+
+    QTest::mouseClick(panel.hotkeySwitchRadio(1), Qt::LeftButton);
+    QCOMPARE(fixture.storedSettings().value("Index").toInt(), 1);
+
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey"), {}, "Keypad", {}, 1, 0));
+    QVERIFY(panel.hotkeySwitchRadioRow()->isHidden());
+}
+
+void TstPropertyInspector::emptyYouTubeMessageIsRefused()
+{
+    VTPropertyInspectorWidget panel;
+    QTest::ignoreMessage(QtCriticalMsg, "无法将空的消息发送到YouTube");
+    panel.sendYouTubeChatMessage(QString());
 }
 
 QTEST_MAIN(TstPropertyInspector)
