@@ -154,6 +154,7 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     pageStack->addWidget(m_pages.password);
     m_mouseEditor = new MouseEventPluginWidget(settingsColumn);
     pageStack->addWidget(m_mouseEditor);
+    pageStack->addWidget(m_pages.soundboard);
     pageStack->addWidget(m_pages.udp);
     m_pluginPage = new QWidget(settingsColumn);
     auto* pluginLayout = new QVBoxLayout(m_pluginPage);
@@ -656,7 +657,7 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         showMousePage(tile);
     } else if (builtIn("system.website") || builtIn("system.open") || builtIn("system.text")
         || builtIn("hardware.system.text") || builtIn("system.password") || builtIn("hardware.system.password")
-        || builtIn("network.udp")) {
+        || builtIn("network.udp") || builtIn("soundboard.playaudio")) {
         fillSystemPage(tile, uuid.mid(kBuiltInPrefix.size()));
     } else if (!uuid.startsWith(kBuiltInPrefix)) {
         const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(uuid);

@@ -10,7 +10,11 @@
 class QLabel;
 class QPushButton;
 class CustomSelectButton;
+class AudioOutputDeviceSelectButton;
+class AudioPlayTypeSelectButton;
+class QAudioDevice;
 class QCheckBox;
+class QSlider;
 class QRadioButton;
 class VTBaseSelectButton;
 class QLineEdit;
@@ -98,6 +102,12 @@ public:
         QLineEdit* udpPort = nullptr;
         QTextEdit* udpPacket = nullptr;
         QLabel* udpCounter = nullptr;
+        QWidget* soundboard = nullptr;
+        QTextEdit* soundPath = nullptr;
+        QPushButton* soundFileButton = nullptr;
+        AudioPlayTypeSelectButton* soundPlayType = nullptr;
+        QSlider* soundVolume = nullptr;
+        AudioOutputDeviceSelectButton* soundOutput = nullptr;
     };
     const SystemPages& systemPages() const { return m_pages; }
     // The multi-action cycle area, the count row and the scene, page and brightness pages.
@@ -183,6 +193,11 @@ public Q_SLOTS:
     void clickedItalicButton(bool isItalic);
     void clickedUnderLineButton(bool isUnderLine);
     void changedFontColor(const QColor& color);
+
+    void audioPlayTypeChanged(int actionType);
+    void volumeChanged(int volume);
+    void audioOutputDeviceChanged(const QAudioDevice& device);
+    void selectAudioFile();
 
     void onPageIndexChanged(int newPageIndex);
     void onSwitchProfileItemChanged(int newItemIndex);

@@ -2,8 +2,12 @@
 // key's Settings, and every user edit written back at once.
 
 #include "appcore/languageutilities.h"
+#include "appcore/utilities.h"
 #include "inspector/actionsettingsschema.h"
+#include "inspector/audiooutputdeviceselectbutton.h"
+#include "inspector/audioplaytypeselectbutton.h"
 #include "inspector/inspectorcaption.h"
+#include "inspector/inspectorfilechooser.h"
 #include "inspector/inspectortext.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
@@ -12,13 +16,17 @@
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/vttextedit.h"
 
+#include <QAudioDevice>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSlider>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -198,6 +206,45 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     connect(m_pages.udpAddress, &QLineEdit::textEdited, this, &VTPropertyInspectorWidget::networkIPChanged);
     connect(m_pages.udpPort, &QLineEdit::textEdited, this, &VTPropertyInspectorWidget::networkPortChanged);
     connect(m_pages.udpPacket, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::networkPacketChanged);
+
+    m_pages.soundboard = page(parent, &layout);
+    line = row(layout);
+    line->addWidget(caption(translated("File_", "文件："), m_pages.soundboard));
+    m_pages.soundPath = new QTextEdit(m_pages.soundboard);
+    m_pages.soundPath->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pages.soundPath->setFixedHeight(24);
+    m_pages.soundPath->setReadOnly(true);
+    m_pages.soundPath->setToolTip(translated("SupportedFileFormats_", "支持的文件格式：")
+        + QStringLiteral("mp3, wav, mp4, m4a, m4b, m4p, mov, aiff, flac"));
+    line->addWidget(m_pages.soundPath, 1);
+    m_pages.soundFileButton = new QPushButton(m_pages.soundboard);
+    m_pages.soundFileButton->setObjectName(QStringLiteral("audioFileSelectButton"));
+    m_pages.soundFileButton->setFixedSize(24, 24);
+    m_pages.soundFileButton->setToolTip(translated("SelectAudioFile", "选择音频文件"));
+    line->addWidget(m_pages.soundFileButton);
+    line = row(layout);
+    line->addWidget(caption(translated("Operation_", "操作："), m_pages.soundboard));
+    m_pages.soundPlayType = new AudioPlayTypeSelectButton(m_pages.soundboard);
+    m_pages.soundPlayType->setFixedHeight(24);
+    line->addWidget(m_pages.soundPlayType);
+    line = row(layout);
+    line->addWidget(caption(translated("Volume_", "音量："), m_pages.soundboard));
+    m_pages.soundVolume = new QSlider(Qt::Horizontal, m_pages.soundboard);
+    m_pages.soundVolume->setFixedHeight(24);
+    m_pages.soundVolume->setRange(0, 100);
+    m_pages.soundVolume->setSingleStep(10);
+    line->addWidget(m_pages.soundVolume);
+    line = row(layout);
+    line->addWidget(caption(translated("Output_", "输出："), m_pages.soundboard));
+    m_pages.soundOutput = new AudioOutputDeviceSelectButton(m_pages.soundboard);
+    m_pages.soundOutput->setFixedHeight(24);
+    line->addWidget(m_pages.soundOutput);
+    connect(m_pages.soundFileButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::selectAudioFile);
+    connect(m_pages.soundPlayType, &AudioPlayTypeSelectButton::audioPlayTypeChanged, this,
+        &VTPropertyInspectorWidget::audioPlayTypeChanged);
+    connect(m_pages.soundVolume, &QSlider::valueChanged, this, &VTPropertyInspectorWidget::volumeChanged);
+    connect(m_pages.soundOutput, &AudioOutputDeviceSelectButton::audioOutputDeviceChanged, this,
+        &VTPropertyInspectorWidget::audioOutputDeviceChanged);
 }
 
 void VTPropertyInspectorWidget::fillSystemPage(VTActionCanvasLabel* tile, const QString& shortUuid)
@@ -239,6 +286,15 @@ void VTPropertyInspectorWidget::fillSystemPage(VTActionCanvasLabel* tile, const 
         m_pages.udpCounter->setText(
             QStringLiteral("%1 / %2").arg(m_pages.udpPacket->toPlainText().size()).arg(kPacketLimit));
         m_pages.udp->show();
+    } else if (shortUuid == QLatin1String("soundboard.playaudio")) {
+        m_pages.soundPath->setPlainText(text("path"));
+        m_pages.soundPlayType->setCurrentIndex(
+            ActionSettingsSchema::value(uuid, settings, QStringLiteral("actionType")).toInt());
+        m_pages.soundVolume->setValue(ActionSettingsSchema::value(uuid, settings, QStringLiteral("volume")).toInt());
+        m_pages.soundboard->show();
+        m_filling = false;
+        // An output that no longer exists (or none stored yet) becomes the default output, which is stored.
+        m_pages.soundOutput->setCurrentDevice(text("outputType"));
     }
     m_filling = false;
 }
@@ -359,4 +415,48 @@ bool VTPropertyInspectorWidget::eventFilter(QObject* watched, QEvent* event)
             m_pages.passwordField->setEchoMode(QLineEdit::Password);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void VTPropertyInspectorWidget::audioPlayTypeChanged(int actionType)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+    writeSetting(QStringLiteral("actionType"), actionType);
+}
+
+void VTPropertyInspectorWidget::volumeChanged(int volume)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    Q_EMIT tile->sigAdjustAudioPlayVolume(
+        tile, tile->getActionID(), double(volume) / double(m_pages.soundVolume->maximum()));
+    writeSetting(QStringLiteral("volume"), volume);
+}
+
+void VTPropertyInspectorWidget::audioOutputDeviceChanged(const QAudioDevice& device)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+    writeSetting(QStringLiteral("outputType"), device.description());
+}
+
+void VTPropertyInspectorWidget::selectAudioFile()
+{
+    const QString path = InspectorFileChooser::openFile(nullptr, translated("SelectAudioFile", "选择音频文件"),
+        Utilities::getSelectAudioFilePath(),
+        translated("Audio", "音频") + QStringLiteral(" ( *.mp3 *.wav *.mp4 *.m4a *.m4b *.m4p *.mov *.aiff *.flac )"));
+    VTActionCanvasLabel* tile = editedTile();
+    if (path.isEmpty() || !tile)
+        return;
+    Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+    const QFileInfo file(path);
+    Utilities::saveSelectAudioFilePath(file.absolutePath());
+    m_pages.soundPath->setPlainText(path);
+    if (writeSetting(QStringLiteral("path"), path))
+        m_titleEdit->setPlainText(file.completeBaseName());
 }

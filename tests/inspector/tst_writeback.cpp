@@ -1,3 +1,5 @@
+#include "inspector/audiooutputdeviceselectbutton.h"
+#include "inspector/audioplaytypeselectbutton.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
 #include "platform/dialogs/custommessagebox.h"
@@ -6,6 +8,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaDevices>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 #include <QTextEdit>
 
@@ -60,6 +66,10 @@ private Q_SLOTS:
     void refusedValuesAreNotSaved();
     void passwordIsMaskedAndKeptOutOfTheManifest();
     void failedSaveKeepsTheStoredActionAndSaysSo();
+    void soundControlsStopOrLevelTheSoundFirst();
+    void playTypeChooserIgnoresUnknownIndices_data();
+    void playTypeChooserIgnoresUnknownIndices();
+    void unknownOutputFallsBackToTheDefault();
 };
 
 void TstWriteBack::initTestCase()
@@ -230,6 +240,68 @@ void TstWriteBack::failedSaveKeepsTheStoredActionAndSaysSo()
     const ActionData cached
         = VTProfileManager::instance()->onGetAction(fixture.page().folderName, fixture.page().folderPath, 0, 0);
     QCOMPARE(cached.settings.value("networkPort").toString(), QStringLiteral("80"));
+}
+
+void TstWriteBack::soundControlsStopOrLevelTheSoundFirst()
+{
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("soundboard.playaudio"));
+    const auto panel = panelEditing(tile);
+    const Pages& pages = panel->systemPages();
+    QVERIFY(!pages.soundboard->isHidden());
+    QCOMPARE(pages.soundVolume->value(), 50);
+    QSignalSpy stops(tile, &VTActionCanvasLabel::sigStopAudioPlay);
+    QSignalSpy levels(tile, &VTActionCanvasLabel::sigAdjustAudioPlayVolume);
+
+    Q_EMIT pages.soundPlayType->audioPlayTypeChanged(0);
+    QCOMPARE(stops.count(), 1);
+    QVERIFY(
+        !freshlyReadSettings(fixture).contains("actionType") || freshlyReadSettings(fixture).value("actionType") == 0);
+    Q_EMIT pages.soundPlayType->audioPlayTypeChanged(2);
+    QCOMPARE(stops.count(), 2);
+    QCOMPARE(stops.at(1).at(0).toString(), tile->getActionID());
+    QCOMPARE(freshlyReadSettings(fixture).value("actionType").toInt(), 2);
+
+    pages.soundVolume->setValue(70);
+    QCOMPARE(levels.count(), 1);
+    QCOMPARE(levels.at(0).at(2).toDouble(), 0.7);
+    QCOMPARE(freshlyReadSettings(fixture).value("volume").toInt(), 70);
+}
+
+void TstWriteBack::playTypeChooserIgnoresUnknownIndices_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("replay") << 2 << "播放/重启";
+    QTest::newRow("past the end") << 4 << "";
+    QTest::newRow("negative") << -1 << "";
+}
+
+void TstWriteBack::playTypeChooserIgnoresUnknownIndices()
+{
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    AudioPlayTypeSelectButton chooser;
+    QSignalSpy changes(&chooser, &AudioPlayTypeSelectButton::audioPlayTypeChanged);
+    chooser.setCurrentIndex(index);
+    QCOMPARE(chooser.text(), text);
+    QCOMPARE(chooser.currentIndex(), text.isEmpty() ? 0 : index);
+    QCOMPARE(changes.count(), 0);
+}
+
+void TstWriteBack::unknownOutputFallsBackToTheDefault()
+{
+    AudioOutputDeviceSelectButton chooser;
+    QSignalSpy changes(&chooser, &AudioOutputDeviceSelectButton::audioOutputDeviceChanged);
+    chooser.setCurrentDevice(QStringLiteral("no such output"));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(chooser.text(), QMediaDevices::defaultAudioOutput().description());
+    chooser.updateMenu();
+    int listedDefault = 0;
+    for (QAction* action : chooser.menu()->actions())
+        listedDefault
+            += !action->isSeparator() && action->text() == QMediaDevices::defaultAudioOutput().description() ? 1 : 0;
+    QCOMPARE(listedDefault, 1);
 }
 
 QTEST_MAIN(TstWriteBack)
