@@ -4,6 +4,7 @@
 #include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
+#include "inspector/fontstylewidget.h"
 #include "inspector/inspectortext.h"
 #include "inspector/mouseeventpluginwidget.h"
 #include "inspector/plugininspectorlink.h"
@@ -133,6 +134,24 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     connect(m_titleEdit, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::titleChanged);
     titleRow->addWidget(titleLabel);
     titleRow->addWidget(m_titleEdit, 1);
+    m_titleStyleButton = new QPushButton(settingsColumn);
+    m_titleStyleButton->setObjectName(QStringLiteral("titleStyleButton"));
+    m_titleStyleButton->setToolTip(translated("ChangeTitleStyle", "修改标题样式"));
+    m_titleStyleButton->setIcon(QIcon(QStringLiteral(":/images/title_icon.png")));
+    titleRow->addWidget(m_titleStyleButton);
+    connect(m_titleStyleButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::showTitleStyleDialog);
+    m_titleStyle = new FontStyleWidget(this);
+    connect(m_titleStyle, &FontStyleWidget::sendIsShowTitle, this, &VTPropertyInspectorWidget::clickedNoShowTitle);
+    connect(
+        m_titleStyle, &FontStyleWidget::sendFontPosition, this, &VTPropertyInspectorWidget::clickedFontPositionButton);
+    connect(m_titleStyle, &FontStyleWidget::sendFontFamily, this, &VTPropertyInspectorWidget::changedFontFamily);
+    connect(m_titleStyle, &FontStyleWidget::sendFontSize, this, &VTPropertyInspectorWidget::changedFontSize);
+    connect(m_titleStyle, &FontStyleWidget::sendFontBoldState, this, &VTPropertyInspectorWidget::clickedBoldButton);
+    connect(m_titleStyle, &FontStyleWidget::sendFontItalicState, this, &VTPropertyInspectorWidget::clickedItalicButton);
+    connect(m_titleStyle, &FontStyleWidget::sendFontUnderLineState, this,
+        &VTPropertyInspectorWidget::clickedUnderLineButton);
+    connect(m_titleStyle, &FontStyleWidget::sendFontColor, this, &VTPropertyInspectorWidget::changedFontColor);
+    m_titleStyle->hide();
 
     auto* pageStack = new QVBoxLayout;
     pageStack->setContentsMargins(0, 5, 0, 5);
@@ -190,6 +209,7 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
 
 VTPropertyInspectorWidget::~VTPropertyInspectorWidget()
 {
+    m_titleStyle->deleteLater();
     releasePropertyInspectorWebView();
 }
 
@@ -713,6 +733,23 @@ void VTPropertyInspectorWidget::titleChanged()
         Q_EMIT sigMultiActionItemTitleChanged(text, m_currentItemIndex);
     else
         refreshKeyPicture(tile);
+}
+
+void VTPropertyInspectorWidget::showTitleStyleDialog()
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        const QString alignment = tile->getTitleAlignment(0);
+        const int position = alignment == QLatin1String("bottom") ? 68 : alignment == QLatin1String("top") ? 36 : 132;
+        m_titleStyle->initControlState(tile->getShowTitleState(0) ? Qt::Unchecked : Qt::Checked, position,
+            tile->getTitleFontFramily(0), tile->getTitleFontSize(0), tile->getTitleBoldState(0),
+            tile->getTitleItalicState(0), tile->getTitleUnderlineState(0), tile->getTitleColor(0));
+    }
+    QWidget* window = parentWidget();
+    const QWidget* area = m_inspectorArea;
+    const QPoint origin = (window ? window->pos() : QPoint()) + pos();
+    m_titleStyle->move(origin.x() + area->width() / 2 - m_titleStyleButton->width() / 2 + m_titleStyle->width() / 3,
+        origin.y() + area->height() / 2 - m_titleStyleButton->height() / 2 - m_titleStyle->height() / 5);
+    m_titleStyle->show();
 }
 
 void VTPropertyInspectorWidget::clickedNoShowTitle(const Qt::CheckState& state)

@@ -21,6 +21,7 @@ class QLineEdit;
 class QTextEdit;
 class QWebEngineView;
 class VTActionCanvasLabel;
+class FontStyleWidget;
 class HotkeySelectButton;
 class ListenHotKeyInputButton;
 class MouseEventPluginWidget;
@@ -135,6 +136,8 @@ public:
     static constexpr int kPacketLimit = 256;
 
     QTextEdit* titleEdit() const { return m_titleEdit; }
+    FontStyleWidget* titleStylePopup() const { return m_titleStyle; }
+    QPushButton* titleStyleButton() const { return m_titleStyleButton; }
     bool isMultiActionEditing() const { return m_multiActionEditing; }
     int currentItemIndex() const { return m_currentItemIndex; }
 
@@ -185,6 +188,7 @@ public Q_SLOTS:
     void networkPacketChanged();
     // Title line and title style: the title goes into the selected item or the key, the style into the key.
     void titleChanged();
+    void showTitleStyleDialog();
     void clickedNoShowTitle(const Qt::CheckState& state);
     void clickedFontPositionButton(int flag);
     void changedFontFamily(const QString& fontFamily);
@@ -267,6 +271,8 @@ private:
     VTActionPropertyInspectorLabel* m_imageWell = nullptr;
     QTextEdit* m_titleEdit = nullptr;
     QWidget* m_pluginPage = nullptr;
+    QPushButton* m_titleStyleButton = nullptr;
+    FontStyleWidget* m_titleStyle = nullptr;
     QWidget* m_switchRadioRow = nullptr;
     QRadioButton* m_switchRadio0 = nullptr;
     QRadioButton* m_switchRadio1 = nullptr;
