@@ -21,6 +21,7 @@ class QLineEdit;
 class QTextEdit;
 class QWebEngineView;
 class VTActionCanvasLabel;
+class FileInformation;
 class FontStyleWidget;
 class HotkeySelectButton;
 class ListenHotKeyInputButton;
@@ -87,6 +88,8 @@ public:
         QCheckBox* websiteGetRequest = nullptr;
         QWidget* open = nullptr;
         QTextEdit* openPath = nullptr;
+        QPushButton* openFolderButton = nullptr;
+        QPushButton* openFileButton = nullptr;
         QLineEdit* openArguments = nullptr;
         QWidget* text = nullptr;
         QTextEdit* textField = nullptr;
@@ -202,6 +205,9 @@ public Q_SLOTS:
     void volumeChanged(int volume);
     void audioOutputDeviceChanged(const QAudioDevice& device);
     void selectAudioFile();
+    void filePathChanged();
+    void selectDir();
+    void selectFile();
 
     void onPageIndexChanged(int newPageIndex);
     void onSwitchProfileItemChanged(int newItemIndex);
@@ -228,6 +234,7 @@ private:
     void fillTitle(VTActionCanvasLabel* tile);
     void showHeader(const QString& uuid, const QString& name);
     void writeSwitchIndex(int index);
+    static QString openActionImage(VTActionCanvasLabel* tile, const FileInformation& record);
     void dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem);
     // Re-renders and sends the key after a title style change and shows its picture in the image well.
     void refreshKeyPicture(VTActionCanvasLabel* tile);

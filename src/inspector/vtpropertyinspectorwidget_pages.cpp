@@ -10,6 +10,7 @@
 #include "inspector/inspectorfilechooser.h"
 #include "inspector/inspectortext.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
+#include "inspector/vtdroptextedit.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "profiles/vtprofilemanager.h"
@@ -18,6 +19,7 @@
 
 #include <QAudioDevice>
 #include <QCheckBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -100,11 +102,23 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     m_pages.open = page(parent, &layout);
     line = row(layout);
     line->addWidget(caption(translated("AppOrFile_", "应用/文件："), m_pages.open));
-    m_pages.openPath = new QTextEdit(m_pages.open);
+    m_pages.openPath = new VTDropTextEdit(m_pages.open);
     m_pages.openPath->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pages.openPath->setFixedHeight(24);
-    m_pages.openPath->setReadOnly(true);
     line->addWidget(m_pages.openPath, 1);
+    m_pages.openFolderButton = new QPushButton(m_pages.open);
+    m_pages.openFolderButton->setObjectName(QStringLiteral("openFolderSelectButton"));
+    m_pages.openFolderButton->setFixedSize(24, 24);
+    m_pages.openFolderButton->setToolTip(translated("SelectDir", "选择文件夹"));
+    m_pages.openFileButton = new QPushButton(m_pages.open);
+    m_pages.openFileButton->setObjectName(QStringLiteral("openFileSelectButton"));
+    m_pages.openFileButton->setFixedSize(24, 24);
+    m_pages.openFileButton->setToolTip(translated("SelectFile", "选择文件"));
+    line->addWidget(m_pages.openFolderButton);
+    line->addWidget(m_pages.openFileButton);
+    connect(m_pages.openPath, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::filePathChanged);
+    connect(m_pages.openFolderButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::selectDir);
+    connect(m_pages.openFileButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::selectFile);
     line = row(layout);
     QLabel* argumentsCaption = caption(translated("Arguments_", "参数："), m_pages.open);
     m_pages.openArguments = new QLineEdit(m_pages.open);
@@ -210,10 +224,10 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     m_pages.soundboard = page(parent, &layout);
     line = row(layout);
     line->addWidget(caption(translated("File_", "文件："), m_pages.soundboard));
-    m_pages.soundPath = new QTextEdit(m_pages.soundboard);
+    m_pages.soundPath = new VTDropTextEdit(m_pages.soundboard);
     m_pages.soundPath->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pages.soundPath->setFixedHeight(24);
-    m_pages.soundPath->setReadOnly(true);
+    connect(m_pages.soundPath, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::filePathChanged);
     m_pages.soundPath->setToolTip(translated("SupportedFileFormats_", "支持的文件格式：")
         + QStringLiteral("mp3, wav, mp4, m4a, m4b, m4p, mov, aiff, flac"));
     line->addWidget(m_pages.soundPath, 1);
@@ -454,9 +468,63 @@ void VTPropertyInspectorWidget::selectAudioFile()
     if (path.isEmpty() || !tile)
         return;
     Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
-    const QFileInfo file(path);
-    Utilities::saveSelectAudioFilePath(file.absolutePath());
+    const FileInformation record = VTActionCanvasLabel::getFileInformation(path);
+    tile->setFileInformation(record);
+    Utilities::saveSelectAudioFilePath(record.folderPath);
+    m_titleEdit->setPlainText(record.baseName);
     m_pages.soundPath->setPlainText(path);
-    if (writeSetting(QStringLiteral("path"), path))
-        m_titleEdit->setPlainText(file.completeBaseName());
+}
+
+void VTPropertyInspectorWidget::filePathChanged()
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile || m_filling)
+        return;
+    const bool openPage = sender() == m_pages.openPath;
+    if (!openPage && sender() != m_pages.soundPath)
+        return;
+    const QString path = (openPage ? m_pages.openPath : m_pages.soundPath)->toPlainText();
+    if (path == ActionSettingsSchema::readString(tile->getSettings(), QStringLiteral("path")))
+        return;
+    if (!openPage)
+        Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+    const FileInformation record = VTActionCanvasLabel::getFileInformation(path);
+    tile->setFileInformation(record);
+    Utilities::saveOpenFilePath(record.folderPath);
+    if (openPage)
+        tile->setImage(openActionImage(tile, record));
+    m_titleEdit->setPlainText(record.baseName);
+    writeSetting(QStringLiteral("path"), path);
+}
+
+QString VTPropertyInspectorWidget::openActionImage(VTActionCanvasLabel* tile, const FileInformation& record)
+{
+    if (record.icon.isNull())
+        return QStringLiteral("Images/btn_launch");
+    const QString name
+        = VTProfileManager::instance()->getCustomImagesName(tile->getCurrentProfilePath(), QStringLiteral("png"));
+    const QString target = tile->getCustomImagesAbsolutePath(name);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (!record.icon.save(target, "PNG", 100))
+        qWarning().noquote() << "Open action: the file's icon could not be saved at" << target;
+    return name;
+}
+
+void VTPropertyInspectorWidget::selectDir()
+{
+    const QString folder = InspectorFileChooser::openFolder(
+        nullptr, translated("SelectDir", "选择文件夹"), Utilities::getOpenFilePath());
+    if (!folder.isEmpty() && editedTile())
+        m_pages.openPath->setPlainText(folder);
+}
+
+void VTPropertyInspectorWidget::selectFile()
+{
+    const QString filter = translated("AllFile", "所有文件") + QStringLiteral("(* *.url);;")
+        + translated("App", "应用程序") + QStringLiteral(" (*.exe);;") + translated("Shortcut", "快捷方式")
+        + QStringLiteral(" (*.lnk)");
+    const QString path = InspectorFileChooser::openFile(
+        nullptr, translated("SelectFile", "选择文件"), Utilities::getOpenFilePath(), filter);
+    if (!path.isEmpty() && editedTile())
+        m_pages.openPath->setPlainText(path);
 }

@@ -1,5 +1,7 @@
 #include "inspector/audiooutputdeviceselectbutton.h"
 #include "inspector/audioplaytypeselectbutton.h"
+#include "inspector/inspectorfilechooser.h"
+#include "inspector/vtdroptextedit.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
 #include "platform/dialogs/custommessagebox.h"
@@ -10,8 +12,10 @@
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -70,6 +74,10 @@ private Q_SLOTS:
     void playTypeChooserIgnoresUnknownIndices_data();
     void playTypeChooserIgnoresUnknownIndices();
     void unknownOutputFallsBackToTheDefault();
+    void droppedPaths_data();
+    void droppedPaths();
+    void chosenFileBecomesPathTitleAndPicture();
+    void chosenAudioFileBecomesPathAndTitle();
 };
 
 void TstWriteBack::initTestCase()
@@ -302,6 +310,73 @@ void TstWriteBack::unknownOutputFallsBackToTheDefault()
         listedDefault
             += !action->isSeparator() && action->text() == QMediaDevices::defaultAudioOutput().description() ? 1 : 0;
     QCOMPARE(listedDefault, 1);
+}
+
+void TstWriteBack::droppedPaths_data()
+{
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("expected");
+
+    static QTemporaryDir folder;
+    const QString file = folder.filePath("song.mp3");
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString link = folder.filePath("link.mp3");
+    QFile::link(file, link);
+    QTest::newRow("existing file") << "file://" + file << file;
+    QTest::newRow("existing folder") << "file://" + folder.path() << folder.path();
+    QTest::newRow("link resolved") << "file://" + link << QFileInfo(file).canonicalFilePath();
+    QTest::newRow("missing file") << "file://" + folder.filePath("none") << QString();
+    QTest::newRow("web address") << "https://example.org/a" << QString();
+}
+
+void TstWriteBack::droppedPaths()
+{
+    QFETCH(QString, dropped);
+    QFETCH(QString, expected);
+    QCOMPARE(VTDropTextEdit::droppedPath(dropped), expected);
+}
+
+void TstWriteBack::chosenFileBecomesPathTitleAndPicture()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("notes.txt");
+    QFile(file).open(QIODevice::WriteOnly);
+    InspectorFileChooser::setAnswerHook(
+        [&](InspectorFileChooser::Kind, const QString&, const QString&, const QString&) { return file; });
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("system.open"));
+    const auto panel = panelEditing(tile);
+
+    QTest::mouseClick(panel->systemPages().openFileButton, Qt::LeftButton);
+    InspectorFileChooser::setAnswerHook({});
+
+    QCOMPARE(freshlyReadSettings(fixture).value("path").toString(), file);
+    const QJsonObject state = fixture.storedAction().value("States").toArray().at(0).toObject();
+    QCOMPARE(state.value("Title").toString(), QStringLiteral("notes"));
+    QVERIFY(!state.value("Image").toString().isEmpty());
+    QCOMPARE(QDir(Utilities::getOpenFilePath()).canonicalPath(), QDir(folder.path()).canonicalPath());
+}
+
+void TstWriteBack::chosenAudioFileBecomesPathAndTitle()
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath("beep.wav");
+    QFile(file).open(QIODevice::WriteOnly);
+    InspectorFileChooser::setAnswerHook(
+        [&](InspectorFileChooser::Kind, const QString&, const QString&, const QString&) { return file; });
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("soundboard.playaudio"));
+    const auto panel = panelEditing(tile);
+    QSignalSpy stops(tile, &VTActionCanvasLabel::sigStopAudioPlay);
+
+    QTest::mouseClick(panel->systemPages().soundFileButton, Qt::LeftButton);
+    InspectorFileChooser::setAnswerHook({});
+
+    QCOMPARE(freshlyReadSettings(fixture).value("path").toString(), file);
+    QCOMPARE(fixture.storedAction().value("States").toArray().at(0).toObject().value("Title").toString(),
+        QStringLiteral("beep"));
+    QVERIFY(stops.count() >= 1);
+    QCOMPARE(QDir(Utilities::getSelectAudioFilePath()).canonicalPath(), QDir(folder.path()).canonicalPath());
 }
 
 QTEST_MAIN(TstWriteBack)
