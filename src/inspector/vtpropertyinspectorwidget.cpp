@@ -163,6 +163,7 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     pageStack->addWidget(m_navigation.scene);
     pageStack->addWidget(m_navigation.pageGoto);
     pageStack->addWidget(m_navigation.brightness);
+    pageStack->addWidget(m_navigation.microphone);
     buildHotkeyPages(settingsColumn);
     pageStack->addWidget(m_hotkeyPage);
     pageStack->addWidget(m_hotkeySwitchPage);
@@ -174,6 +175,8 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     m_mouseEditor = new MouseEventPluginWidget(settingsColumn);
     pageStack->addWidget(m_mouseEditor);
     pageStack->addWidget(m_pages.soundboard);
+    pageStack->addWidget(m_navigation.touchBar);
+    pageStack->addWidget(m_navigation.delay);
     pageStack->addWidget(m_pages.udp);
     m_pluginPage = new QWidget(settingsColumn);
     auto* pluginLayout = new QVBoxLayout(m_pluginPage);
@@ -481,7 +484,8 @@ void VTPropertyInspectorWidget::hideAllPages()
     m_hotkeySwitchPage->hide();
     for (QWidget* page :
         {m_pages.website, m_pages.open, m_pages.text, m_pages.password, m_pages.udp, m_navigation.cycleArea,
-            m_navigation.countRow, m_navigation.scene, m_navigation.pageGoto, m_navigation.brightness})
+            m_navigation.countRow, m_navigation.scene, m_navigation.pageGoto, m_navigation.brightness,
+            m_navigation.microphone, m_navigation.touchBar, m_navigation.delay, m_pages.soundboard})
         page->hide();
     m_mouseEditor->hide();
     m_pluginPage->hide();
@@ -656,6 +660,17 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
             m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
             m_navigation.brightness->show();
         }
+    } else if (builtIn("quickcontrol.microphone")) {
+        m_navigation.microphoneRotateRow->setVisible(tile->getController() == QLatin1String("Knob"));
+        m_navigation.microphone->show();
+    } else if (uuid.startsWith(kBuiltInPrefix + QLatin1String("touchbar."))) {
+        // The header names the Touch Bar for a key; an item keeps its own header.
+        if (!isItem)
+            m_categoryLabel->setText(QStringLiteral("Touchbar："));
+        showTouchBarShortcut(uuid.mid(kBuiltInPrefix.size()));
+    } else if (builtIn("multiactions.delay")) {
+        if (isItem)
+            showDelayItem(tile, tile->getSelectedItemIndex());
     } else if (builtIn("multiactions.routine") || builtIn("multiactions.random")) {
         fillCycleArea(tile);
     } else if (builtIn("system.KnobOperatingGroup")) {

@@ -133,6 +133,12 @@ public:
         VTBaseSelectButton* pageChooser = nullptr;
         QWidget* brightness = nullptr;
         VTBaseSelectButton* brightnessChooser = nullptr;
+        QWidget* microphone = nullptr;
+        QWidget* microphoneRotateRow = nullptr;
+        QWidget* touchBar = nullptr;
+        QLabel* touchBarShortcut = nullptr;
+        QWidget* delay = nullptr;
+        QLineEdit* delayField = nullptr;
     };
     const NavigationPages& navigationPages() const { return m_navigation; }
     static constexpr int kTextLimit = 500;
@@ -213,6 +219,7 @@ public Q_SLOTS:
     void onSwitchProfileItemChanged(int newItemIndex);
     void onDeviceBrightnessActionChanged(int newActionIndex);
     void showDirWidget();
+    void onMultiActionsDelayValueChanged(const QString& delayValue);
 
     // Key capture: reports of the input hook and picks from the key menus of the hotkey rows.
     void getKeyDownValue(unsigned int code);
@@ -245,6 +252,9 @@ private:
     void fillCycleArea(VTActionCanvasLabel* tile);
     void fillSceneChooser(VTActionCanvasLabel* tile);
     void showCount(int count);
+    // The Touch Bar shortcut shown for the UUID; false for the Touch Bar actions without a page.
+    bool showTouchBarShortcut(const QString& shortUuid);
+    void showDelayItem(VTActionCanvasLabel* tile, int index);
     static int folderActionCount(VTActionCanvasLabel* tile);
     // Writes one key of the key's own Settings on every call, whatever item is selected.
     void writeOwnSetting(const QString& key, const QJsonValue& value);

@@ -162,6 +162,48 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
     p.brightness = choicePage(translated("Operation_", "操作："), &p.brightnessChooser);
     p.brightnessChooser->setItems({translated("Brighten", "变亮"), translated("Darken", "变暗")});
     p.brightnessChooser->setDefaultItem(0);
+    p.microphone = new QWidget(parent);
+    p.microphone->setFixedWidth(520);
+    auto* microphoneLayout = new QVBoxLayout(p.microphone);
+    microphoneLayout->setContentsMargins(0, 0, 0, 0);
+    microphoneLayout->setAlignment(Qt::AlignLeft);
+    const auto describedRow = [&p](const QString& caption, const QString& text) {
+        auto* row = new QWidget(p.microphone);
+        QHBoxLayout* layout = rowOf(row);
+        layout->addWidget(captionLabel(caption, row));
+        auto* label = new QLabel(text, row);
+        label->setFixedSize(330, 24);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+        return row;
+    };
+    p.microphoneRotateRow = describedRow(
+        translated("Rotate", "旋转") + QStringLiteral("："), translated("Volume", "音量") + QStringLiteral("+/-"));
+    microphoneLayout->addWidget(p.microphoneRotateRow);
+    microphoneLayout->addWidget(describedRow(translated("Press_", "按下："), translated("Mute", "静音")));
+
+    p.touchBar = new QWidget(parent);
+    auto* touchBarLayout = new QVBoxLayout(p.touchBar);
+    touchBarLayout->setContentsMargins(0, 0, 0, 0);
+    auto* shortcutRow = new QWidget(p.touchBar);
+    line = rowOf(shortcutRow);
+    line->addWidget(captionLabel(translated("ShortcutKey_", "快捷键："), shortcutRow));
+    p.touchBarShortcut = new QLabel(shortcutRow);
+    p.touchBarShortcut->setFixedHeight(24);
+    p.touchBarShortcut->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    line->addWidget(p.touchBarShortcut);
+    touchBarLayout->addWidget(shortcutRow);
+
+    p.delay = new QWidget(parent);
+    line = rowOf(p.delay);
+    line->addWidget(captionLabel(translated("Delay_", "延时："), p.delay));
+    p.delayField = digitsField(QString(), p.delay);
+    line->addWidget(p.delayField);
+    auto* delayMs = new QLabel(QStringLiteral("ms"), p.delay);
+    delayMs->setFixedHeight(24);
+    line->addWidget(delayMs);
+    connect(p.delayField, &QLineEdit::textEdited, this, &VTPropertyInspectorWidget::onMultiActionsDelayValueChanged);
+
     connect(p.sceneChooser, &VTBaseSelectButton::sigIndexChanged, this,
         &VTPropertyInspectorWidget::onSwitchProfileItemChanged);
     connect(p.pageChooser, &VTBaseSelectButton::sigIndexChanged, this, &VTPropertyInspectorWidget::onPageIndexChanged);
@@ -296,4 +338,52 @@ void VTPropertyInspectorWidget::showDirWidget()
     } else if (uuid == kPrefix + QLatin1String("system.KnobOperatingGroup")) {
         Q_EMIT tile->doubleClickedKnobOperatingGroupAction(tile);
     }
+}
+
+bool VTPropertyInspectorWidget::showTouchBarShortcut(const QString& shortUuid)
+{
+    static const QList<QPair<const char*, QPair<const char*, const char*>>> shortcuts {
+        {"touchbar.focusonsearch", {"CommandSpace", "⌘空格键"}}, {"touchbar.notificationcenter", {nullptr, "⌃⌥⌘T"}},
+        {"touchbar.dndmode", {nullptr, "⌃⌥⌘W"}}, {"touchbar.dictation", {"ControlTwice", "连按两下Control键"}},
+        {"touchbar.inputmethod", {"ControlSpace", "⌃空格键"}}, {"touchbar.showdesktop", {nullptr, "F11"}},
+        {"touchbar.screenlock", {nullptr, "⌃⌘Q"}}};
+    for (const auto& shortcut : shortcuts) {
+        if (shortUuid != QLatin1String(shortcut.first))
+            continue;
+        const auto& text = shortcut.second;
+        m_navigation.touchBarShortcut->setText(
+            text.first ? translated(text.first, text.second) : QString::fromUtf8(text.second));
+        m_navigation.touchBar->show();
+        return true;
+    }
+    m_navigation.touchBar->hide();
+    return false;
+}
+
+void VTPropertyInspectorWidget::showDelayItem(VTActionCanvasLabel* tile, int index)
+{
+    QJsonObject settings = tile->getMultiActionItemSettingsData(index);
+    int delay = 1000;
+    if (settings.contains(QLatin1String("delay"))) {
+        delay = ActionSettingsSchema::readInt(settings, QStringLiteral("delay"), 1000);
+    } else {
+        settings.insert(QStringLiteral("delay"), 1000);
+        tile->setMultiActionItemSettingsData(settings, index);
+    }
+    m_navigation.delayField->setText(QString::number(delay));
+    m_navigation.delay->show();
+}
+
+void VTPropertyInspectorWidget::onMultiActionsDelayValueChanged(const QString& delayValue)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile || tile->getSelectedItemIndex() < 0)
+        return;
+    const int index = tile->getSelectedItemIndex();
+    QJsonObject settings = tile->getMultiActionItemSettingsData(index);
+    const int value = decimalOrZero(delayValue);
+    if (ActionSettingsSchema::readInt(settings, QStringLiteral("delay"), 0) == value)
+        return;
+    settings.insert(QStringLiteral("delay"), value);
+    tile->setMultiActionItemSettingsData(settings, index);
 }

@@ -1,7 +1,9 @@
+#include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void headPageShowsTheCycleAreaOnlyForRandom();
     void leavingTheEditorShowsTheKeyAgain();
     void keyTitleIsSavedFromTheTitleLine();
+    void delayItemGetsItsDelayWritten();
 };
 
 void TstMultiActionItems::initTestCase()
@@ -158,6 +161,36 @@ void TstMultiActionItems::keyTitleIsSavedFromTheTitleLine()
     const QJsonObject state = fixture.storedAction().value("States").toArray().at(0).toObject();
     QCOMPARE(state.value("FontStyle").toString(), QStringLiteral("Bold"));
     QCOMPARE(state.value("TitleAlignment").toString(), QStringLiteral("top"));
+}
+
+void TstMultiActionItems::delayItemGetsItsDelayWritten()
+{
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("multiactions.routine"));
+    tile->setMultiActionData({item(builtIn("system.text"), {}, "a"), item(builtIn("multiactions.delay"), {}, "")});
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(tile);
+    panel.onShowMultiActionConfigWidget();
+    panel.onMultiActionCurrentItemChanged(1, builtIn("multiactions.delay"));
+
+    const auto storedDelay = [&fixture] {
+        return fixture.storedAction()
+            .value("Actions")
+            .toArray()
+            .at(1)
+            .toObject()
+            .value("Settings")
+            .toObject()
+            .value("delay");
+    };
+    QCOMPARE(storedDelay(), QJsonValue(1000));
+    QVERIFY(!panel.navigationPages().delay->isHidden());
+    QCOMPARE(panel.navigationPages().delayField->text(), QStringLiteral("1000"));
+    QVERIFY(!panel.getActionPropertyInspectorLabel()->isClickable());
+
+    panel.navigationPages().delayField->selectAll();
+    QTest::keyClicks(panel.navigationPages().delayField, "250");
+    QCOMPARE(storedDelay(), QJsonValue(250));
 }
 
 QTEST_MAIN(TstMultiActionItems)

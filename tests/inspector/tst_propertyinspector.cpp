@@ -29,7 +29,8 @@ QStringList shownPages(const VTPropertyInspectorWidget& panel)
     const QList<QPair<const char*, QWidget*>> pages {{"hotkey", panel.hotkeyPage()},
         {"hotkeySwitch", panel.hotkeySwitchPage()}, {"mouse", panel.mouseEventPage()}, {"website", s.website},
         {"open", s.open}, {"text", s.text}, {"password", s.password}, {"udp", s.udp}, {"cycle", n.cycleArea},
-        {"count", n.countRow}, {"scene", n.scene}, {"page", n.pageGoto}, {"brightness", n.brightness}};
+        {"count", n.countRow}, {"scene", n.scene}, {"page", n.pageGoto}, {"brightness", n.brightness},
+        {"microphone", n.microphone}, {"touchBar", n.touchBar}, {"delay", n.delay}, {"soundboard", s.soundboard}};
     QStringList shown;
     for (const auto& page : pages) {
         if (!page.second->isHidden())
@@ -68,6 +69,9 @@ private Q_SLOTS:
     void hotkeySwitchRadioRow_data();
     void hotkeySwitchRadioRow();
     void emptyYouTubeMessageIsRefused();
+    void touchBarShortcutsAndHeader_data();
+    void touchBarShortcutsAndHeader();
+    void microphoneRotateRowOnlyOnAKnob();
 };
 
 void TstPropertyInspector::initTestCase()
@@ -223,6 +227,11 @@ void TstPropertyInspector::dispatch_data()
         row("page.next", controller, {});
         row("system.multimedia", controller, {});
         row("profile.backtoparent", controller, {});
+        row("quickcontrol.microphone", controller, {"microphone"});
+        row("touchbar.screenlock", controller, {"touchBar"});
+        row("touchbar.siri", controller, {});
+        row("soundboard.playaudio", controller, {"soundboard"});
+        row("soundboard.stopaudioplay", controller, {});
     }
     row("device.brightness", "Keypad", {"brightness"});
     row("device.brightness", "Knob", {});
@@ -418,6 +427,42 @@ void TstPropertyInspector::emptyYouTubeMessageIsRefused()
     VTPropertyInspectorWidget panel;
     QTest::ignoreMessage(QtCriticalMsg, "无法将空的消息发送到YouTube");
     panel.sendYouTubeChatMessage(QString());
+}
+
+void TstPropertyInspector::touchBarShortcutsAndHeader_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QString>("shortcut");
+    QTest::newRow("screen lock") << builtIn("touchbar.screenlock") << "⌃⌘Q";
+    QTest::newRow("focus on search") << builtIn("touchbar.focusonsearch") << "⌘空格键";
+    QTest::newRow("show desktop") << builtIn("touchbar.showdesktop") << "F11";
+    QTest::newRow("volume up has no page") << builtIn("touchbar.volumeup") << "";
+}
+
+void TstPropertyInspector::touchBarShortcutsAndHeader()
+{
+    QFETCH(QString, uuid);
+    QFETCH(QString, shortcut);
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(fixture.tile(uuid));
+    QCOMPARE(!panel.navigationPages().touchBar->isHidden(), !shortcut.isEmpty());
+    if (!shortcut.isEmpty())
+        QCOMPARE(panel.navigationPages().touchBarShortcut->text(), shortcut);
+    bool header = false;
+    for (QLabel* label : panel.findChildren<QLabel*>())
+        header = header || label->text() == QStringLiteral("Touchbar：");
+    QVERIFY(header);
+}
+
+void TstPropertyInspector::microphoneRotateRowOnlyOnAKnob()
+{
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("quickcontrol.microphone"), {}, "Knob"));
+    QVERIFY(!panel.navigationPages().microphoneRotateRow->isHidden());
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("quickcontrol.microphone"), {}, "Keypad", {}, 1, 0));
+    QVERIFY(panel.navigationPages().microphoneRotateRow->isHidden());
 }
 
 QTEST_MAIN(TstPropertyInspector)
