@@ -173,6 +173,16 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     pageStack->addWidget(m_pages.text);
     pageStack->addWidget(m_pages.password);
     m_mouseEditor = new MouseEventPluginWidget(settingsColumn);
+    connect(m_mouseEditor, &MouseEventPluginWidget::sigEventChanged, this,
+        &VTPropertyInspectorWidget::mouseEventEventChanged);
+    connect(
+        m_mouseEditor, &MouseEventPluginWidget::sigButtonClicked, this, &VTPropertyInspectorWidget::mouseButtonClicked);
+    connect(m_mouseEditor, &MouseEventPluginWidget::sigButtonChanged, this,
+        &VTPropertyInspectorWidget::mouseEventButtonChanged);
+    connect(m_mouseEditor, &MouseEventPluginWidget::sigCoordinateChanged, this,
+        &VTPropertyInspectorWidget::mouseEventCoordinateChanged);
+    connect(m_mouseEditor, &MouseEventPluginWidget::sigAmountOfWheelMovementChanged, this,
+        qOverload<int>(&VTPropertyInspectorWidget::amountOfWheelMovementChanged));
     pageStack->addWidget(m_mouseEditor);
     pageStack->addWidget(m_pages.soundboard);
     pageStack->addWidget(m_navigation.touchBar);

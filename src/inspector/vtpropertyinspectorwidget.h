@@ -207,6 +207,12 @@ public Q_SLOTS:
     void clickedUnderLineButton(bool isUnderLine);
     void changedFontColor(const QColor& color);
 
+    void mouseEventEventChanged(int eventIndex);
+    void mouseButtonClicked(int radioButtonId);
+    void mouseEventButtonChanged(int buttonIndex);
+    void mouseEventCoordinateChanged(int xCoordinate, int yCoordinate);
+    void amountOfWheelMovementChanged(int amountOfWheelMovement);
+
     void audioPlayTypeChanged(int actionType);
     void volumeChanged(int volume);
     void audioOutputDeviceChanged(const QAudioDevice& device);

@@ -9,6 +9,7 @@
 #include "inspector/inspectorcaption.h"
 #include "inspector/inspectorfilechooser.h"
 #include "inspector/inspectortext.h"
+#include "inspector/mouseeventpluginwidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtdroptextedit.h"
 #include "inspector/vtpropertyinspectorwidget.h"
@@ -527,4 +528,70 @@ void VTPropertyInspectorWidget::selectFile()
         nullptr, translated("SelectFile", "选择文件"), Utilities::getOpenFilePath(), filter);
     if (!path.isEmpty() && editedTile())
         m_pages.openPath->setPlainText(path);
+}
+
+void VTPropertyInspectorWidget::mouseEventEventChanged(int eventIndex)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    QJsonObject settings = tile->getSettings();
+    if (ActionSettingsSchema::value(tile->getActionUUID(), settings, QStringLiteral("mouseEventIndex")).toInt()
+        != eventIndex) {
+        // A new event starts again from the first button.
+        settings.insert(QStringLiteral("mouseEventIndex"), eventIndex);
+        settings.insert(QStringLiteral("mouseButtonIndex"), 0);
+        saveSettings(tile, settings);
+    }
+    switch (eventIndex) {
+    case 0:
+        m_mouseEditor->showMouseClickWidget(0);
+        break;
+    case 1:
+        m_mouseEditor->showMouseDoubleClickWidget(0);
+        break;
+    case 2:
+        m_mouseEditor->showMouseMoveWidget();
+        break;
+    case 3:
+        m_mouseEditor->showMouseWheelRollWidget(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void VTPropertyInspectorWidget::mouseButtonClicked(int radioButtonId)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    QJsonObject settings = tile->getSettings();
+    settings.insert(QStringLiteral("mouseRadioButtonIndex"), radioButtonId);
+    saveSettings(tile, settings);
+}
+
+void VTPropertyInspectorWidget::mouseEventButtonChanged(int buttonIndex)
+{
+    writeSetting(QStringLiteral("mouseButtonIndex"), buttonIndex);
+}
+
+void VTPropertyInspectorWidget::mouseEventCoordinateChanged(int xCoordinate, int yCoordinate)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    const QString uuid = tile->getActionUUID();
+    QJsonObject settings = tile->getSettings();
+    if (ActionSettingsSchema::value(uuid, settings, QStringLiteral("xCoordinate")).toInt() == xCoordinate
+        && ActionSettingsSchema::value(uuid, settings, QStringLiteral("yCoordinate")).toInt() == yCoordinate)
+        return;
+    settings.insert(QStringLiteral("xCoordinate"), xCoordinate);
+    settings.insert(QStringLiteral("yCoordinate"), yCoordinate);
+    saveSettings(tile, settings);
+}
+
+void VTPropertyInspectorWidget::amountOfWheelMovementChanged(int amountOfWheelMovement)
+{
+    writeSetting(QStringLiteral("amountOfWheelMovement"), amountOfWheelMovement);
 }

@@ -1,6 +1,8 @@
 #include "inspector/audiooutputdeviceselectbutton.h"
 #include "inspector/audioplaytypeselectbutton.h"
+#include "inspector/customselectbutton.h"
 #include "inspector/inspectorfilechooser.h"
+#include "inspector/mouseeventpluginwidget.h"
 #include "inspector/vtdroptextedit.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void droppedPaths();
     void chosenFileBecomesPathTitleAndPicture();
     void chosenAudioFileBecomesPathAndTitle();
+    void mouseEditorEdits();
 };
 
 void TstWriteBack::initTestCase()
@@ -377,6 +380,30 @@ void TstWriteBack::chosenAudioFileBecomesPathAndTitle()
         QStringLiteral("beep"));
     QVERIFY(stops.count() >= 1);
     QCOMPARE(QDir(Utilities::getSelectAudioFilePath()).canonicalPath(), QDir(folder.path()).canonicalPath());
+}
+
+void TstWriteBack::mouseEditorEdits()
+{
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("mouse.event"),
+        QJsonObject {{"mouseEventIndex", 0}, {"mouseButtonIndex", 1}, {"mouseRadioButtonIndex", 0}});
+    const auto panel = panelEditing(tile);
+    MouseEventPluginWidget* editor = panel->mouseEventPage();
+
+    Q_EMIT editor->sigEventChanged(3);
+    QJsonObject settings = freshlyReadSettings(fixture);
+    QCOMPARE(settings.value("mouseEventIndex").toInt(), 3);
+    QCOMPARE(settings.value("mouseButtonIndex").toInt(), 0);
+    QCOMPARE(editor->buttonChooser()->getItems().size(), 2);
+
+    Q_EMIT editor->sigCoordinateChanged(-1, 300);
+    Q_EMIT editor->sigAmountOfWheelMovementChanged(-12);
+    Q_EMIT editor->sigButtonClicked(2);
+    settings = freshlyReadSettings(fixture);
+    QCOMPARE(settings.value("xCoordinate").toInt(), -1);
+    QCOMPARE(settings.value("yCoordinate").toInt(), 300);
+    QCOMPARE(settings.value("amountOfWheelMovement").toInt(), -12);
+    QCOMPARE(settings.value("mouseRadioButtonIndex").toInt(), 2);
 }
 
 QTEST_MAIN(TstWriteBack)
