@@ -798,6 +798,16 @@ bool VTProfileManager::importProfile(const QString& archivePath)
     return m_archives->importProfile(archivePath);
 }
 
+void VTProfileManager::importDefaultProfile()
+{
+    m_archives->importDefaultProfile();
+}
+
+bool VTProfileManager::exportProfile(const QString& folderPath, const QString& destinationPath)
+{
+    return m_archives->exportProfile(folderPath, destinationPath);
+}
+
 // ---- scene lists ----
 
 QHash<QString, QList<ProfileInformation>> VTProfileManager::getManifestProfileNameList() const

@@ -442,38 +442,6 @@ void VTActionCanvasLabel::sendToDevice(const QList<unsigned char>& command)
         m_device->addLampControlCommand(command, true);
 }
 
-bool VTActionCanvasLabel::showQueryDeleteActionDialog()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::showQueryDeleteActionDialog"), {m_location});
-    return false;
-}
-
-void VTActionCanvasLabel::showMenu()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::showMenu"), {m_location});
-}
-
-void VTActionCanvasLabel::copyAction()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::copyAction"), {m_location});
-}
-
-void VTActionCanvasLabel::pasteAction()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::pasteAction"), {m_location});
-}
-
-void VTActionCanvasLabel::requestDeleteAction()
-{
-    if (!Utilities::getShowQueryDeleteActionDialogFlag() || showQueryDeleteActionDialog())
-        deleteAction();
-}
-
-void VTActionCanvasLabel::deleteAction()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::deleteAction"), {m_location});
-}
-
 void VTActionCanvasLabel::onCopyPasteTextData(QString text, bool sendEnterKey)
 {
     CallRecorder::record(QStringLiteral("VTActionCanvasLabel::onCopyPasteTextData"), {m_location, text, sendEnterKey});

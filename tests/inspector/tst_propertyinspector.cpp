@@ -6,6 +6,7 @@
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
+#include "tiles/tilequerydialog.h"
 #include "widgets/vtbaseselectbutton.h"
 
 #include <QFile>
@@ -176,8 +177,11 @@ void TstPropertyInspector::deleteKey()
     if (clickedStyle)
         tile->changeToClickStyles();
     QSignalSpy spy(tile, &VTActionCanvasLabel::sigDeleteThisAction);
+    // The tile asks before it deletes; the question is declined here, the request is what is looked at.
+    TileQueryDialog::setAnswerHook([](const TileQueryDialog::Texts&) { return TileQueryDialog::Answer(); });
 
     QTest::keyClick(&panel, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    TileQueryDialog::setAnswerHook({});
 
     QCOMPARE(spy.count(), deleted ? 1 : 0);
 }
