@@ -263,13 +263,13 @@ private:
     void showDelayItem(VTActionCanvasLabel* tile, int index);
     static int folderActionCount(VTActionCanvasLabel* tile);
     // Writes one key of the key's own Settings on every call, whatever item is selected.
-    void writeOwnSetting(const QString& key, const QJsonValue& value);
+    void writeOwnSetting(const QString& settingName, const QJsonValue& value);
     void fillSystemPage(VTActionCanvasLabel* tile, const QString& shortUuid);
     // Writes one Settings key of the edited action when its stored value differs; false when nothing was saved.
-    bool writeSetting(const QString& key, const QJsonValue& value);
+    bool writeSetting(const QString& settingName, const QJsonValue& value);
     // Saves the Settings through the profile store first, so a failed save leaves the key as stored and says so.
     bool saveSettings(VTActionCanvasLabel* tile, const QJsonObject& settings);
-    void updateCounter(QTextEdit* field, QLabel* counter, int limit, const char* key);
+    void updateCounter(QTextEdit* field, QLabel* counter, int limit, const char* settingName);
     void buildHotkeyPages(QWidget* parent);
     void startCapture(HotkeyRow row);
     void endCapture(HotkeyRow row);

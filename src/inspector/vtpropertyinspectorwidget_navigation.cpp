@@ -211,13 +211,13 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
         &VTPropertyInspectorWidget::onDeviceBrightnessActionChanged);
 }
 
-void VTPropertyInspectorWidget::writeOwnSetting(const QString& key, const QJsonValue& value)
+void VTPropertyInspectorWidget::writeOwnSetting(const QString& settingName, const QJsonValue& value)
 {
     VTActionCanvasLabel* tile = editedTile();
     if (!tile || m_filling)
         return;
     QJsonObject settings = tile->getSettings();
-    settings.insert(key, value);
+    settings.insert(settingName, value);
     saveSettings(tile, settings);
 }
 

@@ -338,16 +338,16 @@ bool VTPropertyInspectorWidget::saveSettings(VTActionCanvasLabel* tile, const QJ
     return true;
 }
 
-bool VTPropertyInspectorWidget::writeSetting(const QString& key, const QJsonValue& value)
+bool VTPropertyInspectorWidget::writeSetting(const QString& settingName, const QJsonValue& value)
 {
     VTActionCanvasLabel* tile = editedTile();
     if (!tile || m_filling)
         return false;
     const QString uuid = tile->getActionUUID();
     QJsonObject settings = tile->getSettings();
-    if (ActionSettingsSchema::value(uuid, settings, key) == value)
+    if (ActionSettingsSchema::value(uuid, settings, settingName) == value)
         return false;
-    settings.insert(key, value);
+    settings.insert(settingName, value);
     return saveSettings(tile, settings);
 }
 
@@ -372,11 +372,12 @@ void VTPropertyInspectorWidget::openArgumentsLineEditContentChanged(const QStrin
     writeSetting(QStringLiteral("appArguments"), arguments);
 }
 
-void VTPropertyInspectorWidget::updateCounter(QTextEdit* field, QLabel* counterLabel, int limit, const char* key)
+void VTPropertyInspectorWidget::updateCounter(
+    QTextEdit* field, QLabel* counterLabel, int limit, const char* settingName)
 {
     const QString kept = field->toPlainText().left(limit);
     counterLabel->setText(QStringLiteral("%1 / %2").arg(kept.size()).arg(limit));
-    writeSetting(QString::fromLatin1(key), kept);
+    writeSetting(QString::fromLatin1(settingName), kept);
 }
 
 void VTPropertyInspectorWidget::textEditContentChanged()
