@@ -13,6 +13,7 @@
 #include "mainwindow/vttoolbarwidget.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/tcp/vttcpserver.h"
+#include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "support/fakesubwindows.h"
@@ -93,9 +94,9 @@ private Q_SLOTS:
     void exitQuestion();
     void terminationQuitsThroughTheQuitPath();
     void editionLayoutsAndNetworkKeypads_data();
+    void editionLayoutsAndNetworkKeypads();
     void mainlandChinaKeypad_data();
     void mainlandChinaKeypad();
-    void editionLayoutsAndNetworkKeypads();
 
 private:
     std::unique_ptr<Vantor> makeWindow();
@@ -111,6 +112,10 @@ void TestMainWindow::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
     QVERIFY(m_devicesFolder.isValid());
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
+    // The shipped default scenes count as installed: their keys would meet the plugin manager that the first window
+    // of this process released when it closed (VTPluginManager::instance() is null from then on).
+    Utilities::alreadyCopyDefaultProfile();
+    Utilities::alreadyCopyDefaultRV50Profile();
 }
 
 void TestMainWindow::init()
@@ -128,6 +133,8 @@ void TestMainWindow::cleanup()
 
 std::unique_ptr<Vantor> TestMainWindow::makeWindow()
 {
+    // Each window ends the plugin manager for good when it closes; the next one needs a new manager.
+    VTPluginManager::reviveAfterRelease();
     return std::make_unique<Vantor>(std::make_unique<vt::test::FakeSubWindowFactory>());
 }
 
