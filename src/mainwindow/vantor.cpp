@@ -6,13 +6,10 @@
 #include "editions/vtcoreconfiguration.h"
 #include "mainwindow/runtimeenvironment.h"
 #include "mainwindow/vantorsubwindowfactory.h"
-#include "mainwindow/vtdebugger.h"
 #include "mainwindow/vtsystemtrayicon.h"
-#include "platform/device/knobactiontype.h"
 #include "platform/monitor/monitorapplicationstool.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "platform/system/vtwebsocketserver.h"
-#include "platform/tcp/vttcpserver.h"
 #include "plugins/monitorpluginprogresstool.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
@@ -20,11 +17,8 @@
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 
-#include <QHostAddress>
 #include <QJsonObject>
-#include <QSettings>
 #include <QShowEvent>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -146,34 +140,6 @@ void Vantor::createTrayIcon()
     connect(m_trayIcon, &VTSystemTrayIcon::sigShowSetting, this, &Vantor::showSettingWindow);
     connect(m_trayIcon, &VTSystemTrayIcon::sigExitVantor, this, &Vantor::exitVantor);
     m_trayIcon->setVisible(true);
-}
-
-void Vantor::createTcpServer()
-{
-    // Network keypads reach the program on the address of the settings, loopback unless the user opens it up.
-    const QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
-    const QHostAddress address(
-        settings.value(QStringLiteral("NetworkDevices/address"), QStringLiteral("127.0.0.1")).toString());
-    const quint16 port = quint16(settings.value(QStringLiteral("NetworkDevices/port"), 18619).toUInt());
-    m_tcpServer = new VTTcpServer(this);
-    m_tcpServer->listen(address, port);
-
-    connect(m_tcpServer, &VTTcpServer::sigClientConnected, m_canvas, &VTActionCanvasWidget::onTcpClientConnected);
-    connect(m_tcpServer, &VTTcpServer::sigClientDisconnected, m_canvas, &VTActionCanvasWidget::onTcpClientDisconnected);
-    connect(m_tcpServer, &VTTcpServer::sigPrintLog, m_debugger, &VTDebugger::onPrintLog);
-    connect(m_tcpServer, &VTTcpServer::sigClientKeyDown, m_canvas, &VTActionCanvasWidget::handleTcpClientKeyEvents);
-    connect(m_tcpServer, &VTTcpServer::sigClientKeyUp, m_canvas, &VTActionCanvasWidget::handleTcpClientKeyEvents);
-    connect(m_tcpServer, &VTTcpServer::sigClientDialPressed, this, [this](QTcpSocket* socket, int location, int) {
-        m_canvas->handleTcpClientDialEvents(socket, location, KnobPress, false);
-    });
-    connect(m_tcpServer, &VTTcpServer::sigClientDialRotate, this,
-        [this](QTcpSocket* socket, int location, int direction, bool pressed) {
-            if (direction == 1) {
-                m_canvas->handleTcpClientDialEvents(socket, location, KnobClockwise, pressed);
-            } else if (direction == -1) {
-                m_canvas->handleTcpClientDialEvents(socket, location, KnobCounterClockwise, pressed);
-            }
-        });
 }
 
 void Vantor::showEvent(QShowEvent* event)

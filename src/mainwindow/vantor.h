@@ -29,7 +29,6 @@ class VTSearchWidget;
 class VTSetting;
 class VTStore;
 class VTSystemTrayIcon;
-class VTTcpServer;
 class VTToolbarWidget;
 class VTTcpServer;
 class VTUploadDialog;
@@ -159,7 +158,6 @@ private:
     void buildLayouts();
     void applyToolbarEdition();
     void createTrayIcon();
-    void createTcpServer();
     void onFrontApplicationDisplayed(const ProfileInformation& entry);
     void setDeviceStatusTitle(bool connected);
     void onDeviceDisconnectNotification(VTDevice* device, const QString& text);
@@ -207,5 +205,4 @@ private:
     SystemPowerWatch* m_powerWatch = nullptr;
     SystemScreenSaverWatch* m_lockWatch = nullptr;
     TerminationSignals* m_termination = nullptr;
-    VTTcpServer* m_tcpServer = nullptr;
 };
