@@ -158,22 +158,8 @@ void Vantor::createTcpServer()
     m_tcpServer = new VTTcpServer(this);
     m_tcpServer->listen(address, port);
 
-    connect(m_tcpServer, &VTTcpServer::sigClientConnected, m_canvas, &VTActionCanvasWidget::onTcpClientConnected);
-    connect(m_tcpServer, &VTTcpServer::sigClientDisconnected, m_canvas, &VTActionCanvasWidget::onTcpClientDisconnected);
+    m_canvas->connectTcpServer(m_tcpServer);
     connect(m_tcpServer, &VTTcpServer::sigPrintLog, m_debugger, &VTDebugger::onPrintLog);
-    connect(m_tcpServer, &VTTcpServer::sigClientKeyDown, m_canvas, &VTActionCanvasWidget::handleTcpClientKeyEvents);
-    connect(m_tcpServer, &VTTcpServer::sigClientKeyUp, m_canvas, &VTActionCanvasWidget::handleTcpClientKeyEvents);
-    connect(m_tcpServer, &VTTcpServer::sigClientDialPressed, this, [this](QTcpSocket* socket, int location, int) {
-        m_canvas->handleTcpClientDialEvents(socket, location, KnobPress, false);
-    });
-    connect(m_tcpServer, &VTTcpServer::sigClientDialRotate, this,
-        [this](QTcpSocket* socket, int location, int direction, bool pressed) {
-            if (direction == 1) {
-                m_canvas->handleTcpClientDialEvents(socket, location, KnobClockwise, pressed);
-            } else if (direction == -1) {
-                m_canvas->handleTcpClientDialEvents(socket, location, KnobCounterClockwise, pressed);
-            }
-        });
 }
 
 void Vantor::showEvent(QShowEvent* event)

@@ -29,7 +29,6 @@ class VTSearchWidget;
 class VTSetting;
 class VTStore;
 class VTSystemTrayIcon;
-class VTTcpServer;
 class VTToolbarWidget;
 class VTTcpServer;
 class VTUploadDialog;
@@ -145,8 +144,6 @@ protected:
 
 private:
     void construct();
-    // The network keypads' server, in the one edition that serves them (vantor_network.cpp).
-    void createTcpServer();
     void checkRuntimeEnvironment();
     void registerScenes();
     void initWidget();
@@ -207,5 +204,4 @@ private:
     SystemPowerWatch* m_powerWatch = nullptr;
     SystemScreenSaverWatch* m_lockWatch = nullptr;
     TerminationSignals* m_termination = nullptr;
-    VTTcpServer* m_tcpServer = nullptr;
 };
