@@ -144,8 +144,6 @@ protected:
 
 private:
     void construct();
-    // The network keypads' server, in the one edition that serves them (vantor_network.cpp).
-    void createTcpServer();
     void checkRuntimeEnvironment();
     void registerScenes();
     void initWidget();
@@ -158,6 +156,7 @@ private:
     void buildLayouts();
     void applyToolbarEdition();
     void createTrayIcon();
+    void createTcpServer();
     void onFrontApplicationDisplayed(const ProfileInformation& entry);
     void setDeviceStatusTitle(bool connected);
     void onDeviceDisconnectNotification(VTDevice* device, const QString& text);
