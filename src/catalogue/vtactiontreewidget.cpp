@@ -253,6 +253,8 @@ QTreeWidgetItem* VTActionTreeWidget::makeCategoryItem(const QString& iconPath, c
     item->setData(0, IsCategoryRole, true);
     item->setData(0, IconPathRole, iconPath);
     item->setData(0, DisplayNameRole, name);
+    // The delegate paints the name; assistive technology reads it from here.
+    item->setData(0, Qt::AccessibleTextRole, name);
     item->setData(0, ExpandedRole, false);
     return item;
 }
@@ -275,6 +277,7 @@ QTreeWidgetItem* VTActionTreeWidget::makeActionItem(const QJsonObject& action, c
         QDir::toNativeSeparators(holderFolder + QLatin1Char('/') + folderName + QLatin1Char('/')
             + action.value(QLatin1String("Icon")).toString()));
     item->setData(0, DisplayNameRole, name);
+    item->setData(0, Qt::AccessibleTextRole, name);
     item->setData(0, ActionDataRole, action);
     item->setData(0, PluginManifestRole, manifest);
     item->setData(0, PluginDirPathRole, holderFolder);
@@ -589,9 +592,10 @@ void VTActionTreeWidget::requestUpdatePlugin(const QString& folderName, const QS
             category->setData(0, IconPathRole,
                 QDir::toNativeSeparators(holderFolder + QLatin1Char('/') + folderName + QLatin1Char('/')
                     + manifest.value(QLatin1String("CategoryIcon")).toString()));
-            category->setData(0, DisplayNameRole,
-                Utilities::getPluginCategory(folderName, holderFolder, VTCoreConfiguration::getCategory(),
-                    VTCoreConfiguration::getSoftwareUUID()));
+            const QString categoryName = Utilities::getPluginCategory(
+                folderName, holderFolder, VTCoreConfiguration::getCategory(), VTCoreConfiguration::getSoftwareUUID());
+            category->setData(0, DisplayNameRole, categoryName);
+            category->setData(0, Qt::AccessibleTextRole, categoryName);
         }
         qDeleteAll(category->takeChildren());
         appendPluginActions(category, manifest, holderFolder, folderName, languageFile);

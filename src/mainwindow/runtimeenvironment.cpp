@@ -2,8 +2,8 @@
 
 #include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
-#include "mainwindow/pendingservices.h"
 #include "platform/sql/qtsqlite.h"
+#include "profiles/vtstorecachehandler.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -114,6 +114,6 @@ void RuntimeEnvironment::installDefaultPlugins(const QString& defaultDataFolder)
     } else {
         qWarning() << "无法设置默认插件数据！";
     }
-    PendingServices::mergeStoreCacheData(
+    VTStoreCacheHandler::mergeStoreCacheData(
         QDir::toNativeSeparators(defaultDataFolder + QStringLiteral("/defaultPluginsCache.json")));
 }

@@ -9,17 +9,20 @@
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/vtpropertyinspectorwidget.h"
-#include "mainwindow/pendingservices.h"
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vtsystemtrayicon.h"
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
 #include "platform/device/vtdevice.h"
+#include "platform/input/hotkeykeyvaluehandler.h"
 #include "platform/monitor/monitorapplicationstool.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "platform/singleapplication/singleapplication.h"
+#include "platform/system/vtwebsocketserver.h"
+#include "plugins/monitorpluginprogresstool.h"
 #include "plugins/vtpluginmanager.h"
+#include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
@@ -31,7 +34,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -275,7 +277,7 @@ Vantor::~Vantor()
     notificationIOServiceRemoveMatching();
     MonitorApplicationsTool::release();
     MonitorDisplayFrontApplicationTool::release();
-    PendingServices::releasePluginProcessMonitor();
+    MonitorPluginProgressTool::release();
 
     m_uploadDialog->setSoftwareRelease(true);
     delete m_uploadDialog;
@@ -289,7 +291,10 @@ Vantor::~Vantor()
 
     VTPluginManager::release();
     VTProfileManager::release();
-    PendingServices::releaseServices();
+    // The input hook keeps nothing to release; the key tables are plain data.
+    HotkeyKeyValueHandler::release();
+    VTPluginServer::release();
+    VTWebsocketServer::release();
 
     m_canvas->closeAllDeviceConnected();
 
@@ -310,9 +315,9 @@ Vantor::~Vantor()
         // The single-instance object hands its place to the new process, which waits for this one to end before it
         // claims it, so the restart ends with exactly one running instance.
         auto* application = qobject_cast<SingleApplication*>(QCoreApplication::instance());
-        const bool started = application ? application->startRestartedInstance(program, arguments, folder)
-                                         : QProcess::startDetached(program, arguments, folder);
-        if (!started) {
+        if (!application) {
+            qCritical() << "no restart without the single-instance application object:" << program;
+        } else if (!application->startRestartedInstance(program, arguments, folder)) {
             qCritical() << "the program could not be started again:" << program;
         }
     }

@@ -6,6 +6,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "mainwindow/vantor.h"
 #include "platform/singleapplication/singleapplication.h"
+#include "platform/system/webenginesandbox.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -48,6 +49,7 @@ int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)
     LogHandler::install();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    WebEngineSandbox::disableWhenRoot();
 
     SingleApplication::Options options;
     options.exitWhenSecondary = false;

@@ -143,6 +143,12 @@ bool VTPluginManager::isInstancePointerRelease()
     return instancePointerRelease;
 }
 
+void VTPluginManager::reviveAfterRelease()
+{
+    if (!instancePointer)
+        instancePointerRelease = false;
+}
+
 void VTPluginManager::setSoftwareUUID(const QString& uuid)
 {
     softwareUUID = uuid;

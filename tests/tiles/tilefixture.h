@@ -48,6 +48,8 @@ public:
         peers.clear();
         for (const QString& folder : std::as_const(pluginFolders))
             removePluginFolder(folder);
+        // The next fixture writes other pictures at the same plugin paths.
+        TilePictureCache::clear();
     }
 
     VTActionCanvasLabel* tile(int location, const QString& controller = QStringLiteral("Keypad"))

@@ -135,6 +135,9 @@ private Q_SLOTS:
     void replacingAsksAndStoresAskNoMoreOnlyOnReplace_data();
     void replacingAsksAndStoresAskNoMoreOnlyOnReplace();
     void catalogueDropWritesDefaultSettingsAndCurrentStateKeys();
+    void folderDropMakesAChildSceneOrIsRefused();
+    void pageChangeDropStandsOnEveryPage_data();
+    void pageChangeDropStandsOnEveryPage();
     void pastesGiveNewIdentifiersToTheActionAndItsItems();
     void folderPasteRefusedOrFailed();
     void pastedPictureGoesToTheStateInSettings_data();
@@ -151,6 +154,7 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void droppedFileBecomesAnOpenAction();
+    void animationFramesAreKeptButNotSentToAClosedDevice();
 
 private:
     Answers m_answers;
@@ -341,6 +345,66 @@ void TstTileEditing::catalogueDropWritesDefaultSettingsAndCurrentStateKeys()
     std::unique_ptr<QMimeData> plugin(catalogueRecord(kAction, {}, {{"Settings", QJsonObject {{"mine", 1}}}}));
     drop(other, plugin.get());
     QCOMPARE(other->getThisSettings(), (QJsonObject {{"mine", 1}}));
+}
+
+void TstTileEditing::folderDropMakesAChildSceneOrIsRefused()
+{
+    TileFixture l716(QStringLiteral("Vantor[L716]"));
+    std::unique_ptr<QMimeData> folder(catalogueRecord(kFolder));
+    // Off the scene's first page this model takes no folder: the box, and the key stays as it was.
+    VTActionCanvasLabel* onPage = l716.tile(1);
+    drop(onPage, folder.get());
+    QCOMPARE(m_answers.errors.size(), 1);
+    QVERIFY(!onPage->haveAction());
+
+    VTActionCanvasLabel* onFirst = l716.tile(2);
+    onFirst->setCurrentProfileName(l716.scene.folderName);
+    onFirst->setCurrentProfilePath(l716.scene.folderPath);
+    drop(onFirst, folder.get());
+    QCOMPARE(onFirst->getThisActionUUID(), kFolder);
+    const QString child = onFirst->getThisSettings().value("ProfileUUID").toString();
+    QVERIFY(!child.isEmpty());
+    QVERIFY(QFileInfo(l716.scene.folderPath + QStringLiteral("/profiles/") + child).isDir());
+
+    // Replacing the folder deletes its child scene with it.
+    std::unique_ptr<QMimeData> hotkey(catalogueRecord(kHotkey));
+    drop(onFirst, hotkey.get());
+    QCOMPARE(onFirst->getThisActionUUID(), kHotkey);
+    QVERIFY(!QFileInfo::exists(l716.scene.folderPath + QStringLiteral("/profiles/") + child));
+}
+
+void TstTileEditing::pageChangeDropStandsOnEveryPage_data()
+{
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("controller");
+    QTest::addColumn<bool>("everyPage");
+    QTest::newRow("knob of a page-change knob model") << "TRV21"
+                                                      << "Knob" << true;
+    QTest::newRow("key of that model") << "TRV21"
+                                       << "Keypad" << false;
+    QTest::newRow("knob of another model") << "Velk-RV20"
+                                           << "Knob" << false;
+}
+
+void TstTileEditing::pageChangeDropStandsOnEveryPage()
+{
+    QFETCH(QString, model);
+    QFETCH(QString, controller);
+    QFETCH(bool, everyPage);
+    TileFixture fixture(model);
+    Utilities::saveCurrentDevice(model);
+    Utilities::saveDeviceConfig(model, fixture.scene.folderName, fixture.scene.folderPath);
+    VTProfileManager::instance()->saveProfilePages(
+        QJsonObject {{"Current", fixture.page.folderName},
+            {"Pages", QJsonArray {fixture.scene.folderName, fixture.page.folderName}}},
+        fixture.scene.folderName, fixture.scene.folderPath);
+    VTActionCanvasLabel* tile = fixture.tile(1, controller);
+    std::unique_ptr<QMimeData> record(catalogueRecord(kPageChange, QJsonArray {"Keypad", "Knob"}));
+    drop(tile, record.get());
+    QCOMPARE(tile->getThisActionUUID(), kPageChange);
+    const QString coordinates = tile->getActionData().coordinates;
+    QVERIFY(!fixture.storedAction(fixture.page.folderPath, coordinates).isEmpty());
+    QCOMPARE(!fixture.storedAction(fixture.scene.folderPath, coordinates).isEmpty(), everyPage);
 }
 
 void TstTileEditing::pastesGiveNewIdentifiersToTheActionAndItsItems()
@@ -714,6 +778,38 @@ void TstTileEditing::droppedFileBecomesAnOpenAction()
     const QStringList after = QDir(m_fixture->page.folderPath + QStringLiteral("/Images")).entryList(QDir::Files);
     for (const QString& picture : after)
         QVERIFY2(before.contains(picture) || named.contains(picture), qPrintable(picture));
+}
+
+void TstTileEditing::animationFramesAreKeptButNotSentToAClosedDevice()
+{
+    // Two frames of one pixel, black then white, looping.
+    const QByteArray frame = QByteArray::fromHex("21f904000a0000002c000000000100010000");
+    const QByteArray gif = QByteArray::fromHex("474946383961010001008000000000"
+                                               "00ffffff")
+        + QByteArray::fromHex("21ff0b4e45545343415045322e300301000000") + frame + QByteArray::fromHex("0202440100")
+        + frame + QByteArray::fromHex("02024c0100") + QByteArray::fromHex("3b");
+    const QString path = QDir(m_fixture->page.folderPath).filePath(QStringLiteral("Images/ANIM.gif"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(gif);
+    file.close();
+
+    VTActionCanvasLabel* tile = m_fixture->tile(1);
+    QSignalSpy mirrored(tile, &VTActionCanvasLabel::sigSendImageData);
+    ActionData record = placed(tile, kAction, QStringLiteral("anim-id"));
+    record.states = QJsonArray {TileFixture::state(QStringLiteral("ANIM.gif"))};
+    tile->setActionData(record);
+    QTRY_VERIFY(!tile->getTmpMotionGraphImage().isNull());
+    const QRgb first = tile->getTmpMotionGraphImage().pixel(0, 0);
+    QTRY_VERIFY(tile->getTmpMotionGraphImage().pixel(0, 0) != first);
+    QCOMPARE(mirrored.count(), 0);
+
+    // A still picture stops the animation.
+    m_fixture->customImage(QStringLiteral("STILL.png"));
+    record.states = QJsonArray {TileFixture::state(QStringLiteral("STILL.png"))};
+    tile->setActionData(record);
+    QVERIFY(tile->getTmpMotionGraphImage().isNull());
 }
 
 QTEST_MAIN(TstTileEditing)
