@@ -99,6 +99,19 @@ QHash<QString, QJsonObject> sceneManifests(const QString& profilesFolder, const 
     return scenes;
 }
 
+// The files under a folder, logs included, that hold the bytes as they are.
+QStringList filesContaining(const QString& folder, const QByteArray& bytes)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes))
+            found.append(file.fileName());
+    }
+    return found;
+}
+
 QPoint centreOf(const AccessibleTree::Node* node)
 {
     return node->extents.center();
@@ -118,6 +131,7 @@ private Q_SLOTS:
     void scenePanelAddsAndSwitchesScenes();
     void keypadOpensFoldersAndChangesPages();
     void hotkeyActionDroppedAndCapturedReachesAWindow();
+    void passwordActionTypesItsTextAndStoresItNowhere();
     void unplugAndReplugBringTheKeysBack();
     void lockAndUnlockDarkenAndRestoreTheKeypad();
     void sleepAndWakeReconnectTheKeypad();
@@ -131,7 +145,7 @@ private:
     // The key location of the keypad's key at a column and row of its grid.
     int locationAt(int column, int row) const;
     // Waits for a widget that assistive technology sees on the screen; its centre, or a null point.
-    QPoint waitForWidget(const std::function<bool(const AccessibleTree::Node&)>& match);
+    QPoint waitForWidget(const std::function<bool(const AccessibleTree::Node&)>& match, int timeoutMs = StartTimeoutMs);
     QString currentPageOf(const QString& scene) const;
     // The key tiles of the canvas in the keypad's grid order (row by row), as the screen shows them.
     QList<QRect> keyTiles() const;
@@ -226,7 +240,7 @@ int TestEndToEnd::locationAt(int column, int row) const
     return -1;
 }
 
-QPoint TestEndToEnd::waitForWidget(const std::function<bool(const AccessibleTree::Node&)>& match)
+QPoint TestEndToEnd::waitForWidget(const std::function<bool(const AccessibleTree::Node&)>& match, int timeoutMs)
 {
     QPoint centre;
     QTest::qWaitFor(
@@ -239,7 +253,7 @@ QPoint TestEndToEnd::waitForWidget(const std::function<bool(const AccessibleTree
             centre = centreOf(found.first());
             return true;
         },
-        StartTimeoutMs);
+        timeoutMs);
     return centre;
 }
 
@@ -491,6 +505,46 @@ void TestEndToEnd::hotkeyActionDroppedAndCapturedReachesAWindow()
             == std::count_if(window.keys().cbegin(), window.keys().cend(),
                 [](const RecordingWindow::Key& key) { return !key.pressed; }),
         5000);
+}
+
+void TestEndToEnd::passwordActionTypesItsTextAndStoresItNowhere()
+{
+    QVERIFY(waitForFullRefresh());
+    const int location = locationAt(0, 1);
+    QVERIFY(m_keypad->keyImage(location).isEmpty());
+    QVERIFY2(dropActionOnKey(QStringLiteral("Toolbox"), QStringLiteral("Password"), 0, 1),
+        "no Password row in the catalogue");
+    QTRY_COMPARE_WITH_TIMEOUT(storedAction(0, 1).value(QLatin1String("UUID")).toString(),
+        QStringLiteral("com.corvel.vantor.system.password"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QImage::fromData(m_keypad->keyImage(location), "JPG").isNull(), 10000);
+
+    // The inspector's text field below the title takes the password.
+    const QPoint field = waitForWidget(
+        [](const AccessibleTree::Node& node) {
+            return node.role == QLatin1String("text") && node.extents.y() > 590 && node.extents.x() > 200
+                && node.extents.x() < 860;
+        },
+        5000);
+    if (field.isNull())
+        QSKIP("the inspector shows no text field for the password action in this build");
+    const QString password = QStringLiteral("Qx7vB2mWz9");
+    m_input->click(field);
+    m_input->typeText(password);
+    // The field gives the text up when it loses the focus.
+    const QJsonValue dropped = storedAction(0, 1).value(QLatin1String("Settings"));
+    m_input->click(keyTiles().value(m_keypad->model()->columns).center());
+    // The scene file is written when the settings change; a password kept only in the keychain leaves it as it is.
+    QTest::qWaitFor([&] { return storedAction(0, 1).value(QLatin1String("Settings")) != dropped; }, 3000);
+    QCOMPARE(filesContaining(m_desktop.home(), password.toUtf8()), QStringList());
+
+    if (!m_keysPerformActions)
+        QSKIP(KeysDoNothing);
+    RecordingWindow window(m_desktop.display());
+    QVERIFY(window.isOpen());
+    window.focus();
+    QVERIFY(m_keypad->clickKey(location));
+    QTRY_COMPARE_WITH_TIMEOUT(window.typedText(), password, 10000);
+    QCOMPARE(filesContaining(m_desktop.home(), password.toUtf8()), QStringList());
 }
 
 void TestEndToEnd::unplugAndReplugBringTheKeysBack()
