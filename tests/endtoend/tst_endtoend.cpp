@@ -342,11 +342,16 @@ void TestEndToEnd::firstStartShowsTheWindowAndTheDefaultScene()
             !it.value().isNull(), qPrintable(QStringLiteral("key %1 got a picture that is no JPEG").arg(it.key())));
     QVERIFY(QDir(dataFolder() + QStringLiteral("/profiles")).exists());
 
+    // The picture of the main window alone, as the screen shows it.
+    const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
+    QVERIFY(!tree.children.isEmpty());
+    const QRect window = tree.children.first().extents;
     const QImage screen = m_input->screenshot();
     QVERIFY(!screen.isNull());
+    QVERIFY(screen.rect().contains(window));
     const QString shot = QCoreApplication::applicationDirPath()
         + QStringLiteral("/../screenshot-%1.png").arg(VTCoreConfiguration::getSoftwareUUID());
-    QVERIFY(screen.save(shot));
+    QVERIFY(screen.copy(window).save(shot));
 }
 
 QString TestEndToEnd::currentPageOf(const QString& scene) const
