@@ -243,7 +243,7 @@ int TestEndToEnd::locationAt(int column, int row) const
 QPoint TestEndToEnd::waitForWidget(const std::function<bool(const AccessibleTree::Node&)>& match, int timeoutMs)
 {
     QPoint centre;
-    const bool found = QTest::qWaitFor(
+    const bool appeared = QTest::qWaitFor(
         [&] {
             const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
             const QList<const AccessibleTree::Node*> found = AccessibleTree::findAll(
@@ -254,7 +254,7 @@ QPoint TestEndToEnd::waitForWidget(const std::function<bool(const AccessibleTree
             return true;
         },
         timeoutMs);
-    return found ? centre : QPoint();
+    return appeared ? centre : QPoint();
 }
 
 QList<QRect> TestEndToEnd::keyTiles() const
