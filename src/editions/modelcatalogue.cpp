@@ -217,6 +217,7 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
     m_pageChangeKnob = stringList(table.value("pageChangeKnobDevices"));
     m_largeKey = stringList(table.value("largeKeyDevices"));
     m_finishAlways = stringList(table.value("finishAlwaysDevices"));
+    m_knobScreen = stringList(table.value("knobScreenDevices"));
     m_mainlandChinaOnly = stringList(table.value("mainlandChinaOnlyDevices"));
     const QJsonObject lamp = table.value("lampDevice").toObject();
     m_lampVendorId = hexValue(lamp.value("vid"));

@@ -147,6 +147,8 @@ public:
     bool hasLargeKey(const QString& modelKey) const { return m_largeKey.contains(modelKey); }
     // Models whose full refresh ends with the finish command even when no key image was queued.
     bool isFinishAlwaysDevice(const QString& modelKey) const { return m_finishAlways.contains(modelKey); }
+    // Models whose knob screen shows the knob's pressed state and the direction of a turn.
+    bool isKnobScreenDevice(const QString& modelKey) const { return m_knobScreen.contains(modelKey); }
     bool isLampDevice(int vendorId, int productId) const;
     int lampVendorId() const { return m_lampVendorId; }
     int lampProductId() const { return m_lampProductId; }
@@ -164,6 +166,7 @@ private:
     QStringList m_pageChangeKnob;
     QStringList m_largeKey;
     QStringList m_finishAlways;
+    QStringList m_knobScreen;
     QStringList m_mainlandChinaOnly;
     int m_lampVendorId = -1;
     int m_lampProductId = -1;

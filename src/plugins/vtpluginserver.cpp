@@ -96,6 +96,41 @@ void VTPluginServer::applicationDidLaunch(const QString& identifier, const QStri
     CallRecorder::record(QStringLiteral("VTPluginServer::applicationDidLaunch"), {identifier, application});
 }
 
+void VTPluginServer::keyDown(const QString& actionUUID, const QString& context, const QString& modelKey,
+    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+{
+    CallRecorder::record(QStringLiteral("VTPluginServer::keyDown"),
+        {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction});
+}
+
+void VTPluginServer::keyUp(const QString& actionUUID, const QString& context, const QString& modelKey,
+    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+{
+    CallRecorder::record(QStringLiteral("VTPluginServer::keyUp"),
+        {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction});
+}
+
+void VTPluginServer::dialDown(const QString& actionUUID, const QString& context, const QString& modelKey,
+    const QString& controller, const QJsonObject& settings, int column, int row)
+{
+    CallRecorder::record(
+        QStringLiteral("VTPluginServer::dialDown"), {actionUUID, context, modelKey, controller, settings, column, row});
+}
+
+void VTPluginServer::dialUp(const QString& actionUUID, const QString& context, const QString& modelKey,
+    const QString& controller, const QJsonObject& settings, int column, int row)
+{
+    CallRecorder::record(
+        QStringLiteral("VTPluginServer::dialUp"), {actionUUID, context, modelKey, controller, settings, column, row});
+}
+
+void VTPluginServer::dialRotate(const QString& actionUUID, const QString& context, const QString& modelKey,
+    const QJsonObject& settings, int column, int row, int ticks, bool pressed)
+{
+    CallRecorder::record(QStringLiteral("VTPluginServer::dialRotate"),
+        {actionUUID, context, modelKey, settings, column, row, ticks, pressed});
+}
+
 void VTPluginServer::propertyInspectorDidAppear(
     const QString& actionUUID, const QString& context, const QString& modelKey)
 {

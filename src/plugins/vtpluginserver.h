@@ -37,6 +37,16 @@ public:
         const QString& modelKey, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
     void didReceiveGlobalSettings(const QString& identifier, const QJsonObject& settings);
     void applicationDidLaunch(const QString& identifier, const QString& application);
+    void keyDown(const QString& actionUUID, const QString& context, const QString& modelKey, const QString& controller,
+        const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+    void keyUp(const QString& actionUUID, const QString& context, const QString& modelKey, const QString& controller,
+        const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+    void dialDown(const QString& actionUUID, const QString& context, const QString& modelKey, const QString& controller,
+        const QJsonObject& settings, int column, int row);
+    void dialUp(const QString& actionUUID, const QString& context, const QString& modelKey, const QString& controller,
+        const QJsonObject& settings, int column, int row);
+    void dialRotate(const QString& actionUUID, const QString& context, const QString& modelKey,
+        const QJsonObject& settings, int column, int row, int ticks, bool pressed);
     void propertyInspectorDidAppear(const QString& actionUUID, const QString& context, const QString& modelKey);
     void propertyInspectorDidDisappear(const QString& actionUUID, const QString& context, const QString& modelKey);
     void sendToPlugin(const QString& actionUUID, const QString& context, const QString& message);

@@ -95,10 +95,12 @@ VTActionCanvasLabel::VTActionCanvasLabel(VTDevice* device, QWidget* parent)
     resetActionData();
 
     connect(this, &VTActionCanvasLabel::sigDeleteThisAction, this, &VTActionCanvasLabel::requestDeleteAction);
+    watchDeviceForHeldInput();
 }
 
 VTActionCanvasLabel::~VTActionCanvasLabel()
 {
+    endHeldInput();
     stopPerformMultiAction();
     // The workers read this tile's flags, lock and wait condition: none of them may outlive it.
     for (const QPointer<QThread>& thread : std::as_const(m_finishingThreads)) {
@@ -112,7 +114,9 @@ VTActionCanvasLabel::~VTActionCanvasLabel()
 
 void VTActionCanvasLabel::setCurrentDevice(VTDevice* device)
 {
+    endHeldInput();
     m_device = device;
+    watchDeviceForHeldInput();
 }
 
 QString VTActionCanvasLabel::getCurrentDeviceUUID() const
@@ -246,6 +250,7 @@ void VTActionCanvasLabel::saveActionData()
 
 void VTActionCanvasLabel::setActionData(const ActionData& actionData)
 {
+    endHeldInput();
     stopPerformMultiAction();
     m_actionData = actionData;
     if (m_location == RenderingTileLocation)
@@ -287,6 +292,7 @@ void VTActionCanvasLabel::resetActionData()
     if (m_controller == QLatin1String("btn"))
         return;
     m_selectedItemIndex = -1;
+    endHeldInput();
     stopPerformMultiAction();
 
     m_propertyInspectorContext.clear();
@@ -390,60 +396,6 @@ bool VTActionCanvasLabel::isStopRequested(int cycleMode) const
     return cycleMode == 0 ? m_stopCycleMode0.load() : m_stopCycleMode1.load();
 }
 
-void VTActionCanvasLabel::performActionKeyDown()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::performActionKeyDown"), {m_location});
-}
-
-void VTActionCanvasLabel::performActionKeyUp()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::performActionKeyUp"), {m_location});
-}
-
-void VTActionCanvasLabel::performAction(bool isPressed, bool isReleased, int releaseDelayMs)
-{
-    CallRecorder::record(
-        QStringLiteral("VTActionCanvasLabel::performAction"), {m_location, isPressed, isReleased, releaseDelayMs});
-}
-
-void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
-{
-    CallRecorder::record(
-        QStringLiteral("VTActionCanvasLabel::performActionKnob"), {m_location, static_cast<int>(type), isPressed});
-}
-
-void VTActionCanvasLabel::propertyInspectorDidAppear()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::propertyInspectorDidAppear"), {m_location});
-}
-
-void VTActionCanvasLabel::propertyInspectorDidDisappear()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::propertyInspectorDidDisappear"), {m_location});
-}
-
-void VTActionCanvasLabel::sendToPlugin(const QString& message)
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::sendToPlugin"), {m_location, message});
-}
-
-void VTActionCanvasLabel::sendToPropertyInspector(const QString& message)
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::sendToPropertyInspector"), {m_location, message});
-}
-
-void VTActionCanvasLabel::sendToDevice(const QString& command)
-{
-    if (m_device && m_device->isHidDeviceOpen())
-        m_device->addLampControlCommand(command, true);
-}
-
-void VTActionCanvasLabel::sendToDevice(const QList<unsigned char>& command)
-{
-    if (m_device && m_device->isHidDeviceOpen())
-        m_device->addLampControlCommand(command, true);
-}
-
 bool VTActionCanvasLabel::showQueryDeleteActionDialog()
 {
     CallRecorder::record(QStringLiteral("VTActionCanvasLabel::showQueryDeleteActionDialog"), {m_location});
@@ -474,14 +426,4 @@ void VTActionCanvasLabel::requestDeleteAction()
 void VTActionCanvasLabel::deleteAction()
 {
     CallRecorder::record(QStringLiteral("VTActionCanvasLabel::deleteAction"), {m_location});
-}
-
-void VTActionCanvasLabel::onCopyPasteTextData(QString text, bool sendEnterKey)
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::onCopyPasteTextData"), {m_location, text, sendEnterKey});
-}
-
-void VTActionCanvasLabel::onSendString(QString text, bool sendEnterKey)
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::onSendString"), {m_location, text, sendEnterKey});
 }

@@ -21,16 +21,20 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 class QMimeData;
 class QPaintDevice;
 class QMovie;
 class QTemporaryFile;
 class QThread;
+class QTimer;
 class VTDevice;
 
 // The on-screen double of one input cell of a device page (a key, a knob, an information screen or a hardware
@@ -152,12 +156,57 @@ public:
     void performActionKeyUp();
     void performAction(bool isPressed, bool isReleased, int releaseDelayMs);
     void performActionKnob(KnobActionType type, bool isPressed);
+    // Tests see which entry a device event reached, with the tile's location and the entry's arguments; nothing
+    // watches in the application.
+    using EntryObserver
+        = std::function<void(VTActionCanvasLabel* tile, const QString& entry, const QVariantList& arguments)>;
+    static void setEntryObserver(EntryObserver observer);
+    // The plugin's key events for the current action.
+    void keyDown();
+    void keyUp();
     void propertyInspectorDidAppear();
     void propertyInspectorDidDisappear();
     void sendToPlugin(const QString& message);
     void sendToPropertyInspector(const QString& message);
     void sendToDevice(const QString& command);
     void sendToDevice(const QList<unsigned char>& command);
+
+    // ---- action settings: the current Settings (own: the tile's own); absent or mistyped values give the default ----
+    QString getOpenActionUrl() const;
+    QString getOpenActionArguments() const;
+    QString getTextActionText() const;
+    bool getTextActionIsSendingEnter() const;
+    bool getTextActionUseCopyAndPaste() const;
+    int getKnobOperatingGroupActionIndex() const;
+    int getmultiactionCycleModeIndex() const;
+    int getMouseEventActionEventIndex() const;
+    int getMouseEventActionButtonIndex() const;
+    int getMouseRadioButtonIndex() const;
+    int getMouseEventActionXCoordinate() const;
+    int getMouseEventActionYCoordinate() const;
+    int getMouseEventActionAmountOfWheelMovement() const;
+    int getSoundboardActionType() const;
+    QString getSoundboardActionOutputType() const;
+    QString getSoundboardActionFileUrl() const;
+    int getSoundboardActionVolume() const;
+    int getvMixShortcutActionIndex() const;
+    QString getYouTubeChatMessage() const;
+    QString getNetworkIPAddress() const;
+    QString getNetworkPort() const;
+    QString getNetworkPacket() const;
+    QString getActionProfileUUID() const;
+
+    // ---- hotkey records (actions/hotkeyrecords.h) of the current Settings, or of an item's ----
+    bool getHotkeyActionModifierKey(const QString& field, int n) const;
+    int getHotkeyActionCode(const QString& field, int n) const;
+    static bool getMultiactionItemHotkeyActionModifierKey(const QJsonObject& settings, const QString& field, int n);
+    static int getMultiactionItemHotkeyActionCode(const QJsonObject& settings, const QString& field, int n);
+    // Blanks record n before a new key is captured (on a knob or a hotkey switch only that record) and saves.
+    void resetHotkeyActionSettings(int n);
+    QStringList getHotkeyActionDisplayString(int n) const;
+    // The keys of record n; the tile's own action UUID decides the field names.
+    QList<unsigned short> getHotkeyActionValues(int n) const;
+    static QList<unsigned short> getHotkeyActionValues(const QString& uuid, const QJsonObject& settings, int n);
 
     // ---- editing ----
     // The modal confirmation before an action is deleted; true when the user confirms.
@@ -339,9 +388,42 @@ public Q_SLOTS:
     void deleteAction();
     void onCopyPasteTextData(QString text, bool sendEnterKey);
     void onSendString(QString text, bool sendEnterKey);
+    void setYouTubeViewersCounts(const QString& count);
 
 private:
     struct ImageSource;
+
+    // ---- key dispatch and hotkeys ----
+    enum class Press
+    {
+        Down,
+        Up,
+        Whole
+    };
+    // False for a UUID that is no built-in action of a key.
+    bool dispatchBuiltIn(Press press);
+    void observeEntry(const char* entry, const QVariantList& arguments);
+    void performHotkey(Press press);
+    void performHotkeySwitch();
+    // record: the hotkey record to press (0 on a key, by direction on a knob).
+    void performHardwareHotkey(Press press, int record = 0);
+    void playChord(QList<unsigned short> keys);
+    void holdKeys(const QList<unsigned short>& keys);
+    void releaseHeldKeys();
+    void startHotkeyRepeat();
+    // Lets go of every key this tile holds down in software or on the device's keyboard; run whenever the tile
+    // loses its action, its device or its life.
+    void endHeldInput();
+    // A device that closes takes the keys its tiles hold with it.
+    void watchDeviceForHeldInput();
+    void performText();
+    void performWebsite();
+    void performOpen();
+    void performMultimedia();
+    void performMouseEvent();
+    void performPlaySound();
+    void performMultiActionPress(Press press);
+    static QTimer* hotkeyTimer();
 
     void saveActionData();
     // The state object the own action holds at index, or an empty one.
@@ -368,6 +450,16 @@ private:
     void queueImageStruct(const ImageStruct& record);
     void runMultiAction(const QJsonArray& items);
     void waitMultiActionMs(int milliseconds);
+
+    // The tile that started the program-wide hotkey repeat last; null when none or once it is gone.
+    static QPointer<VTActionCanvasLabel> hotkeyTimerOFF;
+    // Whole-press toggle: the hotkey is held down until the next press.
+    bool m_hotkeyRepeat = false;
+    // Keys this tile holds down in software, in press order.
+    QList<unsigned short> m_heldKeys;
+    // What the device's keyboard still has to release for this tile.
+    QList<std::pair<unsigned char, bool>> m_pendingHardwareRelease;
+    QMetaObject::Connection m_deviceClosedConnection;
 
     QThread* m_workerThread = nullptr;
     std::atomic<bool> m_performing {false};
