@@ -39,7 +39,7 @@ int InputRecorderWindow::count(Event::Kind kind) const
 {
     int n = 0;
     for (const Event& event : events)
-        n += event.kind == kind ? 1 : 0;
+        n += event.kind == kind && !event.autoRepeat ? 1 : 0;
     return n;
 }
 

@@ -40,6 +40,7 @@ public:
     QString typedText;
     // "press:ffe3 release:61 ..." of the key events, for readable comparisons.
     QString keyTrace() const;
+    // Events of that kind, the key repeats the X server makes of a held key left out.
     int count(Event::Kind kind) const;
     void clear();
 
