@@ -8,21 +8,14 @@
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tileuuids.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-constexpr int kStopWaitMs = 1000;
-// A stop request that arrives between the worker's flag check and its wait would otherwise be missed for a whole
-// delay; waiting in slices bounds that to one slice.
-constexpr int kWaitSliceMs = 25;
 
 QString keypadStyle(bool clicked, int radius)
 {
@@ -102,14 +95,7 @@ VTActionCanvasLabel::~VTActionCanvasLabel()
 {
     endHeldInput();
     stopPerformMultiAction();
-    // The workers read this tile's flags, lock and wait condition: none of them may outlive it.
-    for (const QPointer<QThread>& thread : std::as_const(m_finishingThreads)) {
-        if (!thread)
-            continue;
-        m_waitCondition.wakeAll();
-        thread->wait();
-        delete thread.data();
-    }
+    waitForMultiActionWorkers();
 }
 
 void VTActionCanvasLabel::setCurrentDevice(VTDevice* device)
@@ -312,88 +298,6 @@ void VTActionCanvasLabel::resetActionData()
 
     updateThisPixmap();
     tryToStartMotionGraphMovie();
-}
-
-void VTActionCanvasLabel::startPerformMultiAction()
-{
-    // A worker left from an earlier run has returned or is parked; either way this tile lets go of it.
-    if (m_workerThread) {
-        QThread* previous = std::exchange(m_workerThread, nullptr);
-        if (previous->isRunning()) {
-            connect(previous, &QThread::finished, previous, &QObject::deleteLater);
-            m_finishingThreads.append(previous);
-        } else {
-            delete previous;
-        }
-    }
-
-    m_running = true;
-    m_performing = true;
-    // The worker gets its own copy: the main thread's setters change the record while the run goes on.
-    const QJsonArray items = m_actionData.actions;
-    m_workerThread = QThread::create([this, items] { runMultiAction(items); });
-    m_workerThread->start(QThread::InheritPriority);
-}
-
-void VTActionCanvasLabel::runMultiAction(const QJsonArray& items)
-{
-    QMutexLocker locker(&m_mutex);
-    for (int i = 0; i < items.size() && m_performing.load(); ++i) {
-        const QJsonObject item = items.at(i).toObject();
-        CallRecorder::record(QStringLiteral("VTActionCanvasLabel::performMultiActionItem"),
-            {i, item.value(QLatin1String("UUID")).toString()});
-        const QJsonObject delays = item.value(QLatin1String("MultiActionDelays")).toObject();
-        waitMultiActionMs(delays.value(QLatin1String("Delay1")).toInt(1));
-        if (i + 1 < items.size())
-            waitMultiActionMs(delays.value(QLatin1String("Delay2")).toInt(30));
-    }
-    m_running = false;
-}
-
-void VTActionCanvasLabel::waitMultiActionMs(int milliseconds)
-{
-    QDeadlineTimer deadline(std::max(milliseconds, 0));
-    while (m_performing.load() && !deadline.hasExpired()) {
-        const qint64 slice = std::min<qint64>(deadline.remainingTime(), kWaitSliceMs);
-        m_waitCondition.wait(&m_mutex, QDeadlineTimer(slice));
-    }
-}
-
-void VTActionCanvasLabel::stopPerformMultiAction()
-{
-    m_stopCycleMode0 = true;
-    m_stopCycleMode1 = true;
-    m_performing = false;
-    if (!m_workerThread)
-        return;
-
-    QThread* thread = std::exchange(m_workerThread, nullptr);
-    if (thread->isRunning()) {
-        m_waitCondition.wakeAll();
-        thread->quit();
-        thread->wait(QDeadlineTimer(kStopWaitMs));
-    }
-    if (!thread->isRunning()) {
-        thread->deleteLater();
-        return;
-    }
-    // Destroying a running QThread aborts the program: the thread object stays until its worker has returned.
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    m_finishingThreads.removeAll(QPointer<QThread>());
-    m_finishingThreads.append(thread);
-    if (!thread->isRunning())
-        thread->deleteLater();
-}
-
-void VTActionCanvasLabel::clearStopFlags()
-{
-    m_stopCycleMode0 = false;
-    m_stopCycleMode1 = false;
-}
-
-bool VTActionCanvasLabel::isStopRequested(int cycleMode) const
-{
-    return cycleMode == 0 ? m_stopCycleMode0.load() : m_stopCycleMode1.load();
 }
 
 bool VTActionCanvasLabel::showQueryDeleteActionDialog()

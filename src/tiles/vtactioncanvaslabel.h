@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class QMimeData;
@@ -146,10 +147,16 @@ public:
     // then keeps its thread object until it returns; the tile's destructor waits for it.
     void stopPerformMultiAction();
     void clearStopFlags();
-    bool isMultiActionRunning() const { return m_running.load(); }
-    bool isMultiActionPerforming() const { return m_performing.load(); }
+    // True from the start of a run until its worker, and every worker of an earlier run, has ended.
+    bool isMultiActionRunning() const;
+    // True while a pass of the current run goes on.
+    bool isMultiActionPerforming() const;
     // Stop flag of cycle mode 0 or 1.
     bool isStopRequested(int cycleMode) const;
+    // The tile's own "enablingCycle", "cycleNumber" and "cycleDelay"; 0 when absent or not whole.
+    int getmultiactionCycleIndex() const;
+    int getmultiactionCycleNumberIndex() const;
+    int getmultiactionCycleDelayIndex() const;
 
     // ---- execution on device input (each returns at once when the action's plugin is removed) ----
     void performActionKeyDown();
@@ -421,6 +428,9 @@ private:
     void performOpen();
     void performMultimedia();
     void performMouseEvent();
+    static void performMouseEvent(const QJsonObject& settings);
+    static void openWebsite(QString address, bool inBrowser);
+    static QList<QString> openArguments(const QJsonObject& settings);
     void performPlaySound();
     void performMultiActionPress(Press press);
     static QTimer* hotkeyTimer();
@@ -448,8 +458,15 @@ private:
     int cornerRadius() const;
     ImageStruct imageStructFor(const QImage& image);
     void queueImageStruct(const ImageStruct& record);
-    void runMultiAction(const QJsonArray& items);
-    void waitMultiActionMs(int milliseconds);
+    struct MultiActionRun;
+    void runMultiAction(MultiActionRun& run);
+    // The waits an item leaves to the pass: false when it has waited itself.
+    bool performMultiActionItem(MultiActionRun& run, const QJsonObject& item, int index);
+    void sendMultiActionPluginItem(MultiActionRun& run, const QJsonObject& item, int index);
+    // Stores an item's new action identifier into the item it was made for, if the array still holds it.
+    void storeMultiActionItemID(const QJsonObject& item, int index, const QString& actionID);
+    // Waits until every worker of this tile has returned; for the destructor.
+    void waitForMultiActionWorkers();
 
     // The tile that started the program-wide hotkey repeat last; null when none or once it is gone.
     static QPointer<VTActionCanvasLabel> hotkeyTimerOFF;
@@ -461,14 +478,14 @@ private:
     QList<std::pair<unsigned char, bool>> m_pendingHardwareRelease;
     QMetaObject::Connection m_deviceClosedConnection;
 
-    QThread* m_workerThread = nullptr;
-    std::atomic<bool> m_performing {false};
-    std::atomic<bool> m_running {false};
-    QMutex m_mutex;
-    QWaitCondition m_waitCondition;
+    // The current run, and earlier runs whose workers were still winding down when they were stopped. Each run has
+    // its own flags, lock and wait condition, so a worker that outlives its stop never takes part in a later run.
+    std::shared_ptr<MultiActionRun> m_run;
+    QList<std::shared_ptr<MultiActionRun>> m_endingRuns;
     int m_selectedItemIndex = -1;
     QTemporaryFile* m_animationFile = nullptr;
     bool m_toggle = false;
+    // The stop flags as the last stop request or clearStopFlags left them.
     std::atomic<bool> m_stopCycleMode0 {false};
     std::atomic<bool> m_stopCycleMode1 {false};
     VTDevice* m_device = nullptr;
@@ -502,10 +519,6 @@ private:
     int m_target = 0;
     QMovie* m_animation = nullptr;
     bool m_runAsCommand = false;
-
-    // Workers that did not return within the stop's wait; each deletes its thread object when it returns, and the
-    // destructor waits for those still running.
-    QList<QPointer<QThread>> m_finishingThreads;
 
     // The last JPEG made from this tile's picture: an unchanged picture is not encoded again.
     QString m_encodedKey;

@@ -1,5 +1,6 @@
 #include "actions/actionfamilies.h"
 #include "actions/actionsettings.h"
+#include "actions/weburl.h"
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
@@ -238,6 +239,31 @@ void VTActionCanvasLabel::performWebsite()
         Utilities::sendHttpReqult(address, 2);
 }
 
+void VTActionCanvasLabel::openWebsite(QString address, bool inBrowser)
+{
+    // Only web addresses leave the application.
+    if (!isWebAddress(address)) {
+        qCWarning(lcDispatch) << "The website action's address is no web address:" << address;
+        return;
+    }
+    if (inBrowser)
+        Utilities::openWebUrl(address);
+    else
+        Utilities::sendHttpReqult(address, 2);
+}
+
+QList<QString> VTActionCanvasLabel::openArguments(const QJsonObject& settings)
+{
+    QList<QString> arguments;
+    const QStringList parts
+        = readString(settings, QStringLiteral("appArguments")).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (!part.trimmed().isEmpty())
+            arguments.append(part.trimmed());
+    }
+    return arguments;
+}
+
 void VTActionCanvasLabel::performOpen()
 {
     QList<QString> arguments;
@@ -266,11 +292,16 @@ void VTActionCanvasLabel::performMultimedia()
 
 void VTActionCanvasLabel::performMouseEvent()
 {
-    const int event = getMouseEventActionEventIndex();
-    const int button = getMouseEventActionButtonIndex();
-    const int mode = getMouseRadioButtonIndex();
-    const int x = getMouseEventActionXCoordinate();
-    const int y = getMouseEventActionYCoordinate();
+    performMouseEvent(getSettings());
+}
+
+void VTActionCanvasLabel::performMouseEvent(const QJsonObject& settings)
+{
+    const int event = readInt(settings, QStringLiteral("mouseEventIndex"), -1);
+    const int button = readInt(settings, QStringLiteral("mouseButtonIndex"), -1);
+    const int mode = readInt(settings, QStringLiteral("mouseRadioButtonIndex"), -1);
+    const int x = readInt(settings, QStringLiteral("xCoordinate"), -1);
+    const int y = readInt(settings, QStringLiteral("yCoordinate"), -1);
     SimulatedMouseEvent mouse;
     if (event == 0 && button == 0)
         mouse.simulateMouseClick(0, x, y, mode != 2, mode != 1, false);
@@ -281,7 +312,8 @@ void VTActionCanvasLabel::performMouseEvent()
     else if (event == 2 && x >= 0 && y >= 0)
         mouse.simulateMouseMove(x, y, true);
     else if (event == 3 && (button == 0 || button == 1))
-        mouse.simulateMouseWheelMovement(button == 0 ? 2 : 3, getMouseEventActionAmountOfWheelMovement());
+        mouse.simulateMouseWheelMovement(
+            button == 0 ? 2 : 3, readInt(settings, QStringLiteral("amountOfWheelMovement"), 0));
 }
 
 void VTActionCanvasLabel::performPlaySound()
