@@ -1,4 +1,5 @@
-// Start-up loading of every main scene and a page switch, over a data folder of 50 scenes with 6 pages of 32 keys.
+// Start-up loading of every main scene and a page switch, over a data folder of scenes with 6 pages of 32 keys each.
+// The number of scenes is the argument --scenes=N (default 200).
 
 #include "appcore/utilities.h"
 #include "profiles/actiondata.h"
@@ -15,13 +16,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr int kScenes = 50;
+int s_scenes = 200;
 constexpr int kPages = 6;
 constexpr int kKeys = 32;
 
@@ -67,7 +71,7 @@ const QString& profilesFolder()
     static QTemporaryDir root;
     static const QString folder = [] {
         const QString path = root.path() + QStringLiteral("/profiles");
-        for (int scene = 0; scene < kScenes; ++scene) {
+        for (int scene = 0; scene < s_scenes; ++scene) {
             const QString main
                 = QStringLiteral("SCENE%1-0000-0000-0000-000000000000.vtProfile").arg(scene, 3, 10, QLatin1Char('0'));
             QJsonArray pages {main};
@@ -103,27 +107,75 @@ void loadAllScenes(VTProfileManager& store)
     }
 }
 
-long peakResidentKiB()
+long statusKiB(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
     }
     return 0;
+}
+
+long peakResidentKiB()
+{
+    return statusKiB("VmHWM:");
+}
+
+// Starts the peak anew, so that a figure covers only what follows (earlier runs and checks parse more).
+void resetPeakResident()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Bytes the heap holds in use, after handing free memory back, so that what earlier work left does not count.
+double heapInUseMiB()
+{
+    malloc_trim(0);
+    return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
 void BM_LoadAllMainProfiles(benchmark::State& state)
 {
     const QString folder = profilesFolder();
+    resetPeakResident();
+    double storeHeapMiB = 0;
     for (auto _ : state) {
-        VTProfileManager store(folder);
-        loadAllScenes(store);
-        benchmark::DoNotOptimize(store.getManifestProfileNameList());
+        const double before = heapInUseMiB();
+        auto store = std::make_unique<VTProfileManager>(folder);
+        loadAllScenes(*store);
+        benchmark::DoNotOptimize(store->getManifestProfileNameList());
+        // Start-up is the loading; the store lives until the application ends, so its destruction is not timed.
+        state.PauseTiming();
+        storeHeapMiB = std::max(storeHeapMiB, heapInUseMiB() - before);
+        store.reset();
+        state.ResumeTiming();
     }
-    state.counters["scenes"] = kScenes;
-    state.counters["peakRSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
+    const double peakResidentMiB = static_cast<double>(peakResidentKiB()) / 1024.0;
+    // The work timed must be the real one: every scene listed, and a page of each reachable with all its keys.
+    VTProfileManager store(folder);
+    loadAllScenes(store);
+    const QList<ProfileInformation> scenes = store.getManifestProfileNameList().value(QStringLiteral("Velk-RV50"));
+    if (scenes.size() != s_scenes)
+        state.SkipWithError("not every scene was loaded");
+    for (const ProfileInformation& scene : scenes) {
+        const QString page = store.getProfilePages(scene.profileID, scene.folderPath)
+                                 .value(QLatin1String("Pages"))
+                                 .toArray()
+                                 .last()
+                                 .toString();
+        const ProfileData pageProfile = store.getProfileData(page, scene.folderPath + "/profiles/" + page);
+        if (pageProfile.manifestObject().value(QLatin1String("Actions")).toObject().size() != kKeys) {
+            state.SkipWithError("a page lost its keys");
+            break;
+        }
+    }
+    state.counters["scenes"] = s_scenes;
+    // The whole process during the timed loops.
+    state.counters["peakRSS_MiB"] = peakResidentMiB;
+    state.counters["storeHeap_MiB"] = storeHeapMiB;
 }
 BENCHMARK(BM_LoadAllMainProfiles)->Unit(benchmark::kMillisecond);
 
@@ -132,7 +184,7 @@ void BM_SwitchPage(benchmark::State& state)
 {
     VTProfileManager store(profilesFolder());
     loadAllScenes(store);
-    const QString main = store.getAllMainVTProfileNames().value(kScenes / 2);
+    const QString main = store.getAllMainVTProfileNames().value(s_scenes / 2);
     const QString mainPath = store.getProfilesFolder() + QDir::separator() + main;
     const QStringList pages = store.getProfilePages(main, mainPath).value("Pages").toVariant().toStringList();
     int next = 1;
@@ -146,6 +198,10 @@ void BM_SwitchPage(benchmark::State& state)
             record.coordinates = it.key();
             records.append(record);
         }
+        if (records.size() != kKeys) {
+            state.SkipWithError("the page did not hold its keys");
+            break;
+        }
         benchmark::DoNotOptimize(records);
         next = next % (kPages - 1) + 1;
     }
@@ -157,6 +213,17 @@ BENCHMARK(BM_SwitchPage)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    // Taken out before the benchmark library sees the arguments, since it refuses options it does not know.
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--scenes=", 0) != 0)
+            continue;
+        s_scenes = std::max(1, std::atoi(argument.c_str() + 9));
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+        --i;
+    }
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -1,15 +1,24 @@
-// The hottest path of the key tiles: composing every key's picture (icon and title) and encoding it as JPEG within
-// the byte limit, for a full refresh of a 15-key and a 32-key page, and one key updated by a plugin at the
-// animation's 3000-byte limit.
+// What a user waits for when key pictures change: one key whose title changed, a key sent again unchanged, a key whose
+// picture is decoded from its file first (first show, a page change to new icons), and whole panels (every key of the
+// largest model, and 32 keys at 96 px) in the same three cases. The floor, one QImage composition plus one JPEG
+// encode of the same picture, is measured in the same run.
 //
-// "changed" refreshes give every key a new run-time title each round, so every picture is titled and encoded anew;
-// "unchanged" refreshes compose the same pictures again, which the tile recognises and does not encode again.
+// The fixtures are made here: icons (shapes, gradients, a glyph, transparent corners) and photographs (layered noise
+// with gradients and edges, saved as JPEG), at the sizes plugins ship them, stored as each page's custom pictures.
+// Every benchmark decodes the JPEG of a key it timed and compares it with the key's source picture, and checks the
+// panel's keys were queued in tile order; a placeholder, an empty or a misplaced picture fails the benchmark.
+//
+// The tiles' device is not opened: the pictures are taken from the tiles' mirror signal, which carries the bytes
+// that would be queued. Queueing to an open device is measured by bench_keypath.
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "editions/jpegladder.h"
+#include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "tiles/tilepicturecache.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <benchmark/benchmark.h>
@@ -18,148 +27,461 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
-const QString kModel = QStringLiteral("Vantor[L714V2]");
-const QString kAction = QStringLiteral("com.example.bench.action");
+const QString kAction = QStringLiteral("com.example.bench.refresh");
 
-QImage icon(int size, int seed)
+enum class Kind
 {
-    QImage image(size, size, QImage::Format_ARGB32);
+    Icon = 0,
+    Photo = 1
+};
+
+// ---- fixtures ----
+
+QImage makeIcon(int pixels, int seed)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     QPainter painter(&image);
-    QLinearGradient gradient(0, 0, size, size);
-    gradient.setColorAt(0, QColor::fromHsv((seed * 37) % 360, 200, 220));
-    gradient.setColorAt(1, QColor::fromHsv((seed * 37 + 120) % 360, 160, 90));
-    painter.fillRect(image.rect(), gradient);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QRectF(size * 0.25, size * 0.2, size * 0.5, size * 0.5));
+    QLinearGradient gradient(0, 0, pixels, pixels);
+    gradient.setColorAt(0, QColor::fromHsv((seed * 47) % 360, 190, 230));
+    gradient.setColorAt(1, QColor::fromHsv((seed * 47 + 140) % 360, 170, 110));
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(
+        QRectF(pixels * 0.04, pixels * 0.04, pixels * 0.92, pixels * 0.92), pixels * 0.2, pixels * 0.2);
+    painter.setBrush(QColor(255, 255, 255, 220));
+    QPainterPath shape;
+    shape.addEllipse(QRectF(pixels * 0.22, pixels * 0.18, pixels * 0.56, pixels * 0.56));
+    shape.addRect(QRectF(pixels * 0.44, pixels * 0.3, pixels * 0.12, pixels * 0.32));
+    shape.setFillRule(Qt::OddEvenFill);
+    painter.drawPath(shape);
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(pixels / 4);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(20, 20, 20));
+    painter.drawText(QRectF(0, pixels * 0.66, pixels, pixels * 0.3), Qt::AlignCenter, QString(QChar('A' + seed % 26)));
     return image;
 }
 
-struct Page
+// Value noise over a few octaves, coloured like a landscape: sky, hills, texture and a sharp horizon.
+QImage makePhoto(int pixels, int seed)
 {
-    // An installed plugin folder listing the keys' action.
-    QDir plugin {QDir(Utilities::getVantorPluginsPath()).filePath(QStringLiteral("bench.tiles.vtPlugin"))};
+    QRandomGenerator random(quint32(seed * 7919 + 13));
+    constexpr int kGrid = 17;
+    std::vector<double> lattice(kGrid * kGrid * 4);
+    for (double& value : lattice)
+        value = random.generateDouble();
+    const auto noise = [&](double x, double y, int octave) {
+        const int gx = int(x) % (kGrid - 1);
+        const int gy = int(y) % (kGrid - 1);
+        const double fx = x - std::floor(x);
+        const double fy = y - std::floor(y);
+        const auto at = [&](int ix, int iy) { return lattice[size_t(((iy * kGrid) + ix) * 4 + octave)]; };
+        const double sx = fx * fx * (3 - 2 * fx);
+        const double sy = fy * fy * (3 - 2 * fy);
+        const double top = at(gx, gy) + (at(gx + 1, gy) - at(gx, gy)) * sx;
+        const double bottom = at(gx, gy + 1) + (at(gx + 1, gy + 1) - at(gx, gy + 1)) * sx;
+        return top + (bottom - top) * sy;
+    };
+    QImage image(pixels, pixels, QImage::Format_RGB32);
+    const double horizon = pixels * (0.4 + 0.2 * random.generateDouble());
+    for (int y = 0; y < pixels; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < pixels; ++x) {
+            double value = 0;
+            double scale = 4.0 / pixels;
+            double weight = 0.5;
+            for (int octave = 0; octave < 4; ++octave) {
+                value += weight * noise(x * scale * (1 << octave), y * scale * (1 << octave), octave);
+                weight *= 0.5;
+            }
+            const double grain = (random.generateDouble() - 0.5) * 0.12;
+            const double hill = horizon + (noise(x * 6.0 / pixels, 3.0, 0) - 0.5) * pixels * 0.25;
+            int r, g, b;
+            if (y < hill) {
+                const double t = double(y) / hill;
+                r = int(90 + 90 * t + 60 * value);
+                g = int(140 + 60 * t + 40 * value);
+                b = int(210 + 30 * t);
+            } else {
+                r = int(60 + 120 * value + 255 * grain);
+                g = int(90 + 110 * value + 255 * grain);
+                b = int(40 + 60 * value + 255 * grain);
+            }
+            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        }
+    }
+    return image;
+}
+
+// Sources larger than the key, as plugins and users provide them.
+QImage makePicture(Kind kind, int seed)
+{
+    return kind == Kind::Icon ? makeIcon(144, seed) : makePhoto(256, seed);
+}
+
+QString saveCustomPicture(const QString& pageFolder, Kind kind, int seed)
+{
+    const QString name
+        = QStringLiteral("bench%1-%2.%3").arg(int(kind)).arg(seed).arg(kind == Kind::Icon ? "png" : "jpg");
+    QDir().mkpath(pageFolder + QStringLiteral("/Images"));
+    makePicture(kind, seed).save(pageFolder + QStringLiteral("/Images/") + name, nullptr, 92);
+    return name;
+}
+
+// ---- what the keys are checked against ----
+
+QImage decodeDataUri(const QByteArray& uri)
+{
+    const int comma = uri.indexOf(',');
+    return comma < 0 ? QImage() : QImage::fromData(QByteArray::fromBase64(uri.mid(comma + 1)), "JPG");
+}
+
+// Mean absolute difference per channel; 255 when the sizes differ or either picture is null.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 255;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column)
+            sum += std::abs(qRed(p[column]) - qRed(q[column])) + std::abs(qGreen(p[column]) - qGreen(q[column]))
+                + std::abs(qBlue(p[column]) - qBlue(q[column]));
+    }
+    return sum / (3.0 * x.width() * x.height());
+}
+
+// The source as the key shows it: scaled to the key, transparent parts black, turned as the model turns it.
+QImage expectedPicture(const QImage& source, const QSize& size, int rotation)
+{
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.drawImage(QRect(QPoint(0, 0), size),
+        source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32));
+    painter.end();
+    return JpegLadder::rotated(canvas, rotation);
+}
+
+// The title covers a strip of the key; the rest must match the source closely.
+constexpr double kMostDifference = 14.0;
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : 0;
+}
+
+// ---- a page of tiles on a device of one model ----
+
+struct Panel
+{
     std::unique_ptr<VTDevice> device;
     ProfileData scene;
     std::vector<std::unique_ptr<VTActionCanvasLabel>> tiles;
+    QList<VTActionCanvasLabel*> list;
+    std::vector<QImage> sources;
+    QSize keySize;
+    int rotation = 0;
+    // The mirror of each send, in order, since the last reset.
+    std::vector<std::pair<int, QByteArray>> sent;
 
-    // With runTimeTitles the stored titles are empty, so the run-time title a plugin sets is what the keys show.
-    explicit Page(int keys, bool runTimeTitles = false)
+    Panel(const QString& modelKey, int keys, Kind kind, bool mixed)
     {
-        // Pictures of 72 to 120 pixels, as plugins ship them.
-        QJsonArray states;
-        for (int i = 0; i < keys; ++i) {
-            const int size = 72 + (i * 16) % 64;
-            const QString name = QStringLiteral("Images/key%1").arg(i);
-            QDir().mkpath(plugin.filePath(QStringLiteral("Images")));
-            icon(size, i).save(plugin.filePath(name + QStringLiteral(".png")));
-        }
-        QFile manifest(plugin.filePath(QStringLiteral("manifest.json")));
-        if (manifest.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            manifest.write(QJsonDocument(
-                QJsonObject {{"Actions", QJsonArray {QJsonObject {{"UUID", kAction}, {"States", QJsonArray {}}}}}})
-                               .toJson());
-        manifest.close();
-        VTPluginManager::instance()->loadPlugin(plugin.path());
         device = std::make_unique<VTDevice>(LanguageUtilities::instance());
-        device->setCurrentDeviceUUID(kModel);
-        scene = VTProfileManager::instance()->createProfile(kModel, QString());
+        device->setCurrentDeviceUUID(modelKey);
+        scene = VTProfileManager::instance()->createProfile(modelKey, QString());
+        rotation = Utilities::getKeyImageRotation(modelKey);
+        const ModelCatalogue::Model* model = ModelCatalogue::instance().model(modelKey);
         for (int i = 0; i < keys; ++i) {
+            const Kind picture = mixed ? Kind(i % 2) : kind;
             auto tile = std::make_unique<VTActionCanvasLabel>(device.get());
-            tile->resize(76, 76);
-            tile->setLocation(i);
+            // Tiles beyond the model's grid (the 32-key panel) stand at further locations of the same key size.
+            const int location = model && i < model->tiles.size() ? model->tiles.at(i).location : 100 + i;
+            const QString controller
+                = model && i < model->tiles.size() ? model->tiles.at(i).controller : QStringLiteral("Keypad");
+            tile->resize(80, 80);
+            tile->setLocation(location);
+            tile->setController(controller);
             tile->setCurrentProfileName(scene.folderName);
             tile->setCurrentProfilePath(scene.folderPath);
             tile->setCurrentMainProfileName(scene.folderName);
             tile->setCurrentMainProfilePath(scene.folderPath);
+            const QString name = saveCustomPicture(scene.folderPath, picture, i);
+            sources.push_back(QImage(scene.folderPath + QStringLiteral("/Images/") + name));
             ActionData record;
             record.uuid = kAction;
             record.actionID = QStringLiteral("bench-%1").arg(i);
-            record.states = QJsonArray {QJsonObject {{"Image", QStringLiteral("Images/key%1").arg(i)},
-                {"Title", runTimeTitles ? QString() : QStringLiteral("Key %1").arg(i)}, {"ShowTitle", true},
+            // No stored title: the run-time title a plugin sets is what the key shows.
+            record.states = QJsonArray {QJsonObject {{"Image", name}, {"Title", QString()}, {"ShowTitle", true},
                 {"TitleColor", "#ffffff"}, {"TitleAlignment", "bottom"}, {"FontSize", 8}}};
             tile->setActionData(record);
+            QObject::connect(tile.get(), &VTActionCanvasLabel::sigSendImageData, tile.get(),
+                [this](QString, int location, int, int, QByteArray uri) { sent.emplace_back(location, uri); });
+            list.append(tile.get());
             tiles.push_back(std::move(tile));
         }
+        keySize = Utilities::getDeviceSize(modelKey, QStringLiteral("Keypad"), QSize(80, 80));
+    }
+
+    void setTitles(const QString& title)
+    {
+        for (auto& tile : tiles)
+            tile->setTmpDisplayString(title);
+    }
+
+    // The last round's pictures: every key in tile order, each one its own picture.
+    bool check(benchmark::State& state, qsizetype keys)
+    {
+        if (qsizetype(sent.size()) < keys) {
+            state.SkipWithError("fewer pictures mirrored than keys sent");
+            return false;
+        }
+        const qsizetype first = qsizetype(sent.size()) - keys;
+        for (qsizetype i = 0; i < keys; ++i) {
+            if (sent[size_t(first + i)].first != tiles[size_t(i)]->getLocation()) {
+                state.SkipWithError("keys not queued in tile order");
+                return false;
+            }
+        }
+        // The first and the last key of the round.
+        for (const qsizetype i : {qsizetype(0), keys - 1}) {
+            const QImage received = decodeDataUri(sent[size_t(first + i)].second);
+            const QSize size = tiles[size_t(i)]->getPictureRecipe(true).size;
+            const double difference = meanDifference(received, expectedPicture(sources[size_t(i)], size, rotation));
+            state.counters["difference"] = difference;
+            if (difference > kMostDifference) {
+                state.SkipWithError("a key does not show its picture");
+                return false;
+            }
+        }
+        return true;
     }
 };
 
-void fullRefresh(benchmark::State& state, bool changed)
+void reportMemory(benchmark::State& state, qint64 residentBefore)
 {
-    Page page(int(state.range(0)), changed);
+    state.counters["cache_MB"] = double(TilePictureCache::decodedFilesBytes() + TilePictureCache::decodedBytesBytes()
+                                     + TilePictureCache::scaledBytes())
+        / (1024.0 * 1024.0);
+    state.counters["rss_growth_kB"] = double(residentBytes() - residentBefore) / 1024.0;
+}
+
+// ---- the floor ----
+
+// One composition (the source scaled onto the key, the title drawn) and one JPEG encode at the quality the tile's
+// encoding ends on for this picture.
+QByteArray floorPicture(const QImage& source, const QSize& size, const QString& title, int quality)
+{
+    QImage canvas = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&canvas);
+    QFont font = QGuiApplication::font();
+    font.setPointSize(10);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignHCenter | Qt::AlignBottom, title);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setQuality(quality);
+    writer.write(canvas);
+    return bytes;
+}
+
+int ladderQuality(const QImage& source, const QSize& size)
+{
+    const QByteArray bytes = floorPicture(source, size, QStringLiteral("0"), 100);
+    QImage canvas = QImage::fromData(bytes);
+    for (int quality : JpegLadder::qualities()) {
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpg");
+        writer.setQuality(quality);
+        writer.write(canvas);
+        if (encoded.size() <= 9000)
+            return quality;
+    }
+    return -1;
+}
+
+const QString& keyModel(int pixels)
+{
+    // Models that turn nothing, so the floor and the tile encode the same picture.
+    static const QString small = QStringLiteral("PRUVANT");
+    static const QString middle = QStringLiteral("JN-2");
+    static const QString large = QStringLiteral("Vantor[L719]");
+    return pixels <= 72 ? small : pixels <= 96 ? middle : large;
+}
+
+void BM_KeyFloor(benchmark::State& state)
+{
+    const Kind kind = Kind(state.range(0));
+    const QSize size(int(state.range(1)), int(state.range(1)));
+    const QImage source = makePicture(kind, 3);
+    const int quality = ladderQuality(source, size);
+    int round = 0;
     qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray encoded = floorPicture(source, size, QString::number(++round), quality);
+        bytes += encoded.size();
+        benchmark::DoNotOptimize(encoded.constData());
+    }
+    state.counters["quality"] = quality;
+    state.counters["bytes"] = double(bytes) / double(std::max<qint64>(1, state.iterations()));
+}
+
+// ---- one key ----
+
+enum class Case
+{
+    TitleChanged,
+    Unchanged,
+    Cold
+};
+
+void BM_Key(benchmark::State& state, Case what)
+{
+    const Kind kind = Kind(state.range(0));
+    const int pixels = int(state.range(1));
+    Panel panel(keyModel(pixels), 1, kind, false);
+    VTActionCanvasLabel* tile = panel.tiles.front().get();
+    panel.setTitles(QStringLiteral("0"));
+    tile->sendThisPixmap();
+    const qint64 resident = residentBytes();
     int round = 0;
     for (auto _ : state) {
-        ++round;
-        for (auto& tile : page.tiles) {
-            if (changed)
-                tile->setTmpDisplayString(QString::number(round));
-            const ImageStruct record = tile->getThisImageDataStruct();
-            bytes += record.data.size();
-            benchmark::DoNotOptimize(record.data.constData());
-        }
+        if (what == Case::Cold)
+            TilePictureCache::clear();
+        if (what != Case::Unchanged)
+            tile->setTmpDisplayString(QString::number(++round));
+        tile->sendThisPixmap();
     }
-    state.counters["bytes/key"] = benchmark::Counter(
-        double(bytes) / double(state.iterations() * page.tiles.size()), benchmark::Counter::kDefaults);
+    if (!panel.check(state, 1))
+        return;
+    if (panel.keySize != QSize(pixels, pixels))
+        state.SkipWithError("the model's key size is not the size asked for");
+    reportMemory(state, resident);
+    panel.sent.clear();
 }
 
-void BM_FullRefreshChanged(benchmark::State& state)
-{
-    fullRefresh(state, true);
-}
+// ---- a panel ----
 
-void BM_FullRefreshUnchanged(benchmark::State& state)
+struct PanelShape
 {
-    fullRefresh(state, false);
-}
+    QString modelKey;
+    int keys = 0;
+};
 
-// A plugin sets a new picture on one key while it animates (3000-byte limit): decode, scale, title, encode.
-void BM_PluginKeyUpdate(benchmark::State& state)
+PanelShape panelShape(int index)
 {
-    Page page(1);
-    VTActionCanvasLabel* tile = page.tiles.front().get();
-    QImage frame(96, 96, QImage::Format_RGB32);
-    frame.fill(Qt::darkBlue);
-    tile->setTmpMotionGraphImage(frame);
-    tile->setTmpBackgroundImage(QImage());
-    std::vector<QByteArray> pictures;
-    for (int i = 0; i < 16; ++i) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        icon(96, i).save(&buffer, "png");
-        pictures.push_back(bytes);
+    if (index == 1)
+        return {QStringLiteral("JN-2"), 32};
+    // The model with the most tiles.
+    PanelShape largest;
+    const ModelCatalogue& catalogue = ModelCatalogue::instance();
+    for (const QString& key : catalogue.modelKeys()) {
+        const int count = int(catalogue.model(key)->tiles.size());
+        if (count > largest.keys)
+            largest = {key, count};
     }
-    // The motion frame is the device's picture while it plays; the plugin's picture replaces it for this run.
-    tile->setTmpMotionGraphImage(QImage());
-    int i = 0;
+    return largest;
+}
+
+void BM_PanelFloor(benchmark::State& state)
+{
+    const PanelShape shape = panelShape(int(state.range(0)));
+    const QSize size = Utilities::getDeviceSize(shape.modelKey, QStringLiteral("Keypad"), QSize(80, 80));
+    std::vector<QImage> sources;
+    std::vector<int> qualities;
+    for (int i = 0; i < shape.keys; ++i) {
+        sources.push_back(makePicture(Kind(i % 2), i));
+        qualities.push_back(ladderQuality(sources.back(), size));
+    }
+    int round = 0;
     for (auto _ : state) {
-        tile->setTmpDisplayImageData(pictures[size_t(i++ % 16)]);
-        tile->setTmpMotionGraphImage(frame);
-        QImage picture = tile->getTmpDisplayImage(pictures[size_t(i % 16)]);
-        const ImageStruct record = tile->getThisImageDataStruct(picture);
-        if (record.data.size() > 3000)
-            state.SkipWithError("over the limit");
-        benchmark::DoNotOptimize(record.data.constData());
+        const QString title = QString::number(++round);
+        for (size_t i = 0; i < sources.size(); ++i)
+            benchmark::DoNotOptimize(floorPicture(sources[i], size, title, qualities[i]).constData());
     }
+    state.SetLabel(QStringLiteral("%1, %2 keys, one core").arg(shape.modelKey).arg(shape.keys).toStdString());
+}
+
+void BM_Panel(benchmark::State& state, Case what)
+{
+    const PanelShape shape = panelShape(int(state.range(0)));
+    Panel panel(shape.modelKey, shape.keys, Kind::Icon, true);
+    panel.setTitles(QStringLiteral("0"));
+    VTActionCanvasLabel::sendPixmaps(panel.list);
+    const qint64 resident = residentBytes();
+    int round = 0;
+    for (auto _ : state) {
+        if (what == Case::Cold)
+            TilePictureCache::clear();
+        if (what != Case::Unchanged)
+            panel.setTitles(QString::number(++round));
+        VTActionCanvasLabel::sendPixmaps(panel.list);
+    }
+    if (!panel.check(state, shape.keys))
+        return;
+    reportMemory(state, resident);
+    state.SetLabel(QStringLiteral("%1, %2 keys").arg(shape.modelKey).arg(shape.keys).toStdString());
+    panel.sent.clear();
+}
+
+void keyArguments(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"photo", "px"});
+    for (int kind : {0, 1})
+        for (int pixels : {72, 96, 112})
+            benchmark->Args({kind, pixels});
+    benchmark->Unit(benchmark::kMicrosecond);
+}
+
+void panelArguments(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"panel"});
+    benchmark->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 } // namespace
 
-BENCHMARK(BM_FullRefreshChanged)->Arg(15)->Arg(32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullRefreshUnchanged)->Arg(15)->Arg(32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PluginKeyUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyFloor)->Apply(keyArguments);
+BENCHMARK_CAPTURE(BM_Key, TitleChanged, Case::TitleChanged)->Apply(keyArguments);
+BENCHMARK_CAPTURE(BM_Key, Unchanged, Case::Unchanged)->Apply(keyArguments);
+BENCHMARK_CAPTURE(BM_Key, Cold, Case::Cold)->Apply(keyArguments);
+BENCHMARK(BM_PanelFloor)->Apply(panelArguments);
+BENCHMARK_CAPTURE(BM_Panel, TitleChanged, Case::TitleChanged)->Apply(panelArguments);
+BENCHMARK_CAPTURE(BM_Panel, Unchanged, Case::Unchanged)->Apply(panelArguments);
+BENCHMARK_CAPTURE(BM_Panel, Cold, Case::Cold)->Apply(panelArguments);
 
 int main(int argc, char** argv)
 {
@@ -171,6 +493,17 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QDir().mkpath(Utilities::getVantorProfilePath());
+    // One installed plugin for the whole run: every benchmark's keys belong to a plugin that is present.
+    const QDir plugin(QDir(Utilities::getVantorPluginsPath()).filePath(QStringLiteral("bench.tiles.vtPlugin")));
+    QDir().mkpath(plugin.path());
+    QFile manifest(plugin.filePath(QStringLiteral("manifest.json")));
+    if (!manifest.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 1;
+    manifest.write(QJsonDocument(
+        QJsonObject {{"Actions", QJsonArray {QJsonObject {{"UUID", kAction}, {"States", QJsonArray {}}}}}})
+                       .toJson());
+    manifest.close();
+    VTPluginManager::instance()->loadPlugin(plugin.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

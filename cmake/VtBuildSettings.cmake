@@ -11,9 +11,7 @@ if(VT_SANITIZE)
     target_link_options(vt_build_settings INTERFACE -fsanitize=address,undefined)
 endif()
 target_compile_definitions(vt_build_settings INTERFACE
-    QT_NO_KEYWORDS_DISABLED
     QT_USE_QSTRINGBUILDER
-    QT_DISABLE_DEPRECATED_UP_TO=0x050F00
     VT_EDITION_TOKEN="${VANTOR_EDITION}"
     VT_APP_VERSION="${PROJECT_VERSION}")
 target_include_directories(vt_build_settings INTERFACE ${PROJECT_SOURCE_DIR}/src)

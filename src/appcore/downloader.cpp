@@ -1,6 +1,7 @@
 #include "appcore/downloader.h"
 
 #include "appcore/utilities.h"
+#include "platform/files/atomicfile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -229,8 +230,8 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
         }
         return;
     }
-    const bool committed = m_file->commit();
-    const QString commitError = m_file->errorString();
+    QString commitError;
+    const bool committed = AtomicFile::commit(*m_file, &commitError);
     m_file.reset();
     m_phase = Phase::Idle;
     if (!committed) {

@@ -58,6 +58,9 @@ void LogHandler::uninstall()
     if (!handlerActive) {
         return;
     }
+    if (LogHandler* handler = currentHandler.load()) {
+        handler->flushSummaries();
+    }
     qInstallMessageHandler(previousHandler);
     previousHandler = nullptr;
     handlerActive = false;
@@ -134,25 +137,98 @@ QString LogHandler::filePath() const
     return m_filePath;
 }
 
+QString LogHandler::rotatedFilePath(const QString& filePath, int generation)
+{
+    const QFileInfo info(filePath);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? filePath : filePath.left(filePath.size() - suffix.size() - 1);
+    return suffix.isEmpty() ? QStringLiteral("%1.%2").arg(base).arg(generation)
+                            : QStringLiteral("%1.%2.%3").arg(base).arg(generation).arg(suffix);
+}
+
+void LogHandler::setMaximumFileBytes(qint64 bytes)
+{
+    QMutexLocker locker(&m_mutex);
+    m_maximumFileBytes = bytes;
+}
+
+void LogHandler::setWarningLimiter(const RepeatedMessageLimiter& limiter)
+{
+    QMutexLocker locker(&m_mutex);
+    m_warningLimiter = limiter;
+}
+
+void LogHandler::flushSummaries()
+{
+    QMutexLocker locker(&m_mutex);
+    const QStringList summaries = m_warningLimiter.flush();
+    for (const QString& summary : summaries) {
+        const QByteArray line = formatLine(QtWarningMsg, summary, QDateTime::currentDateTime()).toUtf8();
+        if (!appendLine(line)) {
+            std::fputs(line.constData(), stderr);
+        }
+    }
+}
+
 bool LogHandler::write(QtMsgType type, const QString& text)
 {
     if (isDropped(text)) {
         return true;
     }
-    const QByteArray line = formatLine(type, text, QDateTime::currentDateTime()).toUtf8();
-    QMutexLocker locker(&m_mutex);
-    QFile file(m_filePath);
-    bool written = false;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)
-        || (QDir().mkpath(QFileInfo(m_filePath).absolutePath())
-            && file.open(QIODevice::WriteOnly | QIODevice::Append))) {
-        written = file.write(line) == line.size();
-    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QByteArray line = formatLine(type, text, now).toUtf8();
     // Warnings and errors also go to the standard error output, where whoever started the program sees them;
     // a line the log file cannot take goes there too rather than being lost.
     const bool serious = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
+    QMutexLocker locker(&m_mutex);
+    bool admitted = true;
+    if (type == QtWarningMsg || type == QtCriticalMsg) {
+        QStringList summaries;
+        admitted = m_warningLimiter.admit(
+            levelText(type) + QLatin1Char(' ') + RepeatedMessageLimiter::kindOf(text), &summaries);
+        for (const QString& summary : std::as_const(summaries)) {
+            const QByteArray summaryLine = formatLine(QtWarningMsg, summary, now).toUtf8();
+            if (!appendLine(summaryLine) || serious) {
+                std::fputs(summaryLine.constData(), stderr);
+            }
+        }
+    }
+    if (!admitted) {
+        return true;
+    }
+    const bool written = appendLine(line);
     if (!written || serious) {
         std::fputs(line.constData(), stderr);
     }
     return written;
+}
+
+bool LogHandler::appendLine(const QByteArray& line)
+{
+    QFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)
+        && !(QDir().mkpath(QFileInfo(m_filePath).absolutePath())
+            && file.open(QIODevice::WriteOnly | QIODevice::Append))) {
+        return false;
+    }
+    if (m_maximumFileBytes > 0 && file.size() > 0 && file.size() + line.size() > m_maximumFileBytes) {
+        file.close();
+        rotate();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            return false;
+        }
+    }
+    return file.write(line) == line.size();
+}
+
+void LogHandler::rotate()
+{
+    QFile::remove(rotatedFilePath(m_filePath, KeptRotatedFiles));
+    for (int generation = KeptRotatedFiles - 1; generation >= 1; --generation) {
+        const QString older = rotatedFilePath(m_filePath, generation);
+        if (QFileInfo::exists(older)) {
+            QFile::rename(older, rotatedFilePath(m_filePath, generation + 1));
+        }
+    }
+    QFile::rename(m_filePath, rotatedFilePath(m_filePath, 1));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/repeatedmessagelimiter.h"
+
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QMutex>
@@ -12,6 +14,10 @@ Q_DECLARE_LOGGING_CATEGORY(jsLogCategory)
 // Writes every Qt message as one line "[yyyy-MM-dd hh:mm:ss] <level> <text>\r\n", appended under a lock to the log
 // file of this run ("<AppData>/logs/log-<start time>.txt"). The file is opened for each line, so a log folder
 // removed while the program runs (a data reset) is made again and nothing after that is lost.
+//
+// Bad input must not flood the log: repeated warnings and errors of one kind (same text but for numbers) give a few
+// lines and then one summary line per interval, and a file that reaches its size limit is rotated: "log-X.txt"
+// becomes "log-X.1.txt", the older ones move up to "log-X.3.txt", and the oldest is removed.
 class LogHandler
 {
 public:
@@ -36,13 +42,28 @@ public:
     void setDroppedMessages(const QStringList& beginnings);
     bool isDropped(const QString& text) const;
 
+    static constexpr qint64 DefaultMaximumFileBytes = 10 * 1024 * 1024;
+    static constexpr int KeptRotatedFiles = 3;
+    // The name a file rotated `generation` times gets: "log-X.txt" -> "log-X.<generation>.txt".
+    static QString rotatedFilePath(const QString& filePath, int generation);
+    void setMaximumFileBytes(qint64 bytes);
+    // Replaces the limit of repeated warnings (tests give one with their own clock).
+    void setWarningLimiter(const RepeatedMessageLimiter& limiter);
+    // Writes the summaries of the warnings left out so far; uninstall() calls it.
+    void flushSummaries();
+
     QString filePath() const;
     // Appends the line unless the message is dropped; false when the file cannot be written (the line then goes to
     // the standard error output).
     bool write(QtMsgType type, const QString& text);
 
 private:
+    bool appendLine(const QByteArray& line);
+    void rotate();
+
     QString m_filePath;
+    qint64 m_maximumFileBytes = DefaultMaximumFileBytes;
+    RepeatedMessageLimiter m_warningLimiter;
     QStringList m_droppedMessages;
     mutable QMutex m_mutex;
 };

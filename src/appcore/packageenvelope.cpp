@@ -2,11 +2,11 @@
 
 #include "appcore/utilities.h"
 #include "platform/crypto/qtaeshandler.h"
+#include "platform/files/atomicfile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSettings>
 
 namespace {
@@ -123,9 +123,9 @@ bool PackageEnvelope::writeFile(const QString& path, const QByteArray& plain)
     const QByteArray envelope = encode(plain);
     if (envelope.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(envelope) != envelope.size() || !file.commit()) {
-        qCritical() << "Cannot write package file" << path << ":" << file.errorString();
+    QString error;
+    if (!AtomicFile::write(path, envelope, &error)) {
+        qCritical() << "Cannot write package file" << path << ":" << error;
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 //   appcore/utilities_cache.cpp      the cache database's displayed-profile lists, account storage
 //   editions/utilities_catalogue.cpp everything known per device model, the JPEG ladder
 //   profiles/utilities_records.cpp   action records to and from their manifest form
+//   catalogue/utilities_categories.cpp the category names of plugins in the action catalogue
 //   plugins/utilities_plugins.cpp    the launch information of a plugin
 
 #include <QByteArray>
@@ -176,6 +177,13 @@ public:
     // The angle in degrees getImageByteArrayData turns the model's key images by: the model's own rotation, plus the
     // stored rotation angle on the models that offer that choice.
     static int getKeyImageRotation(const QString& modelKey);
+
+    // ---- plugin categories (catalogue/utilities_categories.cpp) ----
+    // The display name of a plugin's category: the built-in plugin folders have fixed names (the edition's own
+    // category for the scene, page and brightness folders); any other plugin its language file's "Category", else
+    // its manifest's, else the translation of "Custom".
+    static QString getPluginCategory(const QString& folderName, const QString& holderFolder,
+        const QString& editionCategory, const QString& editionId);
 
     // ---- plugin launch (plugins/utilities_plugins.cpp) ----
     // The application's version as plugins are told it.

@@ -12,6 +12,7 @@
 #include <atomic>
 
 class MediaPlayer;
+class QTcpSocket;
 class QVBoxLayout;
 class VTActionCanvasLabel;
 class VTDevice;
@@ -95,6 +96,15 @@ public Q_SLOTS:
     void onUpdateKnobPressedDisplay(VTDevice* device);
     void onUpdateActionMicrophoneDisplay(VTDevice* device);
 
+    // Network keypads. A device stays only when the device list of the content server names its vendor id, product
+    // id and device id exactly; its model's view (made when there is none) then mirrors its pictures to it.
+    void onTcpClientConnected(
+        QTcpSocket* socket, const QString& vendorId, const QString& productId, const QString& deviceId);
+    void onTcpClientDisconnected(QTcpSocket* socket);
+    // State 1 presses, 0 releases, anything else presses and releases 50 ms later.
+    void handleTcpClientKeyEvents(QTcpSocket* socket, int location, int state);
+    void handleTcpClientDialEvents(QTcpSocket* socket, int location, int action, bool pressed);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -111,6 +121,8 @@ private:
     void logKey(int location, VTActionCanvasLabel* tile);
     // 0 previous, 1 default, 2 next scene.
     void emitSceneSwitch(int scene, const QString& modelKey);
+    VTDeviceDisplayWidget* findTcpClientView(const QTcpSocket* socket) const;
+    VTActionCanvasLabel* findTcpClientTile(const QTcpSocket* socket, int location) const;
     VTDeviceDisplayWidget* findDisplayWidget(const QString& modelKey, const QString& serialNumber) const;
     void applySwitchLeftRightSetting(VTDeviceDisplayWidget* view) const;
     void onViewNotification(VTDevice* device, const QString& text);

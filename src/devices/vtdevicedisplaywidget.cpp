@@ -122,10 +122,16 @@ void VTDeviceDisplayWidget::refreshDisplay()
     m_device->addClearAllCommand();
     clearAllDisplay();
     bool queuedImage = false;
+    QList<VTActionCanvasLabel*> shown;
     for (VTActionCanvasLabel* label : qAsConst(m_labels)) {
-        if (!label->haveAction())
-            continue;
-        const ImageStruct image = label->getThisImageDataStruct();
+        if (label->haveAction())
+            shown.append(label);
+    }
+    // Composed and encoded across the cores; queued here in the tiles' order.
+    const QList<ImageStruct> images = VTActionCanvasLabel::getImageDataStructs(shown);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        VTActionCanvasLabel* label = shown.at(i);
+        const ImageStruct& image = images.at(i);
         if (image.data.isEmpty())
             continue;
         m_device->appendSendData(image, false);
@@ -276,24 +282,3 @@ bool VTDeviceDisplayWidget::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
-
-// ---- the network-device mirror: declared for its callers, filled in with the network bridge ----
-
-void VTDeviceDisplayWidget::onTcpClientDisconnected()
-{
-    m_tcpClient = nullptr;
-}
-
-void VTDeviceDisplayWidget::clearAllDisplay() { }
-
-void VTDeviceDisplayWidget::onSetImage(
-    const QString& actionID, int location, int column, int row, const QByteArray& imageData)
-{
-    Q_UNUSED(actionID)
-    Q_UNUSED(location)
-    Q_UNUSED(column)
-    Q_UNUSED(row)
-    Q_UNUSED(imageData)
-}
-
-void VTDeviceDisplayWidget::onRefrushDisplay() { }

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QString>
+#include <QTcpSocket>
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +17,7 @@
 class QGridLayout;
 class QLayout;
 class QPushButton;
-class QTcpSocket;
+
 class VTActionCanvasLabel;
 class VTDevice;
 class VTGifDisplayLabel;
@@ -70,7 +71,7 @@ public:
     QString getCurrentDeviceUUID() const { return m_modelKey; }
     QString getCurrentDeviceSerialNumber() const { return m_serialNumber; }
     QList<VTActionCanvasLabel*> getActionCanvasLabelList() const { return m_labels; }
-    QTcpSocket* getCurrentTcpClient() const { return m_tcpClient; }
+    QTcpSocket* getCurrentTcpClient() const { return m_tcpClient.data(); }
     DisplayDirection getDisplayDirection() const { return m_displayDirection; }
     DisplayMode getCurrentMode() const { return m_currentMode; }
 
@@ -92,7 +93,12 @@ public:
     void propertyInspectorDidAppear(const QString& context);
     void propertyInspectorDidDisappear(const QString& context);
     VTPages* getPageWidget() const { return m_pages; }
+    // A network keypad of this model takes over the view: it is greeted and gets a full refresh.
+    void onTcpClientConnected(
+        QTcpSocket* socket, const QString& vendorId, const QString& productId, const QString& deviceId);
     void onTcpClientDisconnected();
+    // One compact JSON message and its line feed; nothing without a network keypad.
+    void sendDataToTcpClient(const QByteArray& message);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -168,7 +174,7 @@ private:
     VTGifDisplayLabel* m_gifLabel = nullptr;
     bool m_canSend = false;
     DisplayDirection m_displayDirection = DisplayDirection2;
-    QTcpSocket* m_tcpClient = nullptr;
+    QPointer<QTcpSocket> m_tcpClient;
     QString m_tcpVendorId;
     QString m_tcpProductId;
     QString m_tcpDeviceId;

@@ -42,7 +42,7 @@ void VTKnobBackground::paintEvent(QPaintEvent* event)
     painter.setBrush(ring);
     painter.drawEllipse(QRect(0, 0, w, h));
 
-    QRadialGradient disc((w - 1) / 2, (h - 1) / 2, w / 2);
+    QRadialGradient disc((w - 1) / 2.0, (h - 1) / 2.0, w / 2.0);
     disc.setColorAt(0, m_color);
     disc.setColorAt(1, m_color);
     painter.setBrush(disc);

@@ -4,6 +4,8 @@
 #include <QImageWriter>
 #include <QTransform>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kHighestQuality = 100;
@@ -48,6 +50,12 @@ QImage JpegLadder::rotated(const QImage& image, int angleDegrees)
 
 QByteArray JpegLadder::encode(const QImage& image, int angleDegrees, int limitBytes, int* encodes)
 {
+    int quality = kHighestQuality;
+    return encodeFrom(image, angleDegrees, limitBytes, &quality, encodes);
+}
+
+QByteArray JpegLadder::encodeFrom(const QImage& image, int angleDegrees, int limitBytes, int* quality, int* encodes)
+{
     if (encodes)
         *encodes = 0;
     if (image.isNull())
@@ -61,20 +69,43 @@ QByteArray JpegLadder::encode(const QImage& image, int angleDegrees, int limitBy
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpg");
-    const auto encodeAt = [&](int quality) {
+    const auto encodeAt = [&](int step) {
         bytes.clear();
         buffer.seek(0);
-        writer.setQuality(quality);
+        writer.setQuality(step);
         writer.write(picture);
         if (encodes)
             ++*encodes;
     };
 
-    for (int quality = kHighestQuality; quality >= 0; quality -= kQualityStep) {
-        encodeAt(quality);
-        if (bytes.size() <= limitBytes)
+    // Only steps of the ladder: a start between two steps is taken to the step above it.
+    int start = std::clamp(quality ? *quality : kHighestQuality, 0, kHighestQuality);
+    start = kHighestQuality - ((kHighestQuality - start) / kQualityStep) * kQualityStep;
+    encodeAt(start);
+    if (bytes.size() <= limitBytes) {
+        int fitting = start;
+        QByteArray fittingBytes = bytes;
+        while (fitting < kHighestQuality) {
+            encodeAt(fitting + kQualityStep);
+            if (bytes.size() > limitBytes)
+                break;
+            fitting += kQualityStep;
+            fittingBytes = bytes;
+        }
+        if (quality)
+            *quality = fitting;
+        return fittingBytes;
+    }
+    for (int step = start - kQualityStep; step >= 0; step -= kQualityStep) {
+        encodeAt(step);
+        if (bytes.size() <= limitBytes) {
+            if (quality)
+                *quality = step;
             return bytes;
+        }
     }
     encodeAt(-1);
+    if (quality)
+        *quality = -1;
     return bytes;
 }

@@ -16,6 +16,12 @@ public:
     // angleDegrees is taken modulo 360; multiples of 90 turn exactly, without resampling. encodes, when given,
     // receives the number of encodings made. Empty bytes for a null image.
     static QByteArray encode(const QImage& image, int angleDegrees, int limitBytes, int* encodes = nullptr);
+    // The same ladder searched from a starting quality, for a picture that is encoded again after a small change:
+    // *quality gives the ladder step to try first (the one the last encoding ended on) and receives the step this
+    // one ended on (-1 for the fallback). From a fitting step it climbs while the next step up fits, from one that
+    // does not it walks down, so a well-chosen start costs two encodings, or one at the top of the ladder.
+    static QByteArray encodeFrom(
+        const QImage& image, int angleDegrees, int limitBytes, int* quality, int* encodes = nullptr);
 
     // The qualities tried in order before the fallback.
     static QList<int> qualities();

@@ -219,6 +219,17 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
     m_finishAlways = stringList(table.value("finishAlwaysDevices"));
     m_knobScreen = stringList(table.value("knobScreenDevices"));
     m_mainlandChinaOnly = stringList(table.value("mainlandChinaOnlyDevices"));
+    const QJsonObject lists = table.value("modelLists").toObject();
+    for (auto it = lists.constBegin(); it != lists.constEnd(); ++it)
+        m_modelLists.insert(it.key(), stringList(it.value()));
+    const QJsonObject pictures = table.value("modelPictures").toObject();
+    for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
+        for (const QString& key : stringList(it.value())) {
+            if (m_modelPictures.contains(key))
+                m_loadError = QStringLiteral("model %1 has two pictures").arg(key);
+            m_modelPictures.insert(key, it.key());
+        }
+    }
     const QJsonObject lamp = table.value("lampDevice").toObject();
     m_lampVendorId = hexValue(lamp.value("vid"));
     m_lampProductId = hexValue(lamp.value("pid"));

@@ -155,6 +155,13 @@ public:
     // The two models sold only in mainland China, which ask for the Chinese language before they connect.
     bool isMainlandChinaOnlyDevice(int vendorId, int productId) const;
     QStringList mainlandChinaOnlyDevices() const { return m_mainlandChinaOnly; }
+    // Named groups of models treated alike, in table order: "actionFamily1" to "actionFamily5" and the
+    // "...Excluded" and "...Models" lists of the action catalogue's offer rules; "keypadTabs",
+    // "keypadInformationTabs", "keypadKnobTabs" and "secondaryScreenTabs" (the controller tabs a model shows).
+    // Empty for an unknown name.
+    QStringList modelList(const QString& name) const { return m_modelLists.value(name); }
+    // The resource path of the model's picture in the scene panel; empty for a model without one.
+    QString modelPicture(const QString& modelKey) const { return m_modelPictures.value(modelKey); }
 
 private:
     QHash<QString, Model> m_models;
@@ -168,6 +175,8 @@ private:
     QStringList m_finishAlways;
     QStringList m_knobScreen;
     QStringList m_mainlandChinaOnly;
+    QHash<QString, QStringList> m_modelLists;
+    QHash<QString, QString> m_modelPictures;
     int m_lampVendorId = -1;
     int m_lampProductId = -1;
     QString m_loadError;

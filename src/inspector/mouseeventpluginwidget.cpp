@@ -2,6 +2,7 @@
 
 #include "appcore/languageutilities.h"
 #include "inspector/customselectbutton.h"
+#include "inspector/inspectortext.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -11,12 +12,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-namespace {
+using vt::inspector::translated;
 
-QString text(const char* key, const char* fallback)
-{
-    return LanguageUtilities::instance()->getTranslation(QString::fromUtf8(key), QString::fromUtf8(fallback));
-}
+namespace {
 
 QLabel* rowLabel(const QString& caption, QWidget* parent)
 {
@@ -63,12 +61,13 @@ int numberOr(const QString& value, int empty)
 
 MouseEventPluginWidget::MouseEventPluginWidget(QWidget* parent)
     : QWidget(parent)
-    , m_positionTemplate(text("CurrentMouseCoordinate", "当前鼠标位置：X: %1 Y: %2"))
+    , m_positionTemplate(translated("CurrentMouseCoordinate", "当前鼠标位置：X: %1 Y: %2"))
 {
-    m_buttons = {text("MouseLeftButton", "鼠标左键"), text("MouseRightButton", "鼠标右键"),
-        text("MouseVerticalWheel", "鼠标竖向滚轮"), text("MouseHorizontalWheel", "鼠标横向滚轮"),
-        text("MouseSideButton1", "鼠标侧键1"), text("MouseSideButton2", "鼠标侧键2")};
-    m_wheelAxes = {text("MouseVerticalWheel", "鼠标竖向滚轮"), text("MouseHorizontalWheel", "鼠标横向滚轮")};
+    m_buttons = {translated("MouseLeftButton", "鼠标左键"), translated("MouseRightButton", "鼠标右键"),
+        translated("MouseVerticalWheel", "鼠标竖向滚轮"), translated("MouseHorizontalWheel", "鼠标横向滚轮"),
+        translated("MouseSideButton1", "鼠标侧键1"), translated("MouseSideButton2", "鼠标侧键2")};
+    m_wheelAxes
+        = {translated("MouseVerticalWheel", "鼠标竖向滚轮"), translated("MouseHorizontalWheel", "鼠标横向滚轮")};
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -79,7 +78,8 @@ MouseEventPluginWidget::MouseEventPluginWidget(QWidget* parent)
     m_pressModes = new QButtonGroup(this);
     m_pressModes->setExclusive(true);
     pressLayout->addStretch();
-    const QList<QString> modes {text("OneClick", "按一下"), text("Press", "按下"), text("PutUp", "抬起")};
+    const QList<QString> modes {
+        translated("OneClick", "按一下"), translated("Press", "按下"), translated("PutUp", "抬起")};
     for (int id = 0; id < modes.size(); ++id) {
         auto* radio = new QRadioButton(modes.at(id), m_pressModeRow);
         m_pressModes->addButton(radio, id);
@@ -97,8 +97,8 @@ MouseEventPluginWidget::MouseEventPluginWidget(QWidget* parent)
         button->setItems(items);
         return button;
     };
-    m_eventChooser = chooser({text("MouseClick", "鼠标单击"), text("MouseDoubleClick", "鼠标双击"),
-        text("MouseMove", "鼠标移动"), text("MouseWheelScroll", "鼠标滚轮滚动")});
+    m_eventChooser = chooser({translated("MouseClick", "鼠标单击"), translated("MouseDoubleClick", "鼠标双击"),
+        translated("MouseMove", "鼠标移动"), translated("MouseWheelScroll", "鼠标滚轮滚动")});
     m_buttonChooser = chooser(m_buttons);
     connect(m_eventChooser, &CustomSelectButton::sigIndexChanged, this, &MouseEventPluginWidget::sigEventChanged);
     connect(m_buttonChooser, &CustomSelectButton::sigIndexChanged, this, &MouseEventPluginWidget::sigButtonChanged);
@@ -109,17 +109,17 @@ MouseEventPluginWidget::MouseEventPluginWidget(QWidget* parent)
         = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^0|[1-9][0-9]{1,4}$")), this);
     auto* wheelExpression
         = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^0|-?[1-9][0-9]{1,2}")), this);
-    m_xField = field(text("xCoordinateToolTips", "横坐标"), coordinateExpression, this);
-    m_yField = field(text("yCoordinateToolTips", "纵坐标"), coordinateExpression, this);
-    m_wheelField = field(text("AmountOfWheelMovementToolTips", "鼠标滚轮移动量"), wheelExpression, this);
+    m_xField = field(translated("xCoordinateToolTips", "横坐标"), coordinateExpression, this);
+    m_yField = field(translated("yCoordinateToolTips", "纵坐标"), coordinateExpression, this);
+    m_wheelField = field(translated("AmountOfWheelMovementToolTips", "鼠标滚轮移动量"), wheelExpression, this);
     connect(m_xField, &QLineEdit::textEdited, this, &MouseEventPluginWidget::coordinateChanged);
     connect(m_yField, &QLineEdit::textEdited, this, &MouseEventPluginWidget::coordinateChanged);
     connect(m_wheelField, &QLineEdit::textEdited, this, &MouseEventPluginWidget::amountOfWheelMovementChanged);
 
-    m_buttonLabel = rowLabel(text("MouseButton_", "按键："), this);
-    m_xRow = row(this, {rowLabel(text("xCoordinate_", "横坐标："), this), m_xField}, true);
-    m_yRow = row(this, {rowLabel(text("yCoordinate_", "纵坐标："), this), m_yField}, true);
-    m_wheelRow = row(this, {rowLabel(text("AmountOfWheelMovement_", "滚动量："), this), m_wheelField}, true);
+    m_buttonLabel = rowLabel(translated("MouseButton_", "按键："), this);
+    m_xRow = row(this, {rowLabel(translated("xCoordinate_", "横坐标："), this), m_xField}, true);
+    m_yRow = row(this, {rowLabel(translated("yCoordinate_", "纵坐标："), this), m_yField}, true);
+    m_wheelRow = row(this, {rowLabel(translated("AmountOfWheelMovement_", "滚动量："), this), m_wheelField}, true);
 
     m_positionLine = new QLabel(this);
     m_positionLine->setWordWrap(true);
@@ -131,7 +131,7 @@ MouseEventPluginWidget::MouseEventPluginWidget(QWidget* parent)
     spacer->setFixedSize(80, 24);
 
     layout->addWidget(m_pressModeRow);
-    layout->addWidget(row(this, {rowLabel(text("Event_", "事件："), this), m_eventChooser}, false));
+    layout->addWidget(row(this, {rowLabel(translated("Event_", "事件："), this), m_eventChooser}, false));
     layout->addWidget(row(this, {m_buttonLabel, m_buttonChooser}, false));
     layout->addWidget(m_xRow);
     layout->addWidget(m_yRow);

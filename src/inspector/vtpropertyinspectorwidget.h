@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -8,7 +9,11 @@
 class QLabel;
 class QPushButton;
 class QTextEdit;
+class QWebEngineView;
 class VTActionCanvasLabel;
+class HotkeySelectButton;
+class ListenHotKeyInputButton;
+class MouseEventPluginWidget;
 class VTActionPropertyInspectorLabel;
 
 // The panel below the on-screen device that edits the selected key: its picture, its title and the settings of its
@@ -30,6 +35,35 @@ public:
     void closePluginInstallerWindows() { }
     // Hides every page and both tips and shows the empty inspector area.
     void initAllActionsConfigWidgetDisplay();
+
+    // Opens a plugin's settings page (a "file:///" URL of its HTML file) on the plugin page and starts it once loaded.
+    void loadPropertyInspectorHtml(const QString& url);
+    void releasePropertyInspectorWebView();
+    QWebEngineView* propertyInspectorWebView() const { return m_pluginWebView; }
+    // The "file:///" URL of the settings page of a plugin action, or empty when the action has none that may be
+    // loaded: the file must end in ".html", exist, and lie inside the plugin folder.
+    static QString pluginInspectorUrl(const QString& pluginFolder, const QJsonObject& manifest, const QString& uuid);
+    // The description of the edited key's action handed to its plugin settings page.
+    static QJsonObject actionInformation(VTActionCanvasLabel* tile);
+
+    // The five hotkey rows: three on the hotkey page (counter-clockwise, clockwise, main), two on the hotkey-switch
+    // page.
+    enum HotkeyRow
+    {
+        CounterClockwiseRow,
+        ClockwiseRow,
+        MainRow,
+        FirstSwitchRow,
+        SecondSwitchRow,
+        HotkeyRowCount
+    };
+    ListenHotKeyInputButton* hotkeyField(HotkeyRow row) const { return m_hotkeyRows[row].field; }
+    HotkeySelectButton* hotkeyMenu(HotkeyRow row) const { return m_hotkeyRows[row].menu; }
+    QWidget* hotkeyRowWidget(HotkeyRow row) const { return m_hotkeyRows[row].widget; }
+    QLabel* hotkeyRowLabel(HotkeyRow row) const { return m_hotkeyRows[row].label; }
+    QWidget* hotkeyPage() const { return m_hotkeyPage; }
+    QWidget* hotkeySwitchPage() const { return m_hotkeySwitchPage; }
+    MouseEventPluginWidget* mouseEventPage() const { return m_mouseEditor; }
 
     bool isSelectActionTipsShown() const;
     bool isAddActionTipsShown() const;
@@ -63,6 +97,15 @@ public Q_SLOTS:
 
     void deleteCurrentAction();
 
+    // Key capture: reports of the input hook and picks from the key menus of the hotkey rows.
+    void getKeyDownValue(unsigned int code);
+    void getKeyUpValue(unsigned int code);
+    void getMousePressValue(unsigned int button);
+    void getCurrentMouseCoordinate(int x, int y);
+    void getHotKey(const QString& keyName);
+    void listenForKeyInput();
+    void listenForHotKeyFocusOut();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -71,6 +114,20 @@ private:
     VTActionCanvasLabel* editedTile() const;
     void showTip(QLabel* tip);
     void fillTitle(VTActionCanvasLabel* tile);
+    void startPluginPage();
+    void buildHotkeyPages(QWidget* parent);
+    void startCapture(HotkeyRow row);
+    void endCapture(HotkeyRow row);
+    int slotOfRow(int row) const;
+    int rowOfField(const QObject* field) const;
+    int rowOfMenu(const QObject* menu) const;
+    void showHotkeyPage(VTActionCanvasLabel* tile, const QString& uuid, bool switchPage);
+    QString hotkeyDisplayText(const QString& uuid, const QJsonObject& settings, int slot) const;
+    // Writes one hotkey slot: Coalesce true, Hotkeys completed to three entries, the slot replaced.
+    void writeHotkey(VTActionCanvasLabel* tile, int slot, const QJsonObject& hotkey);
+    void hideAllPages();
+    void showMousePage(VTActionCanvasLabel* tile);
+    static void stopKeyCapture();
 
     QPointer<QWidget> m_sceneWidget;
     QLabel* m_selectActionTips = nullptr;
@@ -81,6 +138,22 @@ private:
     QPushButton* m_deleteButton = nullptr;
     VTActionPropertyInspectorLabel* m_imageWell = nullptr;
     QTextEdit* m_titleEdit = nullptr;
+    QWidget* m_pluginPage = nullptr;
+    QWebEngineView* m_pluginWebView = nullptr;
+    QString m_pluginPageIdentifier;
+    QMutex m_webViewLock;
+    struct HotkeyRowWidgets
+    {
+        QWidget* widget = nullptr;
+        QLabel* label = nullptr;
+        ListenHotKeyInputButton* field = nullptr;
+        HotkeySelectButton* menu = nullptr;
+    };
+    HotkeyRowWidgets m_hotkeyRows[HotkeyRowCount];
+    QWidget* m_hotkeyPage = nullptr;
+    QWidget* m_hotkeySwitchPage = nullptr;
+    ListenHotKeyInputButton* m_currentRow = nullptr;
+    MouseEventPluginWidget* m_mouseEditor = nullptr;
     bool m_multiActionEditing = false;
     int m_currentItemIndex = -1;
 };

@@ -1,38 +1,29 @@
 #include "mainwindow/pendingservices.h"
 
-#include "appcore/languageutilities.h"
-#include "platform/monitor/monitordisplayfrontapplicationtool.h"
-#include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
-#include "profiles/vtprofilemanager.h"
 
 void PendingServices::createMonitorsAndServers(Vantor* window)
 {
     Q_UNUSED(window)
-    MonitorDisplayFrontApplicationTool::instance(nullptr);
     VTPluginServer::instance();
 }
 
 void PendingServices::importDefaultProfile() { }
-
-void PendingServices::startPluginManager()
-{
-    VTPluginManager::instance(LanguageUtilities::instance());
-}
 
 void PendingServices::connectPluginServerLog(VTDebugger* debugger)
 {
     Q_UNUSED(debugger)
 }
 
-void PendingServices::startMonitors(Vantor* window)
+void PendingServices::startPluginProcessMonitor(Vantor* window)
 {
     Q_UNUSED(window)
 }
 
-void PendingServices::updateAppVisibleState(bool visible)
+void PendingServices::applicationDidTerminate(const QString& identifier, const QString& application)
 {
-    Q_UNUSED(visible)
+    Q_UNUSED(identifier)
+    Q_UNUSED(application)
 }
 
 void PendingServices::setPluginServerSleeping(bool sleeping)
@@ -42,19 +33,9 @@ void PendingServices::setPluginServerSleeping(bool sleeping)
 
 void PendingServices::sendSystemDidWakeUp() { }
 
-void PendingServices::reloadJSPlugins() { }
+void PendingServices::releasePluginProcessMonitor() { }
 
-void PendingServices::releasePluginManager() { }
-
-void PendingServices::releaseMonitors()
-{
-    MonitorDisplayFrontApplicationTool::release();
-}
-
-void PendingServices::releaseServices()
-{
-    VTProfileManager::release();
-}
+void PendingServices::releaseServices() { }
 
 void PendingServices::mergeStoreCacheData(const QString& cacheFilePath)
 {

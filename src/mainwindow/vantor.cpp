@@ -8,8 +8,12 @@
 #include "mainwindow/runtimeenvironment.h"
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtsystemtrayicon.h"
+#include "platform/monitor/monitorapplicationstool.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
+#include "plugins/vtpluginmanager.h"
+#include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 
 #include <QJsonObject>
@@ -65,6 +69,8 @@ void Vantor::construct()
             VTCoreConfiguration::getDeviceByDeviceInfoName(VTCoreConfiguration::getSupportedDefaultDevice()));
     }
 
+    MonitorApplicationsTool::instance(nullptr);
+    MonitorDisplayFrontApplicationTool::instance(nullptr);
     PendingServices::createMonitorsAndServers(this);
 
     VTProfileManager* profiles = VTProfileManager::instance();
@@ -73,7 +79,13 @@ void Vantor::construct()
     PendingServices::importDefaultProfile();
     profiles->loadCurrentProfileData();
 
-    PendingServices::startPluginManager();
+    // Null once released: a process makes one plugin manager for its whole run.
+    if (VTPluginManager* plugins = VTPluginManager::instance(LanguageUtilities::instance())) {
+        plugins->setSoftwareUUID(editionId);
+        plugins->setSoftwareCategory(VTCoreConfiguration::getCategory());
+        plugins->getPrivatePluginsData();
+        plugins->getThirdPartyPluginsData();
+    }
 
     initWidget();
 
@@ -123,11 +135,26 @@ void Vantor::createTrayIcon()
 
 void Vantor::showEvent(QShowEvent* event)
 {
-    PendingServices::updateAppVisibleState(true);
+    MonitorDisplayFrontApplicationTool::instance()->updateAppVisibleState(true);
     if (!m_firstShow) {
         m_firstShow = true;
         m_savedGeometry = geometry();
-        PendingServices::startMonitors(this);
+        PendingServices::startPluginProcessMonitor(this);
+        connect(MonitorApplicationsTool::instance(), &MonitorApplicationsTool::applicationLaunchedStateChanged, this,
+            [](const QString& identifier, const QString& application, bool launched) {
+                if (launched) {
+                    VTPluginServer::instance()->applicationDidLaunch(identifier, application);
+                } else {
+                    PendingServices::applicationDidTerminate(identifier, application);
+                }
+            });
+        MonitorApplicationsTool::instance()->startThread();
+        MonitorDisplayFrontApplicationTool* front = MonitorDisplayFrontApplicationTool::instance();
+        connect(front, &MonitorDisplayFrontApplicationTool::sigTargetApplicationDisplayFront, this,
+            &Vantor::onFrontApplicationDisplayed);
+        connect(front, &MonitorDisplayFrontApplicationTool::sigSwitchToDefaultScene, this,
+            &Vantor::trySwitchingToDefaultScene);
+        front->startThread();
         QTimer::singleShot(1000, this, &Vantor::connectToDevices);
     }
     for (int delayMs : {0, 100}) {
@@ -145,13 +172,13 @@ void Vantor::onFrontApplicationDisplayed(const ProfileInformation& entry)
         || !isMinimized() || VTProfileManager::instance()->getCurrentMainVTProfileName() == entry.profileID) {
         return;
     }
-    sceneSwitchProfile(entry.deviceUUID, entry.profileID);
+    m_sceneWidget->onSwitchProfile(entry.deviceUUID, entry.profileID);
 }
 
 void Vantor::onImportProfile(const QString& modelKey, const ProfileInformation& information)
 {
     onProfileChanged(information, true);
-    sceneAddProfile(information);
+    m_sceneWidget->onAddProfile(information);
     if (m_setting) {
         m_setting->initEditProfileWidget(modelKey);
     }

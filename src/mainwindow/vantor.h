@@ -18,6 +18,7 @@ class VantorSubWindowFactory;
 class VTActionCanvasLabel;
 class VTActionCanvasWidget;
 class VTDebugger;
+class VTDeviceProfileManageWidget;
 class VTDevice;
 class VTIconLibrary;
 class VTMultiActionConfigWidget;
@@ -80,7 +81,7 @@ public:
     VTPropertyInspectorWidget* propertyInspector() const { return m_propertyInspector; }
     VTSystemTrayIcon* trayIcon() const { return m_trayIcon; }
     VTIconLibrary* iconLibrary() const { return m_iconLibrary; }
-    QWidget* sceneWidget() const { return m_sceneWidget; }
+    VTDeviceProfileManageWidget* sceneWidget() const { return m_sceneWidget; }
     QWidget* searchWidget() const { return m_searchWidget; }
     QWidget* actionTree() const { return m_actionTree; }
     HotplugMonitor* hotplugMonitor() const { return m_hotplug; }
@@ -142,6 +143,7 @@ private:
     void initWidget();
     void connectSettingWindow();
     void connectStoreWindow();
+    void connectScenePanel();
     void connectCanvas();
     void connectPropertyInspector();
     void connectPanels();
@@ -165,17 +167,8 @@ private:
     void deregisterSystemPowerNotifications();
     void notificationIOServiceRemoveMatching();
 
-    // Calls into the scene panel, the catalogue, the search widget and the property inspector, gathered in one file
-    // while those classes are being built.
-    void sceneSwitchToDefaultProfile(const QString& modelKey);
-    void sceneSwitchProfile(const QString& modelKey, const QString& profileID);
-    void sceneUpdateDisplayDeviceList(const QString& displayName);
-    void sceneSetCurrentDisplayDevice(const QString& displayName);
-    void sceneInitProfileWidgetDisplay(const QString& modelKey);
-    void sceneAddProfile(const ProfileInformation& information);
-    void sceneProfileAppIdentifierChanged(const ProfileInformation& information);
-    void sceneRenameProfile(const ProfileInformation& information);
-    void sceneDeleteProfile(const ProfileInformation& information);
+    // Calls into the catalogue, the search widget and the property inspector, gathered in one file while those
+    // classes are being built.
     void treeNormalSetup();
     void treeMultiActionsSetup();
     void treeKnobOperatingGroupSetup();
@@ -207,7 +200,7 @@ private:
     QWidget* m_actionTree = nullptr;
     VTToolbarWidget* m_toolbar = nullptr;
     VTMultiActionConfigWidget* m_multiActionConfigWidget = nullptr;
-    QWidget* m_sceneWidget = nullptr;
+    VTDeviceProfileManageWidget* m_sceneWidget = nullptr;
     QMutex m_currentDeviceMutex;
     VTUploadDialog* m_uploadDialog = nullptr;
 

@@ -16,7 +16,9 @@
 #include "platform/device/systemscreensaverwatch.h"
 #include "platform/device/vtdevice.h"
 #include "platform/session/systempowerwatch.h"
+#include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 
 #include <QClipboard>
@@ -179,9 +181,9 @@ void Vantor::onDeviceConnected(VTDevice* device)
             m_setting->setCurrentDevice(device);
             m_setting->updateDisplay(modelKey);
         }
-        sceneUpdateDisplayDeviceList(displayName);
+        m_sceneWidget->updateDisplayDeviceList(displayName);
     } else {
-        sceneSetCurrentDisplayDevice(displayName);
+        m_sceneWidget->setCurrentDisplayDevice(displayName);
     }
 }
 
@@ -232,7 +234,7 @@ void Vantor::onUsbDeviceChanged(const QString& displayName)
     searchCurrentDeviceChanged(modelKey);
     m_canvas->stopAudioPlay(QString());
 
-    sceneInitProfileWidgetDisplay(modelKey);
+    m_sceneWidget->initProfileWidgetDisplay(modelKey);
     if (m_setting) {
         m_setting->initEditProfileWidget(modelKey);
     }
@@ -278,7 +280,9 @@ void Vantor::onSystemWillPowerOn()
     qInfo() << "电脑从休眠状态被唤醒";
     PendingServices::setPluginServerSleeping(false);
     PendingServices::sendSystemDidWakeUp();
-    PendingServices::reloadJSPlugins();
+    if (VTPluginManager* plugins = VTPluginManager::instance()) {
+        plugins->reloadJSPlugins(true);
+    }
     // Waking ends the sleep, and keypads that stayed attached through it do not arrive again: without reconnecting
     // them here they would stay closed until the next screen unlock.
     m_computerSleeping = false;

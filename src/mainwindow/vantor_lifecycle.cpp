@@ -15,8 +15,12 @@
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
 #include "platform/device/vtdevice.h"
+#include "platform/monitor/monitorapplicationstool.h"
+#include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "platform/singleapplication/singleapplication.h"
+#include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 #include "settings/vtuploaddialog.h"
 
@@ -55,7 +59,7 @@ void Vantor::closeEvent(QCloseEvent* event)
     for (const QString& modelKey : modelKeys) {
         trySwitchingToDefaultScene(modelKey);
     }
-    PendingServices::updateAppVisibleState(false);
+    MonitorDisplayFrontApplicationTool::instance()->updateAppVisibleState(false);
 }
 
 void Vantor::trySwitchingToDefaultScene(const QString& modelKey)
@@ -68,7 +72,7 @@ void Vantor::trySwitchingToDefaultScene(const QString& modelKey)
         // The one model without default scenes is recognised by the model being switched: testing the current
         // device instead would keep every other model off its default scene while that model is current.
         if (modelKey != QLatin1String("Vantor[L717]")) {
-            sceneSwitchToDefaultProfile(modelKey);
+            m_sceneWidget->onSwitchToDefaultProfile(modelKey);
         }
         return;
     }
@@ -237,7 +241,7 @@ void Vantor::onResetApplicationData()
 
 void Vantor::quitEventLoop()
 {
-    PendingServices::releasePluginManager();
+    VTPluginManager::release();
     QCoreApplication::exit(0);
 }
 
@@ -268,7 +272,9 @@ Vantor::~Vantor()
     notificationCenterRemoveObserver();
     deregisterSystemPowerNotifications();
     notificationIOServiceRemoveMatching();
-    PendingServices::releaseMonitors();
+    MonitorApplicationsTool::release();
+    MonitorDisplayFrontApplicationTool::release();
+    PendingServices::releasePluginProcessMonitor();
 
     m_uploadDialog->setSoftwareRelease(true);
     delete m_uploadDialog;
@@ -280,6 +286,8 @@ Vantor::~Vantor()
     delete m_setting;
     m_setting = nullptr;
 
+    VTPluginManager::release();
+    VTProfileManager::release();
     PendingServices::releaseServices();
 
     m_canvas->closeAllDeviceConnected();

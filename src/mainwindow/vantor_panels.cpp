@@ -1,53 +1,9 @@
-// The main window's calls into the scene panel, the catalogue, the search widget and the property inspector. The
-// first three are plain panels until their classes are built, so these calls do nothing yet.
+// The main window's calls into the catalogue, the search widget and the property inspector. The first two are plain
+// panels until their classes are built, so their calls do nothing yet.
 
 #include "mainwindow/vantor.h"
 
-void Vantor::sceneSwitchToDefaultProfile(const QString& modelKey)
-{
-    Q_UNUSED(modelKey)
-}
-
-void Vantor::sceneSwitchProfile(const QString& modelKey, const QString& profileID)
-{
-    Q_UNUSED(modelKey)
-    Q_UNUSED(profileID)
-}
-
-void Vantor::sceneUpdateDisplayDeviceList(const QString& displayName)
-{
-    Q_UNUSED(displayName)
-}
-
-void Vantor::sceneSetCurrentDisplayDevice(const QString& displayName)
-{
-    Q_UNUSED(displayName)
-}
-
-void Vantor::sceneInitProfileWidgetDisplay(const QString& modelKey)
-{
-    Q_UNUSED(modelKey)
-}
-
-void Vantor::sceneAddProfile(const ProfileInformation& information)
-{
-    Q_UNUSED(information)
-}
-
-void Vantor::sceneProfileAppIdentifierChanged(const ProfileInformation& information)
-{
-    Q_UNUSED(information)
-}
-
-void Vantor::sceneRenameProfile(const ProfileInformation& information)
-{
-    Q_UNUSED(information)
-}
-
-void Vantor::sceneDeleteProfile(const ProfileInformation& information)
-{
-    Q_UNUSED(information)
-}
+#include "inspector/vtpropertyinspectorwidget.h"
 
 void Vantor::treeNormalSetup() { }
 
@@ -84,11 +40,21 @@ void Vantor::searchCurrentDeviceChanged(const QString& modelKey)
     Q_UNUSED(modelKey)
 }
 
-void Vantor::inspectorShowSelectActionTipsWidget() { }
+void Vantor::inspectorShowSelectActionTipsWidget()
+{
+    m_propertyInspector->showSelectActionTipsWidget();
+}
 
-void Vantor::inspectorClosePluginInstallerWindows() { }
+void Vantor::inspectorClosePluginInstallerWindows()
+{
+    m_propertyInspector->closePluginInstallerWindows();
+}
 
 void Vantor::inspectorShowMultiActionConfigWidget(bool shown)
 {
-    Q_UNUSED(shown)
+    if (shown) {
+        m_propertyInspector->onShowMultiActionConfigWidget();
+    } else {
+        m_propertyInspector->onHideMultiActionConfigWidget();
+    }
 }

@@ -13,20 +13,15 @@
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
 #include "platform/device/vtdevice.h"
+#include "platform/pathcomponent.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QDir>
 
 namespace {
-
-// A pack name from the store becomes a path inside the icons folder: it must be one plain path component.
-bool isPlainName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
 
 void showAndRaise(QWidget* window)
 {
@@ -77,7 +72,7 @@ void Vantor::uninstallIconPack(const QString& packName, const QString& iconsFold
         return;
     }
     // Both texts come from the store page: the deletion stays inside the user's icons folder.
-    if (!isPlainName(packName)
+    if (!PathComponent::isPlain(packName)
         || QDir(iconsFolder).canonicalPath() != QDir(Utilities::getVantorIconsPath()).canonicalPath()) {
         qWarning() << "an icon pack outside the icons folder is not deleted:" << iconsFolder << packName;
         return;
@@ -158,7 +153,7 @@ void Vantor::onCreateProfile()
     const ProfileData data = VTProfileManager::instance()->createProfile(Utilities::getCurrentDevice(), QString());
     const ProfileInformation information(data.folderName, data.folderPath, data.deviceUUID, data.name, QString());
     onProfileChanged(information, true);
-    sceneAddProfile(information);
+    m_sceneWidget->onAddProfile(information);
     if (m_setting) {
         m_setting->updateProfileEditWidgetDisplay(information, false);
     }
@@ -166,18 +161,18 @@ void Vantor::onCreateProfile()
 
 void Vantor::onProfileAppIdentifierChanged(const ProfileInformation& information)
 {
-    sceneProfileAppIdentifierChanged(information);
+    m_sceneWidget->onProfileAppIdentifierChanged(information);
 }
 
 void Vantor::onRenameProfile(const ProfileInformation& information)
 {
-    sceneRenameProfile(information);
+    m_sceneWidget->onRenameProfile(information);
     VTProfileManager::instance()->renameManifestProfileName(information);
 }
 
 void Vantor::onRemoveProfile(const ProfileInformation& information)
 {
-    sceneDeleteProfile(information);
+    m_sceneWidget->onDeleteProfile(information);
     VTProfileManager::instance()->removeManifestProfileName(information);
     VTProfileManager::instance()->deleteProfile(information.profileID);
 }
@@ -231,8 +226,29 @@ void Vantor::showIconLibraryWindow()
 
 void Vantor::onConnectActionCanvasLabelSignal(QList<VTActionCanvasLabel*> labels)
 {
-    // The tiles' inspector signals reach the property inspector once it has its pages.
+    VTPropertyInspectorWidget* inspector = m_propertyInspector;
     for (VTActionCanvasLabel* tile : labels) {
+        connect(tile, &VTActionCanvasLabel::sigKeyDownForPrivatePluginAction, inspector,
+            &VTPropertyInspectorWidget::sigKeyDownForPrivatePluginAction);
+        connect(tile, &VTActionCanvasLabel::sigKeyUpForPrivatePluginAction, inspector,
+            &VTPropertyInspectorWidget::sigKeyUpForPrivatePluginAction);
+        connect(tile, &VTActionCanvasLabel::sigWillAppearForPrivatePluginAction, inspector,
+            &VTPropertyInspectorWidget::sigWillAppearForPrivatePluginAction);
+        connect(tile, &VTActionCanvasLabel::sigWillDisappearForPrivatePluginAction, inspector,
+            &VTPropertyInspectorWidget::sigWillDisappearForPrivatePluginAction);
+        connect(tile, &VTActionCanvasLabel::sigShowSelectActionTipsWidget, inspector,
+            &VTPropertyInspectorWidget::showSelectActionTipsWidget);
+        connect(tile, &VTActionCanvasLabel::sigShowAddActionTipsWidget, inspector,
+            &VTPropertyInspectorWidget::showAddActionTipsWidget);
+        connect(tile, &VTActionCanvasLabel::sigShowActionPropertyInspectorWidget, inspector,
+            &VTPropertyInspectorWidget::showActionPropertyInspectorWidget);
+        connect(tile, &VTActionCanvasLabel::tryToUpdateChoosingLabelPixmap, inspector,
+            &VTPropertyInspectorWidget::updatePropertyInspectorActionCanvasLabelPixmap);
+        connect(tile, &VTActionCanvasLabel::sigSendYouTubeChatMessage, inspector,
+            &VTPropertyInspectorWidget::sendYouTubeChatMessage);
+        connect(tile, &VTActionCanvasLabel::sigGetYouTubeViewersCounts, inspector,
+            &VTPropertyInspectorWidget::getYouTubeViewersCounts);
+        // The inspector's viewer counts reach the tile once it can show them.
         connect(tile, &VTActionCanvasLabel::doubleClickedMultiAction, this, &Vantor::showMultiActionConfigWidget);
         connect(tile, &VTActionCanvasLabel::doubleClickedKnobOperatingGroupAction, this,
             &Vantor::showKnobOperatingGroupActionConfigWidget);

@@ -7,6 +7,7 @@
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/vtcoreconfiguration.h"
+#include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "mainwindow/pendingservices.h"
 #include "mainwindow/vantorsubwindowfactory.h"
@@ -18,6 +19,7 @@
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 #include "settings/vtuploaddialog.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -68,7 +70,8 @@ void Vantor::initWidget()
     // #21, the helper WebSocket server's user token to the toolbar, arrives with that server.
     applyToolbarEdition();
 
-    m_sceneWidget = new QWidget(this);
+    m_sceneWidget = new VTDeviceProfileManageWidget(this);
+    connectScenePanel();
 
     m_multiActionConfigWidget = m_factory->createMultiActionConfigWidget(this);
     m_multiActionConfigWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -143,9 +146,23 @@ void Vantor::connectStoreWindow()
     connect(m_store, &VTStore::sigUninstallIconPack, this, &Vantor::uninstallIconPack);
 }
 
+void Vantor::connectScenePanel()
+{
+    connect(m_setting, &VTSetting::sigProfileItemPositionChanged, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onAdjustProfileDisplaySequence);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigCreateProfile, this, &Vantor::onCreateProfile);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigRemoveProfile, this,
+        [this](
+            const ProfileInformation& information) { m_setting->updateProfileEditWidgetDisplay(information, true); });
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigSelectProfile, this, &Vantor::onSelectProfile);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigOpenEditProfileWidget, m_setting,
+        &VTSetting::openEditProfileWidget);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigUsbDeviceChanged, this, &Vantor::onUsbDeviceChanged);
+}
+
 void Vantor::connectCanvas()
 {
-    // #29, the scene panel's save-to-device button, arrives with the scene panel and the settings upload.
+    // #29, the scene panel's save-to-device button, reaches the canvas once it stores settings in the device.
     connect(m_canvas, &VTActionCanvasWidget::sigDeviceDisconnectNotification, this,
         &Vantor::onDeviceDisconnectNotification);
     connect(m_canvas, &VTActionCanvasWidget::sigDeviceDisconnected, this, &Vantor::onDeviceDisconnected);
@@ -165,19 +182,38 @@ void Vantor::connectCanvas()
         m_uploadDialog->updateUploadProgress(0);
         m_uploadDialog->show();
     });
-    // #54 to #57 go to the scene panel (connectPanels); #58 arrives with the canvas's brightness display.
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchProfile);
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchToDefaultProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchToDefaultProfile);
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchToPreviousProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchToPreviousProfile);
+    connect(m_canvas, &VTActionCanvasWidget::sigSwitchToNextProfile, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onSwitchToNextProfile);
+    // #58 arrives with the canvas's brightness display.
 }
 
 void Vantor::connectPropertyInspector()
 {
-    // #59 to #62 and #65, #66 arrive with the property inspector's multi-action mode and key image well.
-    // #63 and #64: the inspector's settings and state edits of built-in pages reach the canvas once it takes them.
+    m_propertyInspector->setVTDeviceProfileManageWidget(m_sceneWidget);
+    connect(m_multiActionConfigWidget, &VTMultiActionConfigWidget::sigShowMultiActionDelaysConfigWidget,
+        m_propertyInspector, &VTPropertyInspectorWidget::onShowMultiActionDelaysConfigWidget);
+    connect(m_multiActionConfigWidget, &VTMultiActionConfigWidget::sigHideMultiActionDelaysConfigWidget,
+        m_propertyInspector, &VTPropertyInspectorWidget::onHideMultiActionDelaysConfigWidget);
+    connect(m_multiActionConfigWidget, &VTMultiActionConfigWidget::sigMultiActionCurrentItemChanged,
+        m_propertyInspector, &VTPropertyInspectorWidget::onMultiActionCurrentItemChanged);
+    connect(m_propertyInspector, &VTPropertyInspectorWidget::sigMultiActionItemTitleChanged, m_multiActionConfigWidget,
+        &VTMultiActionConfigWidget::setMultiActionTitle);
+    // #63 and #64, the built-in pages' settings and state edits, reach the canvas once it takes them.
+    VTActionPropertyInspectorLabel* imageWell = m_propertyInspector->getActionPropertyInspectorLabel();
+    connect(imageWell, &VTActionPropertyInspectorLabel::sigShowVantorIconLibrary, this, &Vantor::showIconLibraryWindow);
+    connect(imageWell, &VTActionPropertyInspectorLabel::sigScreenshotCompleted, this, &Vantor::showVantor);
 }
 
 void Vantor::connectPanels()
 {
-    // The scene panel (#22 to #27, #29, #54 to #57), the catalogue (#67 to #71, #75 to #77) and the search widget
-    // (#72 to #74) are wired here once their classes are built.
+    // The catalogue (#67 to #71, #75 to #77) and the search widget (#72 to #74) are wired here once their classes
+    // are built.
 }
 
 void Vantor::applyToolbarEdition()

@@ -1,5 +1,9 @@
 #include "plugins/pluginhostservices.h"
 
+#include "platform/monitor/monitorapplicationstool.h"
+#include "platform/monitor/utilitiesmac.h"
+#include "platform/system/vtwebsocketserver.h"
+
 namespace {
 
 PluginHostServices* g_installed = nullptr;
@@ -8,30 +12,31 @@ PluginHostServices* g_installed = nullptr;
 
 bool PluginHostServices::applicationIsLaunched(const QString& application)
 {
-    Q_UNUSED(application)
-    return false;
+    return UtilitiesMac::applicationIsLaunched(application);
 }
 
 void PluginHostServices::addMonitorApplication(
     const QString& identifier, const QList<MonitoredApplication>& applications)
 {
-    Q_UNUSED(identifier)
-    Q_UNUSED(applications)
+    QList<ApplicationToMonitor> watched;
+    for (const MonitoredApplication& application : applications)
+        watched.append({application.application, application.isLaunched});
+    MonitorApplicationsTool::instance(nullptr)->addMonitorApplication(identifier, watched);
 }
 
 void PluginHostServices::removeMonitorApplication(const QString& identifier)
 {
-    Q_UNUSED(identifier)
+    MonitorApplicationsTool::instance(nullptr)->removeMonitorApplication(identifier);
 }
 
 void PluginHostServices::getScreenCapture(QWebSocket* socket)
 {
-    Q_UNUSED(socket)
+    VTWebsocketServer::instance()->getScreenCapture(socket);
 }
 
 void PluginHostServices::getSystemAudioVolume(QWebSocket* socket)
 {
-    Q_UNUSED(socket)
+    VTWebsocketServer::instance()->getSystemAudioVolume(socket);
 }
 
 PluginHostServices* PluginHostServices::instance()

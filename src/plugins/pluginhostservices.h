@@ -6,9 +6,9 @@
 class QWebSocket;
 
 // What the plugin host needs from the system layer: whether an application runs, the watch over the applications a
-// plugin monitors, and the screenshot and audio-volume requests plugins may send. The default services belong to a
-// system without these facilities: no application counts as running, nothing is watched and no request is answered.
-// The system layer (or a test) installs its own with setInstance.
+// plugin monitors, and the screenshot and audio-volume requests plugins may send. The default services hand these to
+// the system layer (UtilitiesMac, MonitorApplicationsTool, VTWebsocketServer); a test installs its own with
+// setInstance.
 class PluginHostServices
 {
 public:

@@ -1,71 +1,560 @@
 #include "plugins/vtpluginserver.h"
 
-#include "appcore/callrecorder.h"
+#include "appcore/utilities.h"
+#include "plugins/pluginhostservices.h"
+#include "plugins/vtpluginmanager.h"
 
-VTPluginServer::VTPluginServer(QObject* parent)
-    : QObject(parent)
-{ }
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QTcpServer>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+
+namespace {
+
+const QString kServerName = QStringLiteral("VTPluginServer");
+
+// Events a peer may send that the application has no use for.
+const QStringList& ignoredEvents()
+{
+    static const QStringList events {QStringLiteral("keyDown"), QStringLiteral("keyUp"), QStringLiteral("willAppear"),
+        QStringLiteral("willDisappear"), QStringLiteral("deviceDidConnect"), QStringLiteral("deviceDidDisconnect"),
+        QStringLiteral("applicationDidLaunch"), QStringLiteral("applicationDidTerminate"),
+        QStringLiteral("systemDidWakeUp"), QStringLiteral("titleParametersDidChange"),
+        QStringLiteral("didReceiveSettings"), QStringLiteral("didReceiveGlobalSettings"),
+        QStringLiteral("propertyInspectorDidAppear"), QStringLiteral("propertyInspectorDidDisappear"),
+        QStringLiteral("dialDown"), QStringLiteral("dialUp"), QStringLiteral("dialRotate"), QStringLiteral("touchTap"),
+        QStringLiteral("setFeedback")};
+    return events;
+}
+
+// The "device" member for a model key: the id of its device information object, else the key itself.
+QString deviceField(const QString& modelKey)
+{
+    const QString id = Utilities::getDeviceInfo(modelKey).value(QLatin1String("id")).toString();
+    return id.isEmpty() ? modelKey : id;
+}
+
+QJsonObject coordinates(int column, int row)
+{
+    return QJsonObject {{QStringLiteral("column"), column}, {QStringLiteral("row"), row}};
+}
+
+// The payload of the appear, disappear and settings events.
+QJsonObject appearancePayload(const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+{
+    return QJsonObject {{QStringLiteral("coordinates"), coordinates(column, row)},
+        {QStringLiteral("isInMultiAction"), isInMultiAction}, {QStringLiteral("settings"), settings},
+        {QStringLiteral("state"), state}};
+}
+
+QJsonObject dialPayload(const QString& controller, const QJsonObject& settings, int column, int row)
+{
+    return QJsonObject {{QStringLiteral("controller"), controller},
+        {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("settings"), settings}};
+}
+
+QString fontStyle(bool italic, bool bold)
+{
+    if (italic && bold)
+        return QStringLiteral("Bold Italic");
+    if (italic)
+        return QStringLiteral("Italic");
+    if (bold)
+        return QStringLiteral("Bold");
+    return QStringLiteral("Regular");
+}
+
+// Web pages from a server must not reach the plugin protocol; plugins send no Origin, and pages loaded from plugin
+// folders send "file://" or "null".
+bool isWebPageOrigin(const QString& origin)
+{
+    const QString scheme = QUrl(origin).scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+} // namespace
+
+VTPluginServer* VTPluginServer::instancePointer = nullptr;
 
 VTPluginServer* VTPluginServer::instance()
 {
-    static VTPluginServer* server = new VTPluginServer;
-    return server;
+    if (!instancePointer)
+        instancePointer = new VTPluginServer(nullptr, kDefaultPort);
+    return instancePointer;
+}
+
+void VTPluginServer::release()
+{
+    delete std::exchange(instancePointer, nullptr);
+}
+
+VTPluginServer::VTPluginServer(QObject* parent, unsigned short port)
+    : QObject(parent)
+    , serverPort(port)
+{
+    startListen(port);
+}
+
+VTPluginServer::~VTPluginServer()
+{
+    isReleasing = true;
+    closeListeners();
+    if (instancePointer == this)
+        instancePointer = nullptr;
+}
+
+void VTPluginServer::closeListeners()
+{
+    for (QWebSocketServer** listener : {&webSocketServer, &webSocketServerV6}) {
+        if (!*listener)
+            continue;
+        QObject::disconnect(*listener, nullptr, nullptr, nullptr);
+        (*listener)->close();
+        (*listener)->deleteLater();
+        *listener = nullptr;
+    }
+}
+
+bool VTPluginServer::listenLoopback(unsigned short port, QString* error)
+{
+    const auto makeListener = [this]() {
+        auto* listener = new QWebSocketServer(kServerName, QWebSocketServer::NonSecureMode);
+        connect(
+            listener, &QWebSocketServer::originAuthenticationRequired, this,
+            [](QWebSocketCorsAuthenticator* authenticator) {
+                if (isWebPageOrigin(authenticator->origin())) {
+                    qWarning() << "Refused a plugin connection from the web page" << authenticator->origin();
+                    authenticator->setAllowed(false);
+                }
+            },
+            Qt::DirectConnection);
+        connect(listener, &QWebSocketServer::newConnection, this, &VTPluginServer::handleNewConnection);
+        return listener;
+    };
+    webSocketServer = makeListener();
+    if (!webSocketServer->listen(QHostAddress::LocalHost, port)) {
+        *error = webSocketServer->errorString();
+        closeListeners();
+        return false;
+    }
+    const unsigned short bound = webSocketServer->serverPort();
+    webSocketServerV6 = makeListener();
+    if (!webSocketServerV6->listen(QHostAddress::LocalHostIPv6, bound)) {
+        // A machine without IPv6 loopback is served on 127.0.0.1 alone; a port taken there is a failed attempt.
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHostIPv6, 0)) {
+            *error = webSocketServerV6->errorString();
+            closeListeners();
+            return false;
+        }
+        QObject::disconnect(webSocketServerV6, nullptr, nullptr, nullptr);
+        webSocketServerV6->deleteLater();
+        webSocketServerV6 = nullptr;
+    }
+    serverPort = bound;
+    return true;
+}
+
+bool VTPluginServer::startListen(unsigned short port)
+{
+    if (isReleasing)
+        return false;
+    if (isListening())
+        return true;
+    QString error;
+    if (listenLoopback(port, &error)) {
+        emit sigServerListening(serverPort);
+        return true;
+    }
+    qCritical() << "Faild to listen plugin websocket server with port" << port << "because of" << error;
+    unsigned short next = port;
+    while (next == port)
+        next = static_cast<unsigned short>(Utilities::getsARandomServerPort());
+    serverPort = next;
+    QTimer::singleShot(500, this, [this] { startListen(serverPort); });
+    return false;
 }
 
 unsigned short VTPluginServer::getServerPort() const
 {
-    return 18618;
+    return isListening() ? serverPort : 0;
+}
+
+bool VTPluginServer::isListening() const
+{
+    return webSocketServer && webSocketServer->isListening();
+}
+
+void VTPluginServer::setIsSleeping(bool sleeping)
+{
+    isSleeping = sleeping;
+}
+
+bool VTPluginServer::getIsSleeping() const
+{
+    return isSleeping;
 }
 
 void VTPluginServer::removeWebsocketDisconnection(QWebSocket* socket)
 {
-    Q_UNUSED(socket)
+    websocketDisconnections.removeAll(socket);
 }
 
-void VTPluginServer::deviceDidConnect(const QString& modelKey, const QString& displayName)
+PluginCode VTPluginServer::currentSender() const
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::deviceDidConnect"), {modelKey, displayName});
+    if (!handlingSocket || VTPluginManager::isInstancePointerRelease())
+        return {};
+    return VTPluginManager::instance()->getPluginCode(handlingSocket);
 }
 
-void VTPluginServer::deviceDidConnect(int vendorId, int productId, const QString& serialNumber)
+void VTPluginServer::handleNewConnection()
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::deviceDidConnect"), {vendorId, productId, serialNumber});
+    auto* listener = qobject_cast<QWebSocketServer*>(sender());
+    if (!listener)
+        return;
+    while (listener->hasPendingConnections()) {
+        QWebSocket* socket = listener->nextPendingConnection();
+        // The registry keeps the socket beyond the listener's life; the server disposes of it.
+        socket->setParent(nullptr);
+        websocketDisconnections.removeAll(socket);
+        connect(this, &QObject::destroyed, socket, &QObject::deleteLater);
+        connect(socket, &QWebSocket::disconnected, this, &VTPluginServer::onSocketDisconnected);
+        connect(socket, &QWebSocket::textMessageReceived, this, &VTPluginServer::onMessageReceived);
+        // A connection that ends without the closing handshake counts as abnormal (1006).
+        connect(socket, &QWebSocket::aboutToClose, this, [this, socket] { closingSockets.insert(socket); });
+    }
 }
 
-void VTPluginServer::deviceDidConnect(const QString& identifier, const QString& modelKey, const QString& displayName)
+void VTPluginServer::onMessageReceived(const QString& message)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::deviceDidConnect"), {identifier, modelKey, displayName});
+    auto* socket = qobject_cast<QWebSocket*>(sender());
+    if (!socket)
+        return;
+    QScopedValueRollback<QWebSocket*> handling(handlingSocket, socket);
+    try {
+        handleMessage(socket, message);
+    } catch (...) {
+        // A message whose handling fails is dropped; what it already did stays done.
+    }
 }
 
-void VTPluginServer::deviceDidConnect(
-    const QString& identifier, int vendorId, int productId, const QString& serialNumber)
+void VTPluginServer::refuse(QWebSocket* socket, const QString& reason)
 {
-    CallRecorder::record(
-        QStringLiteral("VTPluginServer::deviceDidConnect"), {identifier, vendorId, productId, serialNumber});
+    qWarning().noquote() << "Closed a plugin connection:" << reason;
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
 }
 
-void VTPluginServer::deviceDidDisconnect(const QString& modelKey)
+void VTPluginServer::handleMessage(QWebSocket* socket, const QString& message)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::deviceDidDisconnect"), {modelKey});
+    const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
+    const QString event = object.value(QLatin1String("event")).toString();
+    if (event == QLatin1String("registerPlugin") || event == QLatin1String("registerPropertyInspector")) {
+        handleRegistration(socket, object.value(QLatin1String("uuid")).toString(),
+            event == QLatin1String("registerPropertyInspector"));
+        return;
+    }
+    if (!registeredSockets.contains(socket)) {
+        refuse(socket, QStringLiteral("a message before registration"));
+        return;
+    }
+    const QString action = object.value(QLatin1String("action")).toString();
+    const QString context = object.value(QLatin1String("context")).toString();
+    const QString device = object.value(QLatin1String("device")).toString();
+    const QJsonObject payload = object.value(QLatin1String("payload")).toObject();
+
+    if (event == QLatin1String("setTitle")) {
+        emit sigSetTitle(context, payload.value(QLatin1String("title")).toString(),
+            payload.value(QLatin1String("target")).toInt(0), payload.value(QLatin1String("state")).toInt(-1));
+    } else if (event == QLatin1String("setImage")) {
+        emit sigSetImage(context, payload.value(QLatin1String("image")).toString(),
+            payload.value(QLatin1String("target")).toInt(0), payload.value(QLatin1String("state")).toInt(-1));
+    } else if (event == QLatin1String("showAlert")) {
+        emit sigShowAlert(context);
+    } else if (event == QLatin1String("showOk")) {
+        emit sigShowOk(context);
+    } else if (event == QLatin1String("getSettings")) {
+        emit sigGetSettings(context);
+    } else if (event == QLatin1String("setSettings")) {
+        emit sigSetSettings(context, payload);
+    } else if (event == QLatin1String("getGlobalSettings")) {
+        emit sigGetGlobalSettings(context);
+    } else if (event == QLatin1String("setGlobalSettings")) {
+        emit sigSetGlobalSettings(context, payload);
+    } else if (event == QLatin1String("setState")) {
+        emit sigSetState(context, payload.value(QLatin1String("state")).toInt(0));
+    } else if (event == QLatin1String("switchToProfile")) {
+        emit sigSwitchToProfile(context, action, device, payload.value(QLatin1String("profile")).toString());
+    } else if (event == QLatin1String("sendToPropertyInspector")) {
+        emit sigSendToPropertyInspector(context, message, action);
+    } else if (event == QLatin1String("sendToPlugin")) {
+        emit sigSendToPlugin(context, message, action, payload);
+    } else if (event == QLatin1String("sendToDevice")) {
+        emit sigSendToDevice(context, action, payload);
+    } else if (event == QLatin1String("openUrl")) {
+        Utilities::openWebUrl(payload.value(QLatin1String("url")).toString());
+    } else if (event == QLatin1String("logMessage") || event == QLatin1String("setText")) {
+        emit sigPrintLog(payload.value(QLatin1String("message")).toString());
+    } else if (event == QLatin1String("getScreenshot")) {
+        if (!isSleeping)
+            PluginHostServices::instance()->getScreenCapture(socket);
+    } else if (event == QLatin1String("getSystemAudioVolume")) {
+        if (!isSleeping)
+            PluginHostServices::instance()->getSystemAudioVolume(socket);
+    } else if (event == QLatin1String("getDetectedSensorsData")) {
+        emit sigGetDetectedSensorsData(message);
+    } else if (!ignoredEvents().contains(event)) {
+        qDebug() << "A plugin sent an event the application does not know:" << event;
+    }
 }
 
-void VTPluginServer::deviceDidDisconnect(int vendorId, int productId, const QString& serialNumber)
+void VTPluginServer::handleRegistration(QWebSocket* socket, const QString& identifier, bool isPropertyInspector)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::deviceDidDisconnect"), {vendorId, productId, serialNumber});
+    if (VTPluginManager::isInstancePointerRelease())
+        return;
+    VTPluginManager* manager = VTPluginManager::instance();
+    const PluginCode existing = manager->getPluginCode(identifier);
+    QString refusal;
+    if (identifier.isEmpty())
+        refusal = QStringLiteral("a registration without identifier");
+    else if (registeredSockets.contains(socket) && registeredSockets.value(socket) != identifier)
+        refusal = QStringLiteral("the connection is registered under another identifier");
+    else if (isPropertyInspector ? !manager->isIssuedPropertyInspectorUUID(identifier)
+                                 : existing.uuid != identifier || existing.isPropertyInspector)
+        refusal = QStringLiteral("the application did not issue the identifier %1").arg(identifier);
+    else if (existing.webSocket && existing.webSocket != socket
+        && !websocketDisconnections.contains(existing.webSocket))
+        refusal = QStringLiteral("the identifier %1 is registered on another connection").arg(identifier);
+    if (!refusal.isEmpty()) {
+        refuse(socket, refusal);
+        return;
+    }
+
+    manager->setPluginWebSocket(identifier, socket);
+    registeredSockets.insert(socket, identifier);
+    PluginCode pluginCode = manager->getPluginCode(identifier);
+    if (pluginCode.isWakeUpPending)
+        systemDidWakeUp(identifier);
+
+    if (isPropertyInspector) {
+        pluginCode.uuid = identifier;
+        pluginCode.isPropertyInspector = true;
+        qInfo() << "onMessageReceived"
+                << QStringLiteral("Property inspector %1 %2 is now connected").arg(identifier, pluginCode.folderName);
+        emit sigRegisterPropertyInspector(identifier);
+    } else {
+        pluginCode.isPropertyInspector = false;
+        qInfo() << "onMessageReceived"
+                << QStringLiteral("Plugin %1 %2 is now connected").arg(identifier, pluginCode.folderName);
+        QList<PluginHostServices::MonitoredApplication> applications;
+        if (!pluginCode.folderName.isEmpty()) {
+            const QJsonArray monitored = manager->getThirdPartyPluginData(pluginCode.folderName)
+                                             .value(QLatin1String("ApplicationsToMonitor"))
+                                             .toObject()
+                                             .value(QLatin1String("mac"))
+                                             .toArray();
+            for (const QJsonValue& value : monitored) {
+                const QString application = value.toString();
+                if (application.isEmpty())
+                    continue;
+                const bool launched = PluginHostServices::instance()->applicationIsLaunched(application);
+                if (launched)
+                    applicationDidLaunch(identifier, application);
+                applications.append({application, launched});
+            }
+        }
+        PluginHostServices::instance()->addMonitorApplication(identifier, applications);
+        emit sigRegisterPlugin(identifier);
+    }
+    manager->setPluginCode(identifier, pluginCode);
+}
+
+void VTPluginServer::onSocketDisconnected()
+{
+    auto* socket = qobject_cast<QWebSocket*>(sender());
+    if (socket)
+        handleDisconnection(socket);
+}
+
+void VTPluginServer::handleDisconnection(QWebSocket* socket)
+{
+    // A connection can drop while a sender holds the lock (a write on a broken socket); handle it once that is over.
+    if (!serverMutex.tryLock()) {
+        QTimer::singleShot(0, this, [this, socket] { handleDisconnection(socket); });
+        return;
+    }
+    const auto unlock = qScopeGuard([this] { serverMutex.unlock(); });
+    const QWebSocketProtocol::CloseCode closeCode
+        = closingSockets.remove(socket) ? socket->closeCode() : QWebSocketProtocol::CloseCodeAbnormalDisconnection;
+    if (closeCode != QWebSocketProtocol::CloseCodeNormal)
+        qCritical() << "onSocketDisconnected" << socket << int(closeCode) << socket->closeReason();
+    registeredSockets.remove(socket);
+    websocketDisconnections.append(socket);
+    if (VTPluginManager::isInstancePointerRelease()) {
+        socket->deleteLater();
+        return;
+    }
+    VTPluginManager* manager = VTPluginManager::instance();
+    const PluginCode pluginCode = manager->getPluginCode(socket);
+    if (pluginCode.uuid.isEmpty() && !pluginCode.isRegistered) {
+        // No entry holds the socket (it never registered, or its entry went already): nothing else refers to it.
+        websocketDisconnections.removeAll(socket);
+        socket->deleteLater();
+        return;
+    }
+    if (pluginCode.isPropertyInspector) {
+        qInfo() << "onSocketDisconnected"
+                << QStringLiteral("Property inspector %1 %2 is now disconnected")
+                       .arg(pluginCode.uuid, pluginCode.folderName);
+        const QString identifier = pluginCode.uuid;
+        QTimer::singleShot(0, this, [this, identifier] { emit sigPropertyInspectorDidDisappear(identifier); });
+    } else {
+        qInfo() << "onSocketDisconnected"
+                << QStringLiteral("Plugin %1 %2 is now disconnected").arg(pluginCode.uuid, pluginCode.folderName);
+    }
+    if (isSleeping) {
+        manager->updatePluginCodeSocket(socket, nullptr);
+        websocketDisconnections.removeAll(socket);
+        socket->deleteLater();
+    } else {
+        manager->removePluginCode(socket);
+    }
+}
+
+// ---- sending ----
+
+bool VTPluginServer::isServed(const PluginCode& pluginCode) const
+{
+    return pluginCode.webSocket && !websocketDisconnections.contains(pluginCode.webSocket);
+}
+
+void VTPluginServer::send(QWebSocket* socket, const QJsonObject& message)
+{
+    // QJsonObject keeps its members in key order, so the compact text lists them sorted at every level.
+    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+}
+
+PluginCode VTPluginServer::ownerOfAction(const QString& actionUUID)
+{
+    VTPluginManager* manager = VTPluginManager::instance();
+    const QString folder = manager->findPluginPathByUUID(actionUUID);
+    if (folder.isEmpty())
+        return {};
+    return manager->getPluginCode(QString(), folder);
+}
+
+void VTPluginServer::sendActionEvent(const QString& event, const QString& actionUUID, const QString& context,
+    const QString& device, const QJsonObject& payload)
+{
+    QMutexLocker locker(&serverMutex);
+    if (VTPluginManager::isInstancePointerRelease())
+        return;
+    const PluginCode pluginCode = ownerOfAction(actionUUID);
+    if (!isServed(pluginCode))
+        return;
+    send(pluginCode.webSocket,
+        QJsonObject {{QStringLiteral("action"), actionUUID}, {QStringLiteral("context"), context},
+            {QStringLiteral("device"), deviceField(device)}, {QStringLiteral("event"), event},
+            {QStringLiteral("payload"), payload}});
+}
+
+void VTPluginServer::sendAddressed(const QString& identifier, const QJsonObject& message)
+{
+    QMutexLocker locker(&serverMutex);
+    if (VTPluginManager::isInstancePointerRelease() || identifier.isEmpty())
+        return;
+    const PluginCode pluginCode = VTPluginManager::instance()->getPluginCode(identifier);
+    if (isServed(pluginCode))
+        send(pluginCode.webSocket, message);
+}
+
+void VTPluginServer::broadcastToPlugins(const QJsonObject& message)
+{
+    QMutexLocker locker(&serverMutex);
+    if (VTPluginManager::isInstancePointerRelease())
+        return;
+    const QHash<QString, PluginCode> snapshot = VTPluginManager::instance()->getAllPluginCode();
+    for (const PluginCode& pluginCode : snapshot) {
+        if (!pluginCode.isPropertyInspector && isServed(pluginCode))
+            send(pluginCode.webSocket, message);
+    }
+}
+
+void VTPluginServer::sendKeyEvent(const QString& event, const QString& actionUUID, const QString& context,
+    const QString& device, const QString& controller, const QJsonObject& settings, int column, int row, int state,
+    bool isInMultiAction)
+{
+    // 1 asks a plugin whose action cannot run inside multi-actions to follow the state the user chose.
+    const QJsonObject entry = VTPluginManager::isInstancePointerRelease()
+        ? QJsonObject()
+        : VTPluginManager::instance()->findActionDataFromPluginByUUID(actionUUID);
+    const QJsonValue supported = entry.value(QLatin1String("SupportedInMultiActions"));
+    const int userDesiredState
+        = entry.contains(QLatin1String("SupportedInMultiActions")) && !(supported.isBool() ? supported.toBool() : true)
+        ? 1
+        : 0;
+    sendActionEvent(event, actionUUID, context, device,
+        QJsonObject {{QStringLiteral("controller"), controller},
+            {QStringLiteral("coordinates"), coordinates(column, row)},
+            {QStringLiteral("isInMultiAction"), isInMultiAction}, {QStringLiteral("settings"), settings},
+            {QStringLiteral("state"), state}, {QStringLiteral("userDesiredState"), userDesiredState}});
+}
+
+void VTPluginServer::keyDown(const QString& actionUUID, const QString& context, const QString& device,
+    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+{
+    sendKeyEvent(QStringLiteral("keyDown"), actionUUID, context, device, controller, settings, column, row, state,
+        isInMultiAction);
+}
+
+void VTPluginServer::keyUp(const QString& actionUUID, const QString& context, const QString& device,
+    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+{
+    sendKeyEvent(QStringLiteral("keyUp"), actionUUID, context, device, controller, settings, column, row, state,
+        isInMultiAction);
+}
+
+void VTPluginServer::dialDown(const QString& actionUUID, const QString& context, const QString& device,
+    const QString& controller, const QJsonObject& settings, int column, int row)
+{
+    sendActionEvent(
+        QStringLiteral("dialDown"), actionUUID, context, device, dialPayload(controller, settings, column, row));
+}
+
+void VTPluginServer::dialUp(const QString& actionUUID, const QString& context, const QString& device,
+    const QString& controller, const QJsonObject& settings, int column, int row)
+{
+    sendActionEvent(
+        QStringLiteral("dialUp"), actionUUID, context, device, dialPayload(controller, settings, column, row));
+}
+
+void VTPluginServer::dialRotate(const QString& actionUUID, const QString& context, const QString& device,
+    const QJsonObject& settings, int column, int row, int ticks, bool pressed)
+{
+    sendActionEvent(QStringLiteral("dialRotate"), actionUUID, context, device,
+        QJsonObject {{QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("pressed"), pressed},
+            {QStringLiteral("settings"), settings}, {QStringLiteral("ticks"), ticks}});
 }
 
 void VTPluginServer::willAppear(const QString& actionUUID, const QString& context, const QString& modelKey,
     const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::willAppear"),
-        {actionUUID, context, modelKey, settings, column, row, state, isInMultiAction});
+    sendActionEvent(QStringLiteral("willAppear"), actionUUID, context, modelKey,
+        appearancePayload(settings, column, row, state, isInMultiAction));
 }
 
 void VTPluginServer::willDisappear(const QString& actionUUID, const QString& context, const QString& modelKey,
     const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::willDisappear"),
-        {actionUUID, context, modelKey, settings, column, row, state, isInMultiAction});
+    sendActionEvent(QStringLiteral("willDisappear"), actionUUID, context, modelKey,
+        appearancePayload(settings, column, row, state, isInMultiAction));
 }
 
 void VTPluginServer::titleParametersDidChange(const QString& actionUUID, const QString& context,
@@ -73,83 +562,203 @@ void VTPluginServer::titleParametersDidChange(const QString& actionUUID, const Q
     const QString& fontFamily, int fontSize, bool italic, bool bold, bool underline, bool showTitle,
     const QString& titleAlignment, const QString& titleColor)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::titleParametersDidChange"),
-        {actionUUID, context, modelKey, settings, column, row, state, title, fontFamily, fontSize, italic, bold,
-            underline, showTitle, titleAlignment, titleColor});
+    const QJsonObject titleParameters {{QStringLiteral("fontFamily"), fontFamily},
+        {QStringLiteral("fontSize"), fontSize}, {QStringLiteral("fontStyle"), fontStyle(italic, bold)},
+        {QStringLiteral("fontUnderline"), underline}, {QStringLiteral("showTitle"), showTitle},
+        {QStringLiteral("titleAlignment"), titleAlignment}, {QStringLiteral("titleColor"), titleColor}};
+    sendActionEvent(QStringLiteral("titleParametersDidChange"), actionUUID, context, modelKey,
+        QJsonObject {{QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("settings"), settings},
+            {QStringLiteral("state"), state}, {QStringLiteral("title"), title},
+            {QStringLiteral("titleParameters"), titleParameters}});
 }
 
 void VTPluginServer::didReceiveSettings(const QString& targetIdentifier, const QString& actionUUID,
     const QString& context, const QString& modelKey, const QJsonObject& settings, int column, int row, int state,
     bool isInMultiAction)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::didReceiveSettings"),
-        {targetIdentifier, actionUUID, context, modelKey, settings, column, row, state, isInMultiAction});
+    const QJsonObject payload = appearancePayload(settings, column, row, state, isInMultiAction);
+    if (targetIdentifier.isEmpty()) {
+        sendActionEvent(QStringLiteral("didReceiveSettings"), actionUUID, context, modelKey, payload);
+        return;
+    }
+    sendAddressed(targetIdentifier,
+        QJsonObject {{QStringLiteral("action"), actionUUID}, {QStringLiteral("context"), context},
+            {QStringLiteral("device"), deviceField(modelKey)},
+            {QStringLiteral("event"), QStringLiteral("didReceiveSettings")}, {QStringLiteral("payload"), payload}});
 }
 
 void VTPluginServer::didReceiveGlobalSettings(const QString& identifier, const QJsonObject& settings)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::didReceiveGlobalSettings"), {identifier, settings});
+    sendAddressed(identifier,
+        QJsonObject {{QStringLiteral("event"), QStringLiteral("didReceiveGlobalSettings")},
+            {QStringLiteral("payload"), QJsonObject {{QStringLiteral("settings"), settings}}}});
+}
+
+// ---- device, application, wake and relay events ----
+
+QJsonObject VTPluginServer::deviceConnectMessage(
+    const QJsonObject& deviceInfo, const QString& fallbackDevice, const QString& displayName)
+{
+    QJsonObject info = deviceInfo;
+    const QString id = info.take(QLatin1String("id")).toString();
+    QJsonObject message {{QStringLiteral("event"), QStringLiteral("deviceDidConnect")}};
+    if (id.isEmpty()) {
+        message.insert(QStringLiteral("device"), fallbackDevice);
+        message.insert(QStringLiteral("deviceInfo"), displayName);
+    } else {
+        message.insert(QStringLiteral("device"), id);
+        message.insert(QStringLiteral("deviceInfo"), info);
+    }
+    return message;
+}
+
+void VTPluginServer::sendGlobalEvent(const QString& event, const QString& device, const QString& deviceInfo)
+{
+    QJsonObject message {{QStringLiteral("event"), event}};
+    if (event == QLatin1String("deviceDidConnect")) {
+        message.insert(QStringLiteral("device"), device);
+        message.insert(QStringLiteral("deviceInfo"), deviceInfo);
+    } else if (event == QLatin1String("deviceDidDisconnect")) {
+        message.insert(QStringLiteral("device"), device);
+    } else if (event != QLatin1String("systemDidWakeUp")) {
+        return;
+    }
+    QMutexLocker locker(&serverMutex);
+    if (VTPluginManager::isInstancePointerRelease())
+        return;
+    const QHash<QString, PluginCode> snapshot = VTPluginManager::instance()->getAllPluginCode();
+    for (const PluginCode& pluginCode : snapshot) {
+        if (isServed(pluginCode))
+            send(pluginCode.webSocket, message);
+    }
+}
+
+void VTPluginServer::deviceDidConnect(const QString& modelKey, const QString& displayName)
+{
+    broadcastToPlugins(deviceConnectMessage(Utilities::getDeviceInfo(modelKey), modelKey, displayName));
+}
+
+void VTPluginServer::deviceDidConnect(int vendorId, int productId, const QString& serialNumber)
+{
+    const QJsonObject info = Utilities::getDeviceInfo(vendorId, productId, serialNumber);
+    const QString name = info.value(QLatin1String("name")).toString();
+    broadcastToPlugins(deviceConnectMessage(info, name, name));
+}
+
+void VTPluginServer::deviceDidConnect(const QString& identifier, const QString& modelKey, const QString& displayName)
+{
+    sendAddressed(identifier, deviceConnectMessage(Utilities::getDeviceInfo(modelKey), modelKey, displayName));
+}
+
+void VTPluginServer::deviceDidConnect(
+    const QString& identifier, int vendorId, int productId, const QString& serialNumber)
+{
+    const QJsonObject info = Utilities::getDeviceInfo(vendorId, productId, serialNumber);
+    const QString name = info.value(QLatin1String("name")).toString();
+    sendAddressed(identifier, deviceConnectMessage(info, name, name));
+}
+
+void VTPluginServer::deviceDidDisconnect(const QString& modelKey)
+{
+    broadcastToPlugins(QJsonObject {{QStringLiteral("device"), deviceField(modelKey)},
+        {QStringLiteral("event"), QStringLiteral("deviceDidDisconnect")}});
+}
+
+void VTPluginServer::deviceDidDisconnect(int vendorId, int productId, const QString& serialNumber)
+{
+    const QJsonObject info = Utilities::getDeviceInfo(vendorId, productId, serialNumber);
+    QString device = info.value(QLatin1String("id")).toString();
+    if (device.isEmpty())
+        device = info.value(QLatin1String("name")).toString();
+    broadcastToPlugins(QJsonObject {
+        {QStringLiteral("device"), device}, {QStringLiteral("event"), QStringLiteral("deviceDidDisconnect")}});
+}
+
+void VTPluginServer::sendApplicationEvent(const QString& event, const QString& identifier, const QString& application)
+{
+    if (application.isEmpty())
+        return;
+    sendAddressed(identifier,
+        QJsonObject {{QStringLiteral("event"), event},
+            {QStringLiteral("payload"), QJsonObject {{QStringLiteral("application"), application}}}});
 }
 
 void VTPluginServer::applicationDidLaunch(const QString& identifier, const QString& application)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::applicationDidLaunch"), {identifier, application});
+    sendApplicationEvent(QStringLiteral("applicationDidLaunch"), identifier, application);
 }
 
-void VTPluginServer::keyDown(const QString& actionUUID, const QString& context, const QString& modelKey,
-    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+void VTPluginServer::applicationDidTerminate(const QString& identifier, const QString& application)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::keyDown"),
-        {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction});
+    sendApplicationEvent(QStringLiteral("applicationDidTerminate"), identifier, application);
 }
 
-void VTPluginServer::keyUp(const QString& actionUUID, const QString& context, const QString& modelKey,
-    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+void VTPluginServer::systemDidWakeUp(const QString& identifier)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::keyUp"),
-        {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction});
+    sendAddressed(identifier, QJsonObject {{QStringLiteral("event"), QStringLiteral("systemDidWakeUp")}});
 }
 
-void VTPluginServer::dialDown(const QString& actionUUID, const QString& context, const QString& modelKey,
-    const QString& controller, const QJsonObject& settings, int column, int row)
+void VTPluginServer::sendInspectorEvent(
+    const QString& event, const QString& actionUUID, const QString& context, const QString& modelKey)
 {
-    CallRecorder::record(
-        QStringLiteral("VTPluginServer::dialDown"), {actionUUID, context, modelKey, controller, settings, column, row});
-}
-
-void VTPluginServer::dialUp(const QString& actionUUID, const QString& context, const QString& modelKey,
-    const QString& controller, const QJsonObject& settings, int column, int row)
-{
-    CallRecorder::record(
-        QStringLiteral("VTPluginServer::dialUp"), {actionUUID, context, modelKey, controller, settings, column, row});
-}
-
-void VTPluginServer::dialRotate(const QString& actionUUID, const QString& context, const QString& modelKey,
-    const QJsonObject& settings, int column, int row, int ticks, bool pressed)
-{
-    CallRecorder::record(QStringLiteral("VTPluginServer::dialRotate"),
-        {actionUUID, context, modelKey, settings, column, row, ticks, pressed});
+    if (actionUUID.isEmpty() || context.isEmpty())
+        return;
+    QMutexLocker locker(&serverMutex);
+    if (VTPluginManager::isInstancePointerRelease())
+        return;
+    const PluginCode pluginCode = ownerOfAction(actionUUID);
+    if (isServed(pluginCode))
+        send(pluginCode.webSocket,
+            QJsonObject {{QStringLiteral("action"), actionUUID}, {QStringLiteral("context"), context},
+                {QStringLiteral("device"), deviceField(modelKey)}, {QStringLiteral("event"), event}});
 }
 
 void VTPluginServer::propertyInspectorDidAppear(
     const QString& actionUUID, const QString& context, const QString& modelKey)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::propertyInspectorDidAppear"), {actionUUID, context, modelKey});
+    sendInspectorEvent(QStringLiteral("propertyInspectorDidAppear"), actionUUID, context, modelKey);
 }
 
 void VTPluginServer::propertyInspectorDidDisappear(
     const QString& actionUUID, const QString& context, const QString& modelKey)
 {
-    CallRecorder::record(
-        QStringLiteral("VTPluginServer::propertyInspectorDidDisappear"), {actionUUID, context, modelKey});
+    sendInspectorEvent(QStringLiteral("propertyInspectorDidDisappear"), actionUUID, context, modelKey);
 }
 
 void VTPluginServer::sendToPlugin(const QString& actionUUID, const QString& context, const QString& message)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::sendToPlugin"), {actionUUID, context, message});
+    if (actionUUID.isEmpty() || context.isEmpty() || message.isEmpty())
+        return;
+    QMutexLocker locker(&serverMutex);
+    if (VTPluginManager::isInstancePointerRelease())
+        return;
+    const PluginCode pluginCode = ownerOfAction(actionUUID);
+    if (!isServed(pluginCode))
+        return;
+    QJsonObject relayed = QJsonDocument::fromJson(message.toUtf8()).object();
+    relayed.insert(QStringLiteral("context"), context);
+    send(pluginCode.webSocket, relayed);
 }
 
 void VTPluginServer::sendToPropertyInspector(const QString& identifier, const QString& context, const QString& message)
 {
-    CallRecorder::record(QStringLiteral("VTPluginServer::sendToPropertyInspector"), {identifier, context, message});
+    if (identifier.isEmpty() || context.isEmpty() || message.isEmpty())
+        return;
+    QJsonObject relayed = QJsonDocument::fromJson(message.toUtf8()).object();
+    relayed.insert(QStringLiteral("context"), context);
+    sendAddressed(identifier, relayed);
+}
+
+void VTPluginServer::onGetScreenCapture(QWebSocket* socket, const QString& reply)
+{
+    if (VTPluginManager::isInstancePointerRelease() || !socket || !registeredSockets.contains(socket))
+        return;
+    if (VTPluginManager::instance()->getPluginCode(socket).webSocket == socket
+        && !websocketDisconnections.contains(socket))
+        socket->sendTextMessage(reply);
+}
+
+void VTPluginServer::onGetSystemAudioVolume(QWebSocket* socket, const QString& reply)
+{
+    onGetScreenCapture(socket, reply);
 }

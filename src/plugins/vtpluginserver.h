@@ -1,30 +1,61 @@
 #pragma once
 
-// Stand-in until the plugin host is built: every event sender records its call through CallRecorder
-// (appcore/callrecorder.h) and sends nothing. The request signals are the real ones; nothing raises them yet, so
-// tests raise them themselves.
+#include "plugins/plugincode.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class QWebSocket;
+class QWebSocketServer;
 
+// The application's end of the plugin protocol: a WebSocket server on the loopback interface that plugins and
+// property-inspector pages connect to. A peer registers under the identifier the application issued to it; only
+// then are its messages acted on, each turned into one of the signals below. The senders write the application's
+// events to the peers, one compact JSON object with sorted keys per text frame.
+//
+// Every sender takes serverMutex for its whole run (then the registry's lock inside); nothing that runs while it is
+// held may call a sender.
 class VTPluginServer : public QObject
 {
     Q_OBJECT
 
 public:
-    static VTPluginServer* instance();
-    unsigned short getServerPort() const;
-    void removeWebsocketDisconnection(QWebSocket* socket);
+    static constexpr unsigned short kDefaultPort = 18618;
 
-    void deviceDidConnect(const QString& modelKey, const QString& displayName);
-    void deviceDidConnect(int vendorId, int productId, const QString& serialNumber);
-    void deviceDidConnect(const QString& identifier, const QString& modelKey, const QString& displayName);
-    void deviceDidConnect(const QString& identifier, int vendorId, int productId, const QString& serialNumber);
-    void deviceDidDisconnect(const QString& modelKey);
-    void deviceDidDisconnect(int vendorId, int productId, const QString& serialNumber);
+    static VTPluginServer* instance();
+    static void release();
+
+    VTPluginServer(QObject* parent, unsigned short port);
+    ~VTPluginServer() override;
+
+    bool startListen(unsigned short port);
+    // The port peers are to connect to; 0 while the server is not listening (after a failed attempt, until a retry
+    // on another port succeeds, which sigServerListening announces).
+    unsigned short getServerPort() const;
+    bool isListening() const;
+    void setIsSleeping(bool sleeping);
+    bool getIsSleeping() const;
+    void removeWebsocketDisconnection(QWebSocket* socket);
+    // The registry entry of the peer whose message is being handled; empty outside the handling of a message.
+    // The receivers of the request signals use it to act only on the sender's own keys.
+    PluginCode currentSender() const;
+
+    // ---- events for one placed action ----
+    void keyDown(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
+        const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+    void keyUp(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
+        const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+    void dialDown(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
+        const QJsonObject& settings, int column, int row);
+    void dialUp(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
+        const QJsonObject& settings, int column, int row);
+    void dialRotate(const QString& actionUUID, const QString& context, const QString& device,
+        const QJsonObject& settings, int column, int row, int ticks, bool pressed);
     void willAppear(const QString& actionUUID, const QString& context, const QString& modelKey,
         const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
     void willDisappear(const QString& actionUUID, const QString& context, const QString& modelKey,
@@ -36,21 +67,26 @@ public:
     void didReceiveSettings(const QString& targetIdentifier, const QString& actionUUID, const QString& context,
         const QString& modelKey, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
     void didReceiveGlobalSettings(const QString& identifier, const QJsonObject& settings);
+
+    // ---- device, application, wake and relay events ----
+    void sendGlobalEvent(const QString& event, const QString& device, const QString& deviceInfo);
+    void deviceDidConnect(const QString& modelKey, const QString& displayName);
+    void deviceDidConnect(int vendorId, int productId, const QString& serialNumber);
+    void deviceDidConnect(const QString& identifier, const QString& modelKey, const QString& displayName);
+    void deviceDidConnect(const QString& identifier, int vendorId, int productId, const QString& serialNumber);
+    void deviceDidDisconnect(const QString& modelKey);
+    void deviceDidDisconnect(int vendorId, int productId, const QString& serialNumber);
     void applicationDidLaunch(const QString& identifier, const QString& application);
-    void keyDown(const QString& actionUUID, const QString& context, const QString& modelKey, const QString& controller,
-        const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
-    void keyUp(const QString& actionUUID, const QString& context, const QString& modelKey, const QString& controller,
-        const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
-    void dialDown(const QString& actionUUID, const QString& context, const QString& modelKey, const QString& controller,
-        const QJsonObject& settings, int column, int row);
-    void dialUp(const QString& actionUUID, const QString& context, const QString& modelKey, const QString& controller,
-        const QJsonObject& settings, int column, int row);
-    void dialRotate(const QString& actionUUID, const QString& context, const QString& modelKey,
-        const QJsonObject& settings, int column, int row, int ticks, bool pressed);
+    void applicationDidTerminate(const QString& identifier, const QString& application);
+    void systemDidWakeUp(const QString& identifier);
     void propertyInspectorDidAppear(const QString& actionUUID, const QString& context, const QString& modelKey);
     void propertyInspectorDidDisappear(const QString& actionUUID, const QString& context, const QString& modelKey);
     void sendToPlugin(const QString& actionUUID, const QString& context, const QString& message);
     void sendToPropertyInspector(const QString& identifier, const QString& context, const QString& message);
+    // Replies of the system layer to a peer's "getScreenshot" / "getSystemAudioVolume", sent unchanged to the socket
+    // that asked, when it is still registered.
+    void onGetScreenCapture(QWebSocket* socket, const QString& reply);
+    void onGetSystemAudioVolume(QWebSocket* socket, const QString& reply);
 
 Q_SIGNALS:
     void sigRegisterPlugin(const QString& identifier);
@@ -71,7 +107,49 @@ Q_SIGNALS:
     void sigSendToPlugin(
         const QString& context, const QString& message, const QString& actionUUID, const QJsonObject& payload);
     void sigSendToDevice(const QString& context, const QString& actionUUID, const QJsonObject& payload);
+    void sigPrintLog(const QString& message);
+    void sigGetDetectedSensorsData(const QString& message);
+    void sigServerListening(unsigned short port);
+
+private Q_SLOTS:
+    void handleNewConnection();
+    void onMessageReceived(const QString& message);
+    void onSocketDisconnected();
 
 private:
-    explicit VTPluginServer(QObject* parent = nullptr);
+    void handleMessage(QWebSocket* socket, const QString& message);
+    void handleRegistration(QWebSocket* socket, const QString& identifier, bool isPropertyInspector);
+    void handleDisconnection(QWebSocket* socket);
+    void refuse(QWebSocket* socket, const QString& reason);
+    bool isServed(const PluginCode& pluginCode) const;
+    void send(QWebSocket* socket, const QJsonObject& message);
+    PluginCode ownerOfAction(const QString& actionUUID);
+    void sendActionEvent(const QString& event, const QString& actionUUID, const QString& context, const QString& device,
+        const QJsonObject& payload);
+    void sendKeyEvent(const QString& event, const QString& actionUUID, const QString& context, const QString& device,
+        const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+    void sendInspectorEvent(
+        const QString& event, const QString& actionUUID, const QString& context, const QString& modelKey);
+    void sendApplicationEvent(const QString& event, const QString& identifier, const QString& application);
+    void sendAddressed(const QString& identifier, const QJsonObject& message);
+    void broadcastToPlugins(const QJsonObject& message);
+    static QJsonObject deviceConnectMessage(
+        const QJsonObject& deviceInfo, const QString& fallbackDevice, const QString& displayName);
+    bool listenLoopback(unsigned short port, QString* error);
+    void closeListeners();
+
+    static VTPluginServer* instancePointer;
+
+    unsigned short serverPort = kDefaultPort;
+    QWebSocketServer* webSocketServer = nullptr;
+    // The same port on the IPv6 loopback address, when the machine has one.
+    QWebSocketServer* webSocketServerV6 = nullptr;
+    bool isReleasing = false;
+    bool isSleeping = false;
+    QList<QWebSocket*> websocketDisconnections;
+    QMutex serverMutex;
+    // Sockets that registered, with the identifier each registered under.
+    QHash<QWebSocket*, QString> registeredSockets;
+    QWebSocket* handlingSocket = nullptr;
+    QSet<QWebSocket*> closingSockets;
 };

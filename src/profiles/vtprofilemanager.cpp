@@ -1,14 +1,16 @@
 #include "profiles/vtprofilemanager.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/packageenvelope.h"
 #include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
-#include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "platform/pathcomponent.h"
-#include "platform/zip/zipmanager.h"
-#include "profiles/actionpasswordstore.h"
 #include "profiles/actionuuids.h"
+#include "profiles/manifestactions.h"
+#include "profiles/manifeststore.h"
+#include "profiles/profilearchives.h"
+#include "profiles/profilecache.h"
+#include "profiles/profilefiles.h"
+#include "profiles/scenelists.h"
 #include "profiles/statesdata.h"
 
 #include <QCoreApplication>
@@ -20,19 +22,13 @@
 #include <QJsonArray>
 #include <QMutexLocker>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <functional>
+
+using namespace ProfileFiles;
 
 namespace {
 
-const QString kManifestFile = QStringLiteral("manifest.json");
-const QString kPackageFile = QStringLiteral("manifest.loadingPackage");
-const QString kPackageSuffix = QStringLiteral(".loadingPackage");
-const QString kProfileSuffix = QStringLiteral(".vtProfile");
-const QString kChildFolder = QStringLiteral("profiles");
-const QString kImagesFolder = QStringLiteral("Images");
 const QString kChildDeviceModel = QStringLiteral("20GBA9901");
 const QString& kOpenChildUUID = vt::actions::kOpenChild;
 const QString& kBackToParentUUID = vt::actions::kBackToParent;
@@ -41,26 +37,6 @@ const QString kBackToParentCoordinates = QStringLiteral("0,0");
 
 QMutex s_instanceMutex;
 VTProfileManager* s_instance = nullptr;
-
-bool isProfileFolderName(const QString& name)
-{
-    return PathComponent::isPlain(name) && name.endsWith(kProfileSuffix) && name.size() > kProfileSuffix.size();
-}
-
-QString nativePath(const QString& path)
-{
-    return path.isEmpty() ? QString() : QDir::toNativeSeparators(QDir::cleanPath(path));
-}
-
-QString joinPath(const QString& folder, const QString& name)
-{
-    return QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
-}
-
-QString cacheKey(const QString& name, const QString& path)
-{
-    return name + QLatin1Char('\n') + nativePath(path);
-}
 
 QString randomProfileName()
 {
@@ -79,135 +55,16 @@ QString randomActionID()
             Utilities::getRandomString(12, false, true));
 }
 
-// Calls visit for every action object of a manifest's "Actions" and for every item nested in their "Actions"
-// arrays, at any depth. visit returns true when it changed the object; only then is it written back, so a pass that
-// changes nothing leaves the manifest's data shared.
-using ActionVisitor = std::function<bool(QJsonObject&)>;
-
-// One action and, below it, its items.
-bool visitAction(QJsonObject& action, const ActionVisitor& visit)
-{
-    bool changed = visit(action);
-    if (!action.value(QLatin1String("Actions")).isArray())
-        return changed;
-    QJsonArray items = action.value(QLatin1String("Actions")).toArray();
-    bool itemsChanged = false;
-    for (int i = 0; i < items.size(); ++i) {
-        if (!items.at(i).isObject())
-            continue;
-        QJsonObject item = items.at(i).toObject();
-        if (visitAction(item, visit)) {
-            items.replace(i, item);
-            itemsChanged = true;
-        }
-    }
-    if (itemsChanged)
-        action.insert(QStringLiteral("Actions"), items);
-    return changed || itemsChanged;
-}
-
-bool forEachAction(QJsonObject& manifest, const ActionVisitor& visit)
-{
-    if (!manifest.value(QLatin1String("Actions")).isObject())
-        return false;
-    QJsonObject actions = manifest.value(QLatin1String("Actions")).toObject();
-    bool anyChanged = false;
-    for (const QString& key : actions.keys()) {
-        if (!actions.value(key).isObject())
-            continue;
-        QJsonObject action = actions.value(key).toObject();
-        if (visitAction(action, visit)) {
-            actions.insert(key, action);
-            anyChanged = true;
-        }
-    }
-    if (anyChanged)
-        manifest.insert(QStringLiteral("Actions"), actions);
-    return anyChanged;
-}
-
-void visitActionConst(const QJsonObject& action, const std::function<void(const QJsonObject&)>& visit)
-{
-    visit(action);
-    for (const QJsonValue& item : action.value(QLatin1String("Actions")).toArray())
-        visitActionConst(item.toObject(), visit);
-}
-
-void forEachActionConst(const QJsonObject& manifest, const std::function<void(const QJsonObject&)>& visit)
-{
-    for (const QJsonValue& action : manifest.value(QLatin1String("Actions")).toObject())
-        visitActionConst(action.toObject(), visit);
-}
-
-// Older states carried their title style under shorter keys; the readers know only the current ones.
-bool migrateLegacyStates(QJsonObject& action)
-{
-    if (!action.value(QLatin1String("States")).isArray())
-        return false;
-    bool changed = false;
-    QJsonArray states = action.value(QLatin1String("States")).toArray();
-    for (int i = 0; i < states.size(); ++i) {
-        QJsonObject state = states.at(i).toObject();
-        bool stateChanged = false;
-        auto move
-            = [&](const char* legacyKey, const char* key, const std::function<QJsonValue(const QJsonValue&)>& convert) {
-                  const QString legacy = QLatin1String(legacyKey);
-                  if (!state.contains(legacy))
-                      return;
-                  state.insert(QLatin1String(key), convert(state.value(legacy)));
-                  state.remove(legacy);
-                  stateChanged = true;
-              };
-        auto asBool = [](const QJsonValue& v) { return QJsonValue(v.toBool()); };
-        auto asText = [](const QJsonValue& v) { return QJsonValue(v.toString()); };
-        move("TitleShow", "ShowTitle", asBool);
-        move("FFamily", "FontFamily", asText);
-        move("FStyle", "FontStyle", asText);
-        move("FSize", "FontSize", [](const QJsonValue& v) {
-            if (v.isString())
-                return QJsonValue(v.toString().toInt());
-            return QJsonValue(v.toInt());
-        });
-        move("FUnderline", "FontUnderline", asBool);
-        if (stateChanged) {
-            states.replace(i, state);
-            changed = true;
-        }
-    }
-    if (changed)
-        action.insert(QStringLiteral("States"), states);
-    return changed;
-}
-
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qCritical().noquote() << "无法打开文件：" + path;
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qCritical().noquote() << "无法写入文件：" + path << file.errorString();
-        return false;
-    }
-    return true;
-}
-
-QStringList pageNamesOf(const QJsonObject& manifest)
-{
-    QStringList names;
-    const QJsonArray pages = manifest.value(QLatin1String("Pages")).toObject().value(QLatin1String("Pages")).toArray();
-    for (const QJsonValue& page : pages)
-        names.append(page.toString());
-    return names;
-}
-
 } // namespace
 
 VTProfileManager::VTProfileManager(const QString& profilesFolder, QObject* parent)
     : QObject(parent)
     , m_profilesFolder(nativePath(profilesFolder))
-    , m_passwordStore(std::make_unique<ActionPasswordStore>())
+    , m_manifests(std::make_unique<ManifestStore>())
+    , m_cache(
+          std::make_unique<ProfileCache>([this](const QString& folderPath) { return readCachedProfile(folderPath); }))
+    , m_sceneLists(std::make_unique<SceneLists>())
+    , m_archives(std::make_unique<ProfileArchives>(*this))
 {
     qRegisterMetaType<ProfileInformation>();
     qRegisterMetaType<ActionData>();
@@ -241,8 +98,7 @@ void VTProfileManager::release()
 
 bool VTProfileManager::isPasswordAction(const QString& uuid)
 {
-    return uuid == QLatin1String("com.corvel.vantor.system.password")
-        || uuid == QLatin1String("com.corvel.vantor.hardware.system.password");
+    return ManifestStore::isPasswordAction(uuid);
 }
 
 QString VTProfileManager::profileFolderPath(const QString& profileName) const
@@ -254,48 +110,22 @@ QString VTProfileManager::profileFolderPath(const QString& profileName) const
 
 ProfileData VTProfileManager::getProfileData(const QString& profileName, const QString& profilePath)
 {
-    {
-        QMutexLocker locker(&m_cacheMutex);
-        const auto it = m_profileIndex.constFind(cacheKey(profileName, profilePath));
-        if (it != m_profileIndex.constEnd())
-            return m_profiles.at(*it);
-    }
+    if (const std::optional<ProfileData> profile = m_cache->find(profileName, profilePath))
+        return *profile;
     qCritical().noquote() << "Can not find profile";
     return ProfileData();
 }
 
 void VTProfileManager::addTemporaryProfileData(const ProfileData& profileData)
 {
-    QMutexLocker locker(&m_cacheMutex);
-    const QString key = cacheKey(profileData.folderName, profileData.folderPath);
-    const auto it = m_profileIndex.constFind(key);
-    if (it != m_profileIndex.constEnd()) {
-        m_profiles[*it] = profileData;
-        return;
-    }
-    m_profileIndex.insert(key, static_cast<int>(m_profiles.size()));
-    m_profiles.append(profileData);
+    m_cache->put(profileData);
 }
 
 ProfileData VTProfileManager::getFolderProfileData(const QString& childProfileName, const QString& mainProfilePath)
 {
     if (!childProfileName.isEmpty()) {
-        const QString mainPath = nativePath(mainProfilePath);
-        const QString childrenPrefix = joinPath(mainPath, kChildFolder) + QDir::separator();
-        QMutexLocker locker(&m_cacheMutex);
-        for (const ProfileData& profile : std::as_const(m_profiles)) {
-            const QString path = nativePath(profile.folderPath);
-            if (path != mainPath && !path.startsWith(childrenPrefix))
-                continue;
-            const QJsonObject actions = profile.manifestDocument.object().value(QLatin1String("Actions")).toObject();
-            for (auto it = actions.constBegin(); it != actions.constEnd(); ++it) {
-                const QJsonObject action = it->toObject();
-                if (action.value(QLatin1String("UUID")).toString() == kOpenChildUUID
-                    && action.value(QLatin1String("Settings")).toObject().value(QLatin1String("ProfileUUID")).toString()
-                        == childProfileName)
-                    return profile;
-            }
-        }
+        if (const std::optional<ProfileData> parent = m_cache->findParentOf(childProfileName, mainProfilePath))
+            return *parent;
     }
     qCritical().noquote() << "Can not find profile";
     return ProfileData();
@@ -303,25 +133,8 @@ ProfileData VTProfileManager::getFolderProfileData(const QString& childProfileNa
 
 void VTProfileManager::removeCachedProfilesUnder(const QString& folderPath)
 {
-    const QString root = nativePath(folderPath);
-    const QString prefix = root + QDir::separator();
-    QList<ProfileData> removed;
-    {
-        QMutexLocker locker(&m_cacheMutex);
-        QList<ProfileData> kept;
-        for (const ProfileData& profile : std::as_const(m_profiles)) {
-            const QString path = nativePath(profile.folderPath);
-            if (path == root || path.startsWith(prefix))
-                removed.append(profile);
-            else
-                kept.append(profile);
-        }
-        m_profiles = kept;
-        m_profileIndex.clear();
-        for (int i = 0; i < m_profiles.size(); ++i)
-            m_profileIndex.insert(cacheKey(m_profiles.at(i).folderName, m_profiles.at(i).folderPath), i);
-    }
-    for (const ProfileData& profile : std::as_const(removed))
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+    for (const ProfileData& profile : m_cache->takeUnder(folderPath))
         forgetPasswordsOf(profile.manifestDocument.object());
 }
 
@@ -329,51 +142,8 @@ void VTProfileManager::removeCachedProfilesUnder(const QString& folderPath)
 
 QJsonDocument VTProfileManager::readProfile(const QString& manifestPath)
 {
-    return readManifest(manifestPath, PasswordHandling::Reveal);
-}
-
-QJsonDocument VTProfileManager::readManifest(
-    const QString& manifestPath, PasswordHandling passwords, bool* clearPasswordOnDisk)
-{
-    const QString folder = QFileInfo(manifestPath).absolutePath();
-    const QString packagePath = joinPath(folder, kPackageFile);
-    const QString plainPath = joinPath(folder, kManifestFile);
-    QByteArray bytes;
-    QString readPath;
-    if (QFileInfo::exists(packagePath)) {
-        readPath = packagePath;
-        bytes = PackageEnvelope::readFile(packagePath);
-        if (bytes.isEmpty()) {
-            qCritical().noquote() << "无法打开文件：" + packagePath;
-            return QJsonDocument();
-        }
-    } else {
-        readPath = plainPath;
-        QFile file(plainPath);
-        if (!file.exists()) {
-            qCritical().noquote() << "文件不存在：" + plainPath;
-            return QJsonDocument();
-        }
-        if (!file.open(QIODevice::ReadOnly)) {
-            qCritical().noquote() << "无法打开文件：" + plainPath;
-            return QJsonDocument();
-        }
-        bytes = file.readAll();
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qCritical().noquote() << "配置文件格式错误：" + readPath << error.errorString();
-        return QJsonDocument();
-    }
-    QJsonObject manifest = document.object();
-    forEachAction(manifest, [](QJsonObject& action) { return migrateLegacyStates(action); });
-    if (passwords == PasswordHandling::Reveal) {
-        const bool clearPassword = revealPasswords(manifest);
-        if (clearPasswordOnDisk)
-            *clearPasswordOnDisk = clearPassword;
-    }
-    return QJsonDocument(manifest);
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+    return m_manifests->read(manifestPath, ManifestStore::ManifestStore::PasswordHandling::Reveal);
 }
 
 bool VTProfileManager::saveProfile(const QString& manifestPath, const QJsonObject& object)
@@ -383,37 +153,8 @@ bool VTProfileManager::saveProfile(const QString& manifestPath, const QJsonObjec
 
 bool VTProfileManager::saveProfile(const QString& manifestPath, const QJsonDocument& document)
 {
-    return writeManifest(manifestPath, document, false);
-}
-
-bool VTProfileManager::writeManifest(
-    const QString& manifestPath, const QJsonDocument& document, bool onlyWhenPasswordsStored)
-{
-    QJsonDocument toWrite = document;
-    if (document.isObject()) {
-        QJsonObject manifest = document.object();
-        if (!protectPasswords(manifest) && onlyWhenPasswordsStored)
-            return false;
-        toWrite = QJsonDocument(manifest);
-    }
-    const QByteArray bytes = toWrite.toJson(QJsonDocument::Indented);
-
-    QString packagePath;
-    if (manifestPath.endsWith(kPackageSuffix)) {
-        packagePath = manifestPath;
-    } else if (QFileInfo(manifestPath).fileName() == kManifestFile) {
-        // A scene kept in package form stays in it: a plain manifest beside the envelope would never be read.
-        const QString sibling = joinPath(QFileInfo(manifestPath).absolutePath(), kPackageFile);
-        if (QFileInfo::exists(sibling))
-            packagePath = sibling;
-    }
-    if (packagePath.isEmpty())
-        return writeFileAtomically(manifestPath, bytes);
-    if (!PackageEnvelope::writeFile(packagePath, bytes)) {
-        qCritical().noquote() << "无法打开文件：" + packagePath;
-        return false;
-    }
-    return true;
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+    return m_manifests->write(manifestPath, document);
 }
 
 ProfileData VTProfileManager::profileFromManifest(const QString& folderPath, const QJsonDocument& document) const
@@ -435,102 +176,17 @@ ProfileData VTProfileManager::profileFromManifest(const QString& folderPath, con
     return profile;
 }
 
-// ---- passwords ----
-
-namespace {
-
-void setPastedText(QJsonObject& action, const QString& text)
-{
-    QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
-    settings.insert(QStringLiteral("pastedText"), text);
-    action.insert(QStringLiteral("Settings"), settings);
-}
-
-QString pastedTextOf(const QJsonObject& action)
-{
-    return action.value(QLatin1String("Settings")).toObject().value(QLatin1String("pastedText")).toString();
-}
-
-} // namespace
-
-bool VTProfileManager::protectPasswords(QJsonObject& manifest)
-{
-    bool allStored = true;
-    forEachAction(manifest, [this, &allStored](QJsonObject& action) {
-        if (!isPasswordAction(action.value(QLatin1String("UUID")).toString()))
-            return false;
-        const QString password = pastedTextOf(action);
-        if (password.isEmpty())
-            return false;
-        const QString actionID = action.value(QLatin1String("ActionID")).toString();
-        if (actionID.isEmpty()) {
-            qCritical().noquote() << "密码动作没有标识，密码未保存";
-            allStored = false;
-        } else if (m_storedPasswords.value(actionID) != password) {
-            if (m_passwordStore->writePassword(actionID, password)) {
-                m_storedPasswords.insert(actionID, password);
-            } else {
-                qCritical().noquote() << "无法把密码保存到钥匙串：" + actionID;
-                allStored = false;
-            }
-        }
-        setPastedText(action, QString());
-        return true;
-    });
-    return allStored;
-}
-
-bool VTProfileManager::revealPasswords(QJsonObject& manifest)
-{
-    bool clearPassword = false;
-    forEachAction(manifest, [this, &clearPassword](QJsonObject& action) {
-        if (!isPasswordAction(action.value(QLatin1String("UUID")).toString()))
-            return false;
-        const QString actionID = action.value(QLatin1String("ActionID")).toString();
-        // A password still in clear (an older profile) is kept as it is; the caller has it moved to the keychain.
-        if (!pastedTextOf(action).isEmpty()) {
-            clearPassword = true;
-            return false;
-        }
-        if (actionID.isEmpty())
-            return false;
-        QString password = m_storedPasswords.value(actionID);
-        if (password.isEmpty()) {
-            if (!m_passwordStore->readPassword(actionID, password) || password.isEmpty())
-                return false;
-            m_storedPasswords.insert(actionID, password);
-        }
-        setPastedText(action, password);
-        return true;
-    });
-    return clearPassword;
-}
-
 void VTProfileManager::forgetPasswordsOf(const QJsonObject& manifest)
 {
-    QStringList forgotten;
-    forEachActionConst(manifest, [&forgotten](const QJsonObject& action) {
-        const QString actionID = action.value(QLatin1String("ActionID")).toString();
-        if (isPasswordAction(action.value(QLatin1String("UUID")).toString()) && !actionID.isEmpty())
-            forgotten.append(actionID);
-    });
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+    const QStringList forgotten = ManifestStore::passwordActionIDs(manifest);
     if (forgotten.isEmpty())
         return;
     // An action that moved to another key or profile keeps its identifier, and with it its password.
-    QSet<QString> stillUsed;
-    {
-        QMutexLocker locker(&m_cacheMutex);
-        for (const ProfileData& profile : std::as_const(m_profiles)) {
-            forEachActionConst(profile.manifestDocument.object(), [&stillUsed](const QJsonObject& action) {
-                stillUsed.insert(action.value(QLatin1String("ActionID")).toString());
-            });
-        }
-    }
-    for (const QString& actionID : std::as_const(forgotten)) {
-        if (stillUsed.contains(actionID))
-            continue;
-        m_storedPasswords.remove(actionID);
-        m_passwordStore->deletePassword(actionID);
+    const QSet<QString> stillUsed = m_cache->actionIDsInUse();
+    for (const QString& actionID : forgotten) {
+        if (!stillUsed.contains(actionID))
+            m_manifests->deletePassword(actionID);
     }
 }
 
@@ -570,22 +226,7 @@ QString VTProfileManager::getNewVTProfileName(const QString& parentProfileName)
 
 QString VTProfileManager::getTheUniqueActionID()
 {
-    QMutexLocker locker(&m_cacheMutex);
-    QSet<QString> used = m_issuedActionIDs;
-    for (const ProfileData& profile : std::as_const(m_profiles)) {
-        forEachActionConst(profile.manifestDocument.object(), [&used](const QJsonObject& action) {
-            const QString id = action.value(QLatin1String("ActionID")).toString();
-            if (!id.isEmpty())
-                used.insert(id);
-        });
-    }
-    QString id;
-    do {
-        id = randomActionID();
-    } while (used.contains(id));
-    // Remembered so that two callers never get the same identifier before either has saved it.
-    m_issuedActionIDs.insert(id);
-    return id;
+    return m_cache->issueActionID(randomActionID);
 }
 
 QString VTProfileManager::getCustomImagesName(const QString& profileFolderPath, const QString& suffix)
@@ -614,6 +255,7 @@ QString VTProfileManager::getCustomImagesName(const QString& profileFolderPath, 
 
 ProfileData VTProfileManager::createProfile(const QString& modelKey, const QString& serialNumber)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     const QString folderName = getNewVTProfileName(QString());
     if (folderName.isEmpty())
         return ProfileData();
@@ -629,7 +271,7 @@ ProfileData VTProfileManager::createProfile(const QString& modelKey, const QStri
     const QString sceneWord
         = LanguageUtilities::instance()->getTranslation(QStringLiteral("Scene"), QStringLiteral("场景"));
     QString name;
-    for (int n = static_cast<int>(m_manifestProfileNameList.value(modelKey).size()) + 1;; ++n) {
+    for (int n = m_sceneLists->count(modelKey) + 1;; ++n) {
         name = QStringLiteral("%1 %2").arg(sceneWord).arg(n);
         if (!existedProfileName(ProfileInformation(QString(), QString(), modelKey, name, QString())))
             break;
@@ -667,6 +309,7 @@ ProfileData VTProfileManager::createProfile(const QString& modelKey, const QStri
 ProfileData VTProfileManager::createChildProfile(
     const QString& modelKey, const QString& mainProfileName, const QJsonObject& actions, const char* operation)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     if (mainProfileName.isEmpty()) {
         qCritical().noquote() << operation << "主配置文件名为空";
         return ProfileData();
@@ -712,6 +355,7 @@ ProfileData VTProfileManager::createPageProfile(
 
 QPair<QString, QString> VTProfileManager::createBtnProfile(const QString& modelKey, const QString& serialNumber)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     const QString name = QStringLiteral("btn_") + modelKey;
     if (modelKey.isEmpty() || !PathComponent::isPlain(name)) {
         qCritical().noquote() << "createBtnProfile"
@@ -720,11 +364,8 @@ QPair<QString, QString> VTProfileManager::createBtnProfile(const QString& modelK
     }
     const QString folderPath = profileFolderPath(name);
     const QString manifestPath = joinPath(folderPath, kManifestFile);
-    {
-        QMutexLocker locker(&m_cacheMutex);
-        if (m_profileIndex.contains(cacheKey(name, folderPath)))
-            return qMakePair(name, folderPath);
-    }
+    if (m_cache->contains(name, folderPath))
+        return qMakePair(name, folderPath);
     QJsonDocument document;
     if (QFileInfo::exists(manifestPath) || QFileInfo::exists(joinPath(folderPath, kPackageFile)))
         document = readProfile(manifestPath);
@@ -774,6 +415,7 @@ ProfileData VTProfileManager::createFolderActionProfile(const QString& modelKey,
 
 bool VTProfileManager::deleteFolderActionProfile(const QString& childProfileName, const QString& sceneName)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     if (!PathComponent::isPlain(childProfileName) || !isProfileFolderName(sceneName)) {
         qCritical().noquote() << "deleteFolderActionProfile"
                               << "配置文件名无效：" + childProfileName << sceneName;
@@ -790,15 +432,11 @@ bool VTProfileManager::deleteFolderActionProfile(const QString& childProfileName
         visited.insert(name);
         const QString path = joinPath(childrenFolder, name);
         QJsonObject manifest;
-        {
-            QMutexLocker locker(&m_cacheMutex);
-            const auto it = m_profileIndex.constFind(cacheKey(name, path));
-            if (it != m_profileIndex.constEnd())
-                manifest = m_profiles.at(*it).manifestDocument.object();
-        }
+        if (const std::optional<ProfileData> cached = m_cache->find(name, path))
+            manifest = cached->manifestDocument.object();
         if (manifest.isEmpty() && QFileInfo(path).isDir())
-            manifest = readManifest(joinPath(path, kManifestFile), PasswordHandling::Keep).object();
-        forEachActionConst(manifest, [&pending](const QJsonObject& action) {
+            manifest = m_manifests->read(joinPath(path, kManifestFile), ManifestStore::PasswordHandling::Keep).object();
+        ManifestActions::forEachConst(manifest, [&pending](const QJsonObject& action) {
             if (action.value(QLatin1String("UUID")).toString() != kOpenChildUUID)
                 return;
             const QString child
@@ -819,6 +457,7 @@ bool VTProfileManager::deleteFolderActionProfile(const QString& childProfileName
 bool VTProfileManager::pasteFolderActionVTProfile(const QString& sourceMainProfilePath, const QString& childProfileName,
     const QString& targetMainProfilePath, const QString& newChildProfileName)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     if (!PathComponent::isPlain(childProfileName) || !PathComponent::isPlain(newChildProfileName)
         || sourceMainProfilePath.isEmpty() || targetMainProfilePath.isEmpty()) {
         qCritical().noquote() << "pasteFolderActionVTProfile"
@@ -851,7 +490,7 @@ bool VTProfileManager::pasteFolderActionVTProfile(const QString& sourceMainProfi
             ok = false;
             break;
         }
-        forEachAction(manifest, [&](QJsonObject& action) {
+        ManifestActions::forEach(manifest, [&](QJsonObject& action) {
             action.insert(QStringLiteral("ActionID"), getTheUniqueActionID());
             const QString uuid = action.value(QLatin1String("UUID")).toString();
             QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
@@ -892,6 +531,7 @@ bool VTProfileManager::pasteFolderActionVTProfile(const QString& sourceMainProfi
 
 bool VTProfileManager::deleteProfile(const QString& profileName)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     if (!PathComponent::isPlain(profileName)) {
         qCritical().noquote() << "deleteProfile"
                               << "配置文件名无效：" + profileName;
@@ -933,7 +573,8 @@ QStringList VTProfileManager::getAllPageVTProfileNames()
     const QString mainPath = getCurrentMainVTProfilePath();
     if (mainPath.isEmpty())
         return {};
-    return pageNamesOf(readManifest(joinPath(mainPath, kManifestFile), PasswordHandling::Keep).object());
+    return pageNamesOf(
+        m_manifests->read(joinPath(mainPath, kManifestFile), ManifestStore::PasswordHandling::Keep).object());
 }
 
 QStringList VTProfileManager::getAllPageVTProfilePaths()
@@ -973,31 +614,39 @@ QStringList VTProfileManager::getAllMainVTProfileNames()
 QJsonDocument VTProfileManager::readManifestForCache(const QString& manifestPath)
 {
     bool clearPassword = false;
-    const QJsonDocument document = readManifest(manifestPath, PasswordHandling::Reveal, &clearPassword);
+    const QJsonDocument document
+        = m_manifests->read(manifestPath, ManifestStore::PasswordHandling::Reveal, &clearPassword);
     // A password still in clear on disk moves to the keychain now, before anything can copy or export the folder;
     // while the keychain cannot take it the file stays as it is, so the password is not lost.
     if (clearPassword)
-        writeManifest(manifestPath, document, true);
+        m_manifests->write(manifestPath, document, true);
     return document;
 }
 
 void VTProfileManager::loadChildProfiles(const QString& mainFolderPath)
 {
-    const QDir children(joinPath(mainFolderPath, kChildFolder));
-    if (!children.exists())
-        return;
-    for (const QFileInfo& child : children.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (!isProfileFolderName(child.fileName()))
+    for (const QFileInfo& child : childProfileFolders(mainFolderPath)) {
+        // Pages and folders are parsed when first shown; start-up only reads them.
+        QByteArray actionIDs;
+        if (ManifestStore::canDeferReading(joinPath(child.filePath(), kManifestFile), actionIDs)) {
+            m_cache->putUnread(child.fileName(), child.filePath(), actionIDs);
             continue;
-        const QJsonDocument document = readManifestForCache(joinPath(child.filePath(), kManifestFile));
-        if (!document.isObject())
-            continue;
-        addTemporaryProfileData(profileFromManifest(child.filePath(), document));
+        }
+        const ProfileData profile = readCachedProfile(child.filePath());
+        if (!profile.isEmpty())
+            addTemporaryProfileData(profile);
     }
+}
+
+ProfileData VTProfileManager::readCachedProfile(const QString& folderPath)
+{
+    const QJsonDocument document = readManifestForCache(joinPath(folderPath, kManifestFile));
+    return document.isObject() ? profileFromManifest(folderPath, document) : ProfileData();
 }
 
 ProfileData VTProfileManager::loadProfile(const QString& profileName)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     if (!isProfileFolderName(profileName)) {
         qCritical().noquote() << "无法识别当前配置文件";
         return ProfileData();
@@ -1010,6 +659,7 @@ ProfileData VTProfileManager::loadProfile(const QString& profileName)
     }
     QJsonObject manifest = document.object();
     QJsonObject pages = manifest.value(QLatin1String("Pages")).toObject();
+    bool fileHoldsManifest = true;
     if (!pages.isEmpty()) {
         const QString current = pages.value(QLatin1String("Current")).toString();
         QJsonArray list = pages.value(QLatin1String("Pages")).toArray();
@@ -1021,25 +671,35 @@ ProfileData VTProfileManager::loadProfile(const QString& profileName)
                 list.replace(0, profileName);
             pages.insert(QStringLiteral("Pages"), list);
             manifest.insert(QStringLiteral("Pages"), pages);
-            saveProfile(joinPath(folderPath, kManifestFile), manifest);
+            fileHoldsManifest = saveProfile(joinPath(folderPath, kManifestFile), manifest);
         }
     }
     const ProfileData profile = profileFromManifest(folderPath, QJsonDocument(manifest));
-    addTemporaryProfileData(profile);
+    // Parsed, a scene's keys take several times the size of its file, for every scene; they are parsed again when
+    // first shown. A scene with a password action stays parsed, so that its keychain entries are read only once.
+    if (fileHoldsManifest && !ManifestStore::hasPasswordAction(manifest))
+        m_cache->putUnread(profile.folderName, profile.folderPath, ProfileCache::actionIDLines(manifest));
+    else
+        addTemporaryProfileData(profile);
     loadChildProfiles(folderPath);
     return profile;
 }
 
 ProfileData VTProfileManager::loadImportedProfile(const QString& folderName)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     const QString folderPath = profileFolderPath(folderName);
-    const QJsonDocument document
-        = isProfileFolderName(folderName) ? readProfile(joinPath(folderPath, kManifestFile)) : QJsonDocument();
+    // Read without the keychain: an archive's identifiers are strangers here, even when they match one of ours.
+    const QJsonDocument document = isProfileFolderName(folderName)
+        ? m_manifests->read(joinPath(folderPath, kManifestFile), ManifestStore::PasswordHandling::Keep)
+        : QJsonDocument();
     if (!document.isObject()) {
         qCritical().noquote() << "无法识别当前配置文件";
         return ProfileData();
     }
     QJsonObject manifest = document.object();
+    renewActionIdentifiers(manifest);
+    renewChildActionIdentifiers(folderPath);
     QJsonObject pages = manifest.value(QLatin1String("Pages")).toObject();
     QJsonArray list = pages.value(QLatin1String("Pages")).toArray();
     if (!list.isEmpty()) {
@@ -1060,6 +720,28 @@ ProfileData VTProfileManager::loadImportedProfile(const QString& folderName)
     return profile;
 }
 
+void VTProfileManager::renewActionIdentifiers(QJsonObject& manifest)
+{
+    // A shared scene carries the identifiers of the machine it came from; kept, they would tie its actions to the
+    // keychain entries (the passwords) of actions already here, and an archive imported twice would share them.
+    ManifestActions::forEach(manifest, [this](QJsonObject& action) {
+        action.insert(QStringLiteral("ActionID"), getTheUniqueActionID());
+        return true;
+    });
+}
+
+void VTProfileManager::renewChildActionIdentifiers(const QString& mainFolderPath)
+{
+    for (const QFileInfo& child : childProfileFolders(mainFolderPath)) {
+        const QString manifestPath = joinPath(child.filePath(), kManifestFile);
+        QJsonObject manifest = m_manifests->read(manifestPath, ManifestStore::PasswordHandling::Keep).object();
+        if (manifest.isEmpty())
+            continue;
+        renewActionIdentifiers(manifest);
+        m_manifests->write(manifestPath, QJsonDocument(manifest), false);
+    }
+}
+
 QJsonDocument VTProfileManager::loadCurrentProfileData()
 {
     const QString modelKey = Utilities::getCurrentDevice();
@@ -1068,12 +750,8 @@ QJsonDocument VTProfileManager::loadCurrentProfileData()
     Utilities::getDeviceConfig(modelKey, name, path);
     ProfileData profile;
     if (!name.isEmpty() && !path.isEmpty() && QFileInfo(path).isDir()) {
-        {
-            QMutexLocker locker(&m_cacheMutex);
-            const auto it = m_profileIndex.constFind(cacheKey(name, path));
-            if (it != m_profileIndex.constEnd())
-                profile = m_profiles.at(*it);
-        }
+        if (const std::optional<ProfileData> cached = m_cache->find(name, path))
+            profile = *cached;
         if (profile.isEmpty() && nativePath(path) == profileFolderPath(name))
             profile = loadProfile(name);
     }
@@ -1095,14 +773,10 @@ ProfileData VTProfileManager::switchProfile(const QString& modelKey, QString& pr
     ProfileData profile;
     if (isProfileFolderName(profileName) && QFileInfo(profilePath).isDir()) {
         const QJsonObject manifest
-            = readManifest(joinPath(profilePath, kManifestFile), PasswordHandling::Keep).object();
+            = m_manifests->read(joinPath(profilePath, kManifestFile), ManifestStore::PasswordHandling::Keep).object();
         if (!manifest.isEmpty() && manifest.value(QLatin1String("DeviceUUID")).toString() == modelKey) {
-            {
-                QMutexLocker locker(&m_cacheMutex);
-                const auto it = m_profileIndex.constFind(cacheKey(profileName, profilePath));
-                if (it != m_profileIndex.constEnd())
-                    profile = m_profiles.at(*it);
-            }
+            if (const std::optional<ProfileData> cached = m_cache->find(profileName, profilePath))
+                profile = *cached;
             if (profile.isEmpty() && nativePath(profilePath) == profileFolderPath(profileName))
                 profile = loadProfile(profileName);
         }
@@ -1117,145 +791,32 @@ ProfileData VTProfileManager::switchProfile(const QString& modelKey, QString& pr
     return profile;
 }
 
+// ---- importing ----
+
 bool VTProfileManager::importProfile(const QString& archivePath)
 {
-    if (archivePath.isEmpty()) {
-        qCritical().noquote() << "需要导入的配置文件路径为空";
-        return false;
-    }
-    const QFileInfo archive(archivePath);
-    if (!archive.isFile()) {
-        qCritical().noquote() << "文件不存在：" + archivePath;
-        return false;
-    }
-    if (archive.suffix() != QLatin1String("vantorProfile") && archive.suffix() != QLatin1String("derozereveProfile")) {
-        qCritical().noquote() << "importProfile"
-                              << "不支持的文件类型：" + archivePath;
-        return false;
-    }
-    const QString folderName = getNewVTProfileName(QString());
-    if (folderName.isEmpty())
-        return false;
-    const QString folderPath = profileFolderPath(folderName);
-    const QString archiveCopy = folderPath + QStringLiteral(".zip");
-    if (!Utilities::copyFileToPath(archivePath, archiveCopy, true)) {
-        qCritical().noquote() << "无法复制文件：" + archivePath;
-        Utilities::deleteFileOrFolder(folderPath);
-        return false;
-    }
-    auto* packer = new ZipManager(this);
-    connect(packer, &ZipManager::unPackageFinish, this, [this, packer, folderName, archiveCopy] {
-        finishImport(folderName, archiveCopy);
-        packer->deleteLater();
-    });
-    connect(packer, &ZipManager::unPackageError, this, [this, packer, folderName, archiveCopy](const QString& message) {
-        failImport(folderName, archiveCopy, message);
-        packer->deleteLater();
-    });
-    packer->unPackage(archiveCopy, folderPath, QString(), true);
-    return true;
-}
-
-void VTProfileManager::failImport(const QString& folderName, const QString& archiveCopy, const QString& message)
-{
-    qCritical().noquote() << "importProfile"
-                          << "解压失败：" + message;
-    Utilities::deleteFileOrFolder(profileFolderPath(folderName));
-    Utilities::deleteFile(archiveCopy);
-}
-
-void VTProfileManager::finishImport(const QString& folderName, const QString& archiveCopy)
-{
-    Utilities::deleteFile(archiveCopy);
-    ProfileData profile = loadImportedProfile(folderName);
-    if (profile.isEmpty()) {
-        removeCachedProfilesUnder(profileFolderPath(folderName));
-        Utilities::deleteFileOrFolder(profileFolderPath(folderName));
-        return;
-    }
-    const ProfileInformation entry(profile.folderName, profile.folderPath, profile.deviceUUID,
-        getNewManifestProfileCopyName(profile.deviceUUID, profile.name), QString());
-    // An imported scene is never bound to an application, whatever the archive said.
-    QJsonObject manifest = profile.manifestDocument.object();
-    manifest.insert(QStringLiteral("AppIdentifier"), QString());
-    manifest.insert(QStringLiteral("Name"), entry.name);
-    if (!saveProfile(profile.manifestPath, manifest)) {
-        removeCachedProfilesUnder(profile.folderPath);
-        Utilities::deleteFileOrFolder(profile.folderPath);
-        return;
-    }
-    profile.name = entry.name;
-    profile.manifestDocument = QJsonDocument(manifest);
-    addTemporaryProfileData(profile);
-    insertManifestProfileName(entry);
-    if (entry.deviceUUID == Utilities::getCurrentDevice())
-        Q_EMIT sigImportProfile(entry.deviceUUID, entry);
+    return m_archives->importProfile(archivePath);
 }
 
 // ---- scene lists ----
 
 QHash<QString, QList<ProfileInformation>> VTProfileManager::getManifestProfileNameList() const
 {
-    return m_manifestProfileNameList;
+    return m_sceneLists->all();
 }
 
 void VTProfileManager::insertManifestProfileName(const ProfileInformation& information)
 {
-    QList<ProfileInformation>& list = m_manifestProfileNameList[information.deviceUUID];
-    for (const ProfileInformation& entry : std::as_const(list)) {
-        if (entry.isSameProfile(information)) {
-            qCritical().noquote() << "insertManifestProfileName"
-                                  << "已存在相同配置文件";
-            return;
-        }
-    }
-    list.append(information);
-    if (information.hasApplicationBinding())
-        MonitorDisplayFrontApplicationTool::instance()->addMonitorApplication(information);
+    m_sceneLists->insert(information);
 }
 
 void VTProfileManager::updateListEntry(
     const ProfileInformation& information, const QString& key, const QJsonValue& value)
 {
-    // The entry's own model is searched first, then every other model: a scene of a device that is not the current
-    // one is renamed and bound as well.
-    QStringList models {information.deviceUUID};
-    for (auto it = m_manifestProfileNameList.constBegin(); it != m_manifestProfileNameList.constEnd(); ++it) {
-        if (it.key() != information.deviceUUID)
-            models.append(it.key());
-    }
-    for (const QString& model : std::as_const(models)) {
-        auto listIt = m_manifestProfileNameList.find(model);
-        if (listIt == m_manifestProfileNameList.end())
-            continue;
-        for (ProfileInformation& entry : *listIt) {
-            if (!entry.isSameProfile(information))
-                continue;
-            const ProfileInformation old = entry;
-            entry = information;
-
-            const QString manifestPath = joinPath(information.folderPath, kManifestFile);
-            QJsonObject manifest = readProfile(manifestPath).object();
-            // An unreadable manifest is not replaced by one that holds only this key.
-            if (!manifest.isEmpty()) {
-                manifest.insert(key, value);
-                if (saveProfile(manifestPath, manifest)) {
-                    QMutexLocker locker(&m_cacheMutex);
-                    const auto it = m_profileIndex.constFind(cacheKey(information.profileID, information.folderPath));
-                    if (it != m_profileIndex.constEnd()) {
-                        ProfileData& cached = m_profiles[*it];
-                        cached.manifestDocument = QJsonDocument(manifest);
-                        cached.name = manifest.value(QLatin1String("Name")).toString();
-                    }
-                }
-            }
-            if (old.hasApplicationBinding())
-                MonitorDisplayFrontApplicationTool::instance()->removeMonitorApplication(old);
-            if (information.hasApplicationBinding())
-                MonitorDisplayFrontApplicationTool::instance()->addMonitorApplication(information);
-            return;
-        }
-    }
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+    if (!m_sceneLists->replace(information))
+        return;
+    saveManifestField(information.profileID, information.folderPath, key, value);
 }
 
 void VTProfileManager::saveProfileAppIdentifier(const ProfileInformation& information)
@@ -1270,78 +831,28 @@ void VTProfileManager::renameManifestProfileName(const ProfileInformation& infor
 
 void VTProfileManager::removeManifestProfileName(const ProfileInformation& information)
 {
-    auto listIt = m_manifestProfileNameList.find(information.deviceUUID);
-    if (listIt == m_manifestProfileNameList.end())
-        return;
-    for (int i = 0; i < listIt->size(); ++i) {
-        if (listIt->at(i).isSameProfile(information)) {
-            listIt->removeAt(i);
-            if (information.hasApplicationBinding())
-                MonitorDisplayFrontApplicationTool::instance()->removeMonitorApplication(information);
-            return;
-        }
-    }
+    m_sceneLists->remove(information);
 }
 
 void VTProfileManager::updateOrderdeviceUUIDManifestProfileNameList(
     const QString& modelKey, const QStringList& profileNames)
 {
-    const QList<ProfileInformation> current = m_manifestProfileNameList.value(modelKey);
-    QList<ProfileInformation> ordered;
-    for (const QString& name : profileNames) {
-        for (const ProfileInformation& entry : current) {
-            if (entry.profileID == name)
-                ordered.append(entry);
-        }
-    }
-    m_manifestProfileNameList.insert(modelKey, ordered);
+    m_sceneLists->reorder(modelKey, profileNames);
 }
 
 bool VTProfileManager::existedProfileName(const ProfileInformation& information) const
 {
-    if (information.name.isEmpty())
-        return false;
-    const QList<ProfileInformation> list = m_manifestProfileNameList.value(information.deviceUUID);
-    return std::any_of(list.cbegin(), list.cend(),
-        [&information](const ProfileInformation& entry) { return entry.name == information.name; });
+    return !information.name.isEmpty() && m_sceneLists->hasName(information.deviceUUID, information.name);
 }
 
 QString VTProfileManager::getNewManifestProfileCopyName(const QString& modelKey, const QString& name) const
 {
-    const QList<ProfileInformation> list = m_manifestProfileNameList.value(modelKey);
-    auto isFree = [&list](const QString& candidate) {
-        return std::none_of(list.cbegin(), list.cend(),
-            [&candidate](const ProfileInformation& entry) { return entry.name == candidate; });
-    };
-    if (isFree(name))
-        return name;
-    const QString copyOf
-        = LanguageUtilities::instance()->getTranslation(QStringLiteral("ACopyOf"), QStringLiteral(" 的副本"));
-    QString candidate = name + copyOf;
-    for (int n = 1; !isFree(candidate); ++n)
-        candidate = QStringLiteral("%1%2 %3").arg(name, copyOf).arg(n);
-    return candidate;
+    return m_sceneLists->copyName(modelKey, name);
 }
 
 QList<ProfileInformation> VTProfileManager::getProfileInformationList(const QString& modelKey) const
 {
-    const QList<ProfileInformation> list = m_manifestProfileNameList.value(modelKey);
-    QStringList identifiers;
-    for (const ProfileInformation& entry : list)
-        identifiers.append(entry.profileID);
-    QStringList order = Utilities::getDisplayProfileList(VTCoreConfiguration::getSoftwareUUID(), modelKey, identifiers);
-    for (const QString& identifier : std::as_const(identifiers)) {
-        if (!order.contains(identifier))
-            order.append(identifier);
-    }
-    QList<ProfileInformation> result;
-    for (const QString& identifier : std::as_const(order)) {
-        const auto it = std::find_if(list.cbegin(), list.cend(),
-            [&identifier](const ProfileInformation& entry) { return entry.profileID == identifier; });
-        if (it != list.cend())
-            result.append(*it);
-    }
-    return result;
+    return m_sceneLists->inDisplayOrder(modelKey);
 }
 
 // ---- pages object and theme fields ----
@@ -1354,6 +865,7 @@ QJsonObject VTProfileManager::getProfilePages(const QString& profileName, const 
 void VTProfileManager::saveProfilePages(
     const QJsonObject& pages, const QString& profileName, const QString& profilePath)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     ProfileData profile = getProfileData(profileName, profilePath);
     if (profile.isEmpty())
         return;
@@ -1365,42 +877,42 @@ void VTProfileManager::saveProfilePages(
     addTemporaryProfileData(profile);
 }
 
-void VTProfileManager::updateThemeField(
-    const QString& key, const QJsonValue& value, const QString& profileName, const QString& profilePath)
+void VTProfileManager::saveManifestField(
+    const QString& profileName, const QString& profilePath, const QString& key, const QJsonValue& value)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     const QString manifestPath = joinPath(profilePath, kManifestFile);
     QJsonObject manifest = readProfile(manifestPath).object();
+    // An unreadable manifest is not replaced by one that holds only this key.
     if (manifest.isEmpty())
         return;
     manifest.insert(key, value);
     if (!saveProfile(manifestPath, manifest))
         return;
-    QMutexLocker locker(&m_cacheMutex);
-    const auto it = m_profileIndex.constFind(cacheKey(profileName, profilePath));
-    if (it == m_profileIndex.constEnd())
-        return;
-    ProfileData& cached = m_profiles[*it];
-    cached.manifestDocument = QJsonDocument(manifest);
-    cached.themeBackground = manifest.value(QLatin1String("ThemeBackground")).toString();
-    cached.themeBackgroundCover = manifest.value(QLatin1String("ThemeBackgroundCover")).toString();
-    cached.themeBackgroundRotateAngle = manifest.value(QLatin1String("ThemeBackgroundRotateAngle")).toInt(0);
+    m_cache->update(profileName, profilePath, [&manifest](ProfileData& cached) {
+        cached.manifestDocument = QJsonDocument(manifest);
+        cached.name = manifest.value(QLatin1String("Name")).toString();
+        cached.themeBackground = manifest.value(QLatin1String("ThemeBackground")).toString();
+        cached.themeBackgroundCover = manifest.value(QLatin1String("ThemeBackgroundCover")).toString();
+        cached.themeBackgroundRotateAngle = manifest.value(QLatin1String("ThemeBackgroundRotateAngle")).toInt(0);
+    });
 }
 
 void VTProfileManager::saveThemeBackground(
     const QString& background, const QString& profileName, const QString& profilePath)
 {
-    updateThemeField(QStringLiteral("ThemeBackground"), background, profileName, profilePath);
+    saveManifestField(profileName, profilePath, QStringLiteral("ThemeBackground"), background);
 }
 
 void VTProfileManager::saveThemeBackgroundCover(
     const QString& cover, const QString& profileName, const QString& profilePath)
 {
-    updateThemeField(QStringLiteral("ThemeBackgroundCover"), cover, profileName, profilePath);
+    saveManifestField(profileName, profilePath, QStringLiteral("ThemeBackgroundCover"), cover);
 }
 
 void VTProfileManager::saveThemeRotateAngle(int angle, const QString& profileName, const QString& profilePath)
 {
-    updateThemeField(QStringLiteral("ThemeBackgroundRotateAngle"), angle, profileName, profilePath);
+    saveManifestField(profileName, profilePath, QStringLiteral("ThemeBackgroundRotateAngle"), angle);
 }
 
 // ---- action slots ----
@@ -1408,6 +920,7 @@ void VTProfileManager::saveThemeRotateAngle(int angle, const QString& profileNam
 bool VTProfileManager::onInsertAction(
     const QString& tmpCurrentProfileName, const QString& tmpCurrentProfilePath, const ActionData& actionData)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     QString name = tmpCurrentProfileName;
     QString path = tmpCurrentProfilePath;
     if (actionData.controller == QLatin1String("btn")) {
@@ -1442,6 +955,7 @@ bool VTProfileManager::onInsertAction(
 bool VTProfileManager::onRemoveAction(
     const QString& tmpCurrentProfileName, const QString& tmpCurrentProfilePath, int column, int row)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     ProfileData profile = getProfileData(tmpCurrentProfileName, tmpCurrentProfilePath);
     if (profile.manifestDocument.isEmpty()) {
         qCritical().noquote() << "配置文件数据为空的";
@@ -1483,6 +997,7 @@ ActionData VTProfileManager::onGetAction(
 bool VTProfileManager::onUpdateActionTmpData(
     const QString& tmpCurrentProfileName, const QString& tmpCurrentProfilePath, const ActionData& actionData)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     ProfileData profile = getProfileData(tmpCurrentProfileName, tmpCurrentProfilePath);
     if (profile.manifestDocument.isEmpty()) {
         qCritical().noquote() << "onUpdateActionTmpData"

@@ -8,19 +8,22 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QPair>
-#include <QSet>
+#include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class ActionPasswordStore;
+class ManifestStore;
+class ProfileArchives;
+class ProfileCache;
+class SceneLists;
 
 // The profile store: every loaded profile (main scene, page, folder child, button profile) cached with its parsed
 // manifest, the per-model scene lists, and the operations that create, change, import and delete profiles on disk.
+// Manifest files, the cache, the scene lists and archives are each kept by a class of their own behind this front.
 //
 // Every manifest write goes through saveProfile(), which replaces the file as a whole and keeps the passwords of the
 // password actions out of it (they live in the keychain under the action identifier); readProfile() puts them back
@@ -123,45 +126,34 @@ public Q_SLOTS:
         const QString& tmpCurrentProfileName, const QString& tmpCurrentProfilePath, const ActionData& actionData);
 
 private:
-    enum class PasswordHandling
-    {
-        Reveal,
-        Keep
-    };
+    friend class ProfileArchives;
 
     QString profileFolderPath(const QString& profileName) const;
     QString createUniqueProfileFolder(const QString& parentFolder);
-    QJsonDocument readManifest(
-        const QString& manifestPath, PasswordHandling passwords, bool* clearPasswordOnDisk = nullptr);
     QJsonDocument readManifestForCache(const QString& manifestPath);
+    // The profile in the folder as the cache keeps it; empty when its manifest cannot be read.
+    ProfileData readCachedProfile(const QString& folderPath);
     ProfileData profileFromManifest(const QString& folderPath, const QJsonDocument& document) const;
     ProfileData createChildProfile(
         const QString& modelKey, const QString& mainProfileName, const QJsonObject& actions, const char* operation);
     void loadChildProfiles(const QString& mainFolderPath);
+    void renewActionIdentifiers(QJsonObject& manifest);
+    void renewChildActionIdentifiers(const QString& mainFolderPath);
     void removeCachedProfilesUnder(const QString& folderPath);
     void forgetPasswordsOf(const QJsonObject& manifest);
     void updateListEntry(const ProfileInformation& information, const QString& key, const QJsonValue& value);
-    void updateThemeField(
-        const QString& key, const QJsonValue& value, const QString& profileName, const QString& profilePath);
-    void finishImport(const QString& folderName, const QString& archiveCopy);
-    void failImport(const QString& folderName, const QString& archiveCopy, const QString& message);
-
-    bool writeManifest(const QString& manifestPath, const QJsonDocument& document, bool onlyWhenPasswordsStored);
-    // Moves the passwords out of the manifest; false when one of them could not be put into the keychain.
-    bool protectPasswords(QJsonObject& manifest);
-    // True when the manifest held a password in clear.
-    bool revealPasswords(QJsonObject& manifest);
+    // Rewrites one top-level key of the profile's manifest and the cached copy.
+    void saveManifestField(
+        const QString& profileName, const QString& profilePath, const QString& key, const QJsonValue& value);
 
     QString m_profilesFolder;
-    std::unique_ptr<ActionPasswordStore> m_passwordStore;
-
-    // Guards the cache and the identifiers handed out; nothing else is called while it is held.
-    mutable QMutex m_cacheMutex;
-    QList<ProfileData> m_profiles;
-    QHash<QString, int> m_profileIndex;
-    QSet<QString> m_issuedActionIDs;
-
-    QHash<QString, QList<ProfileInformation>> m_manifestProfileNameList;
-    // Passwords as last handed to the keychain, so that an unchanged password is not written on every save.
-    QHash<QString, QString> m_storedPasswords;
+    // Held across the read, change and save of a profile and its cache update, so that writers on other threads
+    // (the multi-action worker, plugin requests) never lose each other's changes; it also serialises the manifest
+    // store. Recursive, since the operations call each other. Taken before the cache's own lock, never inside it.
+    mutable QRecursiveMutex m_profileMutex;
+    std::unique_ptr<ManifestStore> m_manifests;
+    std::unique_ptr<ProfileCache> m_cache;
+    // Used on the main thread only, like the views that show them.
+    std::unique_ptr<SceneLists> m_sceneLists;
+    std::unique_ptr<ProfileArchives> m_archives;
 };

@@ -1,34 +1,82 @@
 #include "tiles/tilepicturecache.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QImageReader>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
+#include <QSet>
 #include <QStringList>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-constexpr int kDecodedCostLimit = 64 * 1024 * 1024;
-constexpr int kBytesEntries = 64;
+// Remembered misses are few strings each; the cap only guards against a caller probing endless names.
+constexpr qsizetype kMissesLimit = 4096;
 
 struct Decoded
 {
+    QString file;
+    // Size and modification time, for entries that no watch keeps current.
     qint64 modified = 0;
     qint64 size = 0;
+    bool watched = false;
     QImage image;
 };
+
+struct FileKey
+{
+    QString path;
+    QSize size;
+    bool operator==(const FileKey& other) const { return size == other.size && path == other.path; }
+};
+
+size_t qHash(const FileKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.path, key.size.width(), key.size.height());
+}
+
+struct ScaledKey
+{
+    qint64 picture = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScaledKey& other) const
+    {
+        return picture == other.picture && width == other.width && height == other.height;
+    }
+};
+
+size_t qHash(const ScaledKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.picture, key.width, key.height);
+}
+
+qsizetype costOf(const QImage& image)
+{
+    return std::max<qsizetype>(1, image.sizeInBytes());
+}
 
 struct Cache
 {
     QMutex mutex;
-    QCache<QString, Decoded> files {kDecodedCostLimit};
-    // Paths that named no file, with the modification time their folder had then.
-    QHash<QString, qint64> misses;
-    QCache<QByteArray, QImage> bytes {kBytesEntries};
-    QCache<QString, QImage> derived {kDecodedCostLimit};
+    QCache<FileKey, Decoded> files {TilePictureCache::kDecodedFilesBudgetBytes};
+    QSet<QString> misses;
+    QCache<QByteArray, QImage> bytes {TilePictureCache::kDecodedBytesBudgetBytes};
+    QCache<ScaledKey, QImage> scaled {TilePictureCache::kScaledBudgetBytes};
+    // Lives on the application's thread; only that thread adds paths to it.
+    QPointer<QFileSystemWatcher> watcher;
+    QSet<QString> watched;
 };
 
 Cache& cache()
@@ -48,19 +96,82 @@ const QStringList& pictureSuffixes()
     return suffixes;
 }
 
-// A stamp this recent may not yet tell a change apart from the state it was taken in (file times have millisecond
-// resolution), so nothing is remembered against it.
-constexpr qint64 kSettledMs = 1000;
-
-bool settled(qint64 stamp)
+bool onApplicationThread()
 {
-    return stamp >= 0 && QDateTime::currentMSecsSinceEpoch() - stamp > kSettledMs;
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
 }
 
-qint64 folderStamp(const QString& path)
+// Drops every entry made from file and every remembered miss: a changed file or folder may change any lookup that
+// passed through it. Called with the lock held.
+void dropFile(Cache& shared, const QString& file)
 {
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    return folder.exists() ? folder.lastModified().toMSecsSinceEpoch() : -1;
+    const QList<FileKey> keys = shared.files.keys();
+    for (const FileKey& key : keys) {
+        const Decoded* entry = shared.files.object(key);
+        if (entry && entry->file == file)
+            shared.files.remove(key);
+    }
+    shared.misses.clear();
+}
+
+void dropFolder(Cache& shared, const QString& folder)
+{
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    const QList<FileKey> keys = shared.files.keys();
+    for (const FileKey& key : keys) {
+        const Decoded* entry = shared.files.object(key);
+        if (entry && entry->file.startsWith(prefix))
+            shared.files.remove(key);
+    }
+    shared.misses.clear();
+}
+
+QFileSystemWatcher* watcher(Cache& shared)
+{
+    if (shared.watcher)
+        return shared.watcher;
+    // A new watcher (the application was made again) knows none of the old watches.
+    shared.watched.clear();
+    shared.files.clear();
+    shared.misses.clear();
+    shared.watcher = new QFileSystemWatcher(QCoreApplication::instance());
+    QObject::connect(shared.watcher, &QFileSystemWatcher::fileChanged, shared.watcher, [](const QString& file) {
+        Cache& current = cache();
+        QMutexLocker locker(&current.mutex);
+        // A file replaced by a rename loses its watch; the next load watches the new file.
+        current.watched.remove(file);
+        dropFile(current, file);
+    });
+    QObject::connect(shared.watcher, &QFileSystemWatcher::directoryChanged, shared.watcher, [](const QString& folder) {
+        Cache& current = cache();
+        QMutexLocker locker(&current.mutex);
+        dropFolder(current, folder);
+    });
+    return shared.watcher;
+}
+
+// Watches path; true when changes to it will be reported. Application thread only, lock held.
+bool watch(Cache& shared, const QString& path)
+{
+    if (shared.watched.contains(path))
+        return true;
+    if (!watcher(shared)->addPath(path))
+        return false;
+    shared.watched.insert(path);
+    return true;
+}
+
+QString existingAncestor(const QString& path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return {};
+        folder = parent;
+    }
+    return folder;
 }
 
 QString resolve(const QString& path)
@@ -78,42 +189,127 @@ QString resolve(const QString& path)
 
 } // namespace
 
-QImage TilePictureCache::load(const QString& path)
+namespace {
+
+// A load that the cache could not answer from memory: the file to read and what to remember it by.
+struct PendingLoad
+{
+    FileKey key;
+    QString file;
+    qint64 modified = 0;
+    qint64 size = 0;
+    bool watched = false;
+    QImage image;
+    bool answered = false;
+};
+
+// Answers from memory, or resolves the file (and watches it on the application's thread). Sets answered with the
+// image (possibly null) when no file has to be read.
+PendingLoad prepare(const FileKey& key, bool watching)
+{
+    Cache& shared = cache();
+    PendingLoad load;
+    load.key = key;
+    {
+        QMutexLocker locker(&shared.mutex);
+        if (shared.misses.contains(key.path)) {
+            load.answered = true;
+            return load;
+        }
+        if (const Decoded* hit = shared.files.object(key); hit && hit->watched) {
+            load.image = hit->image;
+            load.answered = true;
+            return load;
+        }
+    }
+    load.file = resolve(key.path);
+    if (load.file.isEmpty()) {
+        load.answered = true;
+        if (!watching)
+            return load;
+        const QString folder = existingAncestor(key.path);
+        QMutexLocker locker(&shared.mutex);
+        if (!folder.isEmpty() && shared.misses.size() < kMissesLimit && watch(shared, folder))
+            shared.misses.insert(key.path);
+        return load;
+    }
+    const QFileInfo info(load.file);
+    load.modified = info.lastModified().toMSecsSinceEpoch();
+    load.size = info.size();
+    QMutexLocker locker(&shared.mutex);
+    if (const Decoded* hit = shared.files.object(key);
+        hit && hit->file == load.file && hit->modified == load.modified && hit->size == load.size) {
+        load.image = hit->image;
+        load.answered = true;
+        return load;
+    }
+    // Watched before it is read, so a change while it is read is not missed. The folder tells of files added,
+    // removed or renamed; the file of its contents being rewritten.
+    if (watching)
+        load.watched = watch(shared, QFileInfo(load.file).absolutePath()) && watch(shared, load.file);
+    return load;
+}
+
+// Reads the file; touches nothing shared but the scaled pictures, so any thread may run it.
+void readPicture(PendingLoad& load)
+{
+    QImageReader reader(load.file);
+    const QSize& size = load.key.size;
+    const bool sized = size.isValid() && !size.isEmpty();
+    // A JPEG decodes straight to a fraction of its size. Other formats are decoded whole and scaled by the cache,
+    // which is faster than their own scaled reading.
+    const bool decodeScaled = sized && reader.format() == "jpeg";
+    if (decodeScaled)
+        reader.setScaledSize(size);
+    load.image = reader.read();
+    // Scaling and drawing take premultiplied pixels; converted once here rather than on every use.
+    if (load.image.format() == QImage::Format_ARGB32)
+        load.image = load.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!decodeScaled && sized)
+        load.image = TilePictureCache::scaled(load.image, size);
+}
+
+void remember(const PendingLoad& load)
+{
+    if (load.image.isNull())
+        return;
+    Cache& shared = cache();
+    QMutexLocker locker(&shared.mutex);
+    shared.files.insert(
+        load.key, new Decoded {load.file, load.modified, load.size, load.watched, load.image}, costOf(load.image));
+}
+
+} // namespace
+
+QImage TilePictureCache::load(const QString& path, const QSize& size)
 {
     if (path.isEmpty())
         return {};
-    Cache& shared = cache();
-    {
-        QMutexLocker locker(&shared.mutex);
-        const auto miss = shared.misses.constFind(path);
-        if (miss != shared.misses.constEnd() && miss.value() == folderStamp(path))
-            return {};
+    PendingLoad load = prepare(FileKey {path, size}, onApplicationThread());
+    if (load.answered)
+        return load.image;
+    readPicture(load);
+    remember(load);
+    return load.image;
+}
+
+void TilePictureCache::prefetch(const QList<QPair<QString, QSize>>& pictures)
+{
+    const bool watching = onApplicationThread();
+    std::vector<PendingLoad> loads;
+    for (const auto& [path, size] : pictures) {
+        if (path.isEmpty())
+            continue;
+        PendingLoad load = prepare(FileKey {path, size}, watching);
+        if (!load.answered)
+            loads.push_back(std::move(load));
     }
-    const QString file = resolve(path);
-    if (file.isEmpty()) {
-        const qint64 stamp = folderStamp(path);
-        if (settled(stamp)) {
-            QMutexLocker locker(&shared.mutex);
-            shared.misses.insert(path, stamp);
-        }
-        return {};
-    }
-    const QFileInfo info(file);
-    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
-    const QString key = path + QLatin1Char('\n') + file;
-    {
-        QMutexLocker locker(&shared.mutex);
-        shared.misses.remove(path);
-        if (const Decoded* hit = shared.files.object(key); hit && hit->modified == modified && hit->size == info.size())
-            return hit->image;
-    }
-    QImage image(file);
-    if (image.isNull() || !settled(modified))
-        return image;
-    auto* entry = new Decoded {modified, info.size(), image};
-    QMutexLocker locker(&shared.mutex);
-    shared.files.insert(key, entry, std::max<qsizetype>(1, image.sizeInBytes()));
-    return image;
+    if (loads.size() == 1)
+        readPicture(loads.front());
+    else if (loads.size() > 1)
+        QtConcurrent::blockingMap(loads, readPicture);
+    for (const PendingLoad& load : loads)
+        remember(load);
 }
 
 QImage TilePictureCache::decode(const QByteArray& bytes)
@@ -130,7 +326,7 @@ QImage TilePictureCache::decode(const QByteArray& bytes)
     if (image.isNull())
         return image;
     QMutexLocker locker(&shared.mutex);
-    shared.bytes.insert(bytes, new QImage(image));
+    shared.bytes.insert(bytes, new QImage(image), costOf(image) + bytes.size());
     return image;
 }
 
@@ -138,33 +334,29 @@ QImage TilePictureCache::scaled(const QImage& image, const QSize& size)
 {
     if (image.isNull() || image.size() == size || size.isEmpty())
         return image;
-    const QString key = QStringLiteral("s%1:%2x%3").arg(image.cacheKey()).arg(size.width()).arg(size.height());
+    const ScaledKey key {image.cacheKey(), size.width(), size.height()};
     Cache& shared = cache();
     {
         QMutexLocker locker(&shared.mutex);
-        if (const QImage* hit = shared.derived.object(key))
+        if (const QImage* hit = shared.scaled.object(key))
             return *hit;
     }
     const QImage result = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QMutexLocker locker(&shared.mutex);
-    shared.derived.insert(key, new QImage(result), std::max<qsizetype>(1, result.sizeInBytes()));
+    shared.scaled.insert(key, new QImage(result), costOf(result));
     return result;
 }
 
-QImage TilePictureCache::titledHit(const QImage& image, const QString& description)
+void TilePictureCache::forget(const QString& path)
 {
     Cache& shared = cache();
     QMutexLocker locker(&shared.mutex);
-    const QImage* hit = shared.derived.object(QStringLiteral("t%1:").arg(image.cacheKey()) + description);
-    return hit ? *hit : QImage();
-}
-
-void TilePictureCache::storeTitled(const QImage& image, const QString& description, const QImage& result)
-{
-    Cache& shared = cache();
-    QMutexLocker locker(&shared.mutex);
-    shared.derived.insert(QStringLiteral("t%1:").arg(image.cacheKey()) + description, new QImage(result),
-        std::max<qsizetype>(1, result.sizeInBytes()));
+    const QList<FileKey> keys = shared.files.keys();
+    for (const FileKey& key : keys) {
+        if (key.path == path)
+            shared.files.remove(key);
+    }
+    shared.misses.remove(path);
 }
 
 void TilePictureCache::clear()
@@ -174,5 +366,23 @@ void TilePictureCache::clear()
     shared.files.clear();
     shared.misses.clear();
     shared.bytes.clear();
-    shared.derived.clear();
+    shared.scaled.clear();
+}
+
+qsizetype TilePictureCache::decodedFilesBytes()
+{
+    QMutexLocker locker(&cache().mutex);
+    return cache().files.totalCost();
+}
+
+qsizetype TilePictureCache::decodedBytesBytes()
+{
+    QMutexLocker locker(&cache().mutex);
+    return cache().bytes.totalCost();
+}
+
+qsizetype TilePictureCache::scaledBytes()
+{
+    QMutexLocker locker(&cache().mutex);
+    return cache().scaled.totalCost();
 }

@@ -2,38 +2,45 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
 
-// Decoded key pictures shared by every tile. A file is decoded once per path and modification time; a path that
-// names no picture is remembered until its folder changes, so a full refresh does not probe the disk for every
-// suffix again. Safe from any thread.
+// Decoded key pictures shared by every tile, each kind within its own byte budget.
+//
+// On the application's thread a decoded file is kept until the file or its folder changes (a file-system watch
+// tells), so showing an unchanged key asks nothing of the disk; a path that names no picture is remembered the same
+// way until its folder, or the nearest folder that exists above it, changes. On any other thread, or when a path
+// cannot be watched, a file is checked against its size and modification time on every load.
 class TilePictureCache
 {
 public:
     TilePictureCache() = delete;
 
+    static constexpr qsizetype kDecodedFilesBudgetBytes = 48 * 1024 * 1024;
+    static constexpr qsizetype kDecodedBytesBudgetBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype kScaledBudgetBytes = 24 * 1024 * 1024;
+
     // The picture at path; a path without a picture suffix is found by trying the readable picture suffixes in
-    // turn (so "Images/btn_x" finds "Images/btn_x.png"). Null when nothing loads.
-    static QImage load(const QString& path);
+    // turn (so "Images/btn_x" finds "Images/btn_x.png"). Null when nothing loads. With a size, the picture as it is
+    // shown at that size (scaled smoothly, ignoring the aspect ratio), decoded straight to it where the format
+    // allows.
+    static QImage load(const QString& path, const QSize& size = QSize());
+    // Loads the pictures not yet in memory, reading their files across the cores, so the loads that follow find
+    // them (a page of new icons).
+    static void prefetch(const QList<QPair<QString, QSize>>& pictures);
     // The picture encoded in the bytes (format detected from the content); null when they hold none.
     static QImage decode(const QByteArray& bytes);
     // The picture scaled to size (ignoring the aspect ratio, smooth), remembered for as long as the picture is: a
     // picture that is asked for at the same size again is not scaled again.
     static QImage scaled(const QImage& image, const QSize& size);
-    // The picture with a title drawn by draw, remembered under the picture and the title's description.
-    template<typename Draw> static QImage titled(const QImage& image, const QString& description, Draw draw)
-    {
-        if (QImage hit = titledHit(image, description); !hit.isNull())
-            return hit;
-        QImage result = image;
-        draw(result);
-        storeTitled(image, description, result);
-        return result;
-    }
+    // Drops what is remembered of path (its picture, or that it names none): the next load reads the disk. For a
+    // file that was just written under a name already shown.
+    static void forget(const QString& path);
     static void clear();
-
-private:
-    static QImage titledHit(const QImage& image, const QString& description);
-    static void storeTitled(const QImage& image, const QString& description, const QImage& result);
+    // Bytes held by each kind, for tests and benchmarks.
+    static qsizetype decodedFilesBytes();
+    static qsizetype decodedBytesBytes();
+    static qsizetype scaledBytes();
 };

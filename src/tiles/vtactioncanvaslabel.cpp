@@ -239,8 +239,6 @@ void VTActionCanvasLabel::setActionData(const ActionData& actionData)
     endHeldInput();
     stopPerformMultiAction();
     m_actionData = actionData;
-    if (m_location == RenderingTileLocation)
-        return;
 
     const QString modelKey = getCurrentDeviceUUID();
     const QPair<int, int> coordinates = Utilities::getCoordinatesByLocation(modelKey, m_location);

@@ -5,6 +5,7 @@
 #include "profiles/actiondata.h"
 #include "profiles/fileinformation.h"
 #include "profiles/statesdata.h"
+#include "tiles/keypicturecomposer.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -56,9 +57,6 @@ public:
         Send = 1
     };
     Q_ENUM(SendImageState)
-
-    // Location of the hidden tile that only renders pictures (the settings upload).
-    static constexpr int RenderingTileLocation = -10086;
 
     explicit VTActionCanvasLabel(VTDevice* device, QWidget* parent = nullptr);
     // Ends a running multi-action and waits until its worker has returned.
@@ -300,11 +298,17 @@ public:
     QString getDevicePageChangeActionImage() const;
     int getDeviceBrightnessActionIndex() const;
     QString getCustomImagesAbsolutePath(const QString& image);
+    // The same path for reading a picture: nothing is created, so showing a key touches no folder. The old-layout
+    // "state0.png" is still moved into place first.
+    QString customImagePathToRead(const QString& image);
     QString getOldCustomImagesAbsolutePath(const QString& image) const;
     void removeCustomImages();
     static FileInformation getFileInformation(const QString& path);
 
     // ---- the picture ----
+    // What the tile's picture is made of (KeyPictureComposer::compose makes it); a null source when nothing gives
+    // a picture. Reads the tile, the catalogue and the picture cache: application thread only.
+    KeyPictureRecipe getPictureRecipe(bool forDevice);
     // Null when no source gives a picture.
     QImage getThisImage(bool forDevice);
     void updateThisPixmap();
@@ -334,10 +338,16 @@ public:
     // The JPEG record of the device picture (or of the given one); empty bytes for a null picture.
     ImageStruct getThisImageDataStruct();
     ImageStruct getThisImageDataStruct(QImage& image);
+    // The records of several tiles, in their order: the pictures that changed are composed and encoded across the
+    // cores, the others reuse their last bytes. A "btn" tile's record has empty bytes.
+    static QList<ImageStruct> getImageDataStructs(const QList<VTActionCanvasLabel*>& tiles);
     // The device picture at 80 % on black, for a held key.
     ImageStruct getThisScaledImageDataStruct();
     void sendThisPixmap();
     void sendThisPixmap(QImage& image);
+    // Queues the pictures of several tiles of one device in their order, followed by one finish command (none for
+    // "SecondaryScreen" tiles), and mirrors each; tiles with nothing to show are left out.
+    static void sendPixmaps(const QList<VTActionCanvasLabel*>& tiles);
     void clearThisPixmap();
     static void exchangeTmpDisplayData(VTActionCanvasLabel* first, VTActionCanvasLabel* second);
 
@@ -450,14 +460,39 @@ private:
     QString customImageFileToDelete(const QString& image) const;
     QSize keySize() const;
     bool isLargeKey() const;
-    QImage loadStatePicture(int state, bool twin, bool* done);
+    // Pictures read from files come at size.
+    QImage loadStatePicture(int state, bool twin, const QSize& size, bool* done);
+    // The size a state picture is shown at on the device, and the files the current state's picture is looked for
+    // in first (for reading a page of pictures ahead).
+    QSize statePictureSize() const;
+    QList<QPair<QString, QSize>> statePictureFiles();
     QImage composeItemPicture(int index, const QSize& size);
     QImage scaledTo(const QImage& image, const QSize& size) const;
     QString titleText(bool forDevice) const;
-    void drawTitle(QPaintDevice& target, const QSize& size, const QString& text);
+    KeyTitle titleFor(const QString& text) const;
+    // A run-time picture (plugin image, placeholder, animation frame) sized to the key, with the title.
+    KeyPictureRecipe runTimeRecipe(const QImage& source, bool largeKeySize) const;
+    // Whether the picture carries the level bar, and its level.
+    bool levelBarLevel(int* level) const;
     int cornerRadius() const;
+    // What the bytes of a device picture depend on besides the picture itself.
+    struct EncodingTarget
+    {
+        QString modelKey;
+        int limitBytes = 0;
+        int rotation = 0;
+        bool operator==(const EncodingTarget& other) const
+        {
+            return limitBytes == other.limitBytes && rotation == other.rotation && modelKey == other.modelKey;
+        }
+    };
+    EncodingTarget encodingTarget() const;
+    ImageStruct recordFor(const QByteArray& bytes) const;
+    void logSend(const QSize& size);
     ImageStruct imageStructFor(const QImage& image);
     void queueImageStruct(const ImageStruct& record);
+    // "data:image/jpg;base64," and the bytes, as the mirror signal carries them.
+    QByteArray dataUriFor(const QByteArray& bytes);
     struct MultiActionRun;
     void runMultiAction(MultiActionRun& run);
     // The waits an item leaves to the pass: false when it has waited itself.
@@ -520,7 +555,13 @@ private:
     QMovie* m_animation = nullptr;
     bool m_runAsCommand = false;
 
-    // The last JPEG made from this tile's picture: an unchanged picture is not encoded again.
-    QString m_encodedKey;
+    // The last JPEG made from this tile's picture, and what it was made from: an unchanged picture is neither
+    // composed nor encoded again. The quality it ended on is where the next encoding starts.
+    KeyPictureRecipe m_encodedRecipe;
+    qint64 m_encodedImageKey = 0;
+    EncodingTarget m_encodedTarget;
     QByteArray m_encodedBytes;
+    int m_encodedQuality = 100;
+    QByteArray m_dataUriBytes;
+    QByteArray m_dataUri;
 };

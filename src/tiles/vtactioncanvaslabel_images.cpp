@@ -255,6 +255,13 @@ QString VTActionCanvasLabel::getCustomImagesAbsolutePath(const QString& image)
     return folder + newName;
 }
 
+QString VTActionCanvasLabel::customImagePathToRead(const QString& image)
+{
+    if (image == QLatin1String("state0.png"))
+        return getCustomImagesAbsolutePath(image);
+    return QDir::toNativeSeparators(m_currentProfilePath + QStringLiteral("/Images/")) + image;
+}
+
 QString VTActionCanvasLabel::getOldCustomImagesAbsolutePath(const QString& image) const
 {
     return QDir::toNativeSeparators(

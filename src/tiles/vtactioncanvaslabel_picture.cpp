@@ -74,19 +74,24 @@ QImage VTActionCanvasLabel::scaledTo(const QImage& image, const QSize& target) c
     return TilePictureCache::scaled(image, target);
 }
 
+KeyPictureRecipe VTActionCanvasLabel::runTimeRecipe(const QImage& source, bool largeKeySize) const
+{
+    KeyPictureRecipe recipe;
+    recipe.source = source;
+    recipe.size = largeKeySize && isLargeKey() ? QSize(kLargeKeyPixels, kLargeKeyPixels) : keySize();
+    if (!source.isNull())
+        recipe.title = titleFor(titleText(true));
+    return recipe;
+}
+
 QImage VTActionCanvasLabel::getTmpDisplayImage(const QByteArray& data)
 {
-    const QSize target = isLargeKey() ? QSize(kLargeKeyPixels, kLargeKeyPixels) : keySize();
-    QImage image = scaledTo(TilePictureCache::decode(data), target);
-    drawTextToImage(image);
-    return image;
+    return KeyPictureComposer::compose(runTimeRecipe(TilePictureCache::decode(data), true));
 }
 
 QImage VTActionCanvasLabel::getTmpDisplayImage(const QImage& source)
 {
-    QImage image = scaledTo(source, keySize());
-    drawTextToImage(image);
-    return image;
+    return KeyPictureComposer::compose(runTimeRecipe(source, false));
 }
 
 QPixmap VTActionCanvasLabel::getTmpDisplayPixmap(const QByteArray& data)
@@ -106,10 +111,10 @@ QPixmap VTActionCanvasLabel::getPluginRemovedPixmap() const
     return QPixmap::fromImage(getPluginRemovedImage());
 }
 
-QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, bool* done)
+QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, const QSize& size, bool* done)
 {
-    // The lookup chain of a stored picture name; *done is set when a run-time top picture, already sized and
-    // titled, is the outcome. The pixmap twin has no top pictures, no page-change picture and no knob overrides.
+    // The lookup chain of a stored picture name; *done is set when a run-time top picture is the outcome (sized and
+    // titled as a run-time picture). The pixmap twin has no top pictures, no page-change picture and no knob overrides.
     *done = false;
     const QString uuid = m_actionData.uuid;
     const QString modelKey = getCurrentDeviceUUID();
@@ -120,7 +125,7 @@ QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, bool* done)
             name = getMultimediaActionImage(index);
             if (!twin && (index == 0 || index == 18) && !m_tmpTopPictureImage.isEmpty()) {
                 *done = true;
-                return getTmpDisplayImage(m_tmpTopPictureImage);
+                return TilePictureCache::decode(m_tmpTopPictureImage);
             }
         } else if (uuid == kDeviceBrightness) {
             name = getDeviceBrightnessActionImage(getDeviceBrightnessActionIndex());
@@ -130,7 +135,7 @@ QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, bool* done)
     }
     if (!twin && uuid == kSystemVolume && !m_tmpTopPictureImage.isEmpty()) {
         *done = true;
-        return getTmpDisplayImage(m_tmpTopPictureImage);
+        return TilePictureCache::decode(m_tmpTopPictureImage);
     }
     if (!twin && ModelCatalogue::instance().modelOrBlank(modelKey).pictureSet == kTouchStripPictureSet
         && m_controller == QLatin1String("Knob") && name.startsWith(QLatin1String("Images/"))) {
@@ -158,11 +163,11 @@ QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, bool* done)
 
     QImage image;
     if (!name.isEmpty())
-        image = TilePictureCache::load(getCustomImagesAbsolutePath(name));
+        image = TilePictureCache::load(customImagePathToRead(name), size);
     if (image.isNull() && !name.isEmpty() && !m_pluginFilePath.isEmpty()) {
-        image = TilePictureCache::load(pluginFile(m_pluginFilePath, name));
+        image = TilePictureCache::load(pluginFile(m_pluginFilePath, name), size);
         if (image.isNull())
-            image = TilePictureCache::load(pluginFile(m_pluginFilePath, name) + QStringLiteral("@2x"));
+            image = TilePictureCache::load(pluginFile(m_pluginFilePath, name) + QStringLiteral("@2x"), size);
     }
     if (image.isNull() && !catalogue().isEmpty()) {
         QJsonArray states = m_actionData.states;
@@ -179,25 +184,25 @@ QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, bool* done)
         }
         const QString repaired = getImage(state);
         if (!repaired.isEmpty() && !m_pluginFilePath.isEmpty())
-            image = TilePictureCache::load(pluginFile(m_pluginFilePath, repaired));
+            image = TilePictureCache::load(pluginFile(m_pluginFilePath, repaired), size);
     }
     if (image.isNull() && !uuid.isEmpty())
-        image = TilePictureCache::load(kDefaultActionImage);
+        image = TilePictureCache::load(kDefaultActionImage, size);
     return image;
 }
 
-QImage VTActionCanvasLabel::getThisImage(bool forDevice)
+KeyPictureRecipe VTActionCanvasLabel::getPictureRecipe(bool forDevice)
 {
     const QString modelKey = getCurrentDeviceUUID();
     const QString uuid = m_actionData.uuid;
     if (VTPluginManager::isPluginRemoved(modelKey, uuid))
-        return getTmpDisplayImage(pluginRemovedPicture());
+        return runTimeRecipe(pluginRemovedPicture(), false);
     if (!m_tmpBackgroundImage.isEmpty())
-        return getTmpDisplayImage(m_tmpBackgroundImage);
+        return runTimeRecipe(TilePictureCache::decode(m_tmpBackgroundImage), true);
     if (forDevice && !m_tmpMotionGraphImage.isNull())
-        return getTmpDisplayImage(m_tmpMotionGraphImage);
+        return runTimeRecipe(m_tmpMotionGraphImage, false);
     if (!m_tmpDisplayImageData.isEmpty())
-        return getTmpDisplayImage(m_tmpDisplayImageData);
+        return runTimeRecipe(TilePictureCache::decode(m_tmpDisplayImageData), true);
 
     // A state index equal to the number of states names no state either.
     if (m_actionData.state >= m_actionData.states.size() && m_actionData.state != 0) {
@@ -219,24 +224,51 @@ QImage VTActionCanvasLabel::getThisImage(bool forDevice)
         }
         if (!item.isNull()) {
             tryToStopMotionGraphMovie();
-            return item;
+            KeyPictureRecipe recipe;
+            recipe.source = item;
+            recipe.size = item.size();
+            return recipe;
         }
     }
 
-    bool done = false;
-    QImage image = loadStatePicture(state, false, &done);
-    if (done || image.isNull())
-        return image;
+    KeyPictureRecipe recipe;
+    recipe.size = statePictureSize();
+    bool runTime = false;
+    const QImage image = loadStatePicture(state, false, recipe.size, &runTime);
+    if (runTime)
+        return runTimeRecipe(image, true);
+    if (image.isNull())
+        return {};
+    recipe.source = image;
+    recipe.title = titleFor(titleText(true));
+    recipe.levelBar = levelBarLevel(&recipe.level);
+    return recipe;
+}
 
-    QSize target = keySize();
+QSize VTActionCanvasLabel::statePictureSize() const
+{
     if (isLargeKey())
-        target = QSize(kLargeKeyPixels, kLargeKeyPixels);
-    else if (ModelCatalogue::instance().modelOrBlank(modelKey).smallKeys.contains(m_location))
-        target = QSize(kSmallKeyPixels, kSmallKeyPixels);
-    image = scaledTo(image, target);
-    drawTextToImage(image);
-    progressBar(image);
-    return image;
+        return QSize(kLargeKeyPixels, kLargeKeyPixels);
+    if (ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).smallKeys.contains(m_location))
+        return QSize(kSmallKeyPixels, kSmallKeyPixels);
+    return keySize();
+}
+
+QList<QPair<QString, QSize>> VTActionCanvasLabel::statePictureFiles()
+{
+    const QString name = getImage(m_actionData.state);
+    if (name.isEmpty() || isDataUri(name) || name == QLatin1String("state0.png"))
+        return {};
+    const QSize size = statePictureSize();
+    QList<QPair<QString, QSize>> files {{customImagePathToRead(name), size}};
+    if (!m_pluginFilePath.isEmpty())
+        files.append({pluginFile(m_pluginFilePath, name), size});
+    return files;
+}
+
+QImage VTActionCanvasLabel::getThisImage(bool forDevice)
+{
+    return KeyPictureComposer::compose(getPictureRecipe(forDevice));
 }
 
 int VTActionCanvasLabel::cornerRadius() const
@@ -269,7 +301,7 @@ QPixmap VTActionCanvasLabel::getThisPixmap()
         return getTmpDisplayPixmap(m_tmpDisplayImageData);
 
     bool done = false;
-    const QImage image = loadStatePicture(m_actionData.state, true, &done);
+    const QImage image = loadStatePicture(m_actionData.state, true, keySize(), &done);
     if (image.isNull())
         return {};
     QPixmap pixmap = QPixmap::fromImage(scaledTo(image, keySize()));
@@ -315,7 +347,7 @@ QImage VTActionCanvasLabel::composeItemPicture(int index, const QSize& target)
             if (!name.isEmpty())
                 image = TilePictureCache::load(pluginFile(folder, name));
             if (image.isNull() && !name.isEmpty())
-                image = TilePictureCache::load(getCustomImagesAbsolutePath(name));
+                image = TilePictureCache::load(customImagePathToRead(name));
             if (image.isNull()) {
                 const QJsonArray catalogue
                     = plugins->findActionDataFromPluginByUUID(uuid).value(QLatin1String("States")).toArray();
@@ -386,56 +418,31 @@ QString VTActionCanvasLabel::titleText(bool forDevice) const
     return text + m_tmpDisplayString;
 }
 
+KeyTitle VTActionCanvasLabel::titleFor(const QString& text) const
+{
+    KeyTitle title;
+    title.text = text;
+    if (text.isEmpty())
+        return title;
+    title.baseFont = QGuiApplication::font();
+    title.fontFamily = getTitleFontFramily(0);
+    title.pointSize = getTitleFontSize(0);
+    title.bold = getTitleBoldState(0);
+    title.italic = getTitleItalicState(0);
+    title.underline = getTitleUnderlineState(0);
+    title.color = getTitleColor(0);
+    title.alignment = getTitleAlignment(0);
+    title.doubled = isLargeKey();
+    return title;
+}
+
 QPainterPath VTActionCanvasLabel::addPathText(
     const QRect& rect, const QFont& font, const QString& text, const QString& alignment) const
 {
     QFont pathFont = font;
     if (isLargeKey())
         pathFont.setPointSize(pathFont.pointSize() * 2);
-    const QFontMetrics metrics(pathFont);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    const int h = metrics.height();
-    const int n = int(lines.size());
-    int y0 = 0;
-    if (alignment == QLatin1String("top"))
-        y0 = h > 13 ? h / 2 + h / 7 : h / 2 + 2;
-    else if (alignment == QLatin1String("bottom"))
-        y0 = h / 6 + (rect.bottom() - rect.top()) - h / 4 + 1;
-    else
-        y0 = metrics.ascent() + ((rect.bottom() - rect.top() + 1) - n * h) / 2;
-
-    QPainterPath path;
-    for (int i = 0; i < n; ++i) {
-        const int w = metrics.horizontalAdvance(lines.at(i));
-        const int x = ((rect.right() + 1) - w - rect.left()) / 2;
-        const int y = alignment == QLatin1String("bottom") ? y0 + (i - n + 1) * h : y0 + i * h;
-        path.addText(x, y, pathFont, lines.at(i));
-    }
-    return path;
-}
-
-void VTActionCanvasLabel::drawTitle(QPaintDevice& target, const QSize& size, const QString& text)
-{
-    QPainter painter(&target);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    QFont font = painter.font();
-    font.setFamily(getTitleFontFramily(0));
-    font.setPointSize(getTitleFontSize(0));
-    font.setPointSize(font.pointSize() + 2);
-    font.setWeight(getTitleBoldState(0) ? QFont::Bold : QFont::Normal);
-    font.setItalic(getTitleItalicState(0));
-    font.setUnderline(getTitleUnderlineState(0));
-
-    const QColor color = getTitleColor(0);
-    const QColor inverse(255 - color.red(), 255 - color.green(), 255 - color.blue());
-    const QPen pen(color, 0);
-    const QPainterPath path = addPathText(QRect(QPoint(0, 0), size), font, text, getTitleAlignment(0));
-    // Drawn straight onto the picture in the order a separate layer would take: outline, fill, hairline.
-    painter.strokePath(path, QPen(inverse, 2));
-    painter.fillPath(path, QBrush(color));
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    return KeyPictureComposer::titlePath(rect, pathFont, text, alignment);
 }
 
 void VTActionCanvasLabel::drawTextToImage(QImage& image, bool outlined)
@@ -446,19 +453,11 @@ void VTActionCanvasLabel::drawTextToImage(QImage& image, bool outlined)
     const QString text = titleText(true);
     if (text.isEmpty())
         return;
-    // Everything the drawn title depends on: an unchanged key is given the picture it was given before.
-    const QString description = QStringList {text, getTitleFontFramily(0), QString::number(getTitleFontSize(0)),
-        QString::number(getTitleBoldState(0)), QString::number(getTitleItalicState(0)),
-        QString::number(getTitleUnderlineState(0)), getTitleColor(0).name(), getTitleAlignment(0),
-        QString::number(isLargeKey()), QGuiApplication::font().toString()}
-                                    .join(QLatin1Char('\n'));
-    image = TilePictureCache::titled(image, description, [this, &text](QImage& target) {
-        if (target.format() != QImage::Format_ARGB32_Premultiplied && target.format() != QImage::Format_RGB32
-            && target.format() != QImage::Format_ARGB32)
-            target = target.convertToFormat(
-                target.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        drawTitle(target, target.size(), text);
-    });
+    if (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32
+        && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    KeyPictureComposer::drawTitle(image, image.size(), titleFor(text));
 }
 
 void VTActionCanvasLabel::drawTextToPixmap(QPixmap& pixmap, bool outlined)
@@ -469,7 +468,7 @@ void VTActionCanvasLabel::drawTextToPixmap(QPixmap& pixmap, bool outlined)
     const QString text = titleText(false);
     if (text.isEmpty())
         return;
-    drawTitle(pixmap, pixmap.size(), text);
+    KeyPictureComposer::drawTitle(pixmap, pixmap.size(), titleFor(text));
 }
 
 void VTActionCanvasLabel::addRoundedCorners(QPixmap& pixmap, double radiusX, double radiusY)
@@ -488,42 +487,32 @@ void VTActionCanvasLabel::addRoundedCorners(QPixmap& pixmap, double radiusX, dou
     pixmap = rounded;
 }
 
-void VTActionCanvasLabel::progressBar(QImage& image)
+bool VTActionCanvasLabel::levelBarLevel(int* level) const
 {
-    if (image.isNull() || !ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).knobVolumeBar
+    if (!ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).knobVolumeBar
         || m_controller != QLatin1String("Knob"))
-        return;
+        return false;
     const QString uuid = m_actionData.uuid;
     const VolumeReader reader = g_volumeReader.load();
     const auto volume = [reader](bool microphone) { return reader ? reader(microphone) : -1; };
-    int level = 0;
     if (uuid == kMultimedia || uuid == kSystemVolume) {
         const int index = getMultimediaActionIndex();
         if (index != 0 && index != 18)
-            return;
-        level = volume(false);
+            return false;
+        *level = volume(false);
     } else if (uuid == kDeviceBrightness) {
-        level = Utilities::getDeviceBrightness(VTCoreConfiguration::getSoftwareUUID(), getCurrentDeviceUUID());
+        *level = Utilities::getDeviceBrightness(VTCoreConfiguration::getSoftwareUUID(), getCurrentDeviceUUID());
     } else if (uuid == kMicrophone) {
-        level = volume(true);
+        *level = volume(true);
     } else {
-        return;
+        return false;
     }
+    return true;
+}
 
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(132, 132, 132));
-    painter.drawRoundedRect(75, 83, 90, 5, 3, 3);
-    const QPen textPen(Qt::white);
-    painter.setPen(textPen);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(24);
-    painter.setFont(font);
-    if (level < 0) {
-        painter.drawText(100, 70, QStringLiteral("!%"));
-        return;
-    }
-    painter.drawText(100, 75, QString::number(level) + QLatin1Char('%'));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(75, 84, level * 88 / 100, 3, 2, 2);
+void VTActionCanvasLabel::progressBar(QImage& image)
+{
+    int level = 0;
+    if (!image.isNull() && levelBarLevel(&level))
+        KeyPictureComposer::drawLevelBar(image, level);
 }

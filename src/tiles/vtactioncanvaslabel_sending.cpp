@@ -3,14 +3,21 @@
 
 #include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
+#include "editions/jpegladder.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
+#include "tiles/tilepicturecache.h"
 
+#include <QHash>
+#include <QMetaMethod>
 #include <QMovie>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QTemporaryFile>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <vector>
 
 namespace {
 
@@ -25,26 +32,30 @@ QMutex& keyImageLock()
     return lock;
 }
 
-// QImage's cache key names one picture's pixels: equal keys are equal pixels, and painting on a picture changes it.
-QString pictureKey(const QImage& image, const QString& modelKey, int limitBytes)
-{
-    // The rotation the encoder applies can follow a setting; it is part of what the bytes depend on.
-    return QStringLiteral("%1\n%2\n%3\n%4")
-        .arg(image.cacheKey())
-        .arg(modelKey)
-        .arg(limitBytes)
-        .arg(Utilities::getKeyImageRotation(modelKey));
-}
-
 } // namespace
 
-ImageStruct VTActionCanvasLabel::imageStructFor(const QImage& image)
+VTActionCanvasLabel::EncodingTarget VTActionCanvasLabel::encodingTarget() const
+{
+    EncodingTarget target;
+    target.modelKey = getCurrentDeviceUUID();
+    target.limitBytes = m_tmpMotionGraphImage.isNull() ? kKeyImageLimitBytes : kAnimatedKeyImageLimitBytes;
+    // The rotation can follow a setting on some models; it is part of what the bytes depend on.
+    target.rotation = Utilities::getKeyImageRotation(target.modelKey);
+    return target;
+}
+
+void VTActionCanvasLabel::logSend(const QSize& size)
+{
+    // Formatted only for a listener: a full refresh announces every key.
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&VTActionCanvasLabel::sigPrintLog);
+    if (isSignalConnected(signal))
+        emit sigPrintLog(
+            QStringLiteral("Send this image to device, image size(%1, %2)").arg(size.width()).arg(size.height()));
+}
+
+ImageStruct VTActionCanvasLabel::recordFor(const QByteArray& bytes) const
 {
     ImageStruct record;
-    emit sigPrintLog(
-        QStringLiteral("Send this image to device, image size(%1, %2)").arg(image.width()).arg(image.height()));
-    if (image.isNull())
-        return record;
     const QString modelKey = getCurrentDeviceUUID();
     const bool secondaryScreen = m_controller == QLatin1String("SecondaryScreen")
         && ModelCatalogue::instance().modelOrBlank(modelKey).secondaryScreen;
@@ -54,16 +65,24 @@ ImageStruct VTActionCanvasLabel::imageStructFor(const QImage& image)
     } else {
         record.type = ImageStructType::KeyImage;
     }
-    const int limitBytes = m_tmpMotionGraphImage.isNull() ? kKeyImageLimitBytes : kAnimatedKeyImageLimitBytes;
-    // A full refresh sends every key again although most pictures did not change: their bytes are reused.
-    const QString key = pictureKey(image, modelKey, limitBytes);
-    if (key != m_encodedKey) {
-        m_encodedBytes = Utilities::getImageByteArrayData(modelKey, image, limitBytes);
-        m_encodedKey = key;
-    }
-    record.data = m_encodedBytes;
+    record.data = bytes;
     record.location = m_location;
     return record;
+}
+
+ImageStruct VTActionCanvasLabel::imageStructFor(const QImage& image)
+{
+    logSend(image.size());
+    if (image.isNull())
+        return {};
+    const EncodingTarget target = encodingTarget();
+    if (image.cacheKey() != m_encodedImageKey || !(target == m_encodedTarget) || m_encodedBytes.isEmpty()) {
+        m_encodedBytes = JpegLadder::encodeFrom(image, target.rotation, target.limitBytes, &m_encodedQuality);
+        m_encodedImageKey = image.cacheKey();
+        m_encodedRecipe = KeyPictureRecipe();
+        m_encodedTarget = target;
+    }
+    return recordFor(m_encodedBytes);
 }
 
 ImageStruct VTActionCanvasLabel::getThisImageDataStruct()
@@ -71,12 +90,74 @@ ImageStruct VTActionCanvasLabel::getThisImageDataStruct()
     // A hardware button has no display: it is never sent a picture.
     if (m_controller == QLatin1String("btn"))
         return imageStructFor(QImage());
-    return imageStructFor(getThisImage(true));
+    return getImageDataStructs({this}).value(0);
 }
 
 ImageStruct VTActionCanvasLabel::getThisImageDataStruct(QImage& image)
 {
     return imageStructFor(image);
+}
+
+QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTActionCanvasLabel*>& tiles)
+{
+    struct Job
+    {
+        qsizetype index = 0;
+        KeyPictureRecipe recipe;
+        EncodingTarget target;
+        int quality = 100;
+        QByteArray bytes;
+    };
+    QList<ImageStruct> records(tiles.size());
+    std::vector<Job> jobs;
+    // New pictures of a page (first show, a page change) are read across the cores before the recipes ask for them.
+    if (tiles.size() > 1) {
+        QList<QPair<QString, QSize>> files;
+        for (VTActionCanvasLabel* tile : tiles) {
+            if (tile->m_controller != QLatin1String("btn"))
+                files.append(tile->statePictureFiles());
+        }
+        TilePictureCache::prefetch(files);
+    }
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        VTActionCanvasLabel* tile = tiles.at(i);
+        if (tile->m_controller == QLatin1String("btn")) {
+            records[i] = tile->imageStructFor(QImage());
+            continue;
+        }
+        KeyPictureRecipe recipe = tile->getPictureRecipe(true);
+        tile->logSend(recipe.isNull() ? QSize(0, 0) : recipe.size);
+        if (recipe.isNull())
+            continue;
+        const EncodingTarget target = tile->encodingTarget();
+        if (tile->m_encodedImageKey == 0 && !tile->m_encodedBytes.isEmpty() && target == tile->m_encodedTarget
+            && recipe == tile->m_encodedRecipe) {
+            records[i] = tile->recordFor(tile->m_encodedBytes);
+            continue;
+        }
+        jobs.push_back(Job {i, std::move(recipe), target, tile->m_encodedQuality, {}});
+    }
+
+    const auto make = [](Job& job) {
+        const QImage picture = KeyPictureComposer::compose(job.recipe);
+        job.bytes = JpegLadder::encodeFrom(picture, job.target.rotation, job.target.limitBytes, &job.quality);
+    };
+    // One picture is made here; more are spread over the cores, this thread taking its share.
+    if (jobs.size() == 1)
+        make(jobs.front());
+    else if (jobs.size() > 1)
+        QtConcurrent::blockingMap(jobs, make);
+
+    for (Job& job : jobs) {
+        VTActionCanvasLabel* tile = tiles.at(job.index);
+        tile->m_encodedRecipe = std::move(job.recipe);
+        tile->m_encodedImageKey = 0;
+        tile->m_encodedTarget = job.target;
+        tile->m_encodedQuality = job.quality;
+        tile->m_encodedBytes = job.bytes;
+        records[job.index] = tile->recordFor(job.bytes);
+    }
+    return records;
 }
 
 ImageStruct VTActionCanvasLabel::getThisScaledImageDataStruct()
@@ -96,6 +177,16 @@ ImageStruct VTActionCanvasLabel::getThisScaledImageDataStruct()
     return imageStructFor(canvas);
 }
 
+QByteArray VTActionCanvasLabel::dataUriFor(const QByteArray& bytes)
+{
+    // The same bytes are mirrored on every refresh of an unchanged key: their text is made once.
+    if (bytes.constData() != m_dataUriBytes.constData() || bytes.size() != m_dataUriBytes.size()) {
+        m_dataUriBytes = bytes;
+        m_dataUri = QByteArrayLiteral("data:image/jpg;base64,") + bytes.toBase64();
+    }
+    return m_dataUri;
+}
+
 void VTActionCanvasLabel::queueImageStruct(const ImageStruct& record)
 {
     if (record.data.isEmpty())
@@ -106,8 +197,7 @@ void VTActionCanvasLabel::queueImageStruct(const ImageStruct& record)
             records.append(m_device->getFinishCommand());
         m_device->appendSendData(records, false);
     }
-    emit sigSendImageData(m_actionData.actionID, m_location, m_column, m_row,
-        QByteArrayLiteral("data:image/jpg;base64,") + record.data.toBase64());
+    emit sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, dataUriFor(record.data));
 }
 
 void VTActionCanvasLabel::sendThisPixmap()
@@ -124,6 +214,49 @@ void VTActionCanvasLabel::sendThisPixmap(QImage& image)
     if (m_sendImageState != Send)
         return;
     queueImageStruct(m_keyHeld ? getThisScaledImageDataStruct() : getThisImageDataStruct(image));
+}
+
+void VTActionCanvasLabel::sendPixmaps(const QList<VTActionCanvasLabel*>& tiles)
+{
+    QMutexLocker locker(&keyImageLock());
+    QList<VTActionCanvasLabel*> sending;
+    for (VTActionCanvasLabel* tile : tiles) {
+        if (tile->m_sendImageState == Send)
+            sending.append(tile);
+    }
+    QList<ImageStruct> records = getImageDataStructs(sending);
+    // A held key shows its shrunk picture, made one by one: it is the key under the user's finger.
+    for (qsizetype i = 0; i < sending.size(); ++i) {
+        if (sending.at(i)->m_keyHeld)
+            records[i] = sending.at(i)->getThisScaledImageDataStruct();
+    }
+
+    QList<VTDevice*> devices;
+    QHash<VTDevice*, QList<ImageStruct>> batches;
+    QHash<VTDevice*, bool> finishes;
+    for (qsizetype i = 0; i < sending.size(); ++i) {
+        VTActionCanvasLabel* tile = sending.at(i);
+        if (records.at(i).data.isEmpty() || !tile->m_device || !tile->m_device->isHidDeviceOpen())
+            continue;
+        if (!batches.contains(tile->m_device))
+            devices.append(tile->m_device);
+        batches[tile->m_device].append(records.at(i));
+        if (tile->m_controller != QLatin1String("SecondaryScreen"))
+            finishes[tile->m_device] = true;
+    }
+    for (VTDevice* device : std::as_const(devices)) {
+        QList<ImageStruct> batch = batches.value(device);
+        if (finishes.value(device))
+            batch.append(device->getFinishCommand());
+        device->appendSendData(batch, false);
+    }
+    for (qsizetype i = 0; i < sending.size(); ++i) {
+        if (records.at(i).data.isEmpty())
+            continue;
+        VTActionCanvasLabel* tile = sending.at(i);
+        emit tile->sigSendImageData(tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row,
+            tile->dataUriFor(records.at(i).data));
+    }
 }
 
 void VTActionCanvasLabel::clearThisPixmap()
@@ -147,7 +280,9 @@ void VTActionCanvasLabel::clearThisPixmap()
             m_device->appendSendData(QList<ImageStruct> {record, m_device->getFinishCommand()}, false);
         }
     }
-    m_encodedKey.clear();
+    m_encodedBytes.clear();
+    m_encodedRecipe = KeyPictureRecipe();
+    m_encodedImageKey = 0;
     emit sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, QByteArray());
 }
 

@@ -1,6 +1,8 @@
 #include "appcore/downloader.h"
 #include "appcore/utilities.h"
+#include "support/fullfilesystem.h"
 #include "support/loopbackhttpserver.h"
+#include "support/testbytes.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -22,18 +24,7 @@ private:
     std::unique_ptr<LoopbackHttpServer> m_server;
     std::unique_ptr<QTemporaryDir> m_dir;
 
-    static QByteArray makeBody(int size)
-    {
-        QByteArray body(size, Qt::Uninitialized);
-        quint32 state = 2463534242u;
-        for (int i = 0; i < size; ++i) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            body[i] = char(state);
-        }
-        return body;
-    }
+    static QByteArray makeBody(int size) { return vt::test::incompressibleBytes(size); }
 
     QString target() const { return m_dir->filePath(QStringLiteral("installer.pkg")); }
 
@@ -288,6 +279,42 @@ private slots:
         QVERIFY(!downloader.isDownloading());
         QCOMPARE(contentOf(target()), QByteArray("the installer from last time"));
         QCOMPARE(leftovers(), QStringList {QStringLiteral("installer.pkg")});
+    }
+
+    void fullDiskLeavesTheTargetAlone_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::newRow("one part") << 1;
+        QTest::newRow("four parts") << 4;
+    }
+
+    void fullDiskLeavesTheTargetAlone()
+    {
+        QFETCH(int, parts);
+        // Smaller than the file's write buffer: only the last flush before the rename meets the full disk.
+        m_server->serve(QStringLiteral("/setup.pkg"), makeBody(8000));
+        vt::test::FullFileSystem disk;
+        QVERIFY(disk.isValid());
+        const QString onDisk = disk.filePath(QStringLiteral("installer.pkg"));
+        {
+            QFile file(onDisk);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("the installer from last time");
+        }
+        QVERIFY(disk.fill());
+
+        Downloader downloader;
+        QSignalSpy completed(&downloader, &Downloader::sigDownloadCompleted);
+        QSignalSpy failed(&downloader, &Downloader::sigDownloadError);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Cannot write .*installer.pkg")));
+        downloader.readyToDownload(m_server->url(QStringLiteral("/setup.pkg")).toString(), onDisk, parts, true);
+        disk.release();
+
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(contentOf(onDisk), QByteArray("the installer from last time"));
+        QCOMPARE(
+            QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList {QStringLiteral("installer.pkg")});
     }
 
     void cancelFromASlot_data()

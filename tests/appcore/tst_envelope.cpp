@@ -1,6 +1,7 @@
 #include "appcore/packageenvelope.h"
 #include "appcore/utilities.h"
 #include "platform/crypto/qtaeshandler.h"
+#include "support/fullfilesystem.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -148,6 +149,21 @@ private slots:
 
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Cannot write package file")));
         QVERIFY(!PackageEnvelope::writeFile(dir.filePath(QStringLiteral("missing/folder/x.loadingPackage")), "x"));
+    }
+
+    void fullDiskKeepsTheOldEnvelope()
+    {
+        vt::test::FullFileSystem disk;
+        QVERIFY(disk.isValid());
+        const QString path = disk.filePath(QStringLiteral("manifest.loadingPackage"));
+        QVERIFY(PackageEnvelope::writeFile(path, R"({"Name":"A"})"));
+        QVERIFY(disk.fill());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Cannot write package file")));
+        QVERIFY(!PackageEnvelope::writeFile(path, QByteArray(8000, ' ') + R"({"Name":"B"})"));
+        disk.release();
+        QCOMPARE(PackageEnvelope::readFile(path), QByteArray(R"({"Name":"A"})"));
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList {QStringLiteral("manifest.loadingPackage")});
     }
 
     void libraryDecipher_data()

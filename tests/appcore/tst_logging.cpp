@@ -2,6 +2,7 @@
 #include "appcore/utilities.h"
 #include "support/testenvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -219,6 +220,85 @@ private slots:
         QFile echo(captured);
         QVERIFY(echo.open(QIODevice::ReadOnly));
         QCOMPARE(echo.readAll().contains("line of the run"), echoed);
+    }
+
+    void repeatedWarningsGiveAFewLinesThenASummary()
+    {
+        QTemporaryDir dir(scratch());
+        LogHandler handler(dir.filePath(QStringLiteral("log.txt")));
+        qint64 nowMs = 0;
+        handler.setWarningLimiter(RepeatedMessageLimiter(3, 10000, [&nowMs] { return nowMs; }));
+
+        for (int frame = 0; frame < 1000; ++frame) {
+            QVERIFY(handler.write(QtWarningMsg, QStringLiteral("dropped bad frame %1").arg(frame)));
+        }
+        // Lines of other levels and kinds are not held back by the flood.
+        QVERIFY(handler.write(QtCriticalMsg, QStringLiteral("dropped bad frame 1000")));
+        QVERIFY(handler.write(QtDebugMsg, QStringLiteral("dropped bad frame 1001")));
+        nowMs += 10000;
+        QVERIFY(handler.write(QtWarningMsg, QStringLiteral("another warning")));
+
+        QStringList lines;
+        for (const QString& line : linesOf(handler.filePath())) {
+            lines.append(withoutStamp(line));
+        }
+        QCOMPARE(lines,
+            (QStringList {
+                "Warning: dropped bad frame 0",
+                "Warning: dropped bad frame 1",
+                "Warning: dropped bad frame 2",
+                "Critical: dropped bad frame 1000",
+                "Debug: dropped bad frame 1001",
+                "Warning: 997 more messages like \"Warning: dropped bad frame #\" left out in 10 s",
+                "Warning: another warning",
+            }));
+    }
+
+    void summaryIsWrittenWhenTheHandlerIsRemoved()
+    {
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-7200);
+        const QString path = LogHandler::defaultLogFilePath(start);
+        QFile::remove(path);
+        LogHandler::install(start);
+        for (int i = 0; i < 20; ++i) {
+            qWarning("device sent garbage %d", i);
+        }
+        LogHandler::uninstall();
+        const QStringList lines = linesOf(path);
+        QCOMPARE(lines.size(), RepeatedMessageLimiter::DefaultMessagesPerInterval + 1);
+        QVERIFY2(withoutStamp(lines.last()).startsWith(QStringLiteral("Warning: 15 more messages like")),
+            qPrintable(lines.last()));
+    }
+
+    void fileIsRotatedAtItsSizeLimit()
+    {
+        QTemporaryDir dir(scratch());
+        const QString path = dir.filePath(QStringLiteral("log-1.txt"));
+        LogHandler handler(path);
+        constexpr qint64 limit = 1000;
+        handler.setMaximumFileBytes(limit);
+        constexpr int lineCount = 200;
+        for (int i = 0; i < lineCount; ++i) {
+            QVERIFY(handler.write(QtDebugMsg, QStringLiteral("line %1").arg(i, 4, 10, QLatin1Char('0'))));
+        }
+
+        QCOMPARE(LogHandler::rotatedFilePath(path, 2), dir.filePath(QStringLiteral("log-1.2.txt")));
+        QStringList kept;
+        for (int generation = LogHandler::KeptRotatedFiles; generation >= 0; --generation) {
+            const QString file = generation == 0 ? path : LogHandler::rotatedFilePath(path, generation);
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            QVERIFY(QFileInfo(file).size() <= limit);
+            for (const QString& line : linesOf(file)) {
+                kept.append(withoutStamp(line));
+            }
+        }
+        QVERIFY(!QFileInfo::exists(LogHandler::rotatedFilePath(path, LogHandler::KeptRotatedFiles + 1)));
+        // The newest lines are kept, in order, up to the last one written.
+        QVERIFY(kept.size() < lineCount);
+        const int first = lineCount - kept.size();
+        for (int i = 0; i < kept.size(); ++i) {
+            QCOMPARE(kept.at(i), QStringLiteral("Debug: line %1").arg(first + i, 4, 10, QLatin1Char('0')));
+        }
     }
 
     void linesFromManyThreadsStayWhole()

@@ -1,6 +1,7 @@
 #include "editions/modelcatalogue.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
+#include "platform/repeatedmessagelimiter.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
 
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void deletingRightAfterClosingStillSendsTheLastCommands();
     void brokenDeviceReportsAreDropped_data();
     void brokenDeviceReportsAreDropped();
+    void aFloodOfGarbageGivesAFewLinesAndKeysStillArrive();
     void screenOffTimerTurnsTheScreenOffAndAKeyWakesIt();
     void deviceAsksForRefresh();
 
@@ -703,6 +705,36 @@ void TestVTDevice::brokenDeviceReportsAreDropped()
     QVERIFY2(found, qPrintable(logged));
     QCOMPARE(closed.count(), 0);
     QVERIFY(device->isHidDeviceOpen());
+}
+
+void TestVTDevice::aFloodOfGarbageGivesAFewLinesAndKeysStillArrive()
+{
+    VirtualKeypad* keypad = plugIn(QStringLiteral("Vantor[L714S]"));
+    VTDevice* device = openDevice(keypad);
+    QVERIFY(device);
+    QSignalSpy events(device, &VTDevice::sigHandleKeyEvents);
+    QSignalSpy log(device, &VTDevice::sigPrintLog);
+
+    // About a megabyte of reports the device never sends: unknown commands, each followed by noise.
+    DeviceMessage unknown;
+    unknown.command = 0xEE;
+    const QByteArray frame = DeviceProtocol::encode(unknown).first() + QByteArray(100, 'z');
+    QByteArray garbage;
+    while (garbage.size() < 1024 * 1024)
+        garbage += frame;
+    QVERIFY(keypad->sendRawBytes(garbage));
+    QVERIFY(keypad->pressKey(3));
+    QVERIFY(events.wait(5000));
+    QCOMPARE(events.first().at(0).toInt(), 3);
+
+    // Two kinds of warning (the unknown report, the skipped noise), a few lines each.
+    int warnings = 0;
+    for (const QList<QVariant>& line : std::as_const(log)) {
+        const QString text = line.first().toString();
+        warnings += text.contains(QLatin1String("unknown")) || text.contains(QLatin1String("skipped")) ? 1 : 0;
+    }
+    QVERIFY2(warnings >= 2, qPrintable(QString::number(warnings)));
+    QVERIFY2(warnings <= 2 * RepeatedMessageLimiter::DefaultMessagesPerInterval, qPrintable(QString::number(warnings)));
 }
 
 void TestVTDevice::screenOffTimerTurnsTheScreenOffAndAKeyWakesIt()

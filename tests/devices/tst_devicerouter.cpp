@@ -11,6 +11,7 @@
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
 #include "settings/vtscreensaverupdatewindow.h"
+#include "support/pluginpeer.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
@@ -25,8 +26,47 @@
 
 namespace {
 
-const QString Announce = QStringLiteral("VTPluginServer::deviceDidConnect");
-const QString Farewell = QStringLiteral("VTPluginServer::deviceDidDisconnect");
+const QString Announce = QStringLiteral("deviceDidConnect");
+const QString Farewell = QStringLiteral("deviceDidDisconnect");
+
+// A running plugin that hears the device announcements, and what it heard since the last forget().
+std::unique_ptr<vt::test::PluginPeer> g_listener;
+QList<QJsonObject> g_heard;
+
+// Messages of that event heard so far; with settle, after every message the server had sent arrived.
+QList<QJsonObject> heard(const QString& event, bool settle = false)
+{
+    if (settle) {
+        g_heard += g_listener->settle();
+    } else {
+        g_heard += g_listener->received;
+        g_listener->received.clear();
+        g_listener->texts.clear();
+    }
+    QList<QJsonObject> matching;
+    for (const QJsonObject& message : std::as_const(g_heard)) {
+        if (message.value(QLatin1String("event")).toString() == event)
+            matching.append(message);
+    }
+    return matching;
+}
+
+int heardCount(const QString& event, bool settle = false)
+{
+    return heard(event, settle).size();
+}
+
+void forget()
+{
+    CallRecorder::instance()->clear();
+    g_listener->settle();
+    g_heard.clear();
+}
+
+QString deviceId(const QString& modelKey)
+{
+    return Utilities::getDeviceInfo(modelKey).value(QLatin1String("id")).toString();
+}
 
 const ModelCatalogue::Model& model(const QString& modelKey)
 {
@@ -90,6 +130,7 @@ class TestDeviceRouter : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase() { g_listener.reset(); }
     void init();
     void cleanup();
 
@@ -134,11 +175,13 @@ void TestDeviceRouter::initTestCase()
     vt::test::prepareTestEnvironment();
     QVERIFY(m_devicesFolder.isValid());
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
+    g_listener = std::make_unique<vt::test::PluginPeer>();
+    QVERIFY(g_listener->attach(QDir(Utilities::getVantorPluginsPath()).filePath("com.example.listener.vtPlugin")));
 }
 
 void TestDeviceRouter::init()
 {
-    CallRecorder::instance()->clear();
+    forget();
     Utilities::saveCurrentDevice(QStringLiteral("UnknownDevice"));
 }
 
@@ -160,11 +203,11 @@ VirtualKeypad* TestDeviceRouter::plugIn(const QString& modelKey, const QString& 
 VTDevice* TestDeviceRouter::connectAndWaitReady(VTActionCanvasWidget& router, const QString& modelKey)
 {
     const ModelCatalogue::Model& m = model(modelKey);
-    const int before = CallRecorder::instance()->count(Announce);
+    const int before = heardCount(Announce);
     VTDevice* device = router.onDeviceConnected(m.vendorId, m.productId, QString(), -1, -1);
     if (!device || !device->isHidDeviceOpen())
         return nullptr;
-    if (!QTest::qWaitFor([&] { return CallRecorder::instance()->count(Announce) > before; }, 5000))
+    if (!QTest::qWaitFor([&] { return heardCount(Announce) > before; }, 5000))
         return nullptr;
     return device;
 }
@@ -195,12 +238,15 @@ void TestDeviceRouter::arrivalOpensTheDeviceAndAnnouncesItWhenReady()
     QVERIFY(device->isHidDeviceOpen());
     QCOMPARE(device->getCurrentDeviceUUID(), key);
     // Opened, but not yet ready: plugins hear of it only once the write thread runs.
-    QCOMPARE(CallRecorder::instance()->count(Announce), 0);
+    QCOMPARE(heardCount(Announce, true), 0);
     QCOMPARE(connected.count(), 0);
 
-    QTRY_COMPARE(CallRecorder::instance()->count(Announce), 1);
-    QCOMPARE(CallRecorder::instance()->calls(Announce).first(),
-        (QVariantList {key, VTCoreConfiguration::getDeviceInfoName(key)}));
+    QTRY_COMPARE(heardCount(Announce), 1);
+    const QJsonObject announcement = heard(Announce).first();
+    QCOMPARE(announcement.value("device").toString(), deviceId(key));
+    QJsonObject info = Utilities::getDeviceInfo(key);
+    info.remove("id");
+    QCOMPARE(announcement.value("deviceInfo").toObject(), info);
     QCOMPARE(connected.count(), 1);
     QCOMPARE(connected.first().first().value<VTDevice*>(), device);
     // The ready device got its full refresh.
@@ -225,7 +271,7 @@ void TestDeviceRouter::reArrivalWhileOpenOnlyWakesAndRedraws()
     router.onLockScreen();
     QTRY_VERIFY(!keypad->isScreenOn());
     keypad->clearReceivedCommands();
-    CallRecorder::instance()->clear();
+    forget();
 
     QSignalSpy connected(&router, &VTActionCanvasWidget::sigDeviceConnected);
     const ModelCatalogue::Model& m = model(key);
@@ -234,7 +280,7 @@ void TestDeviceRouter::reArrivalWhileOpenOnlyWakesAndRedraws()
     QTRY_COMPARE(displayTrace(*keypad), (QStringList {"wake", "clear", "finish"}));
     QVERIFY(keypad->isScreenOn());
     QCOMPARE(router.getDisplayWidgetList().size(), 1);
-    QCOMPARE(CallRecorder::instance()->count(Announce), 0);
+    QCOMPARE(heardCount(Announce, true), 0);
 }
 
 void TestDeviceRouter::unsupportedModelGetsNoView()
@@ -263,7 +309,8 @@ void TestDeviceRouter::removalClosesTheDeviceAndKeepsTheView()
     const ModelCatalogue::Model& m = model(key);
     QVERIFY(router.onDeviceDisconnected(m.vendorId, m.productId, QString()));
     QVERIFY(!device->isHidDeviceOpen());
-    QTRY_COMPARE(CallRecorder::instance()->calls(Farewell), (QList<QVariantList> {{key}}));
+    QTRY_COMPARE(heardCount(Farewell), 1);
+    QCOMPARE(heard(Farewell).first().value("device").toString(), deviceId(key));
     QVERIFY(disconnected.count() >= 1);
     QCOMPARE(router.getDisplayWidgetList(), (QList<VTDeviceDisplayWidget*> {view}));
     QCOMPARE(view->getActionCanvasLabelList(), tiles);
@@ -311,7 +358,7 @@ void TestDeviceRouter::closeAllKeepsViewsForTheNextArrival()
     QCOMPARE(router.getDisplayWidgetList().size(), 1);
     QTRY_VERIFY(!keypad->isConnected());
 
-    CallRecorder::instance()->clear();
+    forget();
     QCOMPARE(connectAndWaitReady(router, key), device);
     QCOMPARE(router.getDisplayWidgetList().size(), 1);
 }
@@ -335,7 +382,7 @@ void TestDeviceRouter::secondKeypadRemovedLeavesTheFirstOpen()
     QVERIFY(device->isHidDeviceOpen());
     QVERIFY(driven->isConnected());
     QCOMPARE(device->getSerialNumber(), driven->serialNumber());
-    QCOMPARE(CallRecorder::instance()->count(Farewell), 0);
+    QCOMPARE(heardCount(Farewell, true), 0);
 }
 
 void TestDeviceRouter::firstKeypadRemovedHandsTheViewToTheSecond()
@@ -350,13 +397,13 @@ void TestDeviceRouter::firstKeypadRemovedHandsTheViewToTheSecond()
 
     driven->stop();
     const ModelCatalogue::Model& m = model(key);
-    CallRecorder::instance()->clear();
+    forget();
     router.onDeviceDisconnected(m.vendorId, m.productId, QString());
     QTRY_VERIFY(other->isConnected());
     QVERIFY(device->isHidDeviceOpen());
     QCOMPARE(device->getSerialNumber(), other->serialNumber());
     // The keypad that took over is announced and shows the view's keys.
-    QTRY_COMPARE(CallRecorder::instance()->count(Announce), 1);
+    QTRY_COMPARE(heardCount(Announce), 1);
     const int location = router.getAllActionCanvasLabel().first()->getLocation();
     QTRY_VERIFY(displayTrace(*other).contains(QStringLiteral("image %1").arg(location)));
 }
@@ -368,10 +415,10 @@ void TestDeviceRouter::lampDeviceThatCannotOpenIsDropped()
     QCOMPARE(router.onLampDeviceConnected(catalogue.lampVendorId(), catalogue.lampProductId(), QStringLiteral("L1")),
         nullptr);
     QVERIFY(router.getLampDevices().isEmpty());
-    QCOMPARE(CallRecorder::instance()->count(Announce), 0);
+    QCOMPARE(heardCount(Announce, true), 0);
     QVERIFY(
         !router.onLampDeviceDisconnected(catalogue.lampVendorId(), catalogue.lampProductId(), QStringLiteral("L1")));
-    QCOMPARE(CallRecorder::instance()->count(Farewell), 0);
+    QCOMPARE(heardCount(Farewell, true), 0);
 }
 
 void TestDeviceRouter::showingADeviceHidesTheOthers()

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void sameBytesAsThePlainWalk_data();
     void sameBytesAsThePlainWalk();
     void fallsBackWhenNothingFits();
+    void searchFromAStartEndsWhereTheWalkEnds_data();
+    void searchFromAStartEndsWhereTheWalkEnds();
     void nullImageGivesNoBytes();
     void turnsAsTheModelNeeds_data();
     void turnsAsTheModelNeeds();
@@ -173,6 +175,41 @@ void TestJpegLadder::fallsBackWhenNothingFits()
     QImage decoded;
     QVERIFY(decoded.loadFromData(bytes, "JPG"));
     QCOMPARE(decoded.size(), image.size());
+}
+
+void TestJpegLadder::searchFromAStartEndsWhereTheWalkEnds_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("mostEncodes");
+    // A limit the walk meets some steps below the top, and the step it ends on there.
+    const QImage image = keyImage(96, 96);
+    int walkEncodes = 0;
+    JpegLadder::encode(image, 0, 6000, &walkEncodes);
+    const int ending = 100 - 4 * (walkEncodes - 1);
+    QTest::newRow("started where the last one ended") << ending << 6000 << 2;
+    QTest::newRow("started one step too high") << ending + 4 << 6000 << 2;
+    QTest::newRow("started far below") << 20 << 6000 << 30;
+    QTest::newRow("started between two steps") << ending + 1 << 6000 << 3;
+    QTest::newRow("started at the top, which fits") << 100 << 1000000 << 1;
+    QTest::newRow("started at the fallback, nothing fits") << -1 << 10 << 2;
+}
+
+void TestJpegLadder::searchFromAStartEndsWhereTheWalkEnds()
+{
+    QFETCH(int, start);
+    QFETCH(int, limit);
+    QFETCH(int, mostEncodes);
+    const QImage image = keyImage(96, 96);
+    int quality = start;
+    int encodes = 0;
+    const QByteArray bytes = JpegLadder::encodeFrom(image, 0, limit, &quality, &encodes);
+    QCOMPARE(bytes, linearWalk(image, 0, limit));
+    QVERIFY2(encodes <= mostEncodes, qPrintable(QString::number(encodes)));
+    // The step it ended on is the next start: from there the same picture costs at most two encodings.
+    int again = 0;
+    QCOMPARE(JpegLadder::encodeFrom(image, 0, limit, &quality, &again), bytes);
+    QVERIFY(again <= 2);
 }
 
 void TestJpegLadder::nullImageGivesNoBytes()

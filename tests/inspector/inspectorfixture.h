@@ -6,6 +6,7 @@
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "platform/device/vtdevice.h"
+#include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -34,8 +35,11 @@ public:
     explicit InspectorFixture(const QString& model = QStringLiteral("Velk-RV50"))
     {
         QDir().mkpath(Utilities::getVantorProfilePath());
+        // The built-in actions belong to the plugins shipped with the program.
+        VTPluginManager::instance()->loadPrivatePlugins();
         m_device = std::make_unique<VTDevice>(LanguageUtilities::instance());
         m_device->setCurrentDeviceUUID(model);
+        m_model = model;
         m_scene = VTProfileManager::instance()->createProfile(model, QString());
         m_page = VTProfileManager::instance()->createPageProfile(model, m_scene.folderName, QJsonObject());
     }
@@ -52,7 +56,7 @@ public:
     {
         auto* tile = new VTActionCanvasLabel(m_device.get());
         m_tiles.append(tile);
-        tile->setLocation(column);
+        tile->setLocation(Utilities::getLocationByCoordinates(m_model, column, row));
         tile->setColumn(column);
         tile->setRow(row);
         tile->setController(controller);
@@ -69,6 +73,8 @@ public:
         data.states = states.isEmpty() ? QJsonArray {QJsonObject {{QStringLiteral("Title"), QString()}}} : states;
         data.actionID = VTProfileManager::instance()->getTheUniqueActionID();
         tile->setActionData(data);
+        // Stored at once, as a placed action is, so that the manifest on disk holds it.
+        tile->setSettings(settings);
         return tile;
     }
 
@@ -91,6 +97,7 @@ public:
     }
 
 private:
+    QString m_model;
     std::unique_ptr<VTDevice> m_device;
     ProfileData m_scene;
     ProfileData m_page;

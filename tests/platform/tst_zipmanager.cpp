@@ -1,4 +1,6 @@
 #include "platform/zip/zipmanager.h"
+#include "support/fullfilesystem.h"
+#include "support/testbytes.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -71,6 +73,8 @@ QStringList listTree(const QString& root)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ArchiveEntry)
+
 class TestZipManager : public QObject
 {
     Q_OBJECT
@@ -92,6 +96,10 @@ private Q_SLOTS:
     void compressionLevel();
     void packFailureKeepsAnEarlierArchive_data();
     void packFailureKeepsAnEarlierArchive();
+    void packingOnAFullDiskKeepsTheEarlierArchive();
+    void archivePastTheLimitsIsRefused_data();
+    void archivePastTheLimitsIsRefused();
+    void archiveLargerThanTheFreeSpaceIsRefused();
     void destroyingTheManagerDuringAJob();
     void deletingTheManagerFromItsFinishSignal();
 
@@ -353,6 +361,86 @@ void TestZipManager::packFailureKeepsAnEarlierArchive()
     QCOMPARE(packed.count(), 0);
     QCOMPARE(readFile(path("out.zip")), QByteArray("earlier"));
     QCOMPARE(QDir(m_dir->path()).entryList({"out.zip*"}, QDir::Files | QDir::Hidden), QStringList {"out.zip"});
+}
+
+void TestZipManager::packingOnAFullDiskKeepsTheEarlierArchive()
+{
+    vt::test::FullFileSystem disk;
+    QVERIFY(disk.isValid());
+    const QString archive = disk.filePath("out.zip");
+    QVERIFY(writeFile(archive, "earlier"));
+    QVERIFY(writeFile(path("scene/manifest.json"), vt::test::incompressibleBytes(8000)));
+    QVERIFY(disk.fill());
+
+    ZipManager manager;
+    QSignalSpy packed(&manager, &ZipManager::packageFinish);
+    QSignalSpy failed(&manager, &ZipManager::packageError);
+    manager.addDir(path("scene"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot pack .*out\\.zip"));
+    manager.package(archive, QString(), 0);
+    QVERIFY(failed.wait());
+    disk.release();
+    QCOMPARE(packed.count(), 0);
+    QCOMPARE(readFile(archive), QByteArray("earlier"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList {"out.zip"});
+}
+
+void TestZipManager::archivePastTheLimitsIsRefused_data()
+{
+    QTest::addColumn<QList<ArchiveEntry>>("entries");
+    QTest::addColumn<int>("maxEntries");
+    QTest::addColumn<qint64>("maxTotalBytes");
+    QTest::addColumn<QString>("reason");
+
+    const ZipUnpackLimits defaults;
+    QTest::newRow("too many entries") << QList<ArchiveEntry> {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}} << 3
+                                      << defaults.maxTotalBytes << "more than 3 entries";
+    QTest::newRow("too large in total") << QList<ArchiveEntry> {{"a", vt::test::incompressibleBytes(800)},
+        {"b", vt::test::incompressibleBytes(800)}}
+                                        << defaults.maxEntries << qint64(1000) << "more than 1000 bytes";
+    // The shape of a decompression bomb: a few kilobytes that inflate to megabytes.
+    QTest::newRow("inflates too much") << QList<ArchiveEntry> {{"x.vtPlugin/zeros.bin", QByteArray(4 << 20, '\0')}}
+                                       << defaults.maxEntries << defaults.maxTotalBytes << "would grow";
+}
+
+void TestZipManager::archivePastTheLimitsIsRefused()
+{
+    QFETCH(QList<ArchiveEntry>, entries);
+    QFETCH(int, maxEntries);
+    QFETCH(qint64, maxTotalBytes);
+    QFETCH(QString, reason);
+    QVERIFY(writeArchive(path("in.zip"), entries));
+
+    ZipManager manager;
+    ZipUnpackLimits limits;
+    limits.maxEntries = maxEntries;
+    limits.maxTotalBytes = maxTotalBytes;
+    manager.setUnpackLimits(limits);
+    QSignalSpy finished(&manager, &ZipManager::unPackageFinish);
+    QSignalSpy failed(&manager, &ZipManager::unPackageError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot unpack .*in\\.zip"));
+    manager.unPackage(path("in.zip"), path("dest"), QString(), true);
+    QVERIFY(failed.wait());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY2(failed.first().at(0).toString().contains(reason), qPrintable(failed.first().at(0).toString()));
+    QCOMPARE(listTree(m_dir->path()), QStringList {"in.zip"});
+}
+
+void TestZipManager::archiveLargerThanTheFreeSpaceIsRefused()
+{
+    vt::test::FullFileSystem disk(1024 * 1024);
+    if (!disk.isMounted())
+        QSKIP("needs a file system of its own (mounting a tmpfs is not allowed here)");
+    QVERIFY(writeArchive(path("in.zip"),
+        {{"a.bin", vt::test::incompressibleBytes(1 << 20)}, {"b.bin", vt::test::incompressibleBytes(1 << 20)}}));
+
+    ZipManager manager;
+    QSignalSpy failed(&manager, &ZipManager::unPackageError);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot unpack .*in\\.zip"));
+    manager.unPackage(path("in.zip"), disk.filePath("dest"), QString(), true);
+    QVERIFY(failed.wait());
+    QVERIFY2(failed.first().at(0).toString().contains("are free"), qPrintable(failed.first().at(0).toString()));
+    QCOMPARE(listTree(disk.path()), QStringList());
 }
 
 void TestZipManager::destroyingTheManagerDuringAJob()

@@ -194,6 +194,12 @@ void TestProfileImport::badArchivesLeaveNothing_data()
     writeArchive(escaping, entries);
     QTest::newRow("escaping entry") << readBytes(escaping);
 
+    const QString bomb = scratch.filePath("bomb.zip");
+    Entries inflating = sceneEntries("Velk-RV50", "Bomb");
+    inflating.append(qMakePair(QStringLiteral("Images/zeros.png"), QByteArray(8 << 20, '\0')));
+    writeArchive(bomb, inflating);
+    QTest::newRow("entry that inflates far past its packed size") << readBytes(bomb);
+
     const QString unreadable = scratch.filePath("unreadable.zip");
     writeArchive(unreadable, {{"manifest.json", "{ not json"}});
     QTest::newRow("manifest that is not JSON") << readBytes(unreadable);

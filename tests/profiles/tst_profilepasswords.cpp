@@ -1,13 +1,16 @@
 #include "appcore/utilities.h"
 #include "platform/keychain/keychainstore.h"
+#include "platform/zip/zipmanager.h"
 #include "profiles/profiletestfiles.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/testenvironment.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace vt::test;
@@ -49,6 +52,20 @@ ActionData passwordAction(const QString& coordinates, const QString& actionID, c
     return action;
 }
 
+// Every "ActionID" of a manifest's actions and their items, at any depth.
+QStringList actionIDsOf(const QJsonObject& manifest)
+{
+    QStringList ids;
+    std::function<void(const QJsonObject&)> visit = [&](const QJsonObject& action) {
+        ids.append(action.value("ActionID").toString());
+        for (const QJsonValue& item : action.value("Actions").toArray())
+            visit(item.toObject());
+    };
+    for (const QJsonValue& action : manifest.value("Actions").toObject())
+        visit(action.toObject());
+    return ids;
+}
+
 } // namespace
 
 class TestProfilePasswords : public QObject
@@ -67,6 +84,7 @@ private Q_SLOTS:
     void removedActionTakesItsPassword();
     void movedActionKeepsItsPassword();
     void passwordNeverLogged();
+    void importNeverTouchesAnotherActionsPassword();
 
 private:
     QString profilesFolder() const { return m_dir->path() + QStringLiteral("/profiles"); }
@@ -196,6 +214,58 @@ void TestProfilePasswords::passwordNeverLogged()
     QVERIFY(!s_messages.isEmpty());
     for (const QString& line : std::as_const(s_messages))
         QVERIFY2(!line.contains(kPassword), "a log line holds the password");
+}
+
+void TestProfilePasswords::importNeverTouchesAnotherActionsPassword()
+{
+    const QString existingID = m_store->getTheUniqueActionID();
+    QVERIFY(m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, passwordAction("0,0", existingID)));
+
+    // A shared scene whose actions, items and page carry the identifier of the action already here.
+    const QString imported = QStringLiteral("someone else's secret");
+    const QJsonObject password {
+        {"ActionID", existingID}, {"UUID", kPasswordUUID}, {"Settings", QJsonObject {{"pastedText", imported}}}};
+    const QJsonObject routine {{"ActionID", existingID}, {"UUID", "com.corvel.vantor.multiactions.routine"},
+        {"Actions", QJsonArray {password}}};
+    const QJsonObject archived {{"Actions", QJsonObject {{"0,0", password}, {"1,0", routine}}},
+        {"DeviceUUID", "Velk-RV50"}, {"Name", "Shared"}, {"Version", "1.0"}};
+    const QString source = m_dir->filePath("shared");
+    QVERIFY(writeJsonObject(source + "/manifest.json", archived));
+    QVERIFY(writeJsonObject(source + "/profiles/P2.vtProfile/manifest.json",
+        QJsonObject {{"Actions", QJsonObject {{"0,0", password}}}, {"DeviceUUID", "Velk-RV50"}}));
+    ZipManager packer;
+    QSignalSpy packed(&packer, &ZipManager::packageFinish);
+    packer.addFile(source + "/manifest.json");
+    packer.addDir(source + "/profiles");
+    packer.package(m_dir->filePath("Shared.vantorProfile"), QString(), 9);
+    QVERIFY(packed.wait());
+
+    Utilities::saveCurrentDevice(QStringLiteral("Velk-RV50"));
+    QSignalSpy done(m_store.get(), &VTProfileManager::sigImportProfile);
+    for (int round = 0; round < 2; ++round)
+        QVERIFY(m_store->importProfile(m_dir->filePath("Shared.vantorProfile")));
+    QTRY_COMPARE(done.size(), 2);
+
+    QCOMPARE(keychain().read(existingID).text, kPassword);
+    QStringList seen {existingID};
+    for (const QList<QVariant>& arguments : std::as_const(done)) {
+        const ProfileInformation entry = arguments.at(1).value<ProfileInformation>();
+        const QJsonObject main = readJsonObject(entry.folderPath + "/manifest.json");
+        const QJsonObject page = readJsonObject(entry.folderPath + "/profiles/P2.vtProfile/manifest.json");
+        const QStringList ids = actionIDsOf(main) + actionIDsOf(page);
+        QCOMPARE(ids.size(), 4);
+        for (const QString& id : ids) {
+            QVERIFY2(!id.isEmpty() && !seen.contains(id), qPrintable(id));
+            seen.append(id);
+        }
+        // The imported password went to the keychain under its new identifier, not into the file.
+        QVERIFY(!readBytes(entry.folderPath + "/manifest.json").contains(imported.toUtf8()));
+        QCOMPARE(
+            keychain().read(main.value("Actions").toObject().value("0,0").toObject().value("ActionID").toString()).text,
+            imported);
+        QCOMPARE(m_store->onGetAction(entry.profileID, entry.folderPath, 0, 0).settings.value("pastedText").toString(),
+            imported);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProfilePasswords)

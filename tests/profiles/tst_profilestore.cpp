@@ -4,8 +4,10 @@
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "profiles/profiletestfiles.h"
 #include "profiles/vtprofilemanager.h"
+#include "support/fullfilesystem.h"
 #include "support/testenvironment.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void buttonActionGoesToButtonProfile();
     void slotsOnUncachedProfile();
     void failedSaveLeavesCacheAlone();
+    void fullDiskKeepsTheManifest();
+    void twoThreadsInsertIntoOnePage();
     void uniqueIdentifiersUnderTwoThreads();
     void copyNameSequence_data();
     void copyNameSequence();
@@ -54,6 +58,7 @@ private Q_SLOTS:
     void renameReachesOtherModels();
     void packageFormSurvivesRename();
     void folderProfiles();
+    void restartServesEveryProfileAndWritesNothing();
     void customImageNames();
     void displayOrder();
     void switchProfileChecksModel();
@@ -229,6 +234,60 @@ void TestProfileStore::failedSaveLeavesCacheAlone()
                 .value("Actions")
                 .toObject()
                 .contains("1,1"));
+}
+
+void TestProfileStore::fullDiskKeepsTheManifest()
+{
+    FullFileSystem disk;
+    QVERIFY(disk.isValid());
+    VTProfileManager store(disk.filePath("profiles"));
+    const ProfileData scene = store.createProfile(kModel, QString());
+    QVERIFY(!scene.isEmpty());
+    const QByteArray before = readBytes(scene.manifestPath);
+    QVERIFY(disk.fill());
+
+    ActionData action;
+    action.coordinates = QStringLiteral("1,1");
+    action.uuid = QStringLiteral("com.corvel.vantor.system.open");
+    // Large enough to pass the file-size limit, small enough to sit in the write buffer until the final flush.
+    action.settings = QJsonObject {{"path", QString(4000, QLatin1Char('x'))}};
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("manifest.json"));
+    QVERIFY(!store.onInsertAction(scene.folderName, scene.folderPath, action));
+    disk.release();
+
+    QCOMPARE(readBytes(scene.manifestPath), before);
+    QCOMPARE(QDir(scene.folderPath).entryList(QDir::Files | QDir::Hidden), QStringList {"manifest.json"});
+    QVERIFY(!store.getProfileData(scene.folderName, scene.folderPath)
+                 .manifestObject()
+                 .value("Actions")
+                 .toObject()
+                 .contains("1,1"));
+}
+
+void TestProfileStore::twoThreadsInsertIntoOnePage()
+{
+    const ProfileData scene = m_store->createProfile(kModel, QString());
+    const ProfileData page = m_store->createPageProfile(kModel, scene.folderName, QJsonObject());
+    constexpr int perThread = 40;
+    auto insertRow = [this, &page](int row) {
+        int inserted = 0;
+        for (int column = 0; column < perThread; ++column) {
+            ActionData action;
+            action.coordinates = ActionData::coordinatesKey(column, row);
+            action.uuid = QStringLiteral("com.corvel.vantor.system.open");
+            action.actionID = m_store->getTheUniqueActionID();
+            inserted += m_store->onInsertAction(page.folderName, page.folderPath, action) ? 1 : 0;
+        }
+        return inserted;
+    };
+    QFuture<int> first = QtConcurrent::run(insertRow, 0);
+    QFuture<int> second = QtConcurrent::run(insertRow, 1);
+    QCOMPARE(first.result() + second.result(), 2 * perThread);
+
+    QCOMPARE(readJsonObject(page.manifestPath).value("Actions").toObject().size(), 2 * perThread);
+    QCOMPARE(
+        m_store->getProfileData(page.folderName, page.folderPath).manifestObject().value("Actions").toObject().size(),
+        2 * perThread);
 }
 
 void TestProfileStore::uniqueIdentifiersUnderTwoThreads()
@@ -606,6 +665,48 @@ void TestProfileStore::folderProfiles()
     QVERIFY(m_store->getProfileData(nested.folderName, nested.folderPath).isEmpty());
     QVERIFY(QFileInfo(copyPath).isDir());
     QVERIFY(QFileInfo(scene.folderPath + "/profiles/" + nestedCopy).isDir());
+}
+
+void TestProfileStore::restartServesEveryProfileAndWritesNothing()
+{
+    const ProfileData scene = m_store->createProfile(kModel, QString());
+    const ProfileData page = m_store->createPageProfile(kModel, scene.folderName, QJsonObject());
+    const ProfileData folder = m_store->createFolderActionProfile(kModel, scene.folderName);
+    ActionData open;
+    open.coordinates = QStringLiteral("1,0");
+    open.uuid = QStringLiteral("com.corvel.vantor.profile.openchild");
+    open.actionID = m_store->getTheUniqueActionID();
+    open.settings = QJsonObject {{"ProfileUUID", folder.folderName}};
+    QVERIFY(m_store->onInsertAction(page.folderName, page.folderPath, open));
+    QVERIFY(m_store->onInsertAction(scene.folderName, scene.folderPath, open));
+
+    auto snapshot = [this] {
+        QMap<QString, QByteArray> files;
+        QDirIterator it(profilesFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files.insert(path, readBytes(path));
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> before = snapshot();
+
+    VTProfileManager restarted(profilesFolder());
+    QVERIFY(!restarted.loadProfile(scene.folderName).isEmpty());
+    QCOMPARE(snapshot(), before);
+    // Every profile reads as the store that wrote it holds it, whether it was parsed at loading or only now.
+    for (const ProfileData& expected : {scene, page, folder}) {
+        const ProfileData cached = m_store->getProfileData(expected.folderName, expected.folderPath);
+        const ProfileData loaded = restarted.getProfileData(expected.folderName, expected.folderPath);
+        QCOMPARE(loaded.manifestObject(), cached.manifestObject());
+        QCOMPARE(loaded.manifestPath, cached.manifestPath);
+        QCOMPARE(loaded.deviceUUID, cached.deviceUUID);
+        QCOMPARE(loaded.name, cached.name);
+    }
+    QCOMPARE(restarted.getFolderProfileData(folder.folderName, scene.folderPath).folderName, scene.folderName);
+    // A new identifier is never one that a profile not parsed yet already bears.
+    QVERIFY(restarted.getTheUniqueActionID() != open.actionID);
+    QCOMPARE(snapshot(), before);
 }
 
 void TestProfileStore::customImageNames()

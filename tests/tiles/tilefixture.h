@@ -10,6 +10,7 @@
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/installedplugins.h"
+#include "support/pluginpeer.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace vt::test {
 
@@ -39,6 +41,7 @@ public:
     ~TileFixture()
     {
         qDeleteAll(tiles);
+        peers.clear();
         for (const QString& folder : std::as_const(pluginFolders))
             removePluginFolder(folder);
     }
@@ -73,6 +76,25 @@ public:
         installPlugin(QFileInfo(folder).fileName(), QJsonObject {{QStringLiteral("Actions"), QJsonArray {action}}});
         pluginFolders.append(folder);
         return folder;
+    }
+
+    // A plugin folder listing several actions (objects with at least "UUID").
+    QString pluginWithActions(const QString& folderName, const QJsonArray& actions)
+    {
+        const QString folder = QDir(Utilities::getVantorPluginsPath()).filePath(folderName);
+        removePluginFolder(folder);
+        installPlugin(folderName, QJsonObject {{QStringLiteral("Actions"), actions}});
+        pluginFolders.append(folder);
+        return folder;
+    }
+
+    // The running plugin of that folder, connected to the plugin server; null when it could not register.
+    PluginPeer* listen(const QString& pluginFolder)
+    {
+        peers.push_back(std::make_unique<PluginPeer>());
+        if (!peers.back()->attach(pluginFolder))
+            return nullptr;
+        return peers.back().get();
     }
 
     static void writePicture(const QString& path, const QColor& color, const QSize& size = QSize(72, 72))
@@ -115,6 +137,7 @@ public:
     ProfileData scene;
     ProfileData page;
     QStringList pluginFolders;
+    std::vector<std::unique_ptr<PluginPeer>> peers;
     QList<VTActionCanvasLabel*> tiles;
 };
 

@@ -86,7 +86,7 @@ private Q_SLOTS:
     void supportsWebIcon();
     void deleteRequest_data();
     void deleteRequest();
-    void installingOnUnplacedAndRenderingTiles();
+    void installingOnUnplacedAndPlacedTiles();
     void resetLeavesButtonTileAlone();
     void deviceRecordCarriesTheKeyPicture();
     void stopWakesAWaitingWorker();
@@ -493,20 +493,13 @@ void TstActionCanvasLabel::deleteRequest()
     QCOMPARE(recorder->count(QStringLiteral("VTActionCanvasLabel::deleteAction")), askFirst ? 0 : 1);
 }
 
-void TstActionCanvasLabel::installingOnUnplacedAndRenderingTiles()
+void TstActionCanvasLabel::installingOnUnplacedAndPlacedTiles()
 {
     ActionData record;
     record.coordinates = QStringLiteral("9,9");
     record.uuid = QStringLiteral("com.example.counter.action");
     record.userTitleEnabled = false;
     const QString folder = vt::test::installActionPlugin(record.uuid, {{QStringLiteral("UserTitleEnabled"), true}});
-
-    // A rendering tile does not consult the catalogue: the record keeps its own flags.
-    VTActionCanvasLabel* rendering = makeTile(VTActionCanvasLabel::RenderingTileLocation);
-    rendering->setActionData(record);
-    QCOMPARE(rendering->getActionData().coordinates, QStringLiteral("9,9"));
-    QVERIFY(!rendering->getActionData().userTitleEnabled);
-    QVERIFY(rendering->getPluginFilePath().isEmpty());
 
     VTActionCanvasLabel* unplaced = makeTile(-1);
     unplaced->setActionData(record);

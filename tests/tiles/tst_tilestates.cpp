@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using vt::test::PluginPeer;
 using vt::test::TileFixture;
 
 namespace {
@@ -12,8 +13,22 @@ const QString kModel = QStringLiteral("Velk-RV50");
 const QString kRoutine = QStringLiteral("com.corvel.vantor.multiactions.routine");
 const QString kHotkeySwitch = QStringLiteral("com.corvel.vantor.system.hotkeySwitch");
 const QString kPluginAction = QStringLiteral("com.example.counter.action");
-const QString kTitleEvent = QStringLiteral("VTPluginServer::titleParametersDidChange");
-const QString kAppearEvent = QStringLiteral("VTPluginServer::willAppear");
+// One installed folder lists the multi-action for every test, so each test's manifest replaces the one before.
+const QString kRoutineFolder = QStringLiteral("tilestates.routine.vtPlugin");
+const QString kTitleEvent = QStringLiteral("titleParametersDidChange");
+const QString kAppearEvent = QStringLiteral("willAppear");
+
+QString deviceId(const QString& modelKey)
+{
+    return Utilities::getDeviceInfo(modelKey).value(QLatin1String("id")).toString();
+}
+
+QJsonObject uuidEntry(const QString& uuid, const QJsonObject& extra = {})
+{
+    QJsonObject entry = extra;
+    entry.insert(QStringLiteral("UUID"), uuid);
+    return entry;
+}
 
 QJsonObject item(const QString& actionID, const QString& uuid, const QJsonArray& states = {})
 {
@@ -140,10 +155,15 @@ void TstTileStates::fontSizeBounds()
     QFETCH(bool, stored);
     TileFixture fixture(kModel);
     VTActionCanvasLabel* tile = fixture.tile(0);
-    CallRecorder::instance()->clear();
+    ActionData record = tile->getActionData();
+    record.uuid = kPluginAction;
+    tile->setActionData(record);
+    // The plugin arrives after the action was placed, so placing it stored and announced nothing.
+    PluginPeer* plugin = fixture.listen(fixture.plugin(kPluginAction, QJsonArray {}));
+    QVERIFY(plugin);
     tile->setTitleFontSize(size);
     QCOMPARE(tile->getTitleFontSize(0), stored ? size : 8);
-    QCOMPARE(CallRecorder::instance()->count(kTitleEvent), stored ? 1 : 0);
+    QCOMPARE(plugin->takeAll(kTitleEvent).size(), stored ? 1 : 0);
     QCOMPARE(fixture.storedAction(fixture.page.folderPath, tile->getActionData().coordinates).isEmpty(), !stored);
 }
 
@@ -207,6 +227,9 @@ void TstTileStates::styleCombinesBoldAndItalic()
 void TstTileStates::titleEventWithAndWithoutSelectedItem()
 {
     TileFixture fixture(kModel);
+    PluginPeer* plugin = fixture.listen(
+        fixture.pluginWithActions(kRoutineFolder, QJsonArray {uuidEntry(kRoutine), uuidEntry("u.item")}));
+    QVERIFY(plugin);
     VTActionCanvasLabel* tile = fixture.tile(2);
     ActionData record = tile->getActionData();
     record.uuid = kRoutine;
@@ -226,19 +249,20 @@ void TstTileStates::titleEventWithAndWithoutSelectedItem()
     };
     for (const Row& row : {Row {-1, kRoutine, "aaaabbbb", "Own"}, Row {0, "u.item", "cc", "Item"}}) {
         tile->setSelectedItemIndex(row.selected);
-        CallRecorder::instance()->clear();
+        plugin->settle();
         tile->setTitleColor(QColor(Qt::red));
-        const QList<QVariantList> calls = CallRecorder::instance()->calls(kTitleEvent);
-        QCOMPARE(calls.size(), 1);
-        const QVariantList args = calls.at(0);
-        QCOMPARE(args.at(0).toString(), row.uuid);
-        QCOMPARE(args.at(1).toString(), row.context);
-        QCOMPARE(args.at(2).toString(), kModel);
-        QCOMPARE(args.at(4).toInt(), tile->getColumn());
-        QCOMPARE(args.at(7).toString(), row.title);
-        QCOMPARE(args.at(10).toBool(), false);
-        QCOMPARE(args.at(11).toBool(), true);
-        QCOMPARE(args.at(15).toString(), QStringLiteral("#ff0000"));
+        const QList<QJsonObject> events = plugin->takeAll(kTitleEvent);
+        QCOMPARE(events.size(), 1);
+        const QJsonObject event = events.at(0);
+        const QJsonObject payload = event.value("payload").toObject();
+        QCOMPARE(event.value("action").toString(), row.uuid);
+        QCOMPARE(event.value("context").toString(), row.context);
+        QCOMPARE(event.value("device").toString(), deviceId(kModel));
+        QCOMPARE(payload.value("coordinates").toObject().value("column").toInt(), tile->getColumn());
+        QCOMPARE(payload.value("title").toString(), row.title);
+        const QJsonObject title = payload.value("titleParameters").toObject();
+        QCOMPARE(title.value("fontStyle").toString(), QStringLiteral("Bold"));
+        QCOMPARE(title.value("titleColor").toString(), QStringLiteral("#ff0000"));
     }
     // A colour change with an item selected still goes to the own states; the title to the item's.
     QCOMPARE(tile->getActionData().states.at(0).toObject().value("TitleColor").toString(), QStringLiteral("#ff0000"));
@@ -256,16 +280,18 @@ void TstTileStates::contextIsMadeOnceAndSaved()
     record.uuid = kPluginAction;
     tile->setActionData(record);
     QVERIFY(tile->getActionData().actionID.isEmpty());
+    PluginPeer* plugin = fixture.listen(fixture.plugin(kPluginAction, QJsonArray {}));
+    QVERIFY(plugin);
 
     tile->willAppear();
     tile->willAppear();
-    const QList<QVariantList> calls = CallRecorder::instance()->calls(kAppearEvent);
-    QCOMPARE(calls.size(), 2);
-    const QString context = calls.at(0).at(1).toString();
+    const QList<QJsonObject> events = plugin->takeAll(kAppearEvent);
+    QCOMPARE(events.size(), 2);
+    const QString context = events.at(0).value("context").toString();
     QCOMPARE(context.size(), 32);
     QVERIFY(!context.contains(QLatin1Char('-')));
-    QCOMPARE(calls.at(1).at(1).toString(), context);
-    QCOMPARE(calls.at(0).at(7).toBool(), false);
+    QCOMPARE(events.at(1).value("context").toString(), context);
+    QCOMPARE(events.at(0).value("payload").toObject().value("isInMultiAction").toBool(), false);
     const QString stored = fixture.storedAction(fixture.page.folderPath, tile->getActionData().coordinates)
                                .value(QLatin1String("ActionID"))
                                .toString();
@@ -282,32 +308,39 @@ void TstTileStates::itemEventsAndTheirTitleDefaults()
     styled.insert(QStringLiteral("FontStyle"), QStringLiteral("Bold Italic"));
     styled.insert(QStringLiteral("FontSize"), QStringLiteral("12"));
     record.actions = QJsonArray {item("a-1", "u.a", QJsonArray {styled}), item(QString(), "u.b"), item("c", "u.a")};
+    PluginPeer* plugin = fixture.listen(fixture.pluginWithActions(
+        QStringLiteral("tilestates.items.vtPlugin"), QJsonArray {uuidEntry("u.a"), uuidEntry("u.b")}));
+    QVERIFY(plugin);
     tile->setActionData(record);
 
-    CallRecorder::instance()->clear();
+    plugin->settle();
     tile->willAppearMultiActionItems({QStringLiteral("u.a")});
-    QCOMPARE(CallRecorder::instance()->count(kAppearEvent), 0);
+    QCOMPARE(plugin->takeAll(kAppearEvent).size(), 0);
 
     record.uuid = kRoutine;
     tile->setActionData(record);
-    CallRecorder::instance()->clear();
+    plugin->settle();
     tile->willAppearMultiActionItems({QStringLiteral("u.a")});
-    const QList<QVariantList> appear = CallRecorder::instance()->calls(kAppearEvent);
+    const QList<QJsonObject> appear = plugin->takeAll(kAppearEvent);
     QCOMPARE(appear.size(), 2);
-    QCOMPARE(appear.at(0).at(1).toString(), QStringLiteral("a1"));
-    QCOMPARE(appear.at(0).at(7).toBool(), true);
+    QCOMPARE(appear.at(0).value("context").toString(), QStringLiteral("a1"));
+    QCOMPARE(appear.at(0).value("payload").toObject().value("isInMultiAction").toBool(), true);
 
-    CallRecorder::instance()->clear();
     tile->titleParametersDidChangeMultiActionItems({});
-    const QList<QVariantList> titles = CallRecorder::instance()->calls(kTitleEvent);
+    const QList<QJsonObject> titles = plugin->takeAll(kTitleEvent);
     QCOMPARE(titles.size(), 3);
     // Item with a styled first state: size 12, italic and bold.
-    QCOMPARE(titles.at(0).mid(9, 3), (QVariantList {12, true, true}));
+    const QJsonObject styledTitle = titles.at(0).value("payload").toObject().value("titleParameters").toObject();
+    QCOMPARE(styledTitle.value("fontSize").toInt(), 12);
+    QCOMPARE(styledTitle.value("fontStyle").toString(), QStringLiteral("Bold Italic"));
     // Item without states: the defaults, and no identifier made for it.
-    QCOMPARE(titles.at(1).at(1).toString(), QString());
-    QCOMPARE(titles.at(1).mid(7),
-        (QVariantList {QString(), Utilities::getSoftwareDefaultFontFamily(), 8, false, false, false, true,
-            QStringLiteral("bottom"), QStringLiteral("#ffffff")}));
+    QCOMPARE(titles.at(1).value("context").toString(), QString());
+    const QJsonObject plain = titles.at(1).value("payload").toObject();
+    QCOMPARE(plain.value("title").toString(), QString());
+    QCOMPARE(plain.value("titleParameters").toObject(),
+        (QJsonObject {{"fontFamily", Utilities::getSoftwareDefaultFontFamily()}, {"fontSize", 8},
+            {"fontStyle", "Regular"}, {"fontUnderline", false}, {"showTitle", true}, {"titleAlignment", "bottom"},
+            {"titleColor", "#ffffff"}}));
 }
 
 void TstTileStates::builtInPictureTables_data()
@@ -570,7 +603,10 @@ void TstTileStates::runTimeDataAndSettingsAccessors()
 void TstTileStates::installingRaisesTheAppearEventsOfTheActionAndItsItems()
 {
     TileFixture fixture(kModel);
-    fixture.plugin(kRoutine, QJsonArray {}, {}, QJsonObject {{"SupportedInMultiActions", false}});
+    PluginPeer* plugin = fixture.listen(fixture.pluginWithActions(kRoutineFolder,
+        QJsonArray {
+            uuidEntry(kRoutine, {{"SupportedInMultiActions", false}}), uuidEntry("u.one"), uuidEntry("u.two")}));
+    QVERIFY(plugin);
     VTActionCanvasLabel* tile = fixture.tile(2);
     ActionData record;
     record.uuid = kRoutine;
@@ -578,7 +614,7 @@ void TstTileStates::installingRaisesTheAppearEventsOfTheActionAndItsItems()
     record.userTitleEnabled = false;
     record.actions = QJsonArray {item("i-1", "u.one"), item("i-2", "u.two")};
     QSignalSpy privateAppear(tile, &VTActionCanvasLabel::sigWillAppearForPrivatePluginAction);
-    CallRecorder::instance()->clear();
+    plugin->settle();
     tile->setActionData(record);
 
     // The catalogue entry lacks "UserTitleEnabled": true, whatever the record said.
@@ -587,25 +623,30 @@ void TstTileStates::installingRaisesTheAppearEventsOfTheActionAndItsItems()
     QCOMPARE(privateAppear.size(), 1);
     QCOMPARE(privateAppear.at(0).at(1).toString(), QStringLiteral("r1"));
     QStringList appeared;
-    for (const QVariantList& call : CallRecorder::instance()->calls(kAppearEvent))
-        appeared.append(call.at(0).toString() + QLatin1Char(' ') + call.at(1).toString());
+    int titles = 0;
+    for (const QJsonObject& event : plugin->settle()) {
+        if (event.value("event") == kAppearEvent)
+            appeared.append(event.value("action").toString() + QLatin1Char(' ') + event.value("context").toString());
+        else if (event.value("event") == kTitleEvent)
+            ++titles;
+    }
     QCOMPARE(appeared, (QStringList {kRoutine + " r1", "u.one i1", "u.two i2"}));
-    QCOMPARE(CallRecorder::instance()->count(kTitleEvent), 3);
+    QCOMPARE(titles, 3);
 
     // A UUID no plugin lists keeps the record's flags and raises nothing.
-    CallRecorder::instance()->clear();
     ActionData unknown;
     unknown.uuid = QStringLiteral("com.example.gone");
     unknown.userTitleEnabled = false;
     tile->setActionData(unknown);
     QVERIFY(!tile->getActionData().userTitleEnabled);
-    QCOMPARE(CallRecorder::instance()->count(kAppearEvent), 0);
+    QCOMPARE(plugin->takeAll(kAppearEvent).size(), 0);
 }
 
 void TstTileStates::removedPluginOnlyRedrawsWithoutNotice()
 {
     TileFixture fixture(kModel);
-    fixture.plugin(kPluginAction, QJsonArray {});
+    PluginPeer* plugin = fixture.listen(fixture.plugin(kPluginAction, QJsonArray {}));
+    QVERIFY(plugin);
     VTActionCanvasLabel* tile = fixture.tile(2);
     ActionData record;
     record.uuid = kPluginAction;
@@ -613,15 +654,15 @@ void TstTileStates::removedPluginOnlyRedrawsWithoutNotice()
     tile->setActionData(record);
     QSignalSpy follow(tile, &VTActionCanvasLabel::tryToUpdateChoosingLabelPixmap);
     QSignalSpy mirror(tile, &VTActionCanvasLabel::sigSendImageData);
-    CallRecorder::instance()->clear();
+    plugin->settle();
 
     tile->thePluginHaveBeenRemoved(true, false);
-    QCOMPARE(CallRecorder::instance()->count(QStringLiteral("VTPluginServer::willDisappear")), 0);
+    QCOMPARE(plugin->takeAll(QStringLiteral("willDisappear")).size(), 0);
     QCOMPARE(follow.size(), 1);
     QCOMPARE(mirror.size(), 1);
 
     tile->thePluginHaveBeenRemoved(true, true);
-    QCOMPARE(CallRecorder::instance()->count(QStringLiteral("VTPluginServer::willDisappear")), 1);
+    QCOMPARE(plugin->takeAll(QStringLiteral("willDisappear")).size(), 1);
 }
 
 QTEST_MAIN(TstTileStates)

@@ -26,6 +26,8 @@ DeviceWriter::DeviceWriter(DeviceTransport* transport, std::shared_ptr<DeviceWri
     m_closeTimer.setSingleShot(true);
     connect(&m_acknowledgeTimer, &QTimer::timeout, this, &DeviceWriter::onAcknowledgeTimeout);
     connect(&m_readyTimer, &QTimer::timeout, this, &DeviceWriter::markStarted);
+    m_reportSummaryTimer.setSingleShot(true);
+    connect(&m_reportSummaryTimer, &QTimer::timeout, this, &DeviceWriter::logLeftOutReports);
     connect(&m_closeTimer, &QTimer::timeout, this, [this] {
         Q_EMIT logLine(QStringLiteral("the device did not take the last commands in time; closing anyway"), true);
         finishClosing();
@@ -36,7 +38,7 @@ void DeviceWriter::start()
 {
     connect(m_transport, &DeviceTransport::messageReceived, this, &DeviceWriter::onMessage);
     connect(m_transport, &DeviceTransport::protocolError, this,
-        [this](const QString& text) { Q_EMIT logLine(QStringLiteral("device report ") + text, true); });
+        [this](const QString& text) { warnAboutReport(QStringLiteral("device report ") + text); });
     connect(m_transport, &DeviceTransport::readyForWrite, this, &DeviceWriter::schedulePump);
     connect(m_transport, &DeviceTransport::lost, this, &DeviceWriter::handleLost);
     // A device that never answers the information request is still usable; it is ready after a short wait.
@@ -239,7 +241,7 @@ void DeviceWriter::onMessage(const DeviceMessage& message)
     case DeviceProtocol::Info: {
         DeviceProtocol::DeviceInformation information;
         if (!DeviceProtocol::decodeInfo(message.payload, &information)) {
-            Q_EMIT logLine(QStringLiteral("device information report could not be read; dropped"), true);
+            warnAboutReport(QStringLiteral("device information report could not be read; dropped"));
             return;
         }
         m_maxUploadBytes = information.maxUploadBytes;
@@ -250,7 +252,7 @@ void DeviceWriter::onMessage(const DeviceMessage& message)
     }
     case DeviceProtocol::KeyEvent:
         if (message.payload.size() != 1) {
-            Q_EMIT logLine(QStringLiteral("key report with %1 state bytes; dropped").arg(message.payload.size()), true);
+            warnAboutReport(QStringLiteral("key report with %1 state bytes; dropped").arg(message.payload.size()));
             return;
         }
         Q_EMIT keyEvent(message.argument, static_cast<quint8>(message.payload.at(0)));
@@ -260,7 +262,7 @@ void DeviceWriter::onMessage(const DeviceMessage& message)
         return;
     case DeviceProtocol::UploadResult: {
         if (m_pendingAcknowledges.isEmpty()) {
-            Q_EMIT logLine(QStringLiteral("upload result without a finished upload; dropped"), true);
+            warnAboutReport(QStringLiteral("upload result without a finished upload; dropped"));
             return;
         }
         const PendingAcknowledge pending = m_pendingAcknowledges.takeFirst();
@@ -273,11 +275,31 @@ void DeviceWriter::onMessage(const DeviceMessage& message)
         return;
     }
     default:
-        Q_EMIT logLine(
-            QStringLiteral("unknown device report %1; dropped").arg(DeviceProtocol::commandName(message.command)),
-            true);
+        warnAboutReport(
+            QStringLiteral("unknown device report %1; dropped").arg(DeviceProtocol::commandName(message.command)));
         return;
     }
+}
+
+void DeviceWriter::warnAboutReport(const QString& text)
+{
+    QStringList summaries;
+    const bool admitted = m_reportWarnings.admit(RepeatedMessageLimiter::kindOf(text), &summaries);
+    for (const QString& summary : std::as_const(summaries))
+        Q_EMIT logLine(QStringLiteral("device report warnings: ") + summary, true);
+    if (admitted)
+        Q_EMIT logLine(text, true);
+    else if (!m_reportSummaryTimer.isActive())
+        m_reportSummaryTimer.start(int(m_reportWarnings.intervalMs()));
+}
+
+void DeviceWriter::logLeftOutReports()
+{
+    const QStringList summaries = m_reportWarnings.takeDueSummaries();
+    for (const QString& summary : summaries)
+        Q_EMIT logLine(QStringLiteral("device report warnings: ") + summary, true);
+    if (m_reportWarnings.hasLeftOutMessages())
+        m_reportSummaryTimer.start(int(m_reportWarnings.intervalMs()));
 }
 
 void DeviceWriter::onAcknowledgeTimeout()
@@ -322,6 +344,10 @@ void DeviceWriter::finishClosing()
     m_closeTimer.stop();
     m_acknowledgeTimer.stop();
     m_readyTimer.stop();
+    m_reportSummaryTimer.stop();
+    const QStringList summaries = m_reportWarnings.flush();
+    for (const QString& summary : summaries)
+        Q_EMIT logLine(QStringLiteral("device report warnings: ") + summary, true);
     m_transport->flush(FlushTimeoutMs);
     m_transport->close();
     Q_EMIT closed();

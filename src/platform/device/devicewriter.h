@@ -2,6 +2,7 @@
 
 #include "platform/device/devicemessage.h"
 #include "platform/device/devicewritequeue.h"
+#include "platform/repeatedmessagelimiter.h"
 
 #include <QObject>
 #include <QTimer>
@@ -55,6 +56,10 @@ private:
     void markStarted();
     void handleLost(const QString& reason);
     void finishClosing();
+    // A warning about what the device sent; a device that sends garbage gets a few lines and then a summary per
+    // interval, so it cannot flood the log or hold up the reports behind it.
+    void warnAboutReport(const QString& text);
+    void logLeftOutReports();
 
     DeviceTransport* m_transport;
     std::shared_ptr<DeviceWriteQueue> m_queue;
@@ -92,4 +97,7 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_lost = false;
+
+    RepeatedMessageLimiter m_reportWarnings;
+    QTimer m_reportSummaryTimer;
 };

@@ -502,7 +502,7 @@ bool VTDevice::submit(QList<WriteJob> jobs, int uploadKind)
 int VTDevice::adjustBrightness(int delta)
 {
     int current = m_brightnessPercent.load();
-    int next = current;
+    int next;
     do {
         next = qBound(0, current + delta, 100);
     } while (!m_brightnessPercent.compare_exchange_weak(current, next));

@@ -45,7 +45,10 @@ void ZipManager::unPackage(const QString& archivePath, const QString& destinatio
     Q_UNUSED(flag)
     ZipWorker* target = worker();
     QMetaObject::invokeMethod(
-        target, [target, archivePath, destination, password] { target->unpack(archivePath, destination, password); },
+        target,
+        [target, archivePath, destination, password, limits = m_limits] {
+            target->unpack(archivePath, destination, password, limits);
+        },
         Qt::QueuedConnection);
 }
 

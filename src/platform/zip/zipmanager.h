@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/zip/zipunpacklimits.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -26,7 +28,11 @@ public:
     // replaced). An entry whose name would leave the destination (an absolute name, a ".." component) or that is a
     // symbolic link fails the whole archive before anything reaches the destination. `password` opens encrypted
     // entries; `flag` is accepted for the callers' sake and changes nothing.
+    // An archive whose entries pass the limits, or that does not fit the destination's free space, is refused
+    // before anything is written.
     void unPackage(const QString& archivePath, const QString& destination, const QString& password, bool flag);
+    // For the jobs asked for after this call.
+    void setUnpackLimits(const ZipUnpackLimits& limits) { m_limits = limits; }
 
     // The next package() takes the files and folders added since the previous one: a file under its own name at the
     // archive's top level, a folder with everything inside it under its own name.
@@ -61,4 +67,5 @@ private:
     ZipWorker* m_worker = nullptr;
     std::shared_ptr<std::atomic_bool> m_cancelled;
     QList<PendingEntry> m_pending;
+    ZipUnpackLimits m_limits;
 };

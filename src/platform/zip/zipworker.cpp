@@ -1,11 +1,14 @@
 #include "platform/zip/zipworker.h"
 
+#include "platform/files/atomicfile.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <quazip/quazip.h>
@@ -69,7 +72,8 @@ QString ZipWorker::safeRelativePath(const QString& entryName)
     return kept.join(QLatin1Char('/'));
 }
 
-void ZipWorker::unpack(const QString& archivePath, const QString& destination, const QString& password)
+void ZipWorker::unpack(
+    const QString& archivePath, const QString& destination, const QString& password, const ZipUnpackLimits& limits)
 {
     if (isCancelled())
         return;
@@ -86,6 +90,9 @@ void ZipWorker::unpack(const QString& archivePath, const QString& destination, c
     QuaZip zip(archivePath);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("not a readable zip archive (error %1)").arg(zip.getZipError()));
+    QString error;
+    if (!checkLimits(zip, destination, limits, error))
+        return fail(error);
 
     const bool createdDestination = !QFileInfo::exists(destination);
     if (!QDir().mkpath(destination))
@@ -94,7 +101,6 @@ void ZipWorker::unpack(const QString& archivePath, const QString& destination, c
     // Everything is unpacked into a hidden folder inside the destination first (same file system, so the final
     // moves are renames); a refused, damaged or cancelled archive then leaves the destination as it was.
     QTemporaryDir staging(QDir(destination).filePath(QStringLiteral(".vt-unpack-XXXXXX")));
-    QString error;
     QStringList topLevel;
     bool extracted = staging.isValid();
     if (!extracted)
@@ -124,6 +130,50 @@ void ZipWorker::unpack(const QString& archivePath, const QString& destination, c
     // Gone before anyone hears of the result, so no caller ever sees the working folder.
     staging.remove();
     Q_EMIT unpackFinished(destination, folderName);
+}
+
+bool ZipWorker::checkLimits(QuaZip& zip, const QString& destination, const ZipUnpackLimits& limits, QString& error)
+{
+    int entries = 0;
+    qint64 total = 0;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info)) {
+            error = QStringLiteral("its list of entries is damaged");
+            return false;
+        }
+        if (++entries > limits.maxEntries) {
+            error = QStringLiteral("it holds more than %1 entries").arg(limits.maxEntries);
+            return false;
+        }
+        const qint64 size = static_cast<qint64>(info.uncompressedSize);
+        const qint64 packed = qMax<qint64>(1, static_cast<qint64>(info.compressedSize));
+        if (size >= limits.ratioCheckBytes && size / packed > limits.maxRatio) {
+            error = QStringLiteral("the entry \"%1\" would grow %2 times when unpacked, more than the limit of %3")
+                        .arg(info.name)
+                        .arg(size / packed)
+                        .arg(limits.maxRatio);
+            return false;
+        }
+        total += size;
+        if (size < 0 || total > limits.maxTotalBytes) {
+            error = QStringLiteral("it would unpack to more than %1 bytes").arg(limits.maxTotalBytes);
+            return false;
+        }
+    }
+    // The destination may not exist yet: its nearest existing folder tells the file system.
+    QString existing = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
+    while (!QFileInfo(existing).isDir() && existing != QFileInfo(existing).path())
+        existing = QFileInfo(existing).path();
+    const QStorageInfo storage(existing);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && total + limits.reserveBytes > storage.bytesAvailable()) {
+        error = QStringLiteral("it needs %1 bytes, but only %2 are free in \"%3\"")
+                    .arg(total)
+                    .arg(storage.bytesAvailable())
+                    .arg(existing);
+        return false;
+    }
+    return true;
 }
 
 bool ZipWorker::extractEntries(QuaZip& zip, const QString& archivePath, const QString& staging, const QString& password,
@@ -190,6 +240,11 @@ bool ZipWorker::extractEntries(QuaZip& zip, const QString& archivePath, const QS
             }
             if (read == 0)
                 break;
+            // The sizes were checked against the limits; an entry that inflates past its own is not believed.
+            if (total + read > static_cast<qint64>(info.uncompressedSize)) {
+                error = QStringLiteral("the entry \"%1\" is damaged (it is longer than it says)").arg(info.name);
+                return false;
+            }
             if (out.write(buffer.constData(), read) != read) {
                 error = QStringLiteral("the entry \"%1\" cannot be written: %2").arg(info.name, out.errorString());
                 return false;
@@ -308,8 +363,8 @@ void ZipWorker::pack(const QString& archivePath, const PackList& entries, const 
             fail(error);
         return;
     }
-    if (!file.commit())
-        return fail(file.errorString());
+    if (!AtomicFile::commit(file, &error))
+        return fail(error);
     if (skipped > 0)
         Q_EMIT packInfo(QStringLiteral("Left out %1 symbolic link(s) or special file(s) while packing \"%2\"")
                             .arg(skipped)

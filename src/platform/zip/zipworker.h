@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/zip/zipunpacklimits.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -22,7 +24,8 @@ public:
 
     explicit ZipWorker(std::shared_ptr<std::atomic_bool> cancelled);
 
-    void unpack(const QString& archivePath, const QString& destination, const QString& password);
+    void unpack(
+        const QString& archivePath, const QString& destination, const QString& password, const ZipUnpackLimits& limits);
     void pack(const QString& archivePath, const PackList& entries, const QString& password, int level);
 
     // An entry name as a path relative to the destination, with "/" separators (a backslash counts as one) and no
@@ -41,6 +44,8 @@ Q_SIGNALS:
     void packFailed(const QString& message);
 
 private:
+    // Refuses, from the archive's list of entries, what would pass the limits or not fit the free space.
+    static bool checkLimits(QuaZip& zip, const QString& destination, const ZipUnpackLimits& limits, QString& error);
     bool extractEntries(QuaZip& zip, const QString& archivePath, const QString& staging, const QString& password,
         QStringList& topLevel, QString& error);
     bool moveInto(const QString& source, const QString& target, QString& error);

@@ -1,0 +1,891 @@
+#include "catalogue/vtactiontreewidget.h"
+
+#include "appcore/languageutilities.h"
+#include "appcore/utilities.h"
+#include "catalogue/vtactiondragrecord.h"
+#include "catalogue/vtactiontreewidgetitemdelegate.h"
+#include "editions/modelcatalogue.h"
+#include "editions/vtcoreconfiguration.h"
+#include "plugins/vtpluginmanager.h"
+#include "profiles/vtstorecachehandler.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+const QString kPluginSuffix = QStringLiteral(".vtPlugin");
+const QString kHotkeySwitch = QStringLiteral("com.corvel.vantor.system.hotkeySwitch");
+const QString kKnobOperatingGroup = QStringLiteral("com.corvel.vantor.system.KnobOperatingGroup");
+const QString kHotkey = QStringLiteral("com.corvel.vantor.system.hotkey");
+const QString kPageChange = QStringLiteral("com.corvel.vantor.page.change");
+const QString kToolboxFolder = QStringLiteral("com.corvel.vantor.system.website.vtPlugin");
+
+struct CategoryRow
+{
+    const char* icon;
+    QStringList folders;
+};
+
+// The built-in categories in their fixed order; the first one takes the edition's own category name, the others the
+// name of their first folder's category.
+QList<CategoryRow> builtInCategories(bool withBrightness)
+{
+    QStringList product {QStringLiteral("com.corvel.vantor.profile.openchild.vtPlugin"),
+        QStringLiteral("com.corvel.vantor.profile.rotate.vtPlugin"), QStringLiteral("com.corvel.vantor.page.vtPlugin")};
+    if (withBrightness)
+        product.append(QStringLiteral("com.corvel.vantor.device.brightness.vtPlugin"));
+    return {
+        {":/images/CategoryIcon/vantor.png", product},
+        {":/images/CategoryIcon/system.png",
+            {kToolboxFolder, QStringLiteral("com.corvel.vantor.system.hotkey.vtPlugin"),
+                QStringLiteral("com.corvel.vantor.system.hotkeySwitch.vtPlugin"),
+                QStringLiteral("com.corvel.vantor.system.KnobOperatingGroup.vtPlugin"),
+                QStringLiteral("com.corvel.vantor.system.super.hotkey.vtPlugin"),
+                QStringLiteral("com.corvel.vantor.mouse.event.vtPlugin"),
+                QStringLiteral("com.corvel.vantor.system.open.vtPlugin"),
+                QStringLiteral("com.corvel.vantor.system.text.vtPlugin"),
+                QStringLiteral("com.corvel.vantor.system.password.vtPlugin")}},
+        {":/images/CategoryIcon/soundboard.png", {QStringLiteral("com.corvel.vantor.soundboard.vtPlugin")}},
+        {":/images/CategoryIcon/touchbar.png", {QStringLiteral("com.corvel.vantor.touchbar.vtPlugin")}},
+        {":/images/CategoryIcon/multiAction.png", {QStringLiteral("com.corvel.vantor.multiactions.vtPlugin")}},
+        {":/images/CategoryIcon/obsstudio.png", {QStringLiteral("com.corvel.vantor.obsstudio.vtPlugin")}},
+        {":/images/CategoryIcon/network.png", {QStringLiteral("com.corvel.vantor.network.vtPlugin")}},
+        {":/images/CategoryIcon/plainText.png", {QStringLiteral("com.corvel.vantor.plain.text.vtPlugin")}},
+    };
+}
+
+// Which built-in action is offered on which models: the rule of each UUID, see privateActionModelKeys.
+enum class Offer
+{
+    Combined,
+    CombinedWithoutSoundboard,
+    CombinedWithoutObsStudio,
+    CombinedWithoutVmix,
+    CombinedWithoutYoutube,
+    TouchBarGroup,
+    Family2,
+    QuickControlGroup,
+    Microphone,
+    VolumeKnob,
+    Family4,
+    Family5,
+    Udp,
+    Brightness,
+    Nowhere,
+};
+
+const QHash<QString, Offer>& offerTable()
+{
+    static const QHash<QString, Offer> table = [] {
+        QHash<QString, Offer> offers;
+        const auto add = [&offers](Offer offer, std::initializer_list<const char*> uuids) {
+            for (const char* uuid : uuids)
+                offers.insert(QString::fromLatin1(uuid), offer);
+        };
+        add(Offer::Combined,
+            {"com.corvel.vantor.profile.openchild", "com.corvel.vantor.profile.rotate",
+                "com.corvel.vantor.page.previous", "com.corvel.vantor.page.next", "com.corvel.vantor.page.change",
+                "com.corvel.vantor.page.goto", "com.corvel.vantor.page.indicator", "com.corvel.vantor.system.website",
+                "com.corvel.vantor.system.hotkey", "com.corvel.vantor.system.hotkeySwitch",
+                "com.corvel.vantor.super.hotkey", "com.corvel.vantor.hotkey", "com.quenby.vantor.knob.hotkey",
+                "com.corvel.vantor.hardware.system.hotkey", "com.corvel.vantor.hardware.system.text",
+                "com.corvel.vantor.hardware.system.password", "com.corvel.vantor.system.open",
+                "com.corvel.vantor.system.text", "com.corvel.vantor.system.password",
+                "com.corvel.vantor.system.multimedia", "com.corvel.vantor.mouse.event",
+                "com.corvel.vantor.multiactions.routine", "com.corvel.vantor.multiactions.random",
+                "com.corvel.vantor.multiactions.delay", "com.corvel.vantor.touchbar.volume",
+                "com.corvel.vantor.touchbar.screen.brightness"});
+        add(Offer::CombinedWithoutSoundboard,
+            {"com.corvel.vantor.soundboard.playaudio", "com.corvel.vantor.soundboard.stopaudioplay"});
+        add(Offer::CombinedWithoutObsStudio,
+            {"com.corvel.vantor.obsstudio.record", "com.corvel.vantor.obsstudio.stream",
+                "com.corvel.vantor.obsstudio.virtualcamera", "com.corvel.vantor.obsstudio.scene",
+                "com.corvel.vantor.obsstudio.source", "com.corvel.vantor.obsstudio.mixeraudio",
+                "com.corvel.vantor.obsstudio.studiomode", "com.corvel.vantor.obsstudio.screenshot",
+                "com.corvel.vantor.obsstudio.transition", "com.corvel.vantor.obsstudio.shortcutup",
+                "com.corvel.vantor.obsstudio.shortcutdn"});
+        add(Offer::CombinedWithoutVmix, {"com.corvel.vantor.vmix.shortcut"});
+        add(Offer::CombinedWithoutYoutube,
+            {"com.corvel.vantor.youtube.chatmessage", "com.corvel.vantor.youtube.viewers"});
+        add(Offer::TouchBarGroup,
+            {"com.corvel.vantor.touchbar.dispatchcenter", "com.corvel.vantor.touchbar.focusonsearch",
+                "com.corvel.vantor.touchbar.siri", "com.corvel.vantor.touchbar.notificationcenter",
+                "com.corvel.vantor.touchbar.dndmode", "com.corvel.vantor.touchbar.screenshot",
+                "com.corvel.vantor.touchbar.dictation", "com.corvel.vantor.touchbar.inputmethod",
+                "com.corvel.vantor.touchbar.launchpad", "com.corvel.vantor.touchbar.showdesktop",
+                "com.corvel.vantor.touchbar.desktopsaver", "com.corvel.vantor.touchbar.screenlock",
+                "com.corvel.vantor.touchbar.sleep", "com.corvel.vantor.touchbar.increasescreenbrightness",
+                "com.corvel.vantor.touchbar.decreasescreenbrightness", "com.corvel.vantor.touchbar.previoustrack",
+                "com.corvel.vantor.touchbar.fastrewind", "com.corvel.vantor.touchbar.playpause",
+                "com.corvel.vantor.touchbar.fastforward", "com.corvel.vantor.touchbar.nexttrack",
+                "com.corvel.vantor.touchbar.volumeup", "com.corvel.vantor.touchbar.volumedown",
+                "com.corvel.vantor.touchbar.mute"});
+        add(Offer::Family2,
+            {"com.corvel.vantor.hotkey.browser.back", "com.corvel.vantor.hotkey.browser.forward",
+                "com.corvel.vantor.hotkey.browser.refresh", "com.corvel.vantor.hotkey.browser.collect"});
+        add(Offer::QuickControlGroup,
+            {"com.corvel.vantor.quickcontrol.sleep", "com.corvel.vantor.hotkey.quickcontrol.switchscreen",
+                "com.corvel.vantor.hotkey.quickcontrol.speechrecognition",
+                "com.corvel.vantor.hotkey.quickcontrol.displaydesktop", "com.corvel.vantor.hotkey.quickcontrol.mute",
+                "com.corvel.vantor.hotkey.quickcontrol.volumedown", "com.corvel.vantor.hotkey.quickcontrol.volumeup",
+                "com.corvel.vantor.quicktool.calculator", "com.corvel.vantor.hotkey.quicktool.emoticons",
+                "com.corvel.vantor.hotkey.quicktool.notification", "com.corvel.vantor.hotkey.quicktool.taskmanager",
+                "com.corvel.vantor.quicktool.controlpanel"});
+        add(Offer::Microphone, {"com.corvel.vantor.quickcontrol.microphone"});
+        add(Offer::VolumeKnob, {"com.corvel.vantor.system.volume"});
+        add(Offer::Family4, {"com.corvel.vantor.system.KnobOperatingGroup"});
+        add(Offer::Family5, {"com.corvel.vantor.plain.text"});
+        add(Offer::Udp, {"com.corvel.vantor.network.udp"});
+        add(Offer::Brightness, {"com.corvel.vantor.device.brightness"});
+        add(Offer::Nowhere, {"com.corvel.vantor.system.super.hotkey"});
+        return offers;
+    }();
+    return table;
+}
+
+bool isSkippedQuickTool(const QString& uuid)
+{
+    return uuid == QLatin1String("com.corvel.vantor.quicktool.mail")
+        || uuid == QLatin1String("com.corvel.vantor.quicktool.music")
+        || uuid == QLatin1String("com.corvel.vantor.quicktool.homepage");
+}
+
+QStringList without(QStringList list, const QStringList& keys)
+{
+    for (const QString& key : keys)
+        list.removeOne(key);
+    return list;
+}
+
+// A flag of an action entry, read as a placed action reads it: present, it counts only when it is JSON true.
+bool flag(const QJsonObject& entry, const char* key, bool missing)
+{
+    const QJsonValue value = entry.value(QLatin1String(key));
+    return value.isUndefined() ? missing : value.toBool(false);
+}
+
+QString styleSheetResource(const QString& edition)
+{
+    if (edition == QLatin1String("VOSKAR_DECK"))
+        return QStringLiteral(":/qss/ActionTreeWidget_VOSKAR_DECK.qss");
+    if (edition == QLatin1String("Zephlume"))
+        return QStringLiteral(":/qss/ActionTreeWidget_Zephlume.qss");
+    return QStringLiteral(":/qss/ActionTreeWidget.qss");
+}
+
+QPoint roundedPosition(const QPointF& position)
+{
+    return QPoint(int(std::lround(position.x())), int(std::lround(position.y())));
+}
+
+} // namespace
+
+VTActionTreeWidget::VTActionTreeWidget(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    const QString edition = VTCoreConfiguration::getSoftwareUUID();
+    QColor categoryColor(45, 45, 45);
+    QColor catalogueColor(35, 35, 35);
+    if (edition == QLatin1String("VOSKAR_DECK")) {
+        categoryColor = QColor(50, 51, 56);
+    } else if (edition == QLatin1String("Zephlume")) {
+        categoryColor = QColor(44, 3, 50);
+        catalogueColor = QColor(112, 41, 121);
+    }
+    QFile sheet(styleSheetResource(edition));
+    if (sheet.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
+
+    setFixedWidth(260);
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setExpandsOnDoubleClick(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setIndentation(0);
+
+    setItemDelegate(new VTActionTreeWidgetItemDelegate(categoryColor, catalogueColor, this));
+
+    // Drags are started by hand from the viewport's mouse events, so the view's own drag support stays off.
+    setDragEnabled(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    viewport()->setMouseTracking(true);
+    viewport()->installEventFilter(this);
+
+    const ModelCatalogue& catalogue = ModelCatalogue::instance();
+    m_family1 = catalogue.modelList(QStringLiteral("actionFamily1"));
+    m_family2 = catalogue.modelList(QStringLiteral("actionFamily2"));
+    m_family3 = catalogue.modelList(QStringLiteral("actionFamily3"));
+    m_family4 = catalogue.modelList(QStringLiteral("actionFamily4"));
+    m_family5 = catalogue.modelList(QStringLiteral("actionFamily5"));
+    m_combinedModels = m_family1 + m_family2 + m_family3 + m_family4;
+
+    loadPrivatePlugins();
+    loadThirdPartyPlugins();
+}
+
+QString VTActionTreeWidget::privatePluginsFolder()
+{
+    return QDir::toNativeSeparators(
+        QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).absoluteFilePath()
+        + QStringLiteral("/Resources/plugins"));
+}
+
+QTreeWidgetItem* VTActionTreeWidget::makeCategoryItem(const QString& iconPath, const QString& name) const
+{
+    auto* item = new QTreeWidgetItem(0);
+    item->setData(0, Qt::SizeHintRole, QSize(width(), 50));
+    item->setData(0, IsCategoryRole, true);
+    item->setData(0, IconPathRole, iconPath);
+    item->setData(0, DisplayNameRole, name);
+    item->setData(0, ExpandedRole, false);
+    return item;
+}
+
+QTreeWidgetItem* VTActionTreeWidget::makeActionItem(const QJsonObject& action, const QJsonObject& manifest,
+    const QString& holderFolder, const QString& folderName, const QString& languageFile) const
+{
+    const QString uuid = action.value(QLatin1String("UUID")).toString();
+    QString name = Utilities::getActionTranslatedText(languageFile, uuid, QStringLiteral("Name"));
+    if (name.isEmpty())
+        name = action.value(QLatin1String("Name")).toString();
+    QString tooltip = Utilities::getActionTranslatedText(languageFile, uuid, QStringLiteral("Tooltip"));
+    if (tooltip.isEmpty())
+        tooltip = action.value(QLatin1String("Tooltip")).toString();
+
+    auto* item = new QTreeWidgetItem(0);
+    item->setData(0, Qt::SizeHintRole, QSize(width(), 40));
+    item->setData(0, IsCategoryRole, false);
+    item->setData(0, IconPathRole,
+        QDir::toNativeSeparators(holderFolder + QLatin1Char('/') + folderName + QLatin1Char('/')
+            + action.value(QLatin1String("Icon")).toString()));
+    item->setData(0, DisplayNameRole, name);
+    item->setData(0, ActionDataRole, action);
+    item->setData(0, PluginManifestRole, manifest);
+    item->setData(0, PluginDirPathRole, holderFolder);
+    item->setData(0, PluginNameRole, folderName);
+    item->setData(0, Qt::ToolTipRole, tooltip);
+    return item;
+}
+
+void VTActionTreeWidget::loadPrivatePlugins()
+{
+    if (m_privatePluginsLoaded)
+        return;
+    m_privatePluginsLoaded = true;
+
+    const QString pluginsFolder = privatePluginsFolder();
+    QHash<QString, QJsonObject> manifests = privateManifests();
+    const QString editionCategory = VTCoreConfiguration::getCategory();
+    const QString edition = VTCoreConfiguration::getSoftwareUUID();
+
+    const QList<CategoryRow> rows = builtInCategories(edition != QLatin1String("VOSKAR_DECK"));
+    for (int i = 0; i < rows.size(); ++i) {
+        const CategoryRow& row = rows.at(i);
+        const QString name = i == 0
+            ? editionCategory
+            : Utilities::getPluginCategory(row.folders.first(), pluginsFolder, editionCategory, edition);
+        QTreeWidgetItem* category = makeCategoryItem(QString::fromLatin1(row.icon), name);
+        addTopLevelItem(category);
+        for (const QString& folder : row.folders)
+            loadPrivatePluginActions(category, manifests, pluginsFolder, folder);
+    }
+}
+
+void VTActionTreeWidget::loadPrivatePluginActions(QTreeWidgetItem* categoryItem, QHash<QString, QJsonObject>& manifests,
+    const QString& pluginsFolder, const QString& folderName)
+{
+    const auto found = manifests.constFind(folderName);
+    if (found == manifests.constEnd())
+        return;
+    const QJsonObject& manifest = found.value();
+    if (!manifest.value(QLatin1String("PrivateAPI")).toBool(false))
+        return;
+    const QString languageFile
+        = Utilities::getTranslatedFilePath(VTCoreConfiguration::getSoftwareUUID(), pluginsFolder, folderName);
+
+    const QJsonArray actions = manifest.value(QLatin1String("Actions")).toArray();
+    for (const QJsonValue& value : actions) {
+        const QJsonObject action = value.toObject();
+        const QString uuid = action.value(QLatin1String("UUID")).toString();
+        if (isSkippedQuickTool(uuid))
+            continue;
+        QTreeWidgetItem* item = makeActionItem(action, manifest, pluginsFolder, folderName, languageFile);
+        QStringList modelKeys;
+        if (privateActionModelKeys(uuid, categoryItem, &modelKeys))
+            item->setData(0, ModelKeysRole, modelKeys);
+        categoryItem->addChild(item);
+        item->setHidden(!flag(action, "VisibleInActionsList", true));
+    }
+}
+
+bool VTActionTreeWidget::privateActionModelKeys(
+    const QString& uuid, const QTreeWidgetItem* categoryItem, QStringList* modelKeys) const
+{
+    const auto found = offerTable().constFind(uuid);
+    if (found == offerTable().constEnd())
+        return false;
+    const ModelCatalogue& catalogue = ModelCatalogue::instance();
+    const auto group = [&catalogue](const char* name) { return catalogue.modelList(QString::fromLatin1(name)); };
+    const QStringList quickControl = m_family2 + without(m_family3, group("quickControlExcluded"));
+    switch (found.value()) {
+    case Offer::Combined:
+        *modelKeys = m_combinedModels;
+        break;
+    case Offer::CombinedWithoutSoundboard:
+        *modelKeys = without(m_combinedModels, group("soundboardExcluded"));
+        break;
+    case Offer::CombinedWithoutObsStudio:
+        *modelKeys = without(m_combinedModels, group("obsStudioExcluded"));
+        break;
+    case Offer::CombinedWithoutVmix:
+        *modelKeys = without(m_combinedModels, group("vmixExcluded"));
+        break;
+    case Offer::CombinedWithoutYoutube:
+        *modelKeys = without(m_combinedModels, group("youtubeExcluded"));
+        break;
+    case Offer::TouchBarGroup:
+        *modelKeys = without(m_combinedModels, group("touchBarExcluded"));
+        break;
+    case Offer::Family2:
+        *modelKeys = m_family2;
+        break;
+    case Offer::QuickControlGroup:
+        *modelKeys = quickControl;
+        break;
+    case Offer::Microphone: {
+        const QString toolbox = Utilities::getPluginCategory(kToolboxFolder, privatePluginsFolder(),
+            VTCoreConfiguration::getCategory(), VTCoreConfiguration::getSoftwareUUID());
+        const bool inToolbox = categoryItem && categoryItem->data(0, DisplayNameRole).toString() == toolbox;
+        *modelKeys = inToolbox ? group("volumeKnobModels") : quickControl;
+        break;
+    }
+    case Offer::VolumeKnob:
+        *modelKeys = group("volumeKnobModels");
+        break;
+    case Offer::Family4:
+        *modelKeys = m_family4;
+        break;
+    case Offer::Family5:
+        *modelKeys = m_family5;
+        break;
+    case Offer::Udp:
+        *modelKeys = group("udpModels");
+        break;
+    case Offer::Brightness:
+        *modelKeys = Utilities::getSupportAdjustBrightnessDevices();
+        break;
+    case Offer::Nowhere:
+        modelKeys->clear();
+        break;
+    }
+    return true;
+}
+
+void VTActionTreeWidget::loadThirdPartyPlugins()
+{
+    const QString holderFolder = Utilities::getVantorPluginsPath();
+    const QList<QPair<QString, QJsonObject>> plugins = installedPlugins();
+    for (const auto& plugin : plugins) {
+        if (plugin.first.endsWith(kPluginSuffix) && !plugin.second.isEmpty())
+            loadThirdPartyPluginActions(plugin.second, holderFolder, plugin.first);
+    }
+}
+
+QString VTActionTreeWidget::customCategoryName() const
+{
+    return LanguageUtilities::instance()->getTranslation(QStringLiteral("Custom"), QStringLiteral("自定义"));
+}
+
+QTreeWidgetItem* VTActionTreeWidget::customCategory() const
+{
+    const QString name = customCategoryName();
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (topLevelItem(i)->data(0, DisplayNameRole).toString() == name)
+            return topLevelItem(i);
+    }
+    return nullptr;
+}
+
+QString VTActionTreeWidget::pluginCategoryText(const QJsonObject& manifest, const QString& languageFile) const
+{
+    const QString translated
+        = Utilities::getPluginOrLocalizationTranslatedText(languageFile, QStringLiteral("Category"));
+    return translated.isEmpty() ? manifest.value(QLatin1String("Category")).toString() : translated;
+}
+
+void VTActionTreeWidget::appendPluginActions(QTreeWidgetItem* category, const QJsonObject& manifest,
+    const QString& holderFolder, const QString& folderName, const QString& languageFile)
+{
+    const QStringList devices = storeCacheDevices(folderName);
+    const QJsonArray actions = manifest.value(QLatin1String("Actions")).toArray();
+    for (const QJsonValue& value : actions) {
+        const QJsonObject action = value.toObject();
+        QTreeWidgetItem* item = makeActionItem(action, manifest, holderFolder, folderName, languageFile);
+        item->setData(0, ModelKeysRole, devices);
+        category->addChild(item);
+        item->setHidden(!flag(action, "VisibleInActionsList", true));
+    }
+}
+
+QTreeWidgetItem* VTActionTreeWidget::pluginCategoryFor(
+    const QJsonObject& manifest, const QString& holderFolder, const QString& folderName, const QString& languageFile)
+{
+    const QString editionCategory = VTCoreConfiguration::getCategory();
+    const QString edition = VTCoreConfiguration::getSoftwareUUID();
+    if (!pluginCategoryText(manifest, languageFile).isEmpty()) {
+        QTreeWidgetItem* category
+            = makeCategoryItem(QDir::toNativeSeparators(holderFolder + QLatin1Char('/') + folderName + QLatin1Char('/')
+                                   + manifest.value(QLatin1String("CategoryIcon")).toString()),
+                Utilities::getPluginCategory(folderName, holderFolder, editionCategory, edition));
+        addTopLevelItem(category);
+        return category;
+    }
+    if (QTreeWidgetItem* custom = customCategory())
+        return custom;
+    QTreeWidgetItem* custom = makeCategoryItem(QStringLiteral(":/images/CategoryIcon/customplugin.png"),
+        Utilities::getPluginCategory(folderName, holderFolder, editionCategory, edition));
+    addTopLevelItem(custom);
+    return custom;
+}
+
+void VTActionTreeWidget::loadThirdPartyPluginActions(
+    const QJsonObject& manifest, const QString& holderFolder, const QString& folderName)
+{
+    const QString languageFile
+        = Utilities::getTranslatedFilePath(VTCoreConfiguration::getSoftwareUUID(), holderFolder, folderName);
+    QTreeWidgetItem* category = pluginCategoryFor(manifest, holderFolder, folderName, languageFile);
+    appendPluginActions(category, manifest, holderFolder, folderName, languageFile);
+}
+
+void VTActionTreeWidget::loadPlugin(const QString& folderName, const QString& holderFolder)
+{
+    if (!folderName.endsWith(kPluginSuffix))
+        return;
+    const QString path = QDir::toNativeSeparators(holderFolder + QLatin1Char('/') + folderName);
+    if (!QFileInfo::exists(path))
+        return;
+    const QPair<QString, QJsonObject> loaded = loadPluginFolder(path);
+    if (loaded.second.isEmpty()) {
+        qWarning().noquote() << "The plugin's manifest can not be read, so it gets no catalogue entries:" << path;
+        return;
+    }
+    loadThirdPartyPluginActions(loaded.second, holderFolder, loaded.first);
+    filter();
+    Q_EMIT sigInstallPlugin(folderName, holderFolder);
+}
+
+QTreeWidgetItem* VTActionTreeWidget::refreshPluginRows(const QString& folderName, const QString& holderFolder)
+{
+    const QString holder = QDir::toNativeSeparators(holderFolder);
+    const bool builtIn = holder == QDir::toNativeSeparators(privatePluginsFolder());
+    const QString modelKey = Utilities::getCurrentDevice();
+    const QStringList devices = storeCacheDevices(folderName);
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* category = topLevelItem(i);
+        bool found = false;
+        for (int j = 0; j < category->childCount(); ++j) {
+            QTreeWidgetItem* action = category->child(j);
+            if (action->data(0, PluginNameRole).toString() != folderName
+                || QDir::toNativeSeparators(action->data(0, PluginDirPathRole).toString()) != holder)
+                continue;
+            found = true;
+            if (!builtIn) {
+                action->setData(0, ModelKeysRole, devices);
+                continue;
+            }
+            // A built-in plugin keeps its fixed offer for every other model: the store cache's list only switches
+            // it on or off for the model whose setting changed, the current device.
+            QStringList offered = action->data(0, ModelKeysRole).toStringList();
+            if (devices.contains(modelKey) && !offered.contains(modelKey))
+                offered.append(modelKey);
+            else if (!devices.contains(modelKey))
+                offered.removeAll(modelKey);
+            action->setData(0, ModelKeysRole, offered);
+        }
+        if (found)
+            return category;
+    }
+    return nullptr;
+}
+
+void VTActionTreeWidget::requestShowPlugin(const QString& folderName, const QString& holderFolder)
+{
+    if (!folderName.endsWith(kPluginSuffix)) {
+        filter();
+        Q_EMIT sigInstallPlugin(folderName, holderFolder);
+        return;
+    }
+    if (refreshPluginRows(folderName, holderFolder)) {
+        filter();
+        Q_EMIT sigInstallPlugin(folderName, holderFolder);
+        return;
+    }
+    loadPlugin(folderName, holderFolder);
+}
+
+void VTActionTreeWidget::requestHidePlugin(const QString& folderName, const QString& holderFolder)
+{
+    if (folderName.endsWith(kPluginSuffix))
+        refreshPluginRows(folderName, holderFolder);
+    filter();
+    Q_EMIT sigUninstallPlugin(folderName, holderFolder, false);
+}
+
+void VTActionTreeWidget::onUpdateActionList(const QString& folderName, const QString& holderFolder, bool enabled)
+{
+    if (enabled)
+        requestShowPlugin(folderName, holderFolder);
+    else
+        requestHidePlugin(folderName, holderFolder);
+}
+
+void VTActionTreeWidget::requestUpdatePlugin(const QString& folderName, const QString& holderFolder)
+{
+    if (!folderName.endsWith(kPluginSuffix)) {
+        filter();
+        Q_EMIT sigInstallPlugin(folderName, holderFolder);
+        return;
+    }
+    QTreeWidgetItem* category = refreshPluginRows(folderName, holderFolder);
+    if (!category) {
+        loadPlugin(folderName, holderFolder);
+        return;
+    }
+    const QJsonObject manifest = installedPluginManifest(folderName);
+    const QString languageFile
+        = Utilities::getTranslatedFilePath(VTCoreConfiguration::getSoftwareUUID(), holderFolder, folderName);
+    const QString holder = QDir::toNativeSeparators(holderFolder);
+    const auto isPluginRow = [&](const QTreeWidgetItem* action) {
+        return action->data(0, PluginNameRole).toString() == folderName
+            && QDir::toNativeSeparators(action->data(0, PluginDirPathRole).toString()) == holder;
+    };
+
+    if (category == customCategory()) {
+        // The shared category holds other plugins' rows too: only this plugin's rows go, and when the plugin now
+        // names a category of its own, its new rows move there.
+        for (int j = category->childCount() - 1; j >= 0; --j) {
+            if (isPluginRow(category->child(j)))
+                delete category->takeChild(j);
+        }
+        loadThirdPartyPluginActions(manifest, holderFolder, folderName);
+    } else {
+        if (!pluginCategoryText(manifest, languageFile).isEmpty()) {
+            category->setData(0, IconPathRole,
+                QDir::toNativeSeparators(holderFolder + QLatin1Char('/') + folderName + QLatin1Char('/')
+                    + manifest.value(QLatin1String("CategoryIcon")).toString()));
+            category->setData(0, DisplayNameRole,
+                Utilities::getPluginCategory(folderName, holderFolder, VTCoreConfiguration::getCategory(),
+                    VTCoreConfiguration::getSoftwareUUID()));
+        }
+        qDeleteAll(category->takeChildren());
+        appendPluginActions(category, manifest, holderFolder, folderName, languageFile);
+    }
+    filter();
+    Q_EMIT sigInstallPlugin(folderName, holderFolder);
+}
+
+// ---- filtering ----
+
+void VTActionTreeWidget::onSearchContentChanged(const QString& text)
+{
+    m_searchText = text;
+    filter();
+}
+
+void VTActionTreeWidget::onCancelSearch()
+{
+    m_searchText.clear();
+    filter();
+}
+
+void VTActionTreeWidget::setCurrentController(const QString& controller)
+{
+    m_currentController = controller;
+    filter();
+}
+
+void VTActionTreeWidget::onMulticationsSetup()
+{
+    m_multiActionSetup = true;
+    filter();
+}
+
+void VTActionTreeWidget::onKnobOperatingGroupActionSetup()
+{
+    m_multiActionSetup = true;
+    m_knobGroupSetup = true;
+    filter();
+}
+
+void VTActionTreeWidget::onNormalSetup()
+{
+    m_multiActionSetup = false;
+    m_knobGroupSetup = false;
+    filter();
+}
+
+void VTActionTreeWidget::filter()
+{
+    updatePluginsDisplay(Utilities::getCurrentDevice());
+}
+
+bool VTActionTreeWidget::passes(
+    const QTreeWidgetItem* action, RowTest test, const QString& modelKey, const QString& userPluginsFolder) const
+{
+    const QJsonObject entry = action->data(0, ActionDataRole).toJsonObject();
+    if (!flag(entry, "VisibleInActionsList", true))
+        return false;
+
+    const QStringList modelKeys = action->data(0, ModelKeysRole).toStringList();
+    const bool offered = modelKeys.contains(modelKey)
+        || (modelKeys.isEmpty() && action->data(0, PluginDirPathRole).toString() == userPluginsFolder);
+    if (!offered)
+        return false;
+
+    if (test == RowTest::Search && !action->data(0, DisplayNameRole).toString().contains(m_searchText))
+        return false;
+
+    const QJsonArray controllers = entry.value(QLatin1String("Controllers")).toArray();
+    const bool controllerMatches = (m_currentController == QLatin1String("Keypad") && controllers.isEmpty())
+        || controllers.contains(QJsonValue(m_currentController));
+    if (!controllerMatches)
+        return false;
+
+    const bool supported = flag(entry, "SupportedInMultiActions", true);
+    const bool onlyInMultiActions = flag(entry, "OnlySupportedInMultiActions", false);
+    if (!m_multiActionSetup)
+        return !onlyInMultiActions;
+    if (test == RowTest::Search)
+        return supported || onlyInMultiActions;
+    const QString uuid = entry.value(QLatin1String("UUID")).toString();
+    if (uuid == kHotkeySwitch || uuid == kKnobOperatingGroup)
+        return false;
+    if (test == RowTest::Normal) {
+        if (m_knobGroupSetup)
+            return uuid == kHotkey;
+        if (uuid == kPageChange)
+            return false;
+    }
+    return supported || onlyInMultiActions;
+}
+
+void VTActionTreeWidget::updatePluginsDisplay(const QString& modelKey)
+{
+    const QString userPluginsFolder = Utilities::getVantorPluginsPath();
+    const QString custom = customCategoryName();
+    bool repaint = false;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* category = topLevelItem(i);
+        const QString name = category->data(0, DisplayNameRole).toString();
+        RowTest test = RowTest::Normal;
+        if (!m_searchText.isEmpty()) {
+            if (name.contains(m_searchText)) {
+                category->setHidden(false);
+                continue;
+            }
+            test = RowTest::Search;
+        } else if (name == custom) {
+            test = RowTest::Custom;
+        }
+
+        bool anyShown = false;
+        for (int j = 0; j < category->childCount(); ++j) {
+            QTreeWidgetItem* action = category->child(j);
+            const bool shown = passes(action, test, modelKey, userPluginsFolder);
+            action->setHidden(!shown);
+            anyShown = anyShown || shown;
+        }
+        category->setHidden(!anyShown);
+        if (anyShown && test == RowTest::Search && !category->isExpanded()) {
+            category->setExpanded(true);
+            category->setData(0, ExpandedRole, true);
+            repaint = true;
+        }
+    }
+    if (repaint)
+        viewport()->update();
+    updateSearchFailureBanner();
+}
+
+void VTActionTreeWidget::updateSearchFailureBanner()
+{
+    if (!m_searchFailureBanner)
+        m_searchFailureBanner = new QLabel(this);
+    QLabel* banner = m_searchFailureBanner;
+    banner->setFixedWidth(width());
+    banner->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(165, 45, 45); font-size: 16px; }"));
+    banner->setAlignment(Qt::AlignCenter);
+
+    int visibleCategories = 0;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (!topLevelItem(i)->isHidden())
+            ++visibleCategories;
+    }
+    if (VTCoreConfiguration::getSoftwareUUID() == QLatin1String("VQR-ONE"))
+        return;
+    if (visibleCategories > 0 || m_searchText.isEmpty()) {
+        banner->hide();
+        return;
+    }
+    banner->setText(LanguageUtilities::instance()->getTranslation(
+        QStringLiteral("SearchFailureWarning"), QStringLiteral("您正在使用搜索\n没有找到匹配的应用")));
+    banner->show();
+}
+
+// ---- mouse handling and the drag source ----
+
+bool VTActionTreeWidget::containsItem(const QTreeWidgetItem* item) const
+{
+    if (!item)
+        return false;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* category = topLevelItem(i);
+        if (category == item || category->indexOfChild(const_cast<QTreeWidgetItem*>(item)) >= 0)
+            return true;
+    }
+    return false;
+}
+
+void VTActionTreeWidget::clearDragArm()
+{
+    m_dragArmed = false;
+    m_pressPosition = QPoint(0, 0);
+    m_armedItem = nullptr;
+    m_armedRect = QRect();
+}
+
+bool VTActionTreeWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != viewport())
+        return QAbstractItemView::eventFilter(watched, event);
+
+    // A double click arrives as a second press followed by the double-click event, so the press alone does the work:
+    // a double click on a category toggles it twice and leaves it as it was.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint position = roundedPosition(mouse->position());
+        QTreeWidgetItem* item = itemAt(position);
+        if (!item)
+            break;
+        const bool category = item->data(0, IsCategoryRole).toBool();
+        if (mouse->button() == Qt::RightButton) {
+            if (!category) {
+                QTimer::singleShot(0, this, [this, item] {
+                    // The row may have gone while the event loop turned.
+                    if (containsItem(item))
+                        showRightClickMenu(item, QCursor::pos());
+                });
+            }
+        } else if (mouse->button() == Qt::LeftButton) {
+            if (category) {
+                const bool expanded = !item->isExpanded();
+                item->setExpanded(expanded);
+                item->setData(0, ExpandedRole, expanded);
+                viewport()->update();
+            } else {
+                m_dragArmed = true;
+                m_pressPosition = position;
+                m_armedItem = item;
+                m_armedRect = visualRect(indexAt(position));
+            }
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        clearDragArm();
+        break;
+    case QEvent::MouseMove: {
+        if (!m_dragArmed || !m_armedItem)
+            break;
+        if (!containsItem(m_armedItem)) {
+            clearDragArm();
+            break;
+        }
+        if (m_armedItem->data(0, IsCategoryRole).toBool())
+            break;
+        const QPoint position = roundedPosition(static_cast<QMouseEvent*>(event)->position());
+        if ((position - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+            break;
+        startDrag();
+        clearDragArm();
+        break;
+    }
+    default:
+        break;
+    }
+    return QAbstractItemView::eventFilter(watched, event);
+}
+
+void VTActionTreeWidget::startDrag()
+{
+    QMimeData* record = VTActionDragRecord::create(m_armedItem->data(0, ActionDataRole).toJsonObject(),
+        m_armedItem->data(0, PluginManifestRole).toJsonObject(), m_armedItem->data(0, PluginDirPathRole).toString(),
+        m_armedItem->data(0, PluginNameRole).toString());
+    const QPixmap picture = grab(m_armedRect);
+    const QPoint hotSpot(picture.width() / 2, picture.height() / 2);
+    if (m_dragRunner) {
+        m_dragRunner(record, picture, hotSpot);
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(record);
+    drag->setPixmap(picture);
+    drag->setHotSpot(hotSpot);
+    drag->exec(Qt::MoveAction);
+    drag->deleteLater();
+}
+
+void VTActionTreeWidget::showRightClickMenu(QTreeWidgetItem* item, const QPoint& globalPosition)
+{
+    // The uninstall menu of installed plugins is not offered yet.
+    Q_UNUSED(item)
+    Q_UNUSED(globalPosition)
+}
+
+// ---- the plugin host and the store cache ----
+
+QHash<QString, QJsonObject> VTActionTreeWidget::privateManifests()
+{
+    VTPluginManager* plugins = VTPluginManager::instance();
+    return plugins ? plugins->getPrivatePluginsData() : QHash<QString, QJsonObject>();
+}
+
+QList<QPair<QString, QJsonObject>> VTActionTreeWidget::installedPlugins()
+{
+    VTPluginManager* plugins = VTPluginManager::instance();
+    return plugins ? plugins->getThirdPartyPluginsData() : QList<QPair<QString, QJsonObject>>();
+}
+
+QPair<QString, QJsonObject> VTActionTreeWidget::loadPluginFolder(const QString& path)
+{
+    VTPluginManager* plugins = VTPluginManager::instance();
+    return plugins ? plugins->loadPlugin(path) : QPair<QString, QJsonObject>();
+}
+
+QJsonObject VTActionTreeWidget::installedPluginManifest(const QString& folderName)
+{
+    VTPluginManager* plugins = VTPluginManager::instance();
+    return plugins ? plugins->getThirdPartyPluginData(folderName) : QJsonObject();
+}
+
+QStringList VTActionTreeWidget::storeCacheDevices(const QString& folderName)
+{
+    return VTStoreCacheHandler::getDeviceArrayByPluginName(folderName);
+}

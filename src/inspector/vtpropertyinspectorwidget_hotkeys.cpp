@@ -1,0 +1,352 @@
+// The hotkey pages of the property inspector and the key capture: a row's capture field collects the modifiers the
+// input hook reports, one report at a time, and ends at the first ordinary key; a row's key menu sets the key alone.
+
+#include "inspector/actionsettingsschema.h"
+#include "inspector/hotkeyselectbutton.h"
+#include "inspector/inspectortext.h"
+#include "inspector/listenhotkeyinputbutton.h"
+#include "inspector/mouseeventpluginwidget.h"
+#include "inspector/vtactionpropertyinspectorlabel.h"
+#include "inspector/vtpropertyinspectorwidget.h"
+#include "platform/input/hook.h"
+#include "platform/input/hotkeykeyvaluehandler.h"
+#include "tiles/vtactioncanvaslabel.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using vt::inspector::translated;
+
+namespace {
+
+const QString kSuperHotkey = QStringLiteral("com.corvel.vantor.system.super.hotkey");
+const QString kHotkeySwitch = QStringLiteral("com.corvel.vantor.system.hotkeySwitch");
+const QString kKnob = QStringLiteral("Knob");
+constexpr unsigned int kIgnoredCode = 179;
+
+struct Modifier
+{
+    unsigned int code;
+    const char* flag;
+    const char* glyph;
+};
+
+// In display order.
+constexpr Modifier kModifiers[]
+    = {{55, "KeyCmd", "L⌘"}, {54, "RKeyCmd", "R⌘"}, {59, "KeyCtrl", "L⌃"}, {62, "RKeyCtrl", "R⌃"},
+        {58, "KeyOption", "L⌥"}, {61, "RKeyOption", "R⌥"}, {56, "KeyShift", "L⇧"}, {60, "RKeyShift", "R⇧"}};
+
+const Modifier* modifierOf(unsigned int code)
+{
+    for (const Modifier& modifier : kModifiers) {
+        if (modifier.code == code)
+            return &modifier;
+    }
+    return nullptr;
+}
+
+QString watchingText()
+{
+    return translated("WatchingForKeyInput", "正在观察按键输入...");
+}
+
+QString assignText()
+{
+    return translated("GetHotkeyToolTips", "点击通过键盘输入进行分配");
+}
+
+// The glyphs of the set flags in display order, then the key's name.
+QString displayOf(const QJsonObject& hotkey)
+{
+    QStringList parts;
+    for (const Modifier& modifier : kModifiers) {
+        if (hotkey.value(QLatin1String(modifier.flag)).toBool())
+            parts.append(QString::fromUtf8(modifier.glyph));
+    }
+    const int key = hotkey.value(QLatin1String("VKeyCode")).toInt(-1);
+    if (key != -1) {
+        const QString name = HotkeyKeyValueHandler::instance()->getKey_Show(static_cast<unsigned short>(key));
+        if (!name.isEmpty())
+            parts.append(name);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QJsonArray completedHotkeys(const QJsonObject& settings)
+{
+    const QJsonArray stored = settings.value(QLatin1String("Hotkeys")).toArray();
+    QJsonArray hotkeys;
+    for (int i = 0; i < 3; ++i) {
+        QJsonObject hotkey = ActionSettingsSchema::blankHotkey();
+        const QJsonObject entry = stored.at(i).toObject();
+        for (auto it = entry.begin(); it != entry.end(); ++it)
+            hotkey.insert(it.key(), it.value());
+        hotkeys.append(hotkey);
+    }
+    return hotkeys;
+}
+
+} // namespace
+
+void VTPropertyInspectorWidget::buildHotkeyPages(QWidget* parent)
+{
+    const auto makeRow = [this, parent](HotkeyRow row, const QString& caption) {
+        HotkeyRowWidgets& widgets = m_hotkeyRows[row];
+        widgets.widget = new QWidget(parent);
+        auto* layout = new QHBoxLayout(widgets.widget);
+        layout->setContentsMargins(0, 0, 0, 0);
+        widgets.label = new QLabel(caption, widgets.widget);
+        widgets.label->setFixedSize(80, 24);
+        widgets.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        widgets.field = new ListenHotKeyInputButton(widgets.widget);
+        widgets.field->setFixedHeight(24);
+        widgets.menu = new HotkeySelectButton(widgets.widget);
+        widgets.menu->setFixedSize(24, 24);
+        layout->addWidget(widgets.label);
+        layout->addWidget(widgets.field, 1);
+        layout->addWidget(widgets.menu);
+        connect(widgets.field, &QPushButton::clicked, this, [this, row] { startCapture(row); });
+        connect(widgets.field, &ListenHotKeyInputButton::listenHotKeyFocusOut, this, [this, row] { endCapture(row); });
+        connect(widgets.menu, &HotkeySelectButton::selectHotKey, this, &VTPropertyInspectorWidget::getHotKey);
+        return widgets.widget;
+    };
+
+    m_hotkeyPage = new QWidget(parent);
+    auto* hotkeyLayout = new QVBoxLayout(m_hotkeyPage);
+    hotkeyLayout->setContentsMargins(0, 0, 0, 0);
+    hotkeyLayout->addWidget(makeRow(CounterClockwiseRow, translated("RotateLeft_", "左旋：")));
+    hotkeyLayout->addWidget(makeRow(ClockwiseRow, translated("RotateRight_", "右旋：")));
+    hotkeyLayout->addWidget(makeRow(MainRow, translated("Hotkey_", "热键：")));
+
+    m_hotkeySwitchPage = new QWidget(parent);
+    auto* switchLayout = new QVBoxLayout(m_hotkeySwitchPage);
+    switchLayout->setContentsMargins(0, 0, 0, 0);
+    switchLayout->addWidget(makeRow(FirstSwitchRow, translated("Hotkey1_", "热键1：")));
+    switchLayout->addWidget(makeRow(SecondSwitchRow, translated("Hotkey2_", "热键2：")));
+
+    if (Hook* hook = Hook::instance()) {
+        connect(hook, &Hook::sendKeyDownValue, this, &VTPropertyInspectorWidget::getKeyDownValue);
+        connect(hook, &Hook::sendKeyUpValue, this, &VTPropertyInspectorWidget::getKeyUpValue);
+        connect(
+            hook, &Hook::sendFlagsValue, this, [this](int code) { getKeyDownValue(static_cast<unsigned int>(code)); });
+        connect(hook, &Hook::sendMousePressValue, this, &VTPropertyInspectorWidget::getMousePressValue);
+        connect(hook, &Hook::sendCurrentMouseCoordinate, this, &VTPropertyInspectorWidget::getCurrentMouseCoordinate);
+    }
+}
+
+int VTPropertyInspectorWidget::slotOfRow(int row) const
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (tile && tile->getController() == kKnob) {
+        if (row == CounterClockwiseRow)
+            return 0;
+        if (row == ClockwiseRow)
+            return 1;
+        if (row == MainRow)
+            return 2;
+        return 0;
+    }
+    return row == SecondSwitchRow ? 1 : 0;
+}
+
+int VTPropertyInspectorWidget::rowOfField(const QObject* field) const
+{
+    for (int row = 0; row < HotkeyRowCount; ++row) {
+        if (m_hotkeyRows[row].field == field)
+            return row;
+    }
+    return -1;
+}
+
+int VTPropertyInspectorWidget::rowOfMenu(const QObject* menu) const
+{
+    for (int row = 0; row < HotkeyRowCount; ++row) {
+        if (m_hotkeyRows[row].menu == menu)
+            return row;
+    }
+    return -1;
+}
+
+QString VTPropertyInspectorWidget::hotkeyDisplayText(const QString& uuid, const QJsonObject& settings, int slot) const
+{
+    return displayOf(ActionSettingsSchema::hotkeyOf(uuid, settings, slot));
+}
+
+void VTPropertyInspectorWidget::writeHotkey(VTActionCanvasLabel* tile, int slot, const QJsonObject& hotkey)
+{
+    QJsonObject settings = tile->getSettings();
+    QJsonArray hotkeys = completedHotkeys(settings);
+    hotkeys.replace(slot, hotkey);
+    settings.insert(QStringLiteral("Coalesce"), true);
+    settings.insert(QStringLiteral("Hotkeys"), hotkeys);
+    tile->setSettings(settings);
+}
+
+void VTPropertyInspectorWidget::startCapture(HotkeyRow row)
+{
+    ListenHotKeyInputButton* field = m_hotkeyRows[row].field;
+    m_currentRow = field;
+    field->setFocus(Qt::OtherFocusReason);
+    field->setDisplayText(watchingText());
+    Hook* hook = Hook::instance();
+    if (hook && !hook->isKeyboardHookEnabled())
+        hook->enableKeyboardHook();
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    static constexpr int kRowSlots[HotkeyRowCount] = {0, 1, 2, 0, 1};
+    const int slot = kRowSlots[row];
+    // A key's single hotkey is one combination: clearing it clears the three slots the record keeps.
+    const bool clearsAll = tile->getController() != kKnob && tile->getActionUUID() != kHotkeySwitch;
+    QJsonObject settings = tile->getSettings();
+    QJsonArray hotkeys = completedHotkeys(settings);
+    for (int i = 0; i < 3; ++i) {
+        if (clearsAll || i == slot)
+            hotkeys.replace(i, ActionSettingsSchema::blankHotkey());
+    }
+    settings.insert(QStringLiteral("Coalesce"), true);
+    settings.insert(QStringLiteral("Hotkeys"), hotkeys);
+    tile->setSettings(settings);
+}
+
+void VTPropertyInspectorWidget::endCapture(HotkeyRow row)
+{
+    ListenHotKeyInputButton* field = m_hotkeyRows[row].field;
+    if (field->toolTip() == watchingText())
+        field->setDisplayText(assignText());
+    if (field != m_currentRow)
+        return;
+    m_currentRow = nullptr;
+    Hook* hook = Hook::instance();
+    if (hook && hook->isKeyboardHookEnabled())
+        hook->disableHook();
+}
+
+void VTPropertyInspectorWidget::listenForKeyInput()
+{
+    const int row = rowOfField(sender());
+    if (row < 0) {
+        m_currentRow = nullptr;
+        return;
+    }
+    startCapture(HotkeyRow(row));
+}
+
+void VTPropertyInspectorWidget::listenForHotKeyFocusOut()
+{
+    auto* field = qobject_cast<ListenHotKeyInputButton*>(sender());
+    m_currentRow = nullptr;
+    if (field && field->toolTip() == watchingText())
+        field->setDisplayText(assignText());
+    Hook* hook = Hook::instance();
+    if (hook && hook->isKeyboardHookEnabled())
+        hook->disableHook();
+}
+
+void VTPropertyInspectorWidget::getKeyDownValue(unsigned int code)
+{
+    if (code == kIgnoredCode)
+        return;
+    VTActionCanvasLabel* tile = editedTile();
+    QString display;
+    bool finished = false;
+    if (tile) {
+        const QString uuid = tile->getActionUUID();
+        if (uuid == kSuperHotkey
+            && HotkeyKeyValueHandler::instance()->isFunctionsKey(static_cast<unsigned short>(code)))
+            return;
+        const int slot = slotOfRow(rowOfField(m_currentRow));
+        QJsonObject hotkey = completedHotkeys(tile->getSettings()).at(slot).toObject();
+        if (const Modifier* modifier = modifierOf(code)) {
+            const QString flag = QLatin1String(modifier->flag);
+            hotkey.insert(flag, !hotkey.value(flag).toBool());
+        } else {
+            hotkey.insert(QStringLiteral("VKeyCode"), int(code));
+            finished = true;
+        }
+        writeHotkey(tile, slot, hotkey);
+        display = displayOf(hotkey);
+    }
+    if (m_currentRow)
+        m_currentRow->setDisplayText(display.isEmpty() ? watchingText() : display);
+    if (Hook* hook = Hook::instance()) {
+        hook->disableMouseHook();
+        if (finished)
+            hook->disableHook();
+    }
+}
+
+void VTPropertyInspectorWidget::getKeyUpValue(unsigned int code)
+{
+    Q_UNUSED(code)
+}
+
+void VTPropertyInspectorWidget::getMousePressValue(unsigned int button)
+{
+    Hook* hook = Hook::instance();
+    if (hook && hook->isKeyboardHookEnabled())
+        getKeyDownValue(button);
+}
+
+void VTPropertyInspectorWidget::getCurrentMouseCoordinate(int x, int y)
+{
+    if (m_mouseEditor && m_mouseEditor->isVisible())
+        m_mouseEditor->updateCurrentCoordinateDisplay(x, y);
+}
+
+void VTPropertyInspectorWidget::getHotKey(const QString& keyName)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (keyName.isEmpty() || !tile)
+        return;
+    const unsigned short code = HotkeyKeyValueHandler::instance()->getValue(keyName) & 0xFF;
+    if (tile->getActionUUID() == kSuperHotkey && HotkeyKeyValueHandler::instance()->isFunctionsKey(code))
+        return;
+    const int row = rowOfMenu(sender());
+    const int slot = slotOfRow(row);
+    if (row >= 0)
+        m_hotkeyRows[row].field->setDisplayText(keyName);
+    QJsonObject hotkey = completedHotkeys(tile->getSettings()).at(slot).toObject();
+    if (hotkey.value(QLatin1String("VKeyCode")).toInt(-1) == int(code))
+        return;
+    hotkey.insert(QStringLiteral("VKeyCode"), int(code));
+    writeHotkey(tile, slot, hotkey);
+    tile->setTitle(keyName);
+    if (m_multiActionEditing && m_currentItemIndex != -1) {
+        Q_EMIT sigMultiActionItemTitleChanged(keyName, m_currentItemIndex);
+    } else {
+        tile->updateThisPixmap();
+        tile->sendThisPixmap();
+    }
+}
+
+void VTPropertyInspectorWidget::showHotkeyPage(VTActionCanvasLabel* tile, const QString& uuid, bool switchPage)
+{
+    const QJsonObject settings = tile->getSettings();
+    const auto fill = [&](HotkeyRow row, int slot) {
+        const QString text = hotkeyDisplayText(uuid, settings, slot);
+        m_hotkeyRows[row].field->setDisplayText(text.isEmpty() ? assignText() : text);
+    };
+    if (switchPage) {
+        fill(FirstSwitchRow, 0);
+        fill(SecondSwitchRow, 1);
+        m_hotkeySwitchPage->show();
+        return;
+    }
+    const bool knob = tile->getController() == kKnob;
+    m_hotkeyRows[CounterClockwiseRow].widget->setVisible(knob);
+    m_hotkeyRows[ClockwiseRow].widget->setVisible(knob);
+    if (knob) {
+        m_hotkeyRows[MainRow].label->setText(translated("Press_", "按下："));
+        fill(CounterClockwiseRow, 0);
+        fill(ClockwiseRow, 1);
+        fill(MainRow, 2);
+    } else {
+        m_hotkeyRows[MainRow].label->setText(translated("Hotkey_", "热键："));
+        fill(MainRow, 0);
+        m_hotkeyRows[MainRow].menu->setShowFunctionKeys(uuid != kSuperHotkey);
+    }
+    m_hotkeyPage->show();
+}

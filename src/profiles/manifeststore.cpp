@@ -1,0 +1,240 @@
+#include "profiles/manifeststore.h"
+
+#include "appcore/packageenvelope.h"
+#include "platform/files/atomicfile.h"
+#include "profiles/actionpasswordstore.h"
+#include "profiles/manifestactions.h"
+#include "profiles/profilefiles.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonParseError>
+
+using namespace ProfileFiles;
+
+namespace {
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QString error;
+    if (!AtomicFile::write(path, bytes, &error)) {
+        qCritical().noquote() << "无法写入文件：" + path << error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ManifestStore::ManifestStore()
+    : m_passwordStore(std::make_unique<ActionPasswordStore>())
+{ }
+
+ManifestStore::~ManifestStore() = default;
+
+bool ManifestStore::isPasswordAction(const QString& uuid)
+{
+    return uuid == QLatin1String("com.corvel.vantor.system.password")
+        || uuid == QLatin1String("com.corvel.vantor.hardware.system.password");
+}
+
+QJsonDocument ManifestStore::read(const QString& manifestPath, PasswordHandling passwords, bool* clearPasswordOnDisk)
+{
+    const QString folder = QFileInfo(manifestPath).absolutePath();
+    const QString packagePath = joinPath(folder, kPackageFile);
+    const QString plainPath = joinPath(folder, kManifestFile);
+    QByteArray bytes;
+    QString readPath;
+    if (QFileInfo::exists(packagePath)) {
+        readPath = packagePath;
+        bytes = PackageEnvelope::readFile(packagePath);
+        if (bytes.isEmpty()) {
+            qCritical().noquote() << "无法打开文件：" + packagePath;
+            return QJsonDocument();
+        }
+    } else {
+        readPath = plainPath;
+        QFile file(plainPath);
+        if (!file.exists()) {
+            qCritical().noquote() << "文件不存在：" + plainPath;
+            return QJsonDocument();
+        }
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCritical().noquote() << "无法打开文件：" + plainPath;
+            return QJsonDocument();
+        }
+        bytes = file.readAll();
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCritical().noquote() << "配置文件格式错误：" + readPath << error.errorString();
+        return QJsonDocument();
+    }
+    QJsonObject manifest = document.object();
+    ManifestActions::forEach(
+        manifest, [](QJsonObject& action) { return ManifestActions::migrateLegacyStates(action); });
+    if (passwords == PasswordHandling::Reveal) {
+        const bool clearPassword = revealPasswords(manifest);
+        if (clearPasswordOnDisk)
+            *clearPasswordOnDisk = clearPassword;
+    }
+    return QJsonDocument(manifest);
+}
+
+bool ManifestStore::write(const QString& manifestPath, const QJsonDocument& document, bool onlyWhenPasswordsStored)
+{
+    QJsonDocument toWrite = document;
+    if (document.isObject()) {
+        QJsonObject manifest = document.object();
+        if (!protectPasswords(manifest) && onlyWhenPasswordsStored)
+            return false;
+        toWrite = QJsonDocument(manifest);
+    }
+    const QByteArray bytes = toWrite.toJson(QJsonDocument::Indented);
+
+    QString packagePath;
+    if (manifestPath.endsWith(kPackageSuffix)) {
+        packagePath = manifestPath;
+    } else if (QFileInfo(manifestPath).fileName() == kManifestFile) {
+        // A scene kept in package form stays in it: a plain manifest beside the envelope would never be read.
+        const QString sibling = joinPath(QFileInfo(manifestPath).absolutePath(), kPackageFile);
+        if (QFileInfo::exists(sibling))
+            packagePath = sibling;
+    }
+    if (packagePath.isEmpty())
+        return writeFileAtomically(manifestPath, bytes);
+    if (!PackageEnvelope::writeFile(packagePath, bytes)) {
+        qCritical().noquote() << "无法打开文件：" + packagePath;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void setPastedText(QJsonObject& action, const QString& text)
+{
+    QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
+    settings.insert(QStringLiteral("pastedText"), text);
+    action.insert(QStringLiteral("Settings"), settings);
+}
+
+QString pastedTextOf(const QJsonObject& action)
+{
+    return action.value(QLatin1String("Settings")).toObject().value(QLatin1String("pastedText")).toString();
+}
+
+} // namespace
+
+bool ManifestStore::protectPasswords(QJsonObject& manifest)
+{
+    bool allStored = true;
+    ManifestActions::forEach(manifest, [this, &allStored](QJsonObject& action) {
+        if (!isPasswordAction(action.value(QLatin1String("UUID")).toString()))
+            return false;
+        const QString password = pastedTextOf(action);
+        if (password.isEmpty())
+            return false;
+        const QString actionID = action.value(QLatin1String("ActionID")).toString();
+        if (actionID.isEmpty()) {
+            qCritical().noquote() << "密码动作没有标识，密码未保存";
+            allStored = false;
+        } else if (m_storedPasswords.value(actionID) != password) {
+            if (m_passwordStore->writePassword(actionID, password)) {
+                m_storedPasswords.insert(actionID, password);
+            } else {
+                qCritical().noquote() << "无法把密码保存到钥匙串：" + actionID;
+                allStored = false;
+            }
+        }
+        setPastedText(action, QString());
+        return true;
+    });
+    return allStored;
+}
+
+bool ManifestStore::revealPasswords(QJsonObject& manifest)
+{
+    bool clearPassword = false;
+    ManifestActions::forEach(manifest, [this, &clearPassword](QJsonObject& action) {
+        if (!isPasswordAction(action.value(QLatin1String("UUID")).toString()))
+            return false;
+        const QString actionID = action.value(QLatin1String("ActionID")).toString();
+        // A password still in clear (an older profile) is kept as it is; the caller has it moved to the keychain.
+        if (!pastedTextOf(action).isEmpty()) {
+            clearPassword = true;
+            return false;
+        }
+        if (actionID.isEmpty())
+            return false;
+        QString password = m_storedPasswords.value(actionID);
+        if (password.isEmpty()) {
+            if (!m_passwordStore->readPassword(actionID, password) || password.isEmpty())
+                return false;
+            m_storedPasswords.insert(actionID, password);
+        }
+        setPastedText(action, password);
+        return true;
+    });
+    return clearPassword;
+}
+
+bool ManifestStore::canDeferReading(const QString& manifestPath, QByteArray& actionIDs)
+{
+    const QString folder = QFileInfo(manifestPath).absolutePath();
+    if (QFileInfo::exists(joinPath(folder, kPackageFile)))
+        return false;
+    QFile file(joinPath(folder, kManifestFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    // Both password actions' UUIDs end in "system.password".
+    if (bytes.contains("system.password"))
+        return false;
+    static const QByteArray key = QByteArrayLiteral("\"ActionID\"");
+    QByteArray found;
+    for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at)) {
+        at += key.size();
+        while (at < bytes.size() && (bytes.at(at) == ' ' || bytes.at(at) == ':' || bytes.at(at) == '\n'))
+            ++at;
+        const qsizetype end = at < bytes.size() && bytes.at(at) == '"' ? bytes.indexOf('"', at + 1) : -1;
+        // Anything but a plain string is left to the parser.
+        if (end < 0)
+            return false;
+        const QByteArrayView id(bytes.constData() + at + 1, end - at - 1);
+        if (id.contains('\\'))
+            return false;
+        found.append(id).append('\n');
+        at = end + 1;
+    }
+    actionIDs = found;
+    return true;
+}
+
+bool ManifestStore::hasPasswordAction(const QJsonObject& manifest)
+{
+    bool found = false;
+    ManifestActions::forEachConst(manifest, [&found](const QJsonObject& action) {
+        found = found || isPasswordAction(action.value(QLatin1String("UUID")).toString());
+    });
+    return found;
+}
+
+QStringList ManifestStore::passwordActionIDs(const QJsonObject& manifest)
+{
+    QStringList ids;
+    ManifestActions::forEachConst(manifest, [&ids](const QJsonObject& action) {
+        const QString actionID = action.value(QLatin1String("ActionID")).toString();
+        if (isPasswordAction(action.value(QLatin1String("UUID")).toString()) && !actionID.isEmpty())
+            ids.append(actionID);
+    });
+    return ids;
+}
+
+void ManifestStore::deletePassword(const QString& actionID)
+{
+    m_storedPasswords.remove(actionID);
+    m_passwordStore->deletePassword(actionID);
+}

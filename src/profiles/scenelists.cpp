@@ -1,0 +1,120 @@
+#include "profiles/scenelists.h"
+
+#include "appcore/languageutilities.h"
+#include "appcore/utilities.h"
+#include "editions/vtcoreconfiguration.h"
+#include "platform/monitor/monitordisplayfrontapplicationtool.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+void SceneLists::insert(const ProfileInformation& information)
+{
+    QList<ProfileInformation>& list = m_lists[information.deviceUUID];
+    for (const ProfileInformation& entry : std::as_const(list)) {
+        if (entry.isSameProfile(information)) {
+            qCritical().noquote() << "insertManifestProfileName"
+                                  << "已存在相同配置文件";
+            return;
+        }
+    }
+    list.append(information);
+    if (information.hasApplicationBinding())
+        MonitorDisplayFrontApplicationTool::instance()->addMonitorApplication(information);
+}
+
+std::optional<ProfileInformation> SceneLists::replace(const ProfileInformation& information)
+{
+    // A scene of a device that is not the current one is renamed and bound as well.
+    QStringList models {information.deviceUUID};
+    for (auto it = m_lists.constBegin(); it != m_lists.constEnd(); ++it) {
+        if (it.key() != information.deviceUUID)
+            models.append(it.key());
+    }
+    for (const QString& model : std::as_const(models)) {
+        auto listIt = m_lists.find(model);
+        if (listIt == m_lists.end())
+            continue;
+        for (ProfileInformation& entry : *listIt) {
+            if (!entry.isSameProfile(information))
+                continue;
+            const ProfileInformation old = entry;
+            entry = information;
+            if (old.hasApplicationBinding())
+                MonitorDisplayFrontApplicationTool::instance()->removeMonitorApplication(old);
+            if (information.hasApplicationBinding())
+                MonitorDisplayFrontApplicationTool::instance()->addMonitorApplication(information);
+            return old;
+        }
+    }
+    return std::nullopt;
+}
+
+void SceneLists::remove(const ProfileInformation& information)
+{
+    auto listIt = m_lists.find(information.deviceUUID);
+    if (listIt == m_lists.end())
+        return;
+    for (int i = 0; i < listIt->size(); ++i) {
+        if (listIt->at(i).isSameProfile(information)) {
+            listIt->removeAt(i);
+            if (information.hasApplicationBinding())
+                MonitorDisplayFrontApplicationTool::instance()->removeMonitorApplication(information);
+            return;
+        }
+    }
+}
+
+void SceneLists::reorder(const QString& modelKey, const QStringList& profileNames)
+{
+    const QList<ProfileInformation> current = m_lists.value(modelKey);
+    QList<ProfileInformation> ordered;
+    for (const QString& name : profileNames) {
+        for (const ProfileInformation& entry : current) {
+            if (entry.profileID == name)
+                ordered.append(entry);
+        }
+    }
+    m_lists.insert(modelKey, ordered);
+}
+
+bool SceneLists::hasName(const QString& modelKey, const QString& name) const
+{
+    const QList<ProfileInformation> list = m_lists.value(modelKey);
+    return std::any_of(
+        list.cbegin(), list.cend(), [&name](const ProfileInformation& entry) { return entry.name == name; });
+}
+
+QString SceneLists::copyName(const QString& modelKey, const QString& name) const
+{
+    if (!hasName(modelKey, name))
+        return name;
+    const QString copyOf
+        = LanguageUtilities::instance()->getTranslation(QStringLiteral("ACopyOf"), QStringLiteral(" 的副本"));
+    QString candidate = name + copyOf;
+    for (int n = 1; hasName(modelKey, candidate); ++n)
+        candidate = QStringLiteral("%1%2 %3").arg(name, copyOf).arg(n);
+    return candidate;
+}
+
+QList<ProfileInformation> SceneLists::inDisplayOrder(const QString& modelKey) const
+{
+    const QList<ProfileInformation> list = m_lists.value(modelKey);
+    QStringList identifiers;
+    for (const ProfileInformation& entry : list)
+        identifiers.append(entry.profileID);
+    QStringList order = Utilities::getDisplayProfileList(VTCoreConfiguration::getSoftwareUUID(), modelKey, identifiers);
+    for (const QString& identifier : std::as_const(identifiers)) {
+        if (!order.contains(identifier))
+            order.append(identifier);
+    }
+    QList<ProfileInformation> result;
+    for (const QString& identifier : std::as_const(order)) {
+        const auto it = std::find_if(list.cbegin(), list.cend(),
+            [&identifier](const ProfileInformation& entry) { return entry.profileID == identifier; });
+        if (it != list.cend())
+            result.append(*it);
+    }
+    return result;
+}

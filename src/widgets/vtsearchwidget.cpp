@@ -1,0 +1,126 @@
+#include "widgets/vtsearchwidget.h"
+
+#include "catalogue/vtcontrollerselectioninterface.h"
+#include "editions/modelcatalogue.h"
+#include "editions/vtcoreconfiguration.h"
+#include "widgets/vtsearchbox.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStyleOption>
+#include <QVBoxLayout>
+
+namespace {
+
+QString styleSheetResource()
+{
+    const QString edition = VTCoreConfiguration::getSoftwareUUID();
+    if (edition == QLatin1String("VOSKAR_DECK"))
+        return QStringLiteral(":/qss/ActionSearchWidget_VOSKAR_DECK.qss");
+    if (edition == QLatin1String("Zephlume"))
+        return QStringLiteral(":/qss/ActionSearchWidget_Zephlume.qss");
+    return QStringLiteral(":/qss/ActionSearchWidget.qss");
+}
+
+struct TabGroup
+{
+    const char* list;
+    bool keypad;
+    bool information;
+    bool secondaryScreen;
+    bool knob;
+    const char* selected;
+};
+
+// The groups are tried in this order; a model's tabs are those of the first group that lists it.
+const TabGroup kTabGroups[] = {
+    {"keypadTabs", true, false, false, false, "Keypad"},
+    {"keypadInformationTabs", true, true, false, false, "Keypad"},
+    {"keypadKnobTabs", true, false, false, true, "Keypad"},
+    {"secondaryScreenTabs", false, false, true, false, "SecondaryScreen"},
+};
+
+} // namespace
+
+VTSearchWidget::VTSearchWidget(QWidget* parent)
+    : QWidget(parent)
+    , m_searchBox(new VTSearchBox(this))
+    , m_controllerTabs(new VTControllerSelectionInterface(this))
+{
+    QFile sheet(styleSheetResource());
+    if (sheet.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
+
+    m_searchBox->setFixedHeight(25);
+    auto* stack = new QVBoxLayout;
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(m_searchBox);
+    stack->addWidget(m_controllerTabs);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 12, 20, 8);
+    layout->setSpacing(0);
+    layout->addLayout(stack);
+
+    connect(m_searchBox, &VTSearchBox::sigCancelSearch, this, &VTSearchWidget::sigCancelSearch);
+    connect(m_searchBox, &VTSearchBox::sigSearchContentChanged, this, &VTSearchWidget::sigSearchContentChanged);
+    connect(m_controllerTabs, &VTControllerSelectionInterface::sigControllerChanged, this,
+        &VTSearchWidget::sigControllerChanged);
+    connect(this, &VTSearchWidget::sigOnclickController, m_controllerTabs,
+        &VTControllerSelectionInterface::onclickController);
+}
+
+void VTSearchWidget::clearSearchInput()
+{
+    if (m_searchBox->text().isEmpty())
+        Q_EMIT sigCancelSearch();
+    else
+        m_searchBox->clear();
+}
+
+void VTSearchWidget::onCurrentDeviceChanged(const QString& modelKey)
+{
+    const ModelCatalogue& catalogue = ModelCatalogue::instance();
+    for (const TabGroup& group : kTabGroups) {
+        if (!catalogue.modelList(QString::fromLatin1(group.list)).contains(modelKey))
+            continue;
+        m_controllerTabs->setKeypadControllerHidden(!group.keypad);
+        m_controllerTabs->setInformationControllerHidden(!group.information);
+        m_controllerTabs->setSecondaryScreenControllerHidden(!group.secondaryScreen);
+        m_controllerTabs->setKnobControllerHidden(!group.knob);
+        m_controllerTabs->setCurrentController(QString::fromLatin1(group.selected));
+        return;
+    }
+}
+
+QString VTSearchWidget::getCurrentController() const
+{
+    return m_controllerTabs->getCurrentController();
+}
+
+void VTSearchWidget::setControllerHidden(const QString& controller, bool hidden)
+{
+    if (controller == QLatin1String("Keypad"))
+        m_controllerTabs->setKeypadControllerHidden(hidden);
+    else if (controller == QLatin1String("Information"))
+        m_controllerTabs->setInformationControllerHidden(hidden);
+    else if (controller == QLatin1String("SecondaryScreen"))
+        m_controllerTabs->setSecondaryScreenControllerHidden(hidden);
+    else if (controller == QLatin1String("Knob"))
+        m_controllerTabs->setKnobControllerHidden(hidden);
+}
+
+void VTSearchWidget::setControllerInterfaceHidden(bool hidden)
+{
+    m_controllerTabs->setHidden(hidden);
+}
+
+void VTSearchWidget::paintEvent(QPaintEvent* event)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    QWidget::paintEvent(event);
+}

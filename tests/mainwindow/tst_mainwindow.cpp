@@ -1,0 +1,327 @@
+// The real main window offscreen with virtual keypads: start-up to the keypad's first full refresh, a key press
+// reaching the key's tile, unplug and replug through the keypads' folder, the device switch and the clipboard,
+// closing to the minimised state, starting in the background and the exit question.
+
+#include "appcore/callrecorder.h"
+#include "appcore/languageutilities.h"
+#include "appcore/utilities.h"
+#include "devices/vtactioncanvaswidget.h"
+#include "editions/vtcoreconfiguration.h"
+#include "mainwindow/vantor.h"
+#include "platform/device/deviceprotocol.h"
+#include "profiles/vtprofilemanager.h"
+#include "support/fakesubwindows.h"
+#include "support/testenvironment.h"
+#include "tiles/vtactioncanvaslabel.h"
+#include "virtualkeypad.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using vt::test::SubWindowCalls;
+
+namespace {
+
+const QString Model = QStringLiteral("Vantor[L714]");
+
+QString statusTitle(bool connected)
+{
+    LanguageUtilities* language = LanguageUtilities::instance();
+    return Vantor::windowTitleFor(VTCoreConfiguration::getSoftwareUUID(), VTCoreConfiguration::getSoftwareName())
+        + QStringLiteral(" - ")
+        + (connected ? language->getTranslation(QStringLiteral("DeviceConnected"), QStringLiteral("设备已连接"))
+                     : language->getTranslation(QStringLiteral("DeviceNotDetected"), QStringLiteral("未检测到设备！")));
+}
+
+// Full refreshes the keypad received: each begins by clearing every key.
+int refreshes(const VirtualKeypad& keypad)
+{
+    int count = 0;
+    for (const VirtualKeypad::ReceivedCommand& command : keypad.receivedCommands()) {
+        count += command.command == DeviceProtocol::ClearAll ? 1 : 0;
+    }
+    return count;
+}
+
+// The key presses the tiles were handed, by location.
+QList<int> s_pressedLocations;
+
+int pressesAt(int location)
+{
+    return int(s_pressedLocations.count(location));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void editionSizesAndTitles_data();
+    void editionSizesAndTitles();
+    void startsWithTheKeypadAndServesItsKeys();
+    void unplugAndReplug();
+    void deviceSwitchKeepsTheUsersClipboard();
+    void closingMinimises();
+    void defaultSceneOnCloseLooksAtTheSwitchedModel();
+    void runInBackground_data();
+    void runInBackground();
+    void exitQuestion_data();
+    void exitQuestion();
+
+private:
+    std::unique_ptr<Vantor> makeWindow();
+    std::unique_ptr<VirtualKeypad> startKeypad(const QString& serial);
+
+    QTemporaryDir m_devicesFolder;
+};
+
+void TestMainWindow::initTestCase()
+{
+    vt::test::prepareTestEnvironment();
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
+    QVERIFY(m_devicesFolder.isValid());
+    qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
+    VTActionCanvasLabel::setEntryObserver(
+        [](VTActionCanvasLabel*, const QString& entry, const QVariantList& arguments) {
+            if (entry == QLatin1String("performActionKeyDown") || entry == QLatin1String("performAction"))
+                s_pressedLocations.append(arguments.value(0).toInt());
+        });
+}
+
+void TestMainWindow::init()
+{
+    Utilities::saveCurrentDevice(Model);
+    Utilities::setShowQueryExitApplicationDialogFlag(true);
+    CallRecorder::instance()->clear();
+    s_pressedLocations.clear();
+    SubWindowCalls::clear();
+}
+
+void TestMainWindow::cleanup()
+{
+    Vantor::setExitDialogHook({});
+}
+
+std::unique_ptr<Vantor> TestMainWindow::makeWindow()
+{
+    return std::make_unique<Vantor>(std::make_unique<vt::test::FakeSubWindowFactory>());
+}
+
+std::unique_ptr<VirtualKeypad> TestMainWindow::startKeypad(const QString& serial)
+{
+    auto keypad = std::make_unique<VirtualKeypad>(Model, serial);
+    QString error;
+    if (!keypad->start(m_devicesFolder.path(), &error)) {
+        qWarning() << error;
+        return nullptr;
+    }
+    return keypad;
+}
+
+void TestMainWindow::editionSizesAndTitles_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QSize>("minimumSize");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Corvel") << "Corvel" << QSize(1130, 800) << "Vantor";
+    QTest::newRow("edition names are matched exactly") << "corvel" << QSize(980, 800) << "Vantor";
+    QTest::newRow("PRUVANT") << "PRUVANT" << QSize(1466, 980) << "Vantor";
+    QTest::newRow("ZORI carries its version") << "ZORI" << QSize(980, 800) << "Vantor - O2.10.179.426";
+}
+
+void TestMainWindow::editionSizesAndTitles()
+{
+    QFETCH(QString, edition);
+    QFETCH(QSize, minimumSize);
+    QFETCH(QString, title);
+    QCOMPARE(Vantor::minimumSizeFor(edition), minimumSize);
+    QCOMPARE(Vantor::windowTitleFor(edition, QStringLiteral("Vantor")), title);
+}
+
+void TestMainWindow::startsWithTheKeypadAndServesItsKeys()
+{
+    std::unique_ptr<VirtualKeypad> keypad = startKeypad(QStringLiteral("MW1"));
+    QVERIFY(keypad);
+    QSignalSpy connections(keypad.get(), &VirtualKeypad::connected);
+    std::unique_ptr<Vantor> window = makeWindow();
+    QCOMPARE(window->minimumSize(), Vantor::minimumSizeFor(VTCoreConfiguration::getSoftwareUUID()));
+    QVERIFY(!keypad->isConnected());
+
+    window->show();
+    // Connected a second after the first show, then redrawn in full.
+    QTRY_VERIFY_WITH_TIMEOUT(refreshes(*keypad) >= 1, 5000);
+    QVERIFY(!window->canvas()->getCurrentDisplayActionCanvasLabel().isEmpty());
+    QCOMPARE(window->windowTitle(), statusTitle(true));
+    QCOMPARE(connections.count(), 1);
+    QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTSetting::updateDisplay")), QVariantList {Model});
+
+    QVERIFY(keypad->clickKey(1));
+    QTRY_COMPARE(pressesAt(1), 1);
+
+    // Showing the window again connects nothing a second time.
+    window->hide();
+    window->show();
+    QVERIFY(!connections.wait(1500));
+    QCOMPARE(connections.count(), 1);
+}
+
+void TestMainWindow::unplugAndReplug()
+{
+    std::unique_ptr<VirtualKeypad> keypad = startKeypad(QStringLiteral("MW2"));
+    QVERIFY(keypad);
+    std::unique_ptr<Vantor> window = makeWindow();
+    window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(refreshes(*keypad) >= 1, 5000);
+
+    keypad->stop();
+    QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), statusTitle(false), 5000);
+
+    keypad->clearReceivedCommands();
+    QVERIFY(keypad->start(m_devicesFolder.path()));
+    QTRY_VERIFY_WITH_TIMEOUT(refreshes(*keypad) >= 1, 5000);
+    QCOMPARE(window->windowTitle(), statusTitle(true));
+}
+
+void TestMainWindow::deviceSwitchKeepsTheUsersClipboard()
+{
+    std::unique_ptr<Vantor> window = makeWindow();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("the user's own text"));
+    window->onUsbDeviceChanged(VTCoreConfiguration::getDeviceInfoName(Model));
+    QCOMPARE(clipboard->text(), QStringLiteral("the user's own text"));
+    QCOMPARE(Utilities::getCurrentDevice(), Model);
+
+    auto* copied = new QMimeData;
+    copied->setObjectName(QStringLiteral("vtCopyAction"));
+    copied->setText(QStringLiteral("a copied key"));
+    clipboard->setMimeData(copied);
+    window->onUsbDeviceChanged(VTCoreConfiguration::getDeviceInfoName(Model));
+    QVERIFY(clipboard->text().isEmpty());
+}
+
+void TestMainWindow::closingMinimises()
+{
+    std::unique_ptr<VirtualKeypad> keypad = startKeypad(QStringLiteral("MW3"));
+    QVERIFY(keypad);
+    std::unique_ptr<Vantor> window = makeWindow();
+    window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(refreshes(*keypad) >= 1, 5000);
+
+    QVERIFY(!window->close());
+    QTRY_VERIFY(window->isMinimized());
+    // Minimised, the program still serves the keypad.
+    QVERIFY(keypad->isConnected());
+    s_pressedLocations.clear();
+    QVERIFY(keypad->clickKey(2));
+    QTRY_COMPARE(pressesAt(2), 1);
+
+    window->showVantor();
+    QTRY_VERIFY(!window->isMinimized());
+}
+
+void TestMainWindow::defaultSceneOnCloseLooksAtTheSwitchedModel()
+{
+    VTProfileManager* store = VTProfileManager::instance();
+    const ProfileData first = store->createProfile(Model, QString());
+    const ProfileData bound = store->createProfile(Model, QString());
+    QJsonObject manifest = bound.manifestObject();
+    manifest.insert(QStringLiteral("AppIdentifier"), QStringLiteral("*"));
+    QVERIFY(store->saveProfile(bound.manifestPath, manifest));
+    VTProfileManager::release();
+    Utilities::saveDeviceConfig(Model, first.folderName, first.folderPath);
+
+    auto currentScene = [] {
+        QString name;
+        QString path;
+        Utilities::getDeviceConfig(Model, name, path);
+        return name;
+    };
+    std::unique_ptr<Vantor> window = makeWindow();
+    // At start-up every model with scenes goes to its default scene once.
+    QCOMPARE(currentScene(), bound.folderName);
+    window->onSelectProfile(ProfileInformation(first.folderName, first.folderPath, Model, first.name, QString()));
+    QCOMPARE(currentScene(), first.folderName);
+
+    // The one model without default scenes is current; the keypad model still returns to its default scene.
+    Utilities::saveCurrentDevice(QStringLiteral("Vantor[L717]"));
+    window->show();
+    window->close();
+    QTRY_COMPARE(currentScene(), bound.folderName);
+}
+
+void TestMainWindow::runInBackground_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("the option") << QStringList {"vantor", "--RunInBackground"} << true;
+    QTest::newRow("the option among others") << QStringList {"vantor", "-x", "--RunInBackground"} << true;
+    QTest::newRow("another letter case") << QStringList {"vantor", "--runinbackground"} << false;
+    QTest::newRow("no option") << QStringList {"vantor"} << false;
+}
+
+void TestMainWindow::runInBackground()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, minimised);
+    std::unique_ptr<Vantor> window = makeWindow();
+    window->show();
+    window->runInBackground(arguments);
+    QTest::qWait(800);
+    QCOMPARE(window->isMinimized(), minimised);
+}
+
+void TestMainWindow::exitQuestion_data()
+{
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<bool>("exit");
+    QTest::addColumn<bool>("askedAgain");
+    QTest::newRow("ticked and cancelled stores nothing") << true << false << true;
+    QTest::newRow("ticked and exited never asks again") << true << true << false;
+    QTest::newRow("exited without the tick asks again") << false << true << true;
+}
+
+void TestMainWindow::exitQuestion()
+{
+    QFETCH(bool, tick);
+    QFETCH(bool, exit);
+    QFETCH(bool, askedAgain);
+    QVERIFY(Utilities::getShowQueryExitApplicationDialogFlag());
+    std::unique_ptr<Vantor> window = makeWindow();
+    int asked = 0;
+    Vantor::setExitDialogHook([&](QDialog* dialog) {
+        ++asked;
+        dialog->findChild<QCheckBox*>(QStringLiteral("askNoMore"))->setChecked(tick);
+        QPushButton* button
+            = dialog->findChild<QPushButton*>(exit ? QStringLiteral("exitButton") : QStringLiteral("cancelButton"));
+        button->click();
+        return dialog->result() == QDialog::Accepted;
+    });
+
+    // The quit paths end the application's event loop, so the question is asked inside it.
+    QTimer::singleShot(0, window.get(), &Vantor::exitVantor);
+    QTimer::singleShot(3000, window.get(), [] { QCoreApplication::exit(7); });
+    const int code = QCoreApplication::exec();
+
+    QCOMPARE(asked, 1);
+    QCOMPARE(code, exit ? 0 : 7);
+    QCOMPARE(SubWindowCalls::count(QStringLiteral("VTStore::releaseWebView")), exit ? 1 : 0);
+    QCOMPARE(Utilities::getShowQueryExitApplicationDialogFlag(), askedAgain);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

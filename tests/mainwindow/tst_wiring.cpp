@@ -1,0 +1,297 @@
+// The connections the main window makes between the subsystems, one row each: the sender's signal is raised and the
+// receiver is seen to get the call with its arguments, or, for a receiver that has no seam to watch, the exact
+// connection from that signal to that slot is found. Rows of subsystems not built yet are skipped with their reason.
+
+#include "catalogue/vtmultiactionconfigwidget.h"
+#include "devices/vtactioncanvaswidget.h"
+#include "inspector/vtactionpropertyinspectorlabel.h"
+#include "inspector/vtpropertyinspectorwidget.h"
+#include "mainwindow/vantor.h"
+#include "mainwindow/vtdebugger.h"
+#include "mainwindow/vttoolbarwidget.h"
+#include "online/vtstore.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
+#include "settings/vtsetting.h"
+#include "support/fakesubwindows.h"
+#include "support/testenvironment.h"
+#include "tiles/vtactioncanvaslabel.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using vt::test::SubWindowCalls;
+
+namespace {
+
+const ProfileInformation Scene(QStringLiteral("S1.vtProfile"), QStringLiteral("/profiles/S1.vtProfile"),
+    QStringLiteral("Velk-RV50"), QStringLiteral("Scene 1"), QStringLiteral("*"));
+
+} // namespace
+
+class TestWiring : public QObject
+{
+    Q_OBJECT
+
+    using Check = std::function<void(Vantor*)>;
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void connection_data();
+    void connection();
+
+private:
+    std::unique_ptr<Vantor> m_window;
+};
+
+Q_DECLARE_METATYPE(std::function<void(Vantor*)>)
+
+void TestWiring::initTestCase()
+{
+    vt::test::prepareTestEnvironment();
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
+    m_window = std::make_unique<Vantor>(std::make_unique<vt::test::FakeSubWindowFactory>());
+}
+
+void TestWiring::cleanupTestCase()
+{
+    m_window.reset();
+}
+
+// Each row checks one connection; the exact checks take the connection away, so every row checks its own.
+void TestWiring::connection_data()
+{
+    QTest::addColumn<QString>("pending");
+    QTest::addColumn<Check>("check");
+
+    auto exact = [](auto sender, auto signal, auto receiver, auto slot) {
+        return [=](Vantor* window) { QVERIFY(QObject::disconnect(sender(window), signal, receiver(window), slot)); };
+    };
+    auto setting = [](Vantor* window) { return window->settingWindow(); };
+    auto store = [](Vantor* window) { return window->storeWindow(); };
+    auto canvas = [](Vantor* window) { return window->canvas(); };
+    auto main = [](Vantor* window) { return window; };
+    auto editor = [](Vantor* window) { return window->multiActionConfigWidget(); };
+    auto inspector = [](Vantor* window) { return window->propertyInspector(); };
+    auto imageWell = [](Vantor* window) { return window->propertyInspector()->getActionPropertyInspectorLabel(); };
+    auto logLine = [](auto raise) {
+        return [=](Vantor* window) {
+            window->debugger()->show();
+            raise(window, QStringLiteral("a line for the log window"));
+            QVERIFY(window->debugger()->text().endsWith(QStringLiteral(" a line for the log window")));
+            window->debugger()->hide();
+        };
+    };
+    const QString plugins = QStringLiteral("the plugin server's log signal is not built yet");
+
+    QTest::newRow("#1 plugin server log") << plugins << Check();
+    QTest::newRow("#2 restart") << QString()
+                                << Check(exact(setting, &VTSetting::sigRestartApplication, main,
+                                       &Vantor::onRestartApplication));
+    QTest::newRow("#3 data reset") << QString()
+                                   << Check(exact(setting, &VTSetting::sigResetApplicationData, main,
+                                          &Vantor::onResetApplicationData));
+    QTest::newRow("#5 upload dialog from the settings") << QString() << Check([](Vantor* window) {
+        SubWindowCalls::clear();
+        Q_EMIT window->settingWindow()->sigShowUploadProgressDialog(QStringLiteral("Velk-RV50"), QString());
+        QCOMPARE(SubWindowCalls::names(),
+            (QStringList {QStringLiteral("VTUploadDialog::setCurrentDevice"), QStringLiteral("VTUploadDialog::show")}));
+        QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTUploadDialog::setCurrentDevice")).first(),
+            QVariant::fromValue(
+                reinterpret_cast<quintptr>(window->canvas()->getDevice(QStringLiteral("Velk-RV50"), QString()))));
+    });
+    QTest::newRow("#6 log window from the settings") << QString() << Check([](Vantor* window) {
+        Q_EMIT window->settingWindow()->sigShowDebuggerWindow();
+        QVERIFY(window->debugger()->isVisible());
+        window->debugger()->hide();
+    });
+    QTest::newRow("#7 settings log") << QString() << Check(logLine([](Vantor* window, const QString& text) {
+        Q_EMIT window->settingWindow()->sigPrintLog(text);
+    }));
+    QTest::newRow("#8 new scene from the settings")
+        << QString() << Check(exact(setting, &VTSetting::sigCreateProfile, main, &Vantor::onCreateProfile));
+    QTest::newRow("#9 application binding") << QString()
+                                            << Check(exact(setting, &VTSetting::sigProfileAppIdentifierChanged, main,
+                                                   &Vantor::onProfileAppIdentifierChanged));
+    QTest::newRow("#10 rename") << QString()
+                                << Check(exact(setting, &VTSetting::sigRenameProfile, main, &Vantor::onRenameProfile));
+    QTest::newRow("#11 remove, flag dropped") << QString()
+                                              << Check(exact(setting, &VTSetting::sigRemoveProfile, main,
+                                                     qOverload<const ProfileInformation&>(&Vantor::onRemoveProfile)));
+    QTest::newRow("#12 plugin import") << QString()
+                                       << Check(exact(setting, &VTSetting::sigLoadPlugin, main, &Vantor::loadPlugin));
+    QTest::newRow("#13 store log") << QString() << Check(logLine([](Vantor* window, const QString& text) {
+        Q_EMIT window->storeWindow()->sigPrintLog(text);
+    }));
+    QTest::newRow("#14 store shows the window")
+        << QString() << Check(exact(store, &VTStore::sigShowVantor, main, &Vantor::showVantor));
+    QTest::newRow("#15 store plugin installed")
+        << QString() << Check(exact(store, &VTStore::sigLoadPlugin, main, &Vantor::loadPlugin));
+    QTest::newRow("#16 store plugin removed")
+        << QString() << Check(exact(store, &VTStore::sigUninstallPlugin, main, &Vantor::uninstallPlugin));
+    QTest::newRow("#17 store icon pack installed")
+        << QString() << Check(exact(store, &VTStore::sigLoadIconPack, main, &Vantor::loadIconPack));
+    QTest::newRow("#18 store icon pack removed")
+        << QString() << Check(exact(store, &VTStore::sigUninstallIconPack, main, &Vantor::uninstallIconPack));
+    QTest::newRow("#19 toolbar store button") << QString() << Check([](Vantor* window) {
+        SubWindowCalls::clear();
+        Q_EMIT window->toolbar()->sigShowVantorStoreInterface(QStringLiteral("tutorials"));
+        QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTStore::loadStore")),
+            QVariantList {QStringLiteral("tutorials")});
+    });
+    QTest::newRow("#20 toolbar settings button")
+        << QString()
+        << Check(exact([](Vantor* window) { return window->toolbar(); },
+               &VTToolbarWidget::sigShowVantorSettingInterface, main, &Vantor::showSettingWindow));
+    QTest::newRow("#21 user token") << QStringLiteral("the helper WebSocket server is not built yet") << Check();
+    auto scenes = [](Vantor* window) { return window->sceneWidget(); };
+    QTest::newRow("#22 scene moved in the settings")
+        << QString()
+        << Check(exact(setting, &VTSetting::sigProfileItemPositionChanged, scenes,
+               &VTDeviceProfileManageWidget::onAdjustProfileDisplaySequence));
+    QTest::newRow("#23 new scene from the panel")
+        << QString()
+        << Check(exact(scenes, &VTDeviceProfileManageWidget::sigCreateProfile, main, &Vantor::onCreateProfile));
+    QTest::newRow("#24 scene deleted in the panel") << QString() << Check([](Vantor* window) {
+        SubWindowCalls::clear();
+        Q_EMIT window->sceneWidget()->sigRemoveProfile(Scene);
+        QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTSetting::updateProfileEditWidgetDisplay")),
+            (QVariantList {
+                Scene.profileID, Scene.folderPath, Scene.deviceUUID, Scene.name, Scene.appIdentifier, true}));
+    });
+    QTest::newRow("#25 scene chosen") << QString()
+                                      << Check(exact(scenes, &VTDeviceProfileManageWidget::sigSelectProfile, main,
+                                             &Vantor::onSelectProfile));
+    QTest::newRow("#26 scene editor") << QString() << Check([](Vantor* window) {
+        SubWindowCalls::clear();
+        Q_EMIT window->sceneWidget()->sigOpenEditProfileWidget();
+        QCOMPARE(SubWindowCalls::names(), QStringList {QStringLiteral("VTSetting::openEditProfileWidget")});
+    });
+    QTest::newRow("#27 device chosen") << QString()
+                                       << Check(exact(scenes, &VTDeviceProfileManageWidget::sigUsbDeviceChanged, main,
+                                              &Vantor::onUsbDeviceChanged));
+    QTest::newRow("#28 multi-action editor done") << QString() << Check([](Vantor* window) {
+        SubWindowCalls::clear();
+        Q_EMIT window->multiActionConfigWidget()->sigMultiActionConfigCompleted();
+        QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setMultiActionPointer")),
+            QVariantList {QVariant::fromValue(quintptr(0))});
+        QVERIFY(!window->canvas()->isHidden());
+    });
+    QTest::newRow("#29 save to device") << QStringLiteral("the canvas does not store settings in the device yet")
+                                        << Check();
+    QTest::newRow("#30 device notification without a device") << QString() << Check([](Vantor* window) {
+        const QString title = window->windowTitle();
+        QTest::ignoreMessage(QtCriticalMsg, "the keypad went away");
+        Q_EMIT window->canvas()->sigDeviceDisconnectNotification(nullptr, QStringLiteral("the keypad went away"));
+        QCOMPARE(window->windowTitle(), title);
+    });
+    QTest::newRow("#31 device left") << QString()
+                                     << Check(exact(canvas, &VTActionCanvasWidget::sigDeviceDisconnected, main,
+                                            &Vantor::onDeviceDisconnected));
+    QTest::newRow("#32 device connected")
+        << QString()
+        << Check(exact(canvas, &VTActionCanvasWidget::sigDeviceConnected, main, &Vantor::onDeviceConnected));
+    QTest::newRow("#33 new key tiles") << QString()
+                                       << Check(exact(canvas, &VTActionCanvasWidget::sigConnectActionCanvasLabelSignal,
+                                              main, &Vantor::onConnectActionCanvasLabelSignal));
+    QTest::newRow("#34 back to the canvas") << QString()
+                                            << Check(exact(canvas, &VTActionCanvasWidget::sigShowActionCanvasWidget,
+                                                   main, &Vantor::showActionCanvasWidget));
+    QTest::newRow("#35 rotation") << QString()
+                                  << Check(exact(setting, &VTSetting::sigDisplayAngleChanged, canvas,
+                                         &VTActionCanvasWidget::refreshDisplay));
+    for (int row = 36; row <= 51; ++row) {
+        QTest::newRow(qPrintable(QStringLiteral("#%1 plugin request").arg(row)))
+            << QStringLiteral("the canvas does not answer plugin requests yet") << Check();
+    }
+    QTest::newRow("#52 canvas log") << QString() << Check(logLine([](Vantor* window, const QString& text) {
+        Q_EMIT window->canvas()->sigPrintLog(text);
+    }));
+    QTest::newRow("#53 upload begins") << QString() << Check([](Vantor* window) {
+        SubWindowCalls::clear();
+        Q_EMIT window->canvas()->sigShowUploadProgressDialog(nullptr, 42);
+        QCOMPARE(SubWindowCalls::names(),
+            (QStringList {QStringLiteral("VTUploadDialog::setCurrentDevice"),
+                QStringLiteral("VTUploadDialog::setMaxProgressSize"),
+                QStringLiteral("VTUploadDialog::updateUploadProgress"), QStringLiteral("VTUploadDialog::show")}));
+        QCOMPARE(
+            SubWindowCalls::lastArguments(QStringLiteral("VTUploadDialog::setMaxProgressSize")), QVariantList {42});
+        QCOMPARE(
+            SubWindowCalls::lastArguments(QStringLiteral("VTUploadDialog::updateUploadProgress")), QVariantList {0});
+    });
+    QTest::newRow("#54 scene switch key") << QString()
+                                          << Check(exact(canvas, &VTActionCanvasWidget::sigSwitchProfile, scenes,
+                                                 &VTDeviceProfileManageWidget::onSwitchProfile));
+    QTest::newRow("#55 default scene key") << QString()
+                                           << Check(exact(canvas, &VTActionCanvasWidget::sigSwitchToDefaultProfile,
+                                                  scenes, &VTDeviceProfileManageWidget::onSwitchToDefaultProfile));
+    QTest::newRow("#56 previous scene") << QString()
+                                        << Check(exact(canvas, &VTActionCanvasWidget::sigSwitchToPreviousProfile,
+                                               scenes, &VTDeviceProfileManageWidget::onSwitchToPreviousProfile));
+    QTest::newRow("#57 next scene") << QString()
+                                    << Check(exact(canvas, &VTActionCanvasWidget::sigSwitchToNextProfile, scenes,
+                                           &VTDeviceProfileManageWidget::onSwitchToNextProfile));
+    QTest::newRow("#58 brightness display")
+        << QStringLiteral("the canvas's brightness display is not built yet") << Check();
+    QTest::newRow("#59 delays editor shown")
+        << QString()
+        << Check(exact(editor, &VTMultiActionConfigWidget::sigShowMultiActionDelaysConfigWidget, inspector,
+               &VTPropertyInspectorWidget::onShowMultiActionDelaysConfigWidget));
+    QTest::newRow("#60 delays editor hidden")
+        << QString()
+        << Check(exact(editor, &VTMultiActionConfigWidget::sigHideMultiActionDelaysConfigWidget, inspector,
+               &VTPropertyInspectorWidget::onHideMultiActionDelaysConfigWidget));
+    QTest::newRow("#61 multi-action item")
+        << QString()
+        << Check(exact(editor, &VTMultiActionConfigWidget::sigMultiActionCurrentItemChanged, inspector,
+               &VTPropertyInspectorWidget::onMultiActionCurrentItemChanged));
+    QTest::newRow("#62 item title") << QString() << Check([](Vantor* window) {
+        SubWindowCalls::clear();
+        Q_EMIT window->propertyInspector()->sigMultiActionItemTitleChanged(QStringLiteral("Third"), 2);
+        QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setMultiActionTitle")),
+            (QVariantList {QStringLiteral("Third"), 2}));
+    });
+    const QString builtInPages = QStringLiteral("the canvas does not take the built-in pages' edits yet");
+    QTest::newRow("#63 built-in settings") << builtInPages << Check();
+    QTest::newRow("#64 built-in state") << builtInPages << Check();
+    QTest::newRow("#65 icon library") << QString() << Check([](Vantor* window) {
+        QVERIFY(!window->iconLibrary());
+        Q_EMIT window->propertyInspector()->getActionPropertyInspectorLabel()->sigShowVantorIconLibrary();
+        QVERIFY(window->iconLibrary());
+        Q_EMIT window->iconLibrary()->sigReleaseIconLibrary();
+        QVERIFY(!window->iconLibrary());
+    });
+    QTest::newRow("#66 screenshot done") << QString()
+                                         << Check(exact(imageWell,
+                                                &VTActionPropertyInspectorLabel::sigScreenshotCompleted, main,
+                                                &Vantor::showVantor));
+    const QString catalogue = QStringLiteral("the catalogue and the search widget are not built yet");
+    for (int row = 67; row <= 77; ++row) {
+        QTest::newRow(qPrintable(QStringLiteral("#%1 catalogue").arg(row))) << catalogue << Check();
+    }
+    // Last: the new-version path ends the event loop and releases the plugin manager.
+    QTest::newRow("#4 new version to install") << QString() << Check([](Vantor* window) {
+        SubWindowCalls::clear();
+        Q_EMIT window->settingWindow()->sigStartInstallNewVersion();
+        QVERIFY(SubWindowCalls::names().contains(QStringLiteral("VTSetting::closeUpdateWindow")));
+        QVERIFY(SubWindowCalls::names().contains(QStringLiteral("VTStore::releaseWebView")));
+        QVERIFY(!window->isRestarting());
+    });
+}
+
+void TestWiring::connection()
+{
+    QFETCH(QString, pending);
+    QFETCH(Check, check);
+    if (!pending.isEmpty()) {
+        QSKIP(qPrintable(pending));
+    }
+    check(m_window.get());
+}
+
+QTEST_MAIN(TestWiring)
+#include "tst_wiring.moc"
