@@ -17,7 +17,6 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QTimer>
-#include <QUrl>
 
 #include <memory>
 
@@ -225,18 +224,7 @@ void VTActionCanvasLabel::onSendString(QString text, bool sendEnterKey)
 
 void VTActionCanvasLabel::performWebsite()
 {
-    QString address = getWebActionUrl();
-    const QString scheme = QUrl::fromUserInput(address.trimmed()).scheme();
-    // Only web addresses leave the application; anything else could open or run a local file.
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        qCWarning(lcDispatch) << "performActionKeyDown"
-                              << "not a web address:" << address;
-        return;
-    }
-    if (getWebActionIsOpenInBrowser())
-        Utilities::openWebUrl(address);
-    else
-        Utilities::sendHttpReqult(address, 2);
+    openWebsite(getWebActionUrl(), getWebActionIsOpenInBrowser());
 }
 
 void VTActionCanvasLabel::openWebsite(QString address, bool inBrowser)
@@ -266,15 +254,8 @@ QList<QString> VTActionCanvasLabel::openArguments(const QJsonObject& settings)
 
 void VTActionCanvasLabel::performOpen()
 {
-    QList<QString> arguments;
-    const QStringList parts = readString(m_actionData.settings, QStringLiteral("appArguments"))
-                                  .trimmed()
-                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        if (!part.trimmed().isEmpty())
-            arguments.append(part.trimmed());
-    }
-    Utilities::openFile(getOpenActionUrl(), readBool(m_actionData.settings, QStringLiteral("isCmd")), arguments);
+    Utilities::openFile(getOpenActionUrl(), readBool(m_actionData.settings, QStringLiteral("isCmd")),
+        openArguments(m_actionData.settings));
 }
 
 void VTActionCanvasLabel::performMultimedia()
