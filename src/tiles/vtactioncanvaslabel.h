@@ -169,6 +169,13 @@ public:
     // The plugin's key events for the current action.
     void keyDown();
     void keyUp();
+    // The plugin's knob events for the current action.
+    void dialDown();
+    void dialUp();
+    void dialRotate(int ticks, bool pressed);
+    void handleKnobOperatingGroupAction(KnobActionType type);
+    // Shows the press or direction picture over the knob's image; the plain image comes back 400 ms later.
+    void sendRotationImage(KnobActionType type);
     void propertyInspectorDidAppear();
     void propertyInspectorDidDisappear();
     void sendToPlugin(const QString& message);
@@ -444,6 +451,10 @@ private:
     void performPlaySound();
     void performMultiActionPress(Press press);
     static QTimer* hotkeyTimer();
+    void performKnobMultimedia(KnobActionType type);
+    void performKnobItem(KnobActionType type, const QJsonObject& item);
+    // Saves the group's "Index" once the knob has come to rest.
+    void saveKnobGroupIndexLater();
 
     void saveActionData();
     // The state object the own action holds at index, or an empty one.

@@ -2,6 +2,7 @@
 #include "actions/hotkeyrecords.h"
 #include "platform/device/vtdevice.h"
 #include "platform/input/simulatedkeyboardevent.h"
+#include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QCoreApplication>
@@ -180,6 +181,12 @@ void VTActionCanvasLabel::performHardwareHotkey(Press press, int record)
 
 void VTActionCanvasLabel::endHeldInput()
 {
+    // A knob group's index still waiting to be saved is saved before the action or the tile goes.
+    if (auto* save = findChild<QTimer*>(QStringLiteral("knobGroupIndexSave"), Qt::FindDirectChildrenOnly);
+        save && save->isActive()) {
+        save->stop();
+        VTProfileManager::instance()->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
+    }
     if (hotkeyTimerOFF == this && hotkeyTimer()->isActive())
         stopRepeat(hotkeyTimer());
     releaseHeldKeys();
