@@ -40,27 +40,11 @@ ActionData action(const QString& uuid, const QJsonObject& settings)
     return record;
 }
 
-int pressesOf(const InputRecorderWindow& window, unsigned keysym)
-{
-    int count = 0;
-    for (const Event& event : window.events)
-        count += event.kind == Event::KeyPress && event.code == keysym ? 1 : 0;
-    return count;
-}
-
 // Modifiers never repeat, so their releases count exactly (the X server turns a held key's repeats into release
 // and press pairs).
-int releasesOf(const InputRecorderWindow& window, unsigned keysym)
-{
-    int count = 0;
-    for (const Event& event : window.events)
-        count += event.kind == Event::KeyRelease && event.code == keysym ? 1 : 0;
-    return count;
-}
-
 bool modifiersReleased(const InputRecorderWindow& window, int times)
 {
-    return releasesOf(window, kControl) == times && releasesOf(window, kShift) == times;
+    return window.releases(kControl) == times && window.releases(kShift) == times;
 }
 
 QByteArray bytes(std::initializer_list<int> values)
@@ -126,11 +110,7 @@ void TestHotkeyExecution::cleanup()
 
 void TestHotkeyExecution::settle()
 {
-    // Escape goes out last; once its release is in, so is everything sent before it.
-    SimulatedKeyboardEvent().sendKey(53, true);
-    QTRY_VERIFY(!m_window.events.isEmpty() && m_window.events.last().kind == Event::KeyRelease
-        && m_window.events.last().code == 0xff1b);
-    m_window.events.removeIf([](const Event& event) { return event.code == 0xff1b; });
+    QVERIFY(m_window.settle());
 }
 
 void TestHotkeyExecution::chordOnKeyDownOnly()
@@ -146,7 +126,7 @@ void TestHotkeyExecution::chordOnKeyDownOnly()
     m_window.clear();
     tile->performAction(true, true, 50);
     settle();
-    QCOMPARE(pressesOf(m_window, 0x41), 1);
+    QCOMPARE(m_window.presses(0x41), 1);
     QCOMPARE(XTestInput::instance().heldKeyCount(), 0);
 }
 
@@ -156,12 +136,12 @@ void TestHotkeyExecution::repeatWhileHeld()
     tile->setActionData(action(kHotkey, controlShiftA(1)));
     tile->performActionKeyDown();
     // The last key goes down again every 30 ms while the key is held.
-    QTRY_VERIFY(pressesOf(m_window, 0x41) >= 4);
-    QCOMPARE(pressesOf(m_window, kControl), 1);
+    QTRY_VERIFY(m_window.presses(0x41) >= 4);
+    QCOMPARE(m_window.presses(kControl), 1);
     QVERIFY(modifiersReleased(m_window, 0));
     tile->performActionKeyUp();
     settle();
-    const int presses = pressesOf(m_window, 0x41);
+    const int presses = m_window.presses(0x41);
     // In press order; A reads as a once Shift is up.
     QVERIFY2(m_window.keyTrace().endsWith(QStringLiteral("release:ffe3 release:ffe1 release:61")),
         qPrintable(m_window.keyTrace()));
@@ -169,7 +149,7 @@ void TestHotkeyExecution::repeatWhileHeld()
     // The repeat has ended.
     QTest::qWait(100);
     settle();
-    QCOMPARE(pressesOf(m_window, 0x41), presses);
+    QCOMPARE(m_window.presses(0x41), presses);
 }
 
 void TestHotkeyExecution::secondPressOfTheRepeatingKeyEndsIt()
@@ -177,11 +157,11 @@ void TestHotkeyExecution::secondPressOfTheRepeatingKeyEndsIt()
     VTActionCanvasLabel* tile = m_fixture->tiles.tile(1);
     tile->setActionData(action(kHotkey, controlShiftA(1)));
     tile->performActionKeyDown();
-    QTRY_VERIFY(pressesOf(m_window, 0x41) >= 2);
+    QTRY_VERIFY(m_window.presses(0x41) >= 2);
     tile->performActionKeyDown();
     settle();
     // The keys it held are let go with the repeat, and nothing new is pressed.
-    QCOMPARE(pressesOf(m_window, kControl), 1);
+    QCOMPARE(m_window.presses(kControl), 1);
     QCOMPARE(XTestInput::instance().heldKeyCount(), 0);
     QVERIFY(modifiersReleased(m_window, 1));
 }
@@ -197,14 +177,14 @@ void TestHotkeyExecution::releaseOfAnotherHotkeyStopsTheRepeat()
 
     first->performActionKeyDown();
     second->performActionKeyDown();
-    QTRY_VERIFY(pressesOf(m_window, 0x42) >= 3);
+    QTRY_VERIFY(m_window.presses(0x42) >= 3);
     // The first release stops the repeat that the second key took over.
     first->performActionKeyUp();
     settle();
-    const int repeats = pressesOf(m_window, 0x42);
+    const int repeats = m_window.presses(0x42);
     QTest::qWait(100);
     settle();
-    QCOMPARE(pressesOf(m_window, 0x42), repeats);
+    QCOMPARE(m_window.presses(0x42), repeats);
     // The second key's B stays down until its own release; Shift, which both held, went up with the first.
     QCOMPARE(XTestInput::instance().heldKeyCount(), 1);
     second->performActionKeyUp();
@@ -216,7 +196,7 @@ void TestHotkeyExecution::toggleOnPressOnlyDevices()
     VTActionCanvasLabel* tile = m_fixture->tiles.tile(1);
     tile->setActionData(action(kHotkey, controlShiftA(1)));
     tile->performAction(true, true, 50);
-    QTRY_VERIFY(pressesOf(m_window, 0x41) >= 3);
+    QTRY_VERIFY(m_window.presses(0x41) >= 3);
     QVERIFY(modifiersReleased(m_window, 0));
     tile->performAction(true, true, 50);
     settle();
@@ -243,7 +223,7 @@ void TestHotkeyExecution::heldKeysGoUpWhenTheActionOrDeviceGoes()
         tile->performAction(true, true, 50);
     else
         tile->performActionKeyDown();
-    QTRY_VERIFY(pressesOf(m_window, 0x41) >= 2);
+    QTRY_VERIFY(m_window.presses(0x41) >= 2);
     QCOMPARE(XTestInput::instance().heldKeyCount(), 3);
 
     QSignalSpy closed(m_fixture->device(), &VTDevice::sigClosedHidDeviceConnection);
@@ -267,10 +247,10 @@ void TestHotkeyExecution::heldKeysGoUpWhenTheActionOrDeviceGoes()
     settle();
     QCOMPARE(XTestInput::instance().heldKeyCount(), 0);
     QVERIFY(modifiersReleased(m_window, 1));
-    const int presses = pressesOf(m_window, 0x41);
+    const int presses = m_window.presses(0x41);
     QTest::qWait(100);
     settle();
-    QCOMPARE(pressesOf(m_window, 0x41), presses);
+    QCOMPARE(m_window.presses(0x41), presses);
 }
 
 void TestHotkeyExecution::hotkeySwitchAlternates()

@@ -99,11 +99,7 @@ void TestKeyDispatch::cleanup()
 
 void TestKeyDispatch::settle()
 {
-    SimulatedKeyboardEvent().sendKey(53, true);
-    QTRY_VERIFY(!m_window.events.isEmpty() && m_window.events.last().kind == Event::KeyRelease
-        && m_window.events.last().code == 0xff1b);
-    m_window.events.removeIf([](const Event& event) { return event.code == 0xff1b; });
-    m_window.typedText.remove(QChar(0x1b));
+    QVERIFY(m_window.settle());
 }
 
 void TestKeyDispatch::builtInActionsRaiseTheirSignals_data()

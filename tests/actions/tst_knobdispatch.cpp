@@ -30,15 +30,6 @@ ActionData action(const QString& suffix, const QJsonObject& settings = {}, const
     return record;
 }
 
-// Every press, the ones Qt takes for repeats of a quickly re-pressed key included.
-int pressesOf(const InputRecorderWindow& window, unsigned keysym)
-{
-    int count = 0;
-    for (const Event& event : window.events)
-        count += event.kind == Event::KeyPress && event.code == keysym ? 1 : 0;
-    return count;
-}
-
 } // namespace
 
 class TestKnobDispatch : public QObject
@@ -75,10 +66,7 @@ void TestKnobDispatch::initTestCase()
 
 void TestKnobDispatch::settle()
 {
-    SimulatedKeyboardEvent().sendKey(53, true);
-    QTRY_VERIFY(!m_window.events.isEmpty() && m_window.events.last().kind == Event::KeyRelease
-        && m_window.events.last().code == 0xff1b);
-    m_window.events.removeIf([](const Event& event) { return event.code == 0xff1b; });
+    QVERIFY(m_window.settle());
 }
 
 void TestKnobDispatch::onlyKnobsTakeKnobEvents()
@@ -134,9 +122,9 @@ void TestKnobDispatch::volumeAcceleration()
             knob->performActionKnob(step == QLatin1Char('c') ? KnobClockwise : KnobCounterClockwise, false);
     }
     settle();
-    QCOMPARE(pressesOf(m_window, kVolumeUp), volumeUpKeys);
-    QCOMPARE(pressesOf(m_window, kVolumeDown), volumeDownKeys);
-    QCOMPARE(pressesOf(m_window, 0x1008ff12), steps == QLatin1String("p") ? 1 : 0);
+    QCOMPARE(m_window.presses(kVolumeUp), volumeUpKeys);
+    QCOMPARE(m_window.presses(kVolumeDown), volumeDownKeys);
+    QCOMPARE(m_window.presses(0x1008ff12), steps == QLatin1String("p") ? 1 : 0);
 }
 
 void TestKnobDispatch::groupIndexCyclesAndIsSaved()
