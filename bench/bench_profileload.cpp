@@ -151,6 +151,7 @@ void BM_LoadAllMainProfiles(benchmark::State& state)
         state.PauseTiming();
         storeHeapMiB = std::max(storeHeapMiB, heapInUseMiB() - before);
         store.reset();
+        malloc_trim(0);
         state.ResumeTiming();
     }
     const double peakResidentMiB = static_cast<double>(peakResidentKiB()) / 1024.0;

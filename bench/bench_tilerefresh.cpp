@@ -209,8 +209,10 @@ struct Panel
     std::vector<QImage> sources;
     QSize keySize;
     int rotation = 0;
-    // The mirror of each send, in order, since the last reset.
-    std::vector<std::pair<int, QByteArray>> sent;
+    // Each key's last mirrored picture and when it came (a count over every key): constant memory, whatever the
+    // number of sends.
+    std::vector<std::pair<quint64, QByteArray>> sent;
+    quint64 mirrors = 0;
 
     Panel(const QString& modelKey, int keys, Kind kind, bool mixed)
     {
@@ -242,8 +244,11 @@ struct Panel
             record.states = QJsonArray {QJsonObject {{"Image", name}, {"Title", QString()}, {"ShowTitle", true},
                 {"TitleColor", "#ffffff"}, {"TitleAlignment", "bottom"}, {"FontSize", 8}}};
             tile->setActionData(record);
+            sent.emplace_back(0, QByteArray());
             QObject::connect(tile.get(), &VTActionCanvasLabel::sigSendImageData, tile.get(),
-                [this](QString, int location, int, int, QByteArray uri) { sent.emplace_back(location, uri); });
+                [this, i](QString, int, int, int, QByteArray uri) {
+                    sent[size_t(i)] = {++mirrors, uri};
+                });
             list.append(tile.get());
             tiles.push_back(std::move(tile));
         }
@@ -259,20 +264,16 @@ struct Panel
     // The last round's pictures: every key in tile order, each one its own picture.
     bool check(benchmark::State& state, qsizetype keys)
     {
-        if (qsizetype(sent.size()) < keys) {
-            state.SkipWithError("fewer pictures mirrored than keys sent");
-            return false;
-        }
-        const qsizetype first = qsizetype(sent.size()) - keys;
+        // The last round mirrored every key, one after the other in tile order.
         for (qsizetype i = 0; i < keys; ++i) {
-            if (sent[size_t(first + i)].first != tiles[size_t(i)]->getLocation()) {
-                state.SkipWithError("keys not queued in tile order");
+            if (sent[size_t(i)].first != mirrors - quint64(keys - 1 - i)) {
+                state.SkipWithError("keys not queued in tile order, or not every key sent");
                 return false;
             }
         }
         // The first and the last key of the round.
         for (const qsizetype i : {qsizetype(0), keys - 1}) {
-            const QImage received = decodeDataUri(sent[size_t(first + i)].second);
+            const QImage received = decodeDataUri(sent[size_t(i)].second);
             const QSize size = tiles[size_t(i)]->getPictureRecipe(true).size;
             const double difference = meanDifference(received, expectedPicture(sources[size_t(i)], size, rotation));
             state.counters["difference"] = difference;
@@ -390,7 +391,6 @@ void BM_Key(benchmark::State& state, Case what)
     if (panel.keySize != QSize(pixels, pixels))
         state.SkipWithError("the model's key size is not the size asked for");
     reportMemory(state, resident);
-    panel.sent.clear();
 }
 
 // ---- a panel ----
@@ -454,7 +454,6 @@ void BM_Panel(benchmark::State& state, Case what)
         return;
     reportMemory(state, resident);
     state.SetLabel(QStringLiteral("%1, %2 keys").arg(shape.modelKey).arg(shape.keys).toStdString());
-    panel.sent.clear();
 }
 
 void keyArguments(benchmark::internal::Benchmark* benchmark)

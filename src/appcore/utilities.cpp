@@ -173,6 +173,16 @@ void Utilities::alreadyCopyDefaultProfile()
     writeSetting(QStringLiteral("DefaultProfileCopyState/copyState"), true);
 }
 
+bool Utilities::isCopyDefaultRV50Profile()
+{
+    return readBool(QStringLiteral("DefaultRV50ProfileCopyState/copyState"), false);
+}
+
+void Utilities::alreadyCopyDefaultRV50Profile()
+{
+    writeSetting(QStringLiteral("DefaultRV50ProfileCopyState/copyState"), true);
+}
+
 bool Utilities::getShowQueryReplaceActionDialogFlag()
 {
     return readBool(QStringLiteral("ShowQueryDialog/queryReplaceAction"), true);

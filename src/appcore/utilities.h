@@ -53,6 +53,9 @@ public:
     static void saveLanguage(int index);
     static bool isCopyDefaultProfile();
     static void alreadyCopyDefaultProfile();
+    // "DefaultRV50ProfileCopyState/copyState": the RV50 keypad's default scenes have been offered.
+    static bool isCopyDefaultRV50Profile();
+    static void alreadyCopyDefaultRV50Profile();
     static bool getShowQueryReplaceActionDialogFlag();
     static void setShowQueryReplaceActionDialogFlag(bool ask);
     static bool getShowQueryDeleteActionDialogFlag();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 
 class MediaPlayer;
 class QTcpSocket;
@@ -105,6 +107,38 @@ public Q_SLOTS:
     void handleTcpClientKeyEvents(QTcpSocket* socket, int location, int state);
     void handleTcpClientDialEvents(QTcpSocket* socket, int location, int action, bool pressed);
 
+    // Writes the current scene's keys (one level of folders), their pictures and the network address into the
+    // keypad of the one model that keeps them; only while that model is the current device.
+    void sendSettingsToDevice();
+
+    // Requests of plugins and their property inspectors, naming a key by its context
+    // (vtactioncanvaswidget_plugins.cpp). A request that comes over a plugin's connection acts only on keys of the
+    // sender's own plugin (an inspector's only on the key it belongs to), so a plugin cannot change or read another
+    // plugin's keys.
+    void onRegisterPlugin(const QString& identifier);
+    void onRegisterPropertyInspector(const QString& identifier);
+    void onPropertyInspectorDidDisappear(const QString& identifier);
+    void onSetTitle(const QString& context, const QString& title, int target, int state);
+    void onSetImage(const QString& context, const QString& image, int target, int state);
+    void onShowAlert(const QString& context);
+    void onShowOk(const QString& context);
+    void onGetSettings(const QString& context);
+    void onSetSettings(const QString& context, const QJsonObject& settings);
+    void onSetPrivatePluginActionSettings(const QString& context, const QJsonObject& settings);
+    void onGetGlobalSettings(const QString& context);
+    void onSetGlobalSettings(const QString& context, const QJsonObject& settings);
+    void onSetState(const QString& context, int state);
+    void onSwitchToProfile(
+        const QString& context, const QString& actionUUID, const QString& device, const QString& profile);
+    void onSendToPropertyInspector(const QString& context, const QString& message, const QString& actionUUID);
+    void onSendToPlugin(
+        const QString& context, const QString& message, const QString& actionUUID, const QJsonObject& payload);
+    void onSendToDevice(const QString& context, const QString& actionUUID, const QJsonObject& payload);
+    void privatePluginActionWillAppear();
+    // After a plugin was installed, removed or came back (or only redraws, without a plugin): the keys of its actions
+    // tell it and show whether it is there for their model.
+    void isPluginHaveBeenDeleted(const QString& modelKey, const QString& pluginName, const QString& pluginsFolder);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -118,6 +152,9 @@ private:
     };
 
     void routeKeyEvent(VTDevice* device, int code, int state);
+    // The first placed tile of all views that passes the test and belongs to the request's sender.
+    VTActionCanvasLabel* findPluginTile(const std::function<bool(VTActionCanvasLabel*)>& test) const;
+    void rerenderAndSend(VTActionCanvasLabel* tile);
     void logKey(int location, VTActionCanvasLabel* tile);
     // 0 previous, 1 default, 2 next scene.
     void emitSceneSwitch(int scene, const QString& modelKey);

@@ -155,6 +155,7 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
         model.smallKeys = intList(object.value("smallKeys"));
         model.directionSwitch = object.value("directionSwitch").toString();
         model.secondaryScreen = object.value("secondaryScreen").toBool(false);
+        model.foldersOnFirstPageOnly = object.value("foldersOnFirstPageOnly").toBool(false);
         model.sceneKeyPictures = object.value("sceneKeyPictures").toBool(false);
 
         if (!model.layout.isEmpty()) {

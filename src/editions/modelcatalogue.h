@@ -96,6 +96,8 @@ public:
         QList<int> smallKeys;
         // Whether the model has a secondary screen, to which its "SecondaryScreen" tiles send their pictures.
         bool secondaryScreen = false;
+        // Whether folder actions may stand only on the first page of a scene (the model keeps folders there).
+        bool foldersOnFirstPageOnly = false;
         // Whether the view shows the scene keys as plain pictures rather than as buttons.
         bool sceneKeyPictures = false;
         // The display-mode models' direction switch: "shown", "hidden", or empty where the view decides.

@@ -1,6 +1,7 @@
 #include "mainwindow/pendingservices.h"
 
 #include "plugins/vtpluginserver.h"
+#include "profiles/vtprofilemanager.h"
 
 void PendingServices::createMonitorsAndServers(Vantor* window)
 {
@@ -8,7 +9,10 @@ void PendingServices::createMonitorsAndServers(Vantor* window)
     VTPluginServer::instance();
 }
 
-void PendingServices::importDefaultProfile() { }
+void PendingServices::importDefaultProfile()
+{
+    VTProfileManager::instance()->importDefaultProfile();
+}
 
 void PendingServices::connectPluginServerLog(VTDebugger* debugger)
 {

@@ -13,9 +13,12 @@
 
 class HotplugMonitor;
 class SystemPowerWatch;
+class TerminationSignalWatch;
 class SystemScreenSaverWatch;
+class TerminationSignals;
 class VantorSubWindowFactory;
 class VTActionCanvasLabel;
+class VTActionTreeWidget;
 class VTActionCanvasWidget;
 class VTDebugger;
 class VTDeviceProfileManageWidget;
@@ -23,6 +26,7 @@ class VTDevice;
 class VTIconLibrary;
 class VTMultiActionConfigWidget;
 class VTPropertyInspectorWidget;
+class VTSearchWidget;
 class VTSetting;
 class VTStore;
 class VTSystemTrayIcon;
@@ -82,8 +86,8 @@ public:
     VTSystemTrayIcon* trayIcon() const { return m_trayIcon; }
     VTIconLibrary* iconLibrary() const { return m_iconLibrary; }
     VTDeviceProfileManageWidget* sceneWidget() const { return m_sceneWidget; }
-    QWidget* searchWidget() const { return m_searchWidget; }
-    QWidget* actionTree() const { return m_actionTree; }
+    VTSearchWidget* searchWidget() const { return m_searchWidget; }
+    VTActionTreeWidget* actionTree() const { return m_actionTree; }
     HotplugMonitor* hotplugMonitor() const { return m_hotplug; }
 
     // The exit question's answer for tests: a hook that is given the dialog and decides instead of the user.
@@ -146,7 +150,7 @@ private:
     void connectScenePanel();
     void connectCanvas();
     void connectPropertyInspector();
-    void connectPanels();
+    void connectActionTree();
     void buildLayouts();
     void applyToolbarEdition();
     void createTrayIcon();
@@ -167,19 +171,7 @@ private:
     void deregisterSystemPowerNotifications();
     void notificationIOServiceRemoveMatching();
 
-    // Calls into the catalogue, the search widget and the property inspector, gathered in one file while those
-    // classes are being built.
-    void treeNormalSetup();
-    void treeMultiActionsSetup();
-    void treeKnobOperatingGroupSetup();
-    void treeShowPlugin(const QString& pluginName, const QString& pluginsFolder);
-    void treeHidePlugin(const QString& pluginName, const QString& pluginsFolder);
-    void treeUpdatePlugin(const QString& pluginName, const QString& pluginsFolder);
-    void treeUninstallPlugin(const QString& pluginName, const QString& pluginsFolder);
-    void searchCurrentDeviceChanged(const QString& modelKey);
-    void inspectorShowSelectActionTipsWidget();
-    void inspectorClosePluginInstallerWindows();
-    void inspectorShowMultiActionConfigWidget(bool shown);
+    void showInspectorMultiActionMode(bool shown);
 
     std::unique_ptr<VantorSubWindowFactory> m_factory;
     bool m_restart = false;
@@ -196,8 +188,8 @@ private:
     VTStore* m_store = nullptr;
     VTActionCanvasWidget* m_canvas = nullptr;
     VTPropertyInspectorWidget* m_propertyInspector = nullptr;
-    QWidget* m_searchWidget = nullptr;
-    QWidget* m_actionTree = nullptr;
+    VTSearchWidget* m_searchWidget = nullptr;
+    VTActionTreeWidget* m_actionTree = nullptr;
     VTToolbarWidget* m_toolbar = nullptr;
     VTMultiActionConfigWidget* m_multiActionConfigWidget = nullptr;
     VTDeviceProfileManageWidget* m_sceneWidget = nullptr;
@@ -206,5 +198,7 @@ private:
 
     HotplugMonitor* m_hotplug = nullptr;
     SystemPowerWatch* m_powerWatch = nullptr;
+    TerminationSignalWatch* m_terminationWatch = nullptr;
     SystemScreenSaverWatch* m_lockWatch = nullptr;
+    TerminationSignals* m_termination = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "mainwindow/vantor.h"
 
 #include "appcore/utilities.h"
+#include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
@@ -16,10 +17,12 @@
 #include "platform/device/systemscreensaverwatch.h"
 #include "platform/device/vtdevice.h"
 #include "platform/session/systempowerwatch.h"
+#include "platform/session/terminationsignals.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
+#include "widgets/vtsearchwidget.h"
 
 #include <QClipboard>
 #include <QDBusConnection>
@@ -225,13 +228,13 @@ void Vantor::onUsbDeviceChanged(const QString& displayName)
     m_canvas->updateCurrentWidgetDisplay(modelKey, QString(), false);
     m_canvas->show();
 
-    inspectorShowMultiActionConfigWidget(false);
+    showInspectorMultiActionMode(false);
     m_propertyInspector->show();
     m_multiActionConfigWidget->setMultiActionPointer(nullptr);
     m_multiActionConfigWidget->hide();
-    treeNormalSetup();
-    inspectorShowSelectActionTipsWidget();
-    searchCurrentDeviceChanged(modelKey);
+    m_actionTree->onNormalSetup();
+    m_propertyInspector->showSelectActionTipsWidget();
+    m_searchWidget->onCurrentDeviceChanged(modelKey);
     m_canvas->stopAudioPlay(QString());
 
     m_sceneWidget->initProfileWidgetDisplay(modelKey);
@@ -328,11 +331,18 @@ void Vantor::notificationIOServiceAddMatching()
 
 void Vantor::connectSystemSignal()
 {
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this] {
+    auto endOfSession = [this] {
         if (m_canvas) {
             m_canvas->onLockScreen();
         }
         quitApp();
+    };
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, endOfSession);
+    // Without a session manager the end of the session arrives as SIGTERM, as does a shutdown.
+    m_termination = new TerminationSignals(this);
+    connect(m_termination, &TerminationSignals::terminationRequested, this, [endOfSession](int signalNumber) {
+        qInfo() << "quitting on signal" << signalNumber;
+        endOfSession();
     });
 }
 

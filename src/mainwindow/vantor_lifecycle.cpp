@@ -8,6 +8,7 @@
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/vtcoreconfiguration.h"
+#include "inspector/vtpropertyinspectorwidget.h"
 #include "mainwindow/pendingservices.h"
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtdebugger.h"
@@ -251,8 +252,8 @@ void Vantor::closeSubWindows()
         m_uploadDialog->close();
     }
     if (m_propertyInspector) {
-        inspectorShowSelectActionTipsWidget();
-        inspectorClosePluginInstallerWindows();
+        m_propertyInspector->showSelectActionTipsWidget();
+        m_propertyInspector->closePluginInstallerWindows();
     }
     if (m_iconLibrary) {
         m_iconLibrary->close();

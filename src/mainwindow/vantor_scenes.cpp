@@ -3,6 +3,7 @@
 #include "mainwindow/vantor.h"
 
 #include "appcore/utilities.h"
+#include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
@@ -35,12 +36,12 @@ void showAndRaise(QWidget* window)
 
 void Vantor::loadPlugin(const QString& pluginName, const QString& pluginsFolder)
 {
-    treeShowPlugin(pluginName, pluginsFolder);
+    m_actionTree->requestShowPlugin(pluginName, pluginsFolder);
 }
 
 void Vantor::updatePlugin(const QString& pluginName, const QString& pluginsFolder)
 {
-    treeUpdatePlugin(pluginName, pluginsFolder);
+    m_actionTree->requestUpdatePlugin(pluginName, pluginsFolder);
 }
 
 void Vantor::uninstallPlugin(const QString& fileName, const QString& pluginsFolder)
@@ -48,7 +49,7 @@ void Vantor::uninstallPlugin(const QString& fileName, const QString& pluginsFold
     // Whether the plugin leaves only this device or its folder goes is the store cache's to say; until it is read
     // here the plugin is only hidden, which never deletes a folder another device still uses.
     onUninstallUpdateVantorStoreDownloadedData(QStringLiteral("plugins"), fileName);
-    treeHidePlugin(fileName, pluginsFolder);
+    m_actionTree->requestHidePlugin(fileName, pluginsFolder);
 }
 
 void Vantor::loadIconPack(const QString& packName, const QString& iconsFolder)
@@ -145,7 +146,7 @@ void Vantor::updateDisplay(const QString& modelKey)
         Utilities::saveCurrentDevice(shown);
     }
     m_canvas->updateCurrentWidgetDisplay(shown, QString(), true);
-    inspectorShowSelectActionTipsWidget();
+    m_propertyInspector->showSelectActionTipsWidget();
 }
 
 void Vantor::onCreateProfile()
@@ -258,31 +259,31 @@ void Vantor::onConnectActionCanvasLabelSignal(QList<VTActionCanvasLabel*> labels
 void Vantor::showMultiActionConfigWidget(VTActionCanvasLabel* tile)
 {
     m_canvas->hide();
-    inspectorShowMultiActionConfigWidget(true);
+    showInspectorMultiActionMode(true);
     m_propertyInspector->show();
     m_multiActionConfigWidget->setTextIndex(0);
     m_multiActionConfigWidget->setMultiActionPointer(tile);
     m_multiActionConfigWidget->show();
-    treeMultiActionsSetup();
+    m_actionTree->onMulticationsSetup();
 }
 
 void Vantor::showKnobOperatingGroupActionConfigWidget(VTActionCanvasLabel* tile)
 {
     m_canvas->hide();
-    inspectorShowMultiActionConfigWidget(true);
+    showInspectorMultiActionMode(true);
     m_propertyInspector->show();
     m_multiActionConfigWidget->setTextIndex(1);
     m_multiActionConfigWidget->setMultiActionPointer(tile);
     m_multiActionConfigWidget->show();
-    treeKnobOperatingGroupSetup();
+    m_actionTree->onKnobOperatingGroupActionSetup();
 }
 
 void Vantor::showActionCanvasWidget()
 {
     m_canvas->show();
-    inspectorShowMultiActionConfigWidget(false);
+    showInspectorMultiActionMode(false);
     m_propertyInspector->show();
     m_multiActionConfigWidget->setMultiActionPointer(nullptr);
     m_multiActionConfigWidget->hide();
-    treeNormalSetup();
+    m_actionTree->onNormalSetup();
 }

@@ -4,6 +4,7 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/vtcoreconfiguration.h"
@@ -23,6 +24,7 @@
 #include "settings/vtsetting.h"
 #include "settings/vtuploaddialog.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vtsearchwidget.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -88,12 +90,12 @@ void Vantor::initWidget()
     m_propertyInspector->setMinimumWidth(540);
     connectPropertyInspector();
 
-    m_searchWidget = new QWidget(this);
+    m_searchWidget = new VTSearchWidget(this);
     m_searchWidget->setFixedWidth(260);
     m_searchWidget->setMinimumHeight(50);
 
-    m_actionTree = new QWidget(this);
-    connectPanels();
+    m_actionTree = new VTActionTreeWidget(this);
+    connectActionTree();
 
     buildLayouts();
 
@@ -107,7 +109,7 @@ void Vantor::initWidget()
     for (const QString& modelKey : modelKeys) {
         trySwitchingToDefaultScene(modelKey);
     }
-    QTimer::singleShot(0, this, [this] { searchCurrentDeviceChanged(Utilities::getCurrentDevice()); });
+    QTimer::singleShot(0, this, [this] { m_searchWidget->onCurrentDeviceChanged(Utilities::getCurrentDevice()); });
 }
 
 void Vantor::connectSettingWindow()
@@ -210,10 +212,36 @@ void Vantor::connectPropertyInspector()
     connect(imageWell, &VTActionPropertyInspectorLabel::sigScreenshotCompleted, this, &Vantor::showVantor);
 }
 
-void Vantor::connectPanels()
+void Vantor::connectActionTree()
 {
-    // The catalogue (#67 to #71, #75 to #77) and the search widget (#72 to #74) are wired here once their classes
-    // are built.
+    connect(
+        m_canvas, &VTActionCanvasWidget::sigControllerChanged, m_searchWidget, &VTSearchWidget::sigOnclickController);
+    // #68 and #70, the catalogue's store-record and uninstall requests, arrive with its uninstall menu.
+    connect(m_actionTree, &VTActionTreeWidget::sigInstallPlugin, this, &Vantor::onPluginChanged);
+    connect(m_actionTree, &VTActionTreeWidget::sigUninstallPlugin, this,
+        [this](const QString& pluginName, const QString& pluginsFolder, bool uninstalled) {
+            onPluginChanged(pluginName, pluginsFolder);
+            if (uninstalled) {
+                VTController::instance()->deleteKey(pluginName);
+            }
+        });
+    connect(m_searchWidget, &VTSearchWidget::sigCancelSearch, m_actionTree, &VTActionTreeWidget::onCancelSearch);
+    connect(m_searchWidget, &VTSearchWidget::sigSearchContentChanged, m_actionTree,
+        &VTActionTreeWidget::onSearchContentChanged);
+    connect(
+        m_searchWidget, &VTSearchWidget::sigControllerChanged, m_actionTree, &VTActionTreeWidget::setCurrentController);
+    connect(m_store, &VTStore::sigShowRedownloadedPlugin, m_actionTree, &VTActionTreeWidget::requestShowPlugin);
+    connect(m_store, &VTStore::sigHideRedownloadedPlugin, m_actionTree, &VTActionTreeWidget::requestHidePlugin);
+    connect(m_setting, &VTSetting::sigUpdateActionList, m_actionTree, &VTActionTreeWidget::onUpdateActionList);
+}
+
+void Vantor::showInspectorMultiActionMode(bool shown)
+{
+    if (shown) {
+        m_propertyInspector->onShowMultiActionConfigWidget();
+    } else {
+        m_propertyInspector->onHideMultiActionConfigWidget();
+    }
 }
 
 void Vantor::applyToolbarEdition()
@@ -303,5 +331,8 @@ void Vantor::onPluginChanged(const QString& pluginName, const QString& pluginsFo
 {
     Q_UNUSED(pluginName)
     Q_UNUSED(pluginsFolder)
-    // The inspector's tip page and the canvas's re-marking of removed plugins' keys arrive with those operations.
+    if (m_propertyInspector) {
+        m_propertyInspector->showSelectActionTipsWidget();
+    }
+    // The canvas's re-marking of the keys of a removed plugin arrives with that operation of the canvas.
 }

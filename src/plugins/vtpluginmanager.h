@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class LanguageUtilities;
+class QProcess;
 class QWebSocket;
 
 // The process-wide plugin manager: the catalogues of the built-in plugins (shipped in <exe>/../Resources/plugins/,
@@ -85,11 +86,20 @@ public:
     static QStringList getApplicationToMonitorByPluginPath(const QString& pluginPath);
 
     // ---- launch ----
-    // Lists the installed plugin folder (a folder listed before gets its fresh manifest) and starts it. An empty
-    // pair when its manifest does not read.
+    // Lists the installed plugin folder (a folder listed before gets its fresh manifest) and starts it: an ".html"
+    // code file as a hidden page, ".js", ".mjs" and ".cjs" on the Node.js runtime, anything else as an executable.
+    // Starts are asynchronous. An empty pair when the manifest does not read.
     QPair<QString, QJsonObject> loadPlugin(const QString& pluginPath);
+    // Forgets the plugin's running entry and starts it again under a new identifier, at most ten times.
     void restartPlugin(const QString& identifier);
+    // Reloads the page of every HTML plugin so it connects again; with the flag, it then hears "systemDidWakeUp".
     void reloadJSPlugins(bool isWakeUp);
+    // The code file of the manifest's "CodePathMac" or "CodePath" (tried as it is, then with ".html", ".app", ".js",
+    // ".mjs", ".cjs"); empty when there is none, or when the manifest names no code at all.
+    static QString resolveCodePath(const QString& pluginPath, const QJsonObject& manifest);
+    // <executable folder>/../Helpers/node followed by the manifest's "Nodejs" "Version".
+    static QString nodeRuntimePath(const QJsonObject& manifest);
+    static constexpr int kMaximumRestarts = 10;
 
     static QMutex releaseMutex;
 
@@ -97,6 +107,12 @@ private:
     explicit VTPluginManager(LanguageUtilities* languageUtilities, QObject* parent = nullptr);
 
     QJsonObject findActionEntry(const QString& actionUUID, QString* folderPath);
+    // Starts the plugin of the prepared entry (identifier, folder, paths, restart count set) and records it.
+    void startPlugin(PluginCode pluginCode, const QJsonObject& manifest);
+    void startProcess(PluginCode& pluginCode, const QJsonObject& manifest, const QStringList& launchValues);
+    void onProcessError(QProcess* process, const QString& folderName, int error);
+    void onProcessFinished(QProcess* process, const QString& folderName, int exitCode);
+    void scheduleRestart(const QString& identifier);
     // Ends the entry's process and page; the caller decides about its socket.
     static void disposePluginCode(const PluginCode& pluginCode);
 
@@ -115,4 +131,6 @@ private:
     QList<QPair<QString, QJsonObject>> thirdPartyPluginsData;
     QHash<QString, PluginCode> pluginCodes;
     QSet<QString> issuedPropertyInspectorUUIDs;
+    // Starts waiting for the plugin server to listen.
+    QList<QPair<PluginCode, QJsonObject>> pendingStarts;
 };

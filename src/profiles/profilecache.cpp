@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 using namespace ProfileFiles;
 
 namespace {
@@ -210,13 +212,27 @@ QSet<QString> ProfileCache::actionIDsInUse() const
 
 QString ProfileCache::issueActionID(const std::function<QString()>& generate)
 {
-    QSet<QString> used = actionIDsInUse();
     QMutexLocker locker(&m_mutex);
-    used.unite(m_issuedActionIDs);
+    QSet<QString> used = m_issuedActionIDs;
+    for (const Entry& entry : std::as_const(m_entries)) {
+        if (!entry.unread)
+            collectActionIDs(entry.profile.manifestDocument.object(), used);
+    }
+    // The identifiers of unread profiles are searched in their lines rather than gathered: most of a start's
+    // profiles are unread, and a new identifier is drawn often (every key placed, every context asked for).
+    auto isUsed = [&](const QString& id) {
+        if (used.contains(id))
+            return true;
+        const QByteArray line = id.toUtf8() + '\n';
+        const QByteArray inner = '\n' + line;
+        return std::any_of(m_entries.cbegin(), m_entries.cend(), [&line, &inner](const Entry& entry) {
+            return entry.unread && (entry.unreadActionIDs.startsWith(line) || entry.unreadActionIDs.contains(inner));
+        });
+    };
     QString id;
     do {
         id = generate();
-    } while (used.contains(id));
+    } while (isUsed(id));
     // Remembered so that two callers never get the same identifier before either has saved it.
     m_issuedActionIDs.insert(id);
     return id;

@@ -143,7 +143,7 @@ void VTProfileManager::removeCachedProfilesUnder(const QString& folderPath)
 QJsonDocument VTProfileManager::readProfile(const QString& manifestPath)
 {
     const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
-    return m_manifests->read(manifestPath, ManifestStore::ManifestStore::PasswordHandling::Reveal);
+    return m_manifests->read(manifestPath, ManifestStore::PasswordHandling::Reveal);
 }
 
 bool VTProfileManager::saveProfile(const QString& manifestPath, const QJsonObject& object)
@@ -570,6 +570,7 @@ QString VTProfileManager::getCurrentMainVTProfilePath()
 
 QStringList VTProfileManager::getAllPageVTProfileNames()
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     const QString mainPath = getCurrentMainVTProfilePath();
     if (mainPath.isEmpty())
         return {};
@@ -613,6 +614,7 @@ QStringList VTProfileManager::getAllMainVTProfileNames()
 
 QJsonDocument VTProfileManager::readManifestForCache(const QString& manifestPath)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     bool clearPassword = false;
     const QJsonDocument document
         = m_manifests->read(manifestPath, ManifestStore::PasswordHandling::Reveal, &clearPassword);
@@ -770,6 +772,7 @@ QJsonDocument VTProfileManager::loadCurrentProfileData()
 
 ProfileData VTProfileManager::switchProfile(const QString& modelKey, QString& profileName, QString& profilePath)
 {
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
     ProfileData profile;
     if (isProfileFolderName(profileName) && QFileInfo(profilePath).isDir()) {
         const QJsonObject manifest
@@ -796,6 +799,16 @@ ProfileData VTProfileManager::switchProfile(const QString& modelKey, QString& pr
 bool VTProfileManager::importProfile(const QString& archivePath)
 {
     return m_archives->importProfile(archivePath);
+}
+
+void VTProfileManager::importDefaultProfile()
+{
+    m_archives->importDefaultProfile();
+}
+
+bool VTProfileManager::exportProfile(const QString& folderPath, const QString& destinationPath)
+{
+    return m_archives->exportProfile(folderPath, destinationPath);
 }
 
 // ---- scene lists ----

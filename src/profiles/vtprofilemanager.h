@@ -89,6 +89,12 @@ public:
     // Copies the archive beside the scenes and unpacks it there; true when unpacking has started. The outcome
     // arrives later: a registered scene (and sigImportProfile for the current device's model), or nothing left.
     bool importProfile(const QString& archivePath);
+    // Installs the shipped default scenes of the edition and language once (two settings flags record it); returns
+    // when every archive has been handled. Called once at start-up, after the scenes on disk are loaded.
+    void importDefaultProfile();
+    // Packs the scene folder into an archive at destinationPath; false when nothing was started. The outcome arrives
+    // as sigExportProfile.
+    bool exportProfile(const QString& folderPath, const QString& destinationPath);
 
     // ---- scene lists ----
     QHash<QString, QList<ProfileInformation>> getManifestProfileNameList() const;
@@ -112,6 +118,8 @@ public:
 
 Q_SIGNALS:
     void sigImportProfile(const QString& modelKey, const ProfileInformation& information);
+    // The end of an export: false when packing or the copy to the destination failed (the log says why).
+    void sigExportProfile(const QString& destinationPath, bool succeeded);
 
 public Q_SLOTS:
     // Each writing slot returns false when it changed nothing or the manifest could not be written; the cache is

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 // Stand-in until the settings windows are built: the animation upload window keeps the device it is handed and
-// records the hand-over through CallRecorder (appcore/callrecorder.h); it uploads nothing.
+// uploads nothing.
 class VTGifDisplayUpdateWindow : public QWidget
 {
     Q_OBJECT

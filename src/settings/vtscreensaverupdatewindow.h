@@ -6,7 +6,7 @@
 #include <QWidget>
 
 // Stand-in until the settings windows are built: the screensaver upload window keeps the device it is handed and
-// records the hand-over through CallRecorder (appcore/callrecorder.h); it uploads nothing.
+// uploads nothing.
 class VTScreensaverUpdateWindow : public QWidget
 {
     Q_OBJECT

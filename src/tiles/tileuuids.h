@@ -8,9 +8,14 @@
 namespace vt::tiles {
 
 using vt::actions::isGroupKind;
+using vt::actions::kBackToParent;
 using vt::actions::kKnobOperatingGroup;
 using vt::actions::kMultiActionRandom;
 using vt::actions::kMultiActionRoutine;
+using vt::actions::kOpenChild;
+inline const QString kPagePrevious = QStringLiteral("com.corvel.vantor.page.previous");
+inline const QString kPageNext = QStringLiteral("com.corvel.vantor.page.next");
+inline const QString kSystemOpen = QStringLiteral("com.corvel.vantor.system.open");
 inline const QString kMultimedia = QStringLiteral("com.corvel.vantor.system.multimedia");
 inline const QString kDeviceBrightness = QStringLiteral("com.corvel.vantor.device.brightness");
 inline const QString kPageChange = QStringLiteral("com.corvel.vantor.page.change");

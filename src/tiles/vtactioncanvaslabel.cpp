@@ -297,35 +297,3 @@ void VTActionCanvasLabel::resetActionData()
     updateThisPixmap();
     tryToStartMotionGraphMovie();
 }
-
-bool VTActionCanvasLabel::showQueryDeleteActionDialog()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::showQueryDeleteActionDialog"), {m_location});
-    return false;
-}
-
-void VTActionCanvasLabel::showMenu()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::showMenu"), {m_location});
-}
-
-void VTActionCanvasLabel::copyAction()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::copyAction"), {m_location});
-}
-
-void VTActionCanvasLabel::pasteAction()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::pasteAction"), {m_location});
-}
-
-void VTActionCanvasLabel::requestDeleteAction()
-{
-    if (!Utilities::getShowQueryDeleteActionDialogFlag() || showQueryDeleteActionDialog())
-        deleteAction();
-}
-
-void VTActionCanvasLabel::deleteAction()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::deleteAction"), {m_location});
-}

@@ -31,7 +31,13 @@
 #include <memory>
 #include <utility>
 
+class QDrag;
+class QDragEnterEvent;
+class QDropEvent;
+class QKeyEvent;
+class QMenu;
 class QMimeData;
+class QMouseEvent;
 class QPaintDevice;
 class QMovie;
 class QTemporaryFile;
@@ -220,9 +226,24 @@ public:
     QList<unsigned short> getHotkeyActionValues(int n) const;
     static QList<unsigned short> getHotkeyActionValues(const QString& uuid, const QJsonObject& settings, int n);
 
-    // ---- editing ----
-    // The modal confirmation before an action is deleted; true when the user confirms.
-    bool showQueryDeleteActionDialog();
+    // ---- editing: the clipboard, the confirmations, dropped files ----
+    // Puts the tile's action on the clipboard as the "vtCopyAction" record.
+    void myCopy();
+    // Whether the clipboard holds an action this tile can take.
+    bool havePasteData();
+    void myPaste();
+    // The modal confirmations before an action is deleted or replaced; true when the user confirms. A checked "don't
+    // ask again" is kept only when confirmed.
+    static bool showQueryDeleteActionDialog();
+    static bool showQueryReplaceActionDialog();
+    // The local path a drag from the desktop carries (a URI list, or a "file:///" text); *isFileDrop tells whether
+    // the drag is a file drag at all.
+    static QString droppedFilePath(const QMimeData* data, bool* isFileDrop);
+    // Seams for tests, which cannot run a modal menu or a drag: called with the menu or drag in place of running it.
+    using MenuRunner = std::function<void(QMenu*)>;
+    using DragRunner = std::function<void(QDrag*)>;
+    static void setMenuRunner(MenuRunner runner);
+    static void setDragRunner(DragRunner runner);
 
     // ---- settings and states; every setter saves the whole record, none re-renders or sends ----
     void setSettings(const QJsonObject& settings);
@@ -363,6 +384,15 @@ public:
     void tryToStartMotionGraphMovie(const QString& image);
     void tryToStopMotionGraphMovie();
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 Q_SIGNALS:
     void sigDeleteThisAction();
     void sigInsertAction(ActionData actionData);
@@ -456,6 +486,36 @@ private:
     // Saves the group's "Index" once the knob has come to rest.
     void saveKnobGroupIndexLater();
 
+    // ---- editing ----
+    void selectTile();
+    // Selects the tile and asks for its inspector, or for the hint of an empty key.
+    void announceSelection();
+    void startTileDrag();
+    QMenu* buildMenu();
+    // Folder actions refused here: the model keeps folders on the first page of a scene.
+    bool foldersRefusedHere() const;
+    // Whether an action of this UUID on this tile stands on every page of the scene.
+    bool isPageChangeKnob(const QString& uuid) const;
+    // The disappear events of the action and all its items.
+    void announceCurrentActionGone();
+    // Stops the action's run, drops what plugins showed on the key, and announces the action gone.
+    void retireCurrentAction();
+    // Before a drop replaces the key's action: the confirmation, then the old action's retirement. False (the drop
+    // ends) when the user declines.
+    bool replaceCurrentAction(QDropEvent* event, bool removeImages);
+    void catalogueDrop(QDropEvent* event);
+    void fileDrop(QDropEvent* event);
+    void tileDrop(QDropEvent* event, VTActionCanvasLabel* source);
+    void finishDrop(QDropEvent* event);
+    // Old-layout pictures of a record moved into the page's "Images" folder under new names.
+    void moveOldKeyPictures(ActionData& record, int column, int row) const;
+    void exchangeOnEveryPage(VTActionCanvasLabel* source);
+    // Both pictures of an exchange as one batch, nothing of another key between them.
+    void sendExchangedPictures(VTActionCanvasLabel* source);
+    void removeCustomImagesExcept(const QString& keep);
+    // Serialises the building, queueing and announcing of key images across every tile.
+    static QMutex& imageLock();
+
     void saveActionData();
     // The state object the own action holds at index, or an empty one.
     QJsonObject ownState(int state) const;
@@ -547,8 +607,9 @@ private:
     int m_column = -1;
     int m_row = -1;
     ActionData m_actionData;
-    QMimeData* m_dragData = nullptr;
+    QPointer<QMimeData> m_dragData;
     bool m_droppedFile = false;
+    bool m_droppedLink = false;
     QPoint m_pressPosition;
     bool m_leftPressed = false;
     bool m_rightPressed = false;

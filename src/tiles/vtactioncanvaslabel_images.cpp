@@ -270,16 +270,27 @@ QString VTActionCanvasLabel::getOldCustomImagesAbsolutePath(const QString& image
 
 void VTActionCanvasLabel::removeCustomImages()
 {
+    removeCustomImagesExcept(QString());
+}
+
+void VTActionCanvasLabel::removeCustomImagesExcept(const QString& keep)
+{
+    const auto kept = [&keep](const QString& path) {
+        return !keep.isEmpty() && QFileInfo(path).canonicalFilePath() == QFileInfo(keep).canonicalFilePath();
+    };
     const QString oldFolder = QDir::toNativeSeparators(
         QStringLiteral("%1/%2,%3/CustomImages").arg(m_currentProfilePath).arg(m_column).arg(m_row));
     QDirIterator files(oldFolder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (files.hasNext())
-        Utilities::deleteFile(files.next());
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (!kept(file))
+            Utilities::deleteFile(file);
+    }
 
     for (const QJsonValue& value : std::as_const(m_actionData.states)) {
         const QString image = value.toObject().value(QLatin1String("Image")).toString();
         const QString path = customImageFileToDelete(image);
-        if (!path.isEmpty())
+        if (!path.isEmpty() && !kept(path))
             Utilities::deleteFile(path);
     }
 }

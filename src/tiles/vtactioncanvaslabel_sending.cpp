@@ -1,14 +1,16 @@
 // Sending the key tile's picture to its device, and the tile's animation.
 #include "tiles/vtactioncanvaslabel.h"
 
-#include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
 #include "editions/jpegladder.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "tiles/tilepicturecache.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QMetaMethod>
 #include <QMovie>
 #include <QMutex>
@@ -25,14 +27,13 @@ constexpr int kKeyImageLimitBytes = 9000;
 constexpr int kAnimatedKeyImageLimitBytes = 3000;
 constexpr int kLargestClearableKey = 255;
 
-// Serialises the building, queueing and announcing of key images across every tile.
-QMutex& keyImageLock()
+} // namespace
+
+QMutex& VTActionCanvasLabel::imageLock()
 {
     static QMutex lock;
     return lock;
 }
-
-} // namespace
 
 VTActionCanvasLabel::EncodingTarget VTActionCanvasLabel::encodingTarget() const
 {
@@ -107,6 +108,7 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         EncodingTarget target;
         int quality = 100;
         QByteArray bytes;
+        QByteArray dataUri;
     };
     QList<ImageStruct> records(tiles.size());
     std::vector<Job> jobs;
@@ -141,6 +143,8 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
     const auto make = [](Job& job) {
         const QImage picture = KeyPictureComposer::compose(job.recipe);
         job.bytes = JpegLadder::encodeFrom(picture, job.target.rotation, job.target.limitBytes, &job.quality);
+        // The mirror's text too, while the cores are at it.
+        job.dataUri = QByteArrayLiteral("data:image/jpg;base64,") + job.bytes.toBase64();
     };
     // One picture is made here; more are spread over the cores, this thread taking its share.
     if (jobs.size() == 1)
@@ -155,6 +159,8 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         tile->m_encodedTarget = job.target;
         tile->m_encodedQuality = job.quality;
         tile->m_encodedBytes = job.bytes;
+        tile->m_dataUriBytes = job.bytes;
+        tile->m_dataUri = job.dataUri;
         records[job.index] = tile->recordFor(job.bytes);
     }
     return records;
@@ -202,7 +208,7 @@ void VTActionCanvasLabel::queueImageStruct(const ImageStruct& record)
 
 void VTActionCanvasLabel::sendThisPixmap()
 {
-    QMutexLocker locker(&keyImageLock());
+    QMutexLocker locker(&imageLock());
     if (m_sendImageState != Send)
         return;
     queueImageStruct(m_keyHeld ? getThisScaledImageDataStruct() : getThisImageDataStruct());
@@ -210,7 +216,7 @@ void VTActionCanvasLabel::sendThisPixmap()
 
 void VTActionCanvasLabel::sendThisPixmap(QImage& image)
 {
-    QMutexLocker locker(&keyImageLock());
+    QMutexLocker locker(&imageLock());
     if (m_sendImageState != Send)
         return;
     queueImageStruct(m_keyHeld ? getThisScaledImageDataStruct() : getThisImageDataStruct(image));
@@ -218,7 +224,7 @@ void VTActionCanvasLabel::sendThisPixmap(QImage& image)
 
 void VTActionCanvasLabel::sendPixmaps(const QList<VTActionCanvasLabel*>& tiles)
 {
-    QMutexLocker locker(&keyImageLock());
+    QMutexLocker locker(&imageLock());
     QList<VTActionCanvasLabel*> sending;
     for (VTActionCanvasLabel* tile : tiles) {
         if (tile->m_sendImageState == Send)
@@ -295,25 +301,63 @@ void VTActionCanvasLabel::exchangeTmpDisplayData(VTActionCanvasLabel* first, VTA
     std::swap(first->m_target, second->m_target);
 }
 
-// ---- animation: the player is another part of the tile; until it is in place starting only stops ----
+// ---- animation ----
 
 void VTActionCanvasLabel::tryToStartMotionGraphMovie()
 {
-    tryToStopMotionGraphMovie();
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::tryToStartMotionGraphMovie"), {m_location});
+    tryToStartMotionGraphMovie(getImage(getState()));
 }
 
 void VTActionCanvasLabel::tryToStartMotionGraphMovie(const QString& image)
 {
     tryToStopMotionGraphMovie();
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::tryToStartMotionGraphMovie"), {m_location, image});
+    if (image.isEmpty() || m_location < 0)
+        return;
+    QString file;
+    if (image.startsWith(QLatin1String("data:image"), Qt::CaseInsensitive)) {
+        const QByteArray bytes = Utilities::getImageFromDataURIScheme(image);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QByteArray format = QImageReader::imageFormat(&buffer);
+        if (format != "gif" && format != "webp")
+            return;
+        m_animationFile = new QTemporaryFile;
+        if (!m_animationFile->open() || m_animationFile->write(bytes) != bytes.size() || !m_animationFile->flush()) {
+            tryToStopMotionGraphMovie();
+            return;
+        }
+        file = m_animationFile->fileName();
+    } else {
+        for (const QString& candidate : {customImagePathToRead(image),
+                 m_pluginFilePath.isEmpty() ? QString() : m_pluginFilePath + QLatin1Char('/') + image}) {
+            if (!candidate.isEmpty() && QFileInfo(candidate).isFile()) {
+                file = candidate;
+                break;
+            }
+        }
+        const QByteArray format = file.isEmpty() ? QByteArray() : QImageReader::imageFormat(file);
+        if (format != "gif" && format != "webp")
+            return;
+    }
+    m_animation = new QMovie(this);
+    connect(m_animation, &QMovie::frameChanged, this, [this] {
+        // Each frame becomes the key's picture; it reaches the device only while the device is open.
+        m_tmpMotionGraphImage = m_animation->currentImage();
+        if (m_device && m_device->isHidDeviceOpen())
+            sendThisPixmap();
+    });
+    m_animation->setFileName(file);
+    m_animation->start();
 }
 
 void VTActionCanvasLabel::tryToStopMotionGraphMovie()
 {
     if (m_animation) {
+        // Stopping may be asked for from the movie's own frame signal: the movie goes once that has returned.
+        m_animation->disconnect(this);
         m_animation->stop();
-        delete m_animation;
+        m_animation->deleteLater();
         m_animation = nullptr;
     }
     if (m_animationFile) {

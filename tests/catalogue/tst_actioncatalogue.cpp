@@ -522,6 +522,14 @@ void TstActionCatalogue::dragRecordOfBuiltInAndInstalledActions()
     QCOMPARE(VTActionDragRecord::pluginName(drag.record.get()), QStringLiteral("com.corvel.vantor.obsstudio.vtPlugin"));
     QCOMPARE(VTActionDragRecord::actionData(drag.record.get()),
         builtIn->data(0, VTActionTreeWidget::ActionDataRole).toJsonObject());
+
+    // Another record with the same properties is not this record: its readers get nothing from it.
+    QMimeData other;
+    other.setObjectName(QStringLiteral("vtCopyAction"));
+    other.setProperty("vtActionData", QVariant::fromValue(entry));
+    QVERIFY(!VTActionDragRecord::isRecord(&other));
+    QVERIFY(VTActionDragRecord::actionData(&other).isEmpty());
+    QVERIFY(!VTActionDragRecord::isRecord(nullptr));
 }
 
 void TstActionCatalogue::dragArmRules()

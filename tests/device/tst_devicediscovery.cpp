@@ -1,13 +1,20 @@
 #include "platform/device/devicediscovery.h"
 #include "platform/device/hotplugmonitor.h"
 #include "platform/device/vtdevice.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestDeviceDiscovery : public QObject
 {
@@ -23,9 +30,13 @@ private Q_SLOTS:
     void predicateFiltersPairs();
     void folderWatchReportsArrivalAndRemoval();
     void folderWatchAppliesThePredicate();
+    void folderDefaults_data();
+    void folderDefaults();
+    void socketOfAKilledKeypadIsNotAnAttachedDevice();
+    void socketPathOverTheLimitIsRefusedNamingIt();
 
 private:
-    QTemporaryDir m_folder;
+    vt::test::SocketFolder m_folder;
 };
 
 void TestDeviceDiscovery::initTestCase()
@@ -140,7 +151,7 @@ void TestDeviceDiscovery::predicateFiltersPairs()
 
 void TestDeviceDiscovery::folderWatchReportsArrivalAndRemoval()
 {
-    QTemporaryDir folder;
+    vt::test::SocketFolder folder;
     HotplugMonitor monitor;
     monitor.setVirtualDevicesFolder(folder.path());
     QVERIFY(monitor.start());
@@ -164,7 +175,7 @@ void TestDeviceDiscovery::folderWatchReportsArrivalAndRemoval()
 
 void TestDeviceDiscovery::folderWatchAppliesThePredicate()
 {
-    QTemporaryDir folder;
+    vt::test::SocketFolder folder;
     HotplugMonitor monitor;
     monitor.setVirtualDevicesFolder(folder.path());
     VirtualKeypad refused(QStringLiteral("Velk-RV20"), QStringLiteral("NO"));
@@ -178,6 +189,101 @@ void TestDeviceDiscovery::folderWatchAppliesThePredicate()
     QVERIFY(accepted.start(folder.path()));
     QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 1, 5000);
     QCOMPARE(arrived.first().at(2).toString(), QStringLiteral("YES"));
+}
+
+void TestDeviceDiscovery::folderDefaults_data()
+{
+    QTest::addColumn<QByteArray>("named");
+    QTest::addColumn<QByteArray>("runtime");
+    QTest::addColumn<QString>("folder");
+    const QString perUser = QDir::tempPath() + QStringLiteral("/vantor-virtual-devices-%1").arg(::getuid());
+    QTest::newRow("named folder") << QByteArray("/srv/keypads") << QByteArray("/run/user/7") << "/srv/keypads";
+    QTest::newRow("runtime folder") << QByteArray() << QByteArray("/run/user/7")
+                                    << "/run/user/7/vantor-virtual-devices";
+    QTest::newRow("no runtime folder") << QByteArray() << QByteArray() << perUser;
+}
+
+void TestDeviceDiscovery::folderDefaults()
+{
+    QFETCH(QByteArray, named);
+    QFETCH(QByteArray, runtime);
+    QFETCH(QString, folder);
+    const QByteArray savedNamed = qgetenv("VANTOR_VIRTUAL_DEVICES");
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("VANTOR_VIRTUAL_DEVICES", savedNamed);
+        if (savedRuntime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    });
+    if (named.isEmpty())
+        qunsetenv("VANTOR_VIRTUAL_DEVICES");
+    else
+        qputenv("VANTOR_VIRTUAL_DEVICES", named);
+    if (runtime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    QCOMPARE(DeviceDiscovery::virtualDevicesFolder(), folder);
+}
+
+void TestDeviceDiscovery::socketOfAKilledKeypadIsNotAnAttachedDevice()
+{
+    vt::test::SocketFolder folder;
+    VirtualKeypad live(QStringLiteral("Velk-RV50"), QStringLiteral("LIVE"));
+    QVERIFY(live.start(folder.path()));
+
+    // A keypad program killed outright leaves its socket file behind.
+    QProcess keypad;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VANTOR_VIRTUAL_DEVICES"), folder.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    keypad.setProcessEnvironment(environment);
+    keypad.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vt-virtual-keypad")),
+        {QStringLiteral("--model"), QStringLiteral("Velk-RV50"), QStringLiteral("--serial"), QStringLiteral("KILLED")});
+    QVERIFY(keypad.waitForStarted(10000));
+    QByteArray printed;
+    QTRY_VERIFY2_WITH_TIMEOUT((printed += keypad.readAllStandardOutput()).contains("listening at"),
+        keypad.readAllStandardError().constData(), 10000);
+    const auto serials = [&folder] {
+        QStringList found;
+        for (const DeviceDiscovery::AttachedDevice& device : DeviceDiscovery::virtualDevices(folder.path()))
+            found.append(device.serialNumber);
+        found.sort();
+        return found;
+    };
+    QCOMPARE(serials(), (QStringList {QStringLiteral("KILLED"), QStringLiteral("LIVE")}));
+
+    keypad.kill();
+    QVERIFY(keypad.waitForFinished(10000));
+    const QString stalePath = folder.filePath(
+        DeviceDiscovery::virtualSocketName(live.model()->vendorId, live.model()->productId, QStringLiteral("KILLED")));
+    QVERIFY(QFileInfo::exists(stalePath));
+    QVERIFY(!DeviceDiscovery::isLiveVirtualSocket(stalePath));
+    QCOMPARE(serials(), QStringList {QStringLiteral("LIVE")});
+
+    // A new keypad of that serial number takes the place over.
+    VirtualKeypad again(QStringLiteral("Velk-RV50"), QStringLiteral("KILLED"));
+    QVERIFY(again.start(folder.path()));
+    QVERIFY(DeviceDiscovery::isLiveVirtualSocket(stalePath));
+}
+
+void TestDeviceDiscovery::socketPathOverTheLimitIsRefusedNamingIt()
+{
+    QCOMPARE(DeviceDiscovery::maximumSocketPathBytes(), 107);
+    vt::test::SocketFolder root;
+    const QString deep = root.filePath(QString(100, QLatin1Char('d')));
+    VirtualKeypad keypad(QStringLiteral("Velk-RV50"), QStringLiteral("LONG"));
+    QString error;
+    QVERIFY(!keypad.start(deep, &error));
+    QVERIFY2(error.contains(QLatin1String("limit of 107 bytes")), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("VANTOR_VIRTUAL_DEVICES")), qPrintable(error));
+
+    // The application side says the same instead of a bare connection failure.
+    const QString socketPath = deep + QStringLiteral("/vtkeypad-3a7f-2001-LONG.sock");
+    QVERIFY(DeviceDiscovery::socketPathError(socketPath).contains(QLatin1String("limit of 107 bytes")));
+    QVERIFY(DeviceDiscovery::socketPathError(root.filePath(QStringLiteral("short.sock"))).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDeviceDiscovery)

@@ -1,5 +1,6 @@
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/messageassembler.h"
+#include "platform/device/reportchecksum.h"
 
 #include <QtEndian>
 #include <QtTest>
@@ -48,6 +49,18 @@ void TestDeviceProtocol::checksumIsCrc16X25()
 {
     // The check value firmware authors compare their CRC routine with.
     QCOMPARE(qChecksum(QByteArrayView("123456789"), Qt::ChecksumIso3309), quint16(0x906E));
+    QCOMPARE(ReportChecksum::compute("123456789", 9), quint16(0x906E));
+    // The eight-byte steps and the byte-wise tail agree with the plain CRC at every length and alignment.
+    QRandomGenerator random(3);
+    QByteArray bytes(DeviceProtocol::ReportSize + 9, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = static_cast<char>(random.bounded(256));
+    for (int offset = 0; offset < 8; ++offset) {
+        for (int length : {0, 1, 7, 8, 9, 15, 16, 17, 63, DeviceProtocol::ReportSize}) {
+            const QByteArrayView view(bytes.constData() + offset, length);
+            QCOMPARE(ReportChecksum::compute(view.data(), view.size()), qChecksum(view, Qt::ChecksumIso3309));
+        }
+    }
 }
 
 void TestDeviceProtocol::roundTrip_data()

@@ -1,4 +1,5 @@
 #include "platform/device/vtdevice.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
 
@@ -28,7 +29,7 @@ public Q_SLOTS:
 private:
     int m_announcements = 0;
     QProcess m_bus;
-    QTemporaryDir m_folder;
+    vt::test::SocketFolder m_folder;
 };
 
 void TestScreenSaverFollow::initTestCase()

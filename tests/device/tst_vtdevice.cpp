@@ -2,6 +2,7 @@
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
 #include "platform/repeatedmessagelimiter.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
 
@@ -14,6 +15,15 @@
 namespace {
 
 using KeyEvents = QList<QPair<int, int>>;
+
+// Delivers everything queued for this thread so far. Called once the device's write thread has ended, so a report
+// that is not here after it will not come at all: no fixed wait is needed to see that nothing more arrives.
+void deliverPendingEvents()
+{
+    // A delivered event may queue another; a few rounds reach the end of any such chain of this code.
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::sendPostedEvents();
+}
 
 // What a control of the keypad does in one test row.
 enum class Control
@@ -107,7 +117,7 @@ private:
     VirtualKeypad* plugIn(const QString& modelKey, const QString& serial = QStringLiteral("T1"));
     VTDevice* openDevice(VirtualKeypad* keypad);
 
-    QTemporaryDir m_folder;
+    vt::test::SocketFolder m_folder;
     std::unique_ptr<VirtualKeypad> m_keypad;
     std::unique_ptr<VTDevice> m_device;
 };
@@ -590,7 +600,7 @@ void TestVTDevice::unplugIsReportedOnce()
     device->sendDisconnectCommand();
     device->sendScreenOffPack();
     device->closeHidDevice();
-    QTest::qWait(50);
+    deliverPendingEvents();
     QCOMPARE(closed.count(), 1);
 }
 
@@ -615,7 +625,7 @@ void TestVTDevice::vanishingMidUploadEndsTheUpload()
     QVERIFY(closed.wait(5000));
     QCOMPARE(failed.count(), 1);
     QVERIFY(!device->isHidDeviceOpen());
-    QTest::qWait(50);
+    deliverPendingEvents();
     QCOMPARE(closed.count(), 1);
 }
 
@@ -754,11 +764,12 @@ void TestVTDevice::screenOffTimerTurnsTheScreenOffAndAKeyWakesIt()
 
     // Never: restarting the countdown starts nothing.
     device->resetScreenOffTimer(30);
+    QVERIFY(device->isScreenOffCountdownActive());
     device->resetScreenOffTimer(0);
     device->resetScreenOffTimer(-1);
-    QTest::qWait(100);
-    QVERIFY(keypad->isScreenOn());
+    QVERIFY(!device->isScreenOffCountdownActive());
     QCOMPARE(device->screenOffMilliseconds(), 0);
+    QVERIFY(keypad->isScreenOn());
 }
 
 void TestVTDevice::deviceAsksForRefresh()

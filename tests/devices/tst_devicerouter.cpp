@@ -12,6 +12,7 @@
 #include "platform/device/vtdevice.h"
 #include "settings/vtscreensaverupdatewindow.h"
 #include "support/pluginpeer.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
@@ -166,7 +167,7 @@ private:
     VTDevice* connectFirstOfTwo(
         VTActionCanvasWidget& router, const QString& modelKey, VirtualKeypad** driven, VirtualKeypad** other);
 
-    QTemporaryDir m_devicesFolder;
+    vt::test::SocketFolder m_devicesFolder;
     std::vector<std::unique_ptr<VirtualKeypad>> m_keypads;
 };
 
@@ -542,7 +543,11 @@ void TestDeviceRouter::fullRefreshOnTheKeypad()
     VTActionCanvasWidget router;
     VTDevice* device = connectAndWaitReady(router, modelKey);
     QVERIFY(device);
-    QTRY_VERIFY(!displayTrace(*keypad).isEmpty());
+    // The refresh of the connection is queued by now; waiting for its first command alone let its last ones arrive
+    // after the clearing below, where they looked like a second refresh. The keypad takes commands in the order they
+    // are queued, so all of it has arrived once a command queued after it has.
+    device->sendWakeUpScreenPack();
+    QTRY_VERIFY(displayTrace(*keypad).contains(QStringLiteral("wake")));
     VTDeviceDisplayWidget* view = router.getDisplayWidgetList().first();
     const QList<VTActionCanvasLabel*> tiles = view->getActionCanvasLabelList();
     // The hardware buttons of the six-knob model carry their own actions; they are taken out here.
@@ -700,18 +705,15 @@ void TestDeviceRouter::screensaverWindowGetsTheViewsDevice()
     QVERIFY(edit);
     edit->click();
     edit->click();
-    const QString name = QStringLiteral("VTScreensaverUpdateWindow::setCurrentDevice");
-    QCOMPARE(CallRecorder::instance()->count(name), 2);
-    QCOMPARE(CallRecorder::instance()->calls(name).last().first().value<QObject*>(), view->getCurrentDevice());
-    // One window, kept between clicks.
-    int windows = 0;
+    // One window, kept between clicks, that uploads to this view's device.
+    QList<VTScreensaverUpdateWindow*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<VTScreensaverUpdateWindow*>(widget)) {
-            ++windows;
-            QVERIFY(window->isVisible());
-        }
+        if (auto* window = qobject_cast<VTScreensaverUpdateWindow*>(widget))
+            windows.append(window);
     }
-    QCOMPARE(windows, 1);
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.first()->isVisible());
+    QCOMPARE(windows.first()->getCurrentDevice(), view->getCurrentDevice());
 }
 
 QTEST_MAIN(TestDeviceRouter)

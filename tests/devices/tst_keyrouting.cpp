@@ -7,6 +7,7 @@
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
@@ -128,7 +129,7 @@ private Q_SLOTS:
     void fromTheVirtualKeypad();
 
 private:
-    QTemporaryDir m_devicesFolder;
+    vt::test::SocketFolder m_devicesFolder;
 };
 
 void TestKeyRouting::initTestCase()

@@ -10,6 +10,7 @@
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "profiles/vtprofilemanager.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
@@ -130,7 +131,7 @@ private:
     // A fresh main scene of the model recorded as the device's current scene.
     ProfileData freshScene(const QString& modelKey = Model);
 
-    QTemporaryDir m_devicesFolder;
+    vt::test::SocketFolder m_devicesFolder;
 };
 
 void TestNavigation::initTestCase()

@@ -1,6 +1,7 @@
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
+#include "tiles/tilequerydialog.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -128,8 +129,11 @@ void TstPropertyInspector::deleteKey()
     if (clickedStyle)
         tile->changeToClickStyles();
     QSignalSpy spy(tile, &VTActionCanvasLabel::sigDeleteThisAction);
+    // The tile asks before it deletes; the question is declined here, the request is what is looked at.
+    TileQueryDialog::setAnswerHook([](const TileQueryDialog::Texts&) { return TileQueryDialog::Answer(); });
 
     QTest::keyClick(&panel, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    TileQueryDialog::setAnswerHook({});
 
     QCOMPARE(spy.count(), deleted ? 1 : 0);
 }

@@ -11,6 +11,7 @@
 #include "platform/device/deviceprotocol.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/fakesubwindows.h"
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 using vt::test::SubWindowCalls;
@@ -81,12 +83,13 @@ private Q_SLOTS:
     void runInBackground();
     void exitQuestion_data();
     void exitQuestion();
+    void terminationQuitsThroughTheQuitPath();
 
 private:
     std::unique_ptr<Vantor> makeWindow();
     std::unique_ptr<VirtualKeypad> startKeypad(const QString& serial);
 
-    QTemporaryDir m_devicesFolder;
+    vt::test::SocketFolder m_devicesFolder;
 };
 
 void TestMainWindow::initTestCase()
@@ -321,6 +324,22 @@ void TestMainWindow::exitQuestion()
     QCOMPARE(code, exit ? 0 : 7);
     QCOMPARE(SubWindowCalls::count(QStringLiteral("VTStore::releaseWebView")), exit ? 1 : 0);
     QCOMPARE(Utilities::getShowQueryExitApplicationDialogFlag(), askedAgain);
+}
+
+void TestMainWindow::terminationQuitsThroughTheQuitPath()
+{
+    std::unique_ptr<VirtualKeypad> keypad = startKeypad(QStringLiteral("MW4"));
+    QVERIFY(keypad);
+    std::unique_ptr<Vantor> window = makeWindow();
+    window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(refreshes(*keypad) >= 1, 5000);
+
+    // The end of the session without a session manager: the keypads get their screens off and the loop ends.
+    QTimer::singleShot(0, window.get(), [] { ::raise(SIGTERM); });
+    QTimer::singleShot(3000, window.get(), [] { QCoreApplication::exit(7); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QCOMPARE(SubWindowCalls::count(QStringLiteral("VTStore::releaseWebView")), 1);
+    QTRY_VERIFY(!keypad->isScreenOn());
 }
 
 QTEST_MAIN(TestMainWindow)

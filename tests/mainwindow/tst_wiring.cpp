@@ -2,6 +2,7 @@
 // receiver is seen to get the call with its arguments, or, for a receiver that has no seam to watch, the exact
 // connection from that signal to that slot is found. Rows of subsystems not built yet are skipped with their reason.
 
+#include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
@@ -15,6 +16,7 @@
 #include "support/fakesubwindows.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vtsearchwidget.h"
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -269,10 +271,75 @@ void TestWiring::connection_data()
                                          << Check(exact(imageWell,
                                                 &VTActionPropertyInspectorLabel::sigScreenshotCompleted, main,
                                                 &Vantor::showVantor));
-    const QString catalogue = QStringLiteral("the catalogue and the search widget are not built yet");
-    for (int row = 67; row <= 77; ++row) {
-        QTest::newRow(qPrintable(QStringLiteral("#%1 catalogue").arg(row))) << catalogue << Check();
-    }
+    auto tree = [](Vantor* window) { return window->actionTree(); };
+    auto search = [](Vantor* window) { return window->searchWidget(); };
+    QTest::newRow("#67 controller relayed to the search widget") << QString() << Check([](Vantor* window) {
+        QSignalSpy relayed(window->searchWidget(), &VTSearchWidget::sigOnclickController);
+        Q_EMIT window->canvas()->sigControllerChanged(QStringLiteral("Knob"));
+        QCOMPARE(relayed.count(), 1);
+        QCOMPARE(relayed.first().first().toString(), QStringLiteral("Knob"));
+    });
+    const QString uninstallMenu = QStringLiteral("the catalogue's uninstall menu is not built yet");
+    QTest::newRow("#68 store record of a removal") << uninstallMenu << Check();
+    QTest::newRow("#69 plugin installed shows the tip page") << QString() << Check([](Vantor* window) {
+        QVERIFY(QObject::disconnect(window->actionTree(), &VTActionTreeWidget::sigInstallPlugin, window, nullptr));
+    });
+    QTest::newRow("#70 uninstall asked in the catalogue") << uninstallMenu << Check();
+    QTest::newRow("#71 plugin left the catalogue") << QString() << Check([](Vantor* window) {
+        QVERIFY(QObject::disconnect(window->actionTree(), &VTActionTreeWidget::sigUninstallPlugin, window, nullptr));
+    });
+    QTest::newRow("#72 search cancelled")
+        << QString()
+        << Check(exact(search, &VTSearchWidget::sigCancelSearch, tree, &VTActionTreeWidget::onCancelSearch));
+    QTest::newRow("#73 search text") << QString()
+                                     << Check(exact(search, &VTSearchWidget::sigSearchContentChanged, tree,
+                                            &VTActionTreeWidget::onSearchContentChanged));
+    QTest::newRow("#74 controller tab") << QString()
+                                        << Check(exact(search, &VTSearchWidget::sigControllerChanged, tree,
+                                               &VTActionTreeWidget::setCurrentController));
+    QTest::newRow("#75 plugin downloaded again")
+        << QString()
+        << Check(exact(store, &VTStore::sigShowRedownloadedPlugin, tree, &VTActionTreeWidget::requestShowPlugin));
+    QTest::newRow("#76 plugin hidden again")
+        << QString()
+        << Check(exact(store, &VTStore::sigHideRedownloadedPlugin, tree, &VTActionTreeWidget::requestHidePlugin));
+    QTest::newRow("#77 action list from the settings")
+        << QString()
+        << Check(exact(setting, &VTSetting::sigUpdateActionList, tree, &VTActionTreeWidget::onUpdateActionList));
+    // Every new key tile is wired as its view is made; the shown device's tiles were made at start-up.
+    QTest::newRow("tile: multi-action opened") << QString() << Check([](Vantor* window) {
+        const QList<VTActionCanvasLabel*> tiles = window->canvas()->getCurrentDisplayActionCanvasLabel();
+        QVERIFY(!tiles.isEmpty());
+        SubWindowCalls::clear();
+        Q_EMIT tiles.first()->doubleClickedMultiAction(tiles.first());
+        QCOMPARE(SubWindowCalls::names(),
+            (QStringList {QStringLiteral("VTMultiActionConfigWidget::setTextIndex"),
+                QStringLiteral("VTMultiActionConfigWidget::setMultiActionPointer")}));
+        QCOMPARE(
+            SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setTextIndex")), QVariantList {0});
+        QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setMultiActionPointer")),
+            QVariantList {QVariant::fromValue(reinterpret_cast<quintptr>(static_cast<QObject*>(tiles.first())))});
+        QVERIFY(window->canvas()->isHidden());
+    });
+    QTest::newRow("tile: knob group opened") << QString() << Check([](Vantor* window) {
+        const QList<VTActionCanvasLabel*> tiles = window->canvas()->getCurrentDisplayActionCanvasLabel();
+        SubWindowCalls::clear();
+        Q_EMIT tiles.last()->doubleClickedKnobOperatingGroupAction(tiles.last());
+        QCOMPARE(
+            SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setTextIndex")), QVariantList {1});
+        Q_EMIT window->multiActionConfigWidget()->sigMultiActionConfigCompleted();
+        QVERIFY(!window->canvas()->isHidden());
+    });
+    QTest::newRow("tile: inspector signals relayed") << QString() << Check([](Vantor* window) {
+        VTActionCanvasLabel* tile = window->canvas()->getCurrentDisplayActionCanvasLabel().first();
+        QSignalSpy keyDown(window->propertyInspector(), &VTPropertyInspectorWidget::sigKeyDownForPrivatePluginAction);
+        const QJsonObject settings {{QStringLiteral("k"), 1}};
+        Q_EMIT tile->sigKeyDownForPrivatePluginAction(QStringLiteral("com.corvel.vantor.obs"), settings, true);
+        QCOMPARE(keyDown.count(), 1);
+        QCOMPARE(keyDown.first().at(0).toString(), QStringLiteral("com.corvel.vantor.obs"));
+        QCOMPARE(keyDown.first().at(1).toJsonObject(), settings);
+        QCOMPARE(keyDown.first().at(2).toBool(), true);
+    });
     // Last: the new-version path ends the event loop and releases the plugin manager.
     QTest::newRow("#4 new version to install") << QString() << Check([](Vantor* window) {
         SubWindowCalls::clear();

@@ -1,4 +1,5 @@
 #include "appcore/utilities.h"
+#include "platform/zip/zipmanager.h"
 #include "profiles/profiletestfiles.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/testenvironment.h"
@@ -66,6 +67,9 @@ private Q_SLOTS:
     void refusedPaths();
     void badArchivesLeaveNothing_data();
     void badArchivesLeaveNothing();
+    void exportThenImportGivesTheSceneBack();
+    void exportFailuresAreReported_data();
+    void exportFailuresAreReported();
 
 private:
     QString profilesFolder() const { return m_dir->path() + QStringLiteral("/profiles"); }
@@ -216,6 +220,85 @@ void TestProfileImport::badArchivesLeaveNothing()
     QTRY_COMPARE(profilesFolderEntries(), before);
     QVERIFY(m_store->getManifestProfileNameList().isEmpty());
     QVERIFY(!QFileInfo::exists(m_dir->path() + "/escaped.json"));
+}
+
+void TestProfileImport::exportThenImportGivesTheSceneBack()
+{
+    const ProfileData scene = m_store->createProfile("Velk-RV50", QString());
+    QVERIFY(!scene.isEmpty());
+    QVERIFY(!m_store->createPageProfile("Velk-RV50", scene.folderName, QJsonObject()).isEmpty());
+    ActionData open;
+    open.coordinates = "1,0";
+    open.uuid = "com.corvel.vantor.system.open";
+    open.actionID = m_store->getTheUniqueActionID();
+    open.settings = QJsonObject {{"path", "/usr/bin/true"}};
+    QVERIFY(m_store->onInsertAction(scene.folderName, scene.folderPath, open));
+    QVERIFY(writeBytes(scene.folderPath + "/Images/ICON.png", "png"));
+    QVERIFY(writeBytes(scene.folderPath + "/.hidden", "not exported"));
+    // What was there before is replaced, the old working file first removed.
+    const QString destination = archivePath("Shared.vantorProfile");
+    QVERIFY(writeBytes(destination, "an older export"));
+    QVERIFY(writeBytes(destination + ".zip", "a working file left behind"));
+
+    QSignalSpy exported(m_store.get(), &VTProfileManager::sigExportProfile);
+    QVERIFY(m_store->exportProfile(scene.folderPath, destination));
+    QVERIFY(exported.wait());
+    QCOMPARE(exported.first(), (QList<QVariant> {destination, true}));
+    QVERIFY(!QFileInfo::exists(destination + ".zip"));
+
+    ZipManager unpacker;
+    QSignalSpy unpacked(&unpacker, &ZipManager::unPackageFinish);
+    unpacker.unPackage(destination, archivePath("unpacked"), QString(), false);
+    QVERIFY(unpacked.wait());
+    QCOMPARE(QDir(archivePath("unpacked")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList({"Images", "manifest.json", "profiles"}));
+
+    QSignalSpy imported(m_store.get(), &VTProfileManager::sigImportProfile);
+    QVERIFY(m_store->importProfile(destination));
+    QVERIFY(imported.wait());
+    const auto entry = imported.first().at(1).value<ProfileInformation>();
+    const QJsonObject original = readJsonObject(scene.manifestPath);
+    const QJsonObject copy = readJsonObject(entry.folderPath + "/manifest.json");
+    QCOMPARE(copy.value("Actions").toObject().keys(), original.value("Actions").toObject().keys());
+    QCOMPARE(copy.value("Actions").toObject().value("1,0").toObject().value("Settings"),
+        original.value("Actions").toObject().value("1,0").toObject().value("Settings"));
+    QCOMPARE(QDir(entry.folderPath + "/profiles").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    QCOMPARE(readBytes(entry.folderPath + "/Images/ICON.png"), QByteArray("png"));
+}
+
+void TestProfileImport::exportFailuresAreReported_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("missing scene folder") << "missing" << false;
+    QTest::newRow("empty destination") << "empty" << false;
+    QTest::newRow("destination folder missing") << "nofolder" << true;
+    QTest::newRow("a folder where the archive should go") << "folder" << true;
+}
+
+void TestProfileImport::exportFailuresAreReported()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, started);
+    const ProfileData scene = m_store->createProfile("Velk-RV50", QString());
+    const QString source = failure == "missing" ? profilesFolder() + "/GONE.vtProfile" : scene.folderPath;
+    QString destination = archivePath("Out.vantorProfile");
+    if (failure == "empty")
+        destination.clear();
+    if (failure == "nofolder")
+        destination = archivePath("absent/Out.vantorProfile");
+    if (failure == "folder")
+        QVERIFY(QDir().mkpath(destination));
+
+    QSignalSpy exported(m_store.get(), &VTProfileManager::sigExportProfile);
+    QCOMPARE(m_store->exportProfile(source, destination), started);
+    if (!started)
+        return;
+    QVERIFY(exported.wait());
+    QCOMPARE(exported.first(), (QList<QVariant> {destination, false}));
+    // A copy that failed leaves the packed archive, the only one there is.
+    QCOMPARE(QFileInfo(destination + ".zip").isFile(), failure == "folder");
 }
 
 QTEST_GUILESS_MAIN(TestProfileImport)

@@ -11,6 +11,7 @@
 #include "profiles/vtprofilemanager.h"
 #include "support/installedplugins.h"
 #include "support/pluginpeer.h"
+#include "tiles/tilepicturecache.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QDir>
@@ -33,6 +34,9 @@ public:
     {
         QDir().mkpath(Utilities::getVantorProfilePath());
         CallRecorder::instance()->clear();
+        // Each fixture starts as a fresh run would: pictures a former fixture showed under the same plugin paths
+        // are not remembered (the cache learns of changed files from the event loop, which tests do not run).
+        TilePictureCache::clear();
         device = std::make_unique<VTDevice>(LanguageUtilities::instance());
         device->setCurrentDeviceUUID(modelKey);
         scene = VTProfileManager::instance()->createProfile(modelKey, QString());
@@ -44,6 +48,8 @@ public:
         peers.clear();
         for (const QString& folder : std::as_const(pluginFolders))
             removePluginFolder(folder);
+        // The next fixture writes other pictures at the same plugin paths.
+        TilePictureCache::clear();
     }
 
     VTActionCanvasLabel* tile(int location, const QString& controller = QStringLiteral("Keypad"))

@@ -5,6 +5,7 @@
 #include "profiles/vtprofilemanager.h"
 #include "support/installedplugins.h"
 #include "support/testenvironment.h"
+#include "tiles/tilequerydialog.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QCoreApplication>
@@ -484,13 +485,21 @@ void TstActionCanvasLabel::deleteRequest()
 {
     QFETCH(bool, askFirst);
     Utilities::setShowQueryDeleteActionDialogFlag(askFirst);
+    int asked = 0;
+    TileQueryDialog::setAnswerHook([&asked](const TileQueryDialog::Texts&) {
+        ++asked;
+        return TileQueryDialog::Answer {false, false};
+    });
     VTActionCanvasLabel* tile = makeTile(1);
+    ActionData record = tile->getActionData();
+    record.uuid = QStringLiteral("com.example.counter.action");
+    tile->setActionData(record);
 
     emit tile->sigDeleteThisAction();
-
-    CallRecorder* recorder = CallRecorder::instance();
-    QCOMPARE(recorder->count(QStringLiteral("VTActionCanvasLabel::showQueryDeleteActionDialog")), askFirst ? 1 : 0);
-    QCOMPARE(recorder->count(QStringLiteral("VTActionCanvasLabel::deleteAction")), askFirst ? 0 : 1);
+    TileQueryDialog::setAnswerHook({});
+    QCOMPARE(asked, askFirst ? 1 : 0);
+    // Declined, the key keeps its action.
+    QCOMPARE(tile->haveAction(), askFirst);
 }
 
 void TstActionCanvasLabel::installingOnUnplacedAndPlacedTiles()

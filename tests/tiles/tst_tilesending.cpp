@@ -1,3 +1,4 @@
+#include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "tilefixture.h"
 #include "virtualkeypad.h"
@@ -63,7 +64,7 @@ private:
     // A fixture whose device object is open on a virtual keypad of the model.
     TileFixture* openFixture(const QString& modelKey);
 
-    QTemporaryDir m_folder;
+    vt::test::SocketFolder m_folder;
     std::unique_ptr<VirtualKeypad> m_keypad;
     std::unique_ptr<TileFixture> m_fixture;
 };

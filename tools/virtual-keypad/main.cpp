@@ -2,9 +2,11 @@
 //   --model <model key>  the catalogue model it poses as (default Velk-RV50)
 //   --serial <text>      its serial number (letters, digits, '.', '_', '-')
 //   --any-attached       only checks for a real supported keypad: exit 0 when one is attached, else 1
-// It announces itself in the folder named by VANTOR_VIRTUAL_DEVICES (default $XDG_RUNTIME_DIR/vantor-virtual-devices).
+//   --list-models        lists the model keys it can pose as, one a line, quoted where a shell needs it
+// It announces itself in the virtual keypads' folder the application watches (DeviceDiscovery::virtualDevicesFolder).
 
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "keypadwindow.h"
 #include "platform/device/devicediscovery.h"
 #include "virtualkeypad.h"
@@ -13,7 +15,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QRegularExpression>
+
+#include <memory>
 
 #include <csignal>
 #include <cstdio>
@@ -24,11 +28,14 @@ namespace {
 
 // The socket file is the keypad's presence; a terminated keypad must take it along, from the signal handler.
 char g_socketPath[4096] = {};
+char g_lockPath[4096] = {};
 
 void removeSocketAndExit(int)
 {
     if (g_socketPath[0] != '\0')
         ::unlink(g_socketPath);
+    if (g_lockPath[0] != '\0')
+        ::unlink(g_lockPath);
     ::_exit(0);
 }
 
@@ -44,10 +51,38 @@ int anyAttached()
     return 1;
 }
 
-QString defaultFolder()
+// A key as a shell takes it: single-quoted when it holds anything but letters, digits, '.', '_' and '-' (the
+// brackets of "Vantor[L714]" or the trailing blank of "Velk-RV50 ").
+QString shellWord(const QString& key)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return QDir(runtime.isEmpty() ? QDir::tempPath() : runtime).filePath(QStringLiteral("vantor-virtual-devices"));
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    if (plain.match(key).hasMatch())
+        return key;
+    QString quoted = key;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+int listModels()
+{
+    const ModelCatalogue& catalogue = ModelCatalogue::instance();
+    for (const QString& key : catalogue.modelKeys()) {
+        if (catalogue.model(key)->hasUsbIds())
+            std::printf("%s\n", qPrintable(shellWord(key)));
+    }
+    return 0;
+}
+
+// Options that answer on the terminal need no window, so they work without a display.
+bool needsNoWindow(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "--help", "--help-all", "-?", "--list-models"}) {
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -61,8 +96,10 @@ int main(int argc, char* argv[])
         }
     }
 
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("vt-virtual-keypad"));
+    const std::unique_ptr<QCoreApplication> application = needsNoWindow(argc, argv)
+        ? std::make_unique<QCoreApplication>(argc, argv)
+        : std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vt-virtual-keypad"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A keypad made of software."));
     parser.addHelpOption();
@@ -72,15 +109,17 @@ int main(int argc, char* argv[])
         QStringLiteral("serial"), QStringLiteral("VK%1").arg(QCoreApplication::applicationPid()));
     const QCommandLineOption anyOption(
         QStringLiteral("any-attached"), QStringLiteral("Exit 0 when a real supported keypad is attached, else 1."));
+    const QCommandLineOption listOption(
+        QStringLiteral("list-models"), QStringLiteral("List the model keys it can pose as, and exit."));
     parser.addOption(modelOption);
     parser.addOption(serialOption);
     parser.addOption(anyOption);
-    parser.process(application);
+    parser.addOption(listOption);
+    parser.process(*application);
+    if (parser.isSet(listOption))
+        return listModels();
 
-    QString folder = DeviceDiscovery::virtualDevicesFolder();
-    if (folder.isEmpty())
-        folder = defaultFolder();
-
+    const QString folder = DeviceDiscovery::virtualDevicesFolder();
     VirtualKeypad keypad(parser.value(modelOption), parser.value(serialOption));
     QString error;
     if (!keypad.start(folder, &error)) {
@@ -89,6 +128,8 @@ int main(int argc, char* argv[])
     }
     const QByteArray path = QFile::encodeName(keypad.socketPath());
     std::strncpy(g_socketPath, path.constData(), sizeof(g_socketPath) - 1);
+    const QByteArray lockPath = QFile::encodeName(DeviceDiscovery::presenceLockPath(keypad.socketPath()));
+    std::strncpy(g_lockPath, lockPath.constData(), sizeof(g_lockPath) - 1);
     std::signal(SIGTERM, removeSocketAndExit);
     std::signal(SIGINT, removeSocketAndExit);
     std::signal(SIGHUP, removeSocketAndExit);
@@ -97,5 +138,5 @@ int main(int argc, char* argv[])
 
     KeypadWindow window(&keypad);
     window.show();
-    return application.exec();
+    return application->exec();
 }

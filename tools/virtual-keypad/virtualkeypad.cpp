@@ -2,11 +2,19 @@
 
 #include "platform/device/devicediscovery.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QtEndian>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,16 +55,38 @@ bool VirtualKeypad::start(const QString& folder, QString* error)
         return false;
     };
     if (!m_model || !m_model->hasUsbIds())
-        return fail(QStringLiteral("model %1 is not a USB keypad of the catalogue").arg(m_modelKey));
+        return fail(QStringLiteral("model \"%1\" is not a USB keypad of the catalogue; vt-virtual-keypad "
+                                   "--list-models lists the models it can be")
+                        .arg(m_modelKey));
     if (!DeviceDiscovery::isValidVirtualSerial(m_serialNumber))
         return fail(QStringLiteral("serial number %1 may hold only letters, digits, '.', '_' and '-' (at most 32)")
                         .arg(m_serialNumber));
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return fail(QStringLiteral("cannot use the folder %1").arg(folder));
+    const QString socketPath = QDir(folder).absoluteFilePath(
+        DeviceDiscovery::virtualSocketName(m_model->vendorId, m_model->productId, m_serialNumber));
+    if (const QString tooLong = DeviceDiscovery::socketPathError(socketPath); !tooLong.isEmpty())
+        return fail(tooLong);
     stop();
 
-    m_socketPath = QDir(folder).absoluteFilePath(
-        DeviceDiscovery::virtualSocketName(m_model->vendorId, m_model->productId, m_serialNumber));
+    // The lock goes first: while it is held, the socket below is a live keypad's.
+    const QByteArray lockPath = QFile::encodeName(DeviceDiscovery::presenceLockPath(socketPath));
+    m_lockFd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_lockFd < 0)
+        return fail(QStringLiteral("cannot create %1: %2").arg(QFile::decodeName(lockPath), qt_error_string(errno)));
+    // Discovery holds the lock for an instant to test it; another keypad of this serial number holds it for good.
+    QDeadlineTimer deadline(1000);
+    while (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK || deadline.hasExpired()) {
+            ::close(m_lockFd);
+            m_lockFd = -1;
+            return fail(
+                QStringLiteral("another virtual keypad with the serial number %1 is running").arg(m_serialNumber));
+        }
+        QThread::msleep(5);
+    }
+
+    m_socketPath = socketPath;
     // A file of our own name left by a keypad that did not exit cleanly.
     QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
@@ -65,6 +95,7 @@ bool VirtualKeypad::start(const QString& folder, QString* error)
         const QString reason = m_server->errorString();
         delete m_server;
         m_server = nullptr;
+        stop();
         return fail(reason);
     }
     connect(m_server, &QLocalServer::newConnection, this, &VirtualKeypad::onNewConnection);
@@ -86,6 +117,11 @@ void VirtualKeypad::stop()
         delete m_server;
         m_server = nullptr;
         QLocalServer::removeServer(m_socketPath);
+    }
+    if (m_lockFd >= 0) {
+        QFile::remove(DeviceDiscovery::presenceLockPath(m_socketPath));
+        ::close(m_lockFd);
+        m_lockFd = -1;
     }
 }
 

@@ -126,6 +126,8 @@ private:
     const ModelCatalogue::Model* m_model = nullptr;
     QString m_socketPath;
     QLocalServer* m_server = nullptr;
+    // The presence lock beside the socket, held while the keypad runs; -1 when none.
+    int m_lockFd = -1;
     QLocalSocket* m_client = nullptr;
     MessageAssembler m_assembler;
 

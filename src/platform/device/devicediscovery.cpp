@@ -3,10 +3,16 @@
 #include "platform/device/hidtransport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <hidapi/hidapi.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,11 +30,61 @@ bool isSocketFile(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
+// A running keypad holds a lock on "<socket>.lock"; a keypad that was killed left the file behind, unlocked.
+// Without a lock file the socket is taken as live.
+bool lockIsHeld(const QString& socketPath)
+{
+    const QByteArray lockPath = QFile::encodeName(DeviceDiscovery::presenceLockPath(socketPath));
+    const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
 } // namespace
 
 QString DeviceDiscovery::virtualDevicesFolder()
 {
-    return qEnvironmentVariable("VANTOR_VIRTUAL_DEVICES");
+    const QString named = qEnvironmentVariable("VANTOR_VIRTUAL_DEVICES");
+    return named.isEmpty() ? defaultVirtualDevicesFolder() : named;
+}
+
+QString DeviceDiscovery::defaultVirtualDevicesFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        return QDir(runtime).filePath(QStringLiteral("vantor-virtual-devices"));
+    // The shared temporary folder: one folder per user, so no one else's keypads are taken for one's own.
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("vantor-virtual-devices-%1").arg(::getuid()));
+}
+
+int DeviceDiscovery::maximumSocketPathBytes()
+{
+    return int(sizeof(sockaddr_un::sun_path)) - 1;
+}
+
+QString DeviceDiscovery::socketPathError(const QString& path)
+{
+    const qsizetype bytes = QFile::encodeName(path).size();
+    if (bytes <= maximumSocketPathBytes())
+        return {};
+    return QStringLiteral("the socket path %1 is %2 bytes long, over this system's limit of %3 bytes for a local "
+                          "socket; name a shorter folder in VANTOR_VIRTUAL_DEVICES")
+        .arg(path)
+        .arg(bytes)
+        .arg(maximumSocketPathBytes());
+}
+
+QString DeviceDiscovery::presenceLockPath(const QString& socketPath)
+{
+    return socketPath + QStringLiteral(".lock");
+}
+
+bool DeviceDiscovery::isLiveVirtualSocket(const QString& path)
+{
+    return isSocketFile(path) && lockIsHeld(path);
 }
 
 QString DeviceDiscovery::virtualSocketName(int vendorId, int productId, const QString& serialNumber)
@@ -73,7 +129,7 @@ QList<DeviceDiscovery::AttachedDevice> DeviceDiscovery::virtualDevices(const QSt
         if (!parseVirtualSocketName(name, &device.vendorId, &device.productId, &device.serialNumber))
             continue;
         device.path = dir.absoluteFilePath(name);
-        if (!isSocketFile(device.path))
+        if (!isLiveVirtualSocket(device.path))
             continue;
         device.isVirtual = true;
         devices.append(device);

@@ -6,8 +6,8 @@
 #include <functional>
 
 // Finds attached keypads: HID devices through hidapi and virtual keypads, which announce themselves as socket
-// files "vtkeypad-<vid>-<pid>-<serial>.sock" (ids in four lower-case hex digits) in the folder named by the
-// environment variable VANTOR_VIRTUAL_DEVICES.
+// files "vtkeypad-<vid>-<pid>-<serial>.sock" (ids in four lower-case hex digits) in the virtual keypads' folder.
+// A socket file that no keypad listens on any more (one that was killed) is not an attached keypad.
 class DeviceDiscovery
 {
 public:
@@ -25,11 +25,25 @@ public:
     // Decides whether a vendor and product id pair is one the caller supports; an empty predicate takes every pair.
     using SupportPredicate = std::function<bool(int vendorId, int productId)>;
 
+    // The folder named by VANTOR_VIRTUAL_DEVICES, else the default one. The application, the virtual keypad and the
+    // scripts all take it from here.
     static QString virtualDevicesFolder();
+    // "$XDG_RUNTIME_DIR/vantor-virtual-devices", or "<temporary folder>/vantor-virtual-devices-<user id>" when
+    // XDG_RUNTIME_DIR is unset.
+    static QString defaultVirtualDevicesFolder();
+    // The longest path, in bytes, a local socket may have on this system.
+    static int maximumSocketPathBytes();
+    // Empty when a socket may live at the path; otherwise why not, naming the limit.
+    static QString socketPathError(const QString& path);
+    // The file a running virtual keypad keeps locked beside its socket, so a socket left by a killed keypad is told
+    // from a live one.
+    static QString presenceLockPath(const QString& socketPath);
+    // A socket file whose keypad still runs.
+    static bool isLiveVirtualSocket(const QString& path);
     static QString virtualSocketName(int vendorId, int productId, const QString& serialNumber);
     static bool parseVirtualSocketName(const QString& fileName, int* vendorId, int* productId, QString* serialNumber);
     // A serial number becomes part of a socket file name, so it is restricted to a plain set of characters and to 32
-    // of them (a socket path has room for 107 bytes).
+    // of them (a socket path has room for maximumSocketPathBytes()).
     static bool isValidVirtualSerial(const QString& serialNumber);
 
     static QList<AttachedDevice> virtualDevices(const QString& folder);

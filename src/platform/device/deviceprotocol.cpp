@@ -1,5 +1,7 @@
 #include "platform/device/deviceprotocol.h"
 
+#include "platform/device/reportchecksum.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -114,7 +116,7 @@ quint16 DeviceProtocol::reportChecksum(const QByteArray& report)
     QByteArray copy = report;
     copy[ChecksumOffset] = 0;
     copy[ChecksumOffset + 1] = 0;
-    return qChecksum(QByteArrayView(copy), Qt::ChecksumIso3309);
+    return ReportChecksum::compute(copy.constData(), copy.size());
 }
 
 QByteArray DeviceProtocol::encodeReport(const DeviceMessage& message, int chunkIndex)
@@ -137,7 +139,7 @@ QByteArray DeviceProtocol::encodeReport(const DeviceMessage& message, int chunkI
     if (chunkLength > 0)
         std::memcpy(data + HeaderSize, message.payload.constData() + offset, static_cast<size_t>(chunkLength));
     // The CRC field is still zero here, which is how the checksum is defined.
-    const quint16 crc = qChecksum(QByteArrayView(report), Qt::ChecksumIso3309);
+    const quint16 crc = ReportChecksum::compute(report.constData(), report.size());
     qToLittleEndian<quint16>(crc, data + ChecksumOffset);
     return report;
 }

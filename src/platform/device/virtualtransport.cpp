@@ -1,5 +1,7 @@
 #include "platform/device/virtualtransport.h"
 
+#include "platform/device/devicediscovery.h"
+
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 
@@ -23,6 +25,11 @@ VirtualTransport::~VirtualTransport()
 bool VirtualTransport::open(QString* error)
 {
     close();
+    if (const QString tooLong = DeviceDiscovery::socketPathError(m_socketPath); !tooLong.isEmpty()) {
+        if (error)
+            *error = tooLong;
+        return false;
+    }
     m_socket = new QLocalSocket(this);
     m_socket->connectToServer(m_socketPath);
     if (!m_socket->waitForConnected(ConnectTimeoutMs)) {

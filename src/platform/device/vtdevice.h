@@ -93,6 +93,8 @@ public:
     void updateUploadLogoState(bool uploading, bool showLogo);
 
     long long screenOffMilliseconds() const { return m_screenOffMs; }
+    // Whether the screen-off countdown runs now.
+    bool isScreenOffCountdownActive() const { return m_screenOffTimer.isActive(); }
     bool isScreenOff() const { return m_screenOff; }
 
 Q_SIGNALS:

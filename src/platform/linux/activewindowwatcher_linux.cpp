@@ -1,5 +1,7 @@
 #include "platform/linux/activewindowwatcher_linux.h"
 
+#include "platform/linux/xproperties_linux.h"
+
 #include <QLoggingCategory>
 
 #include <poll.h>
@@ -9,34 +11,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcActiveWindow, "vantor.platform.activewindow")
 
 std::atomic<bool> s_reportedUnavailable {false};
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-// The first 32-bit value of a window's property, 0 when the window or the property is missing.
-uint32_t readCardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
-{
-    xcb_get_property_reply_t* reply
-        = xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, type, 0, 1), nullptr);
-    uint32_t value = 0;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        value = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
-    std::free(reply);
-    return value;
-}
 
 } // namespace
 
@@ -62,8 +42,8 @@ bool ActiveWindowWatcher::start()
     }
     m_connection = connection;
     m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    m_activeWindowAtom = internAtom(connection, "_NET_ACTIVE_WINDOW");
-    m_pidAtom = internAtom(connection, "_NET_WM_PID");
+    m_activeWindowAtom = XProperties::internAtom(connection, "_NET_ACTIVE_WINDOW");
+    m_pidAtom = XProperties::internAtom(connection, "_NET_WM_PID");
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
@@ -90,10 +70,10 @@ void ActiveWindowWatcher::stop()
 
 qint64 ActiveWindowWatcher::readActiveProcess()
 {
-    const xcb_window_t window = readCardinal(m_connection, m_root, m_activeWindowAtom, XCB_ATOM_WINDOW);
+    const xcb_window_t window = XProperties::readCardinal(m_connection, m_root, m_activeWindowAtom, XCB_ATOM_WINDOW);
     if (window == XCB_WINDOW_NONE)
         return 0;
-    return readCardinal(m_connection, window, m_pidAtom, XCB_ATOM_CARDINAL);
+    return XProperties::readCardinal(m_connection, window, m_pidAtom, XCB_ATOM_CARDINAL);
 }
 
 void ActiveWindowWatcher::run()

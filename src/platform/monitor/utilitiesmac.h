@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Questions about the applications of the desktop. An application is named by the absolute path of its executable
 // or by its executable's name.
@@ -8,4 +9,7 @@ class UtilitiesMac
 {
 public:
     static bool applicationIsLaunched(const QString& application);
+    // The executables of the running processes that show a window on the desktop, each once, sorted; empty without
+    // a display to ask.
+    static QStringList getAllRunningUIProcessInfo();
 };

@@ -1,0 +1,308 @@
+// Plugins on keys: a plugin's "setImage" (a 72x72 PNG as a data URI) and "setTitle" arriving on its socket to the
+// key's picture queued on the device, for one key and for every key of a 15-key model; a "keyDown" sent to a running
+// Node.js plugin to its "setTitle" answer queued as the key's picture; and the resident memory with one HTML plugin
+// running.
+
+#include "appcore/utilities.h"
+#include "benchdevice.h"
+#include "benchmain.h"
+#include "plugins/vtpluginmanager.h"
+#include "plugins/vtpluginserver.h"
+#include "tiles/vtactioncanvaslabel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QWebSocket>
+
+#include <functional>
+
+namespace {
+
+using vt::bench::DeviceFixture;
+
+const QString kModel = QStringLiteral("Vantor[L714V2]");
+const QString kAction = QStringLiteral("com.example.bench.keys");
+const QString kFixtures = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/data/plugins");
+
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+QString compact(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+void wire(VTActionCanvasWidget* router)
+{
+    VTPluginServer* server = VTPluginServer::instance();
+    QObject::connect(server, &VTPluginServer::sigSetTitle, router, &VTActionCanvasWidget::onSetTitle);
+    QObject::connect(server, &VTPluginServer::sigSetImage, router, &VTActionCanvasWidget::onSetImage);
+}
+
+QString writePlugin(const QString& folderName, const QJsonObject& manifest)
+{
+    const QString folder = QDir(Utilities::getVantorPluginsPath()).filePath(folderName);
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(QStringLiteral("manifest.json")));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QJsonDocument(manifest).toJson());
+    return folder;
+}
+
+// A plugin of the benchmark's own on a socket: its folder listed, its registry entry as a launch makes it, registered.
+struct SocketPlugin
+{
+    QWebSocket socket;
+    QString identifier;
+
+    bool connectAs(const QString& folder)
+    {
+        VTPluginManager* manager = VTPluginManager::instance();
+        manager->loadPlugin(folder);
+        PluginCode code;
+        code.uuid = manager->getPluginUUID();
+        code.folderName = QDir(folder).dirName();
+        code.pluginPath = folder;
+        code.codePath = QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("plugin.js")));
+        manager->setPluginCode(code.uuid, code);
+        identifier = code.uuid;
+        VTPluginServer* server = VTPluginServer::instance();
+        if (!spinUntil([server] { return server->getServerPort() != 0; }))
+            return false;
+        bool connected = false;
+        QObject::connect(&socket, &QWebSocket::connected, [&connected] { connected = true; });
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server->getServerPort())));
+        if (!spinUntil([&] { return connected; }))
+            return false;
+        socket.sendTextMessage(compact({{"event", "registerPlugin"}, {"uuid", identifier}}));
+        return spinUntil([&] { return manager->getPluginCode(identifier).isRegistered; });
+    }
+};
+
+void placeActions(DeviceFixture& fixture, int keys)
+{
+    int n = 0;
+    for (VTActionCanvasLabel* tile : fixture.view->getActionCanvasLabelList()) {
+        if (n == keys)
+            break;
+        ActionData record;
+        record.uuid = kAction;
+        record.actionID = QStringLiteral("bench-%1").arg(n++);
+        record.states = QJsonArray {QJsonObject {{"Image", ""}}};
+        tile->setActionData(record);
+    }
+}
+
+QString pngDataUri(int shade)
+{
+    QImage image(72, 72, QImage::Format_ARGB32);
+    image.fill(QColor(shade, 40, 200 - shade));
+    QPainter(&image).drawEllipse(10, 10, 50, 50);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+void imageAndTitle(benchmark::State& state, int keys)
+{
+    DeviceFixture fixture;
+    if (!fixture.open(kModel)) {
+        state.SkipWithError("the device did not open");
+        return;
+    }
+    Utilities::saveCurrentDevice(kModel);
+    wire(fixture.router.get());
+    placeActions(fixture, keys);
+    SocketPlugin plugin;
+    if (!plugin.connectAs(writePlugin(
+            QStringLiteral("bench.keys.vtPlugin"), {{"Actions", QJsonArray {QJsonObject {{"UUID", kAction}}}}}))) {
+        state.SkipWithError("the plugin did not register");
+        return;
+    }
+    QList<VTActionCanvasLabel*> tiles = fixture.view->getActionCanvasLabelList().mid(0, keys);
+    int updated = 0;
+    for (VTActionCanvasLabel* tile : tiles)
+        QObject::connect(tile, &VTActionCanvasLabel::tryToUpdateChoosingLabelPixmap, tile, [&updated] { ++updated; });
+    const QStringList pictures {pngDataUri(10), pngDataUri(120)};
+    int round = 0;
+    for (auto _ : state) {
+        const QString picture = pictures.at(round % 2);
+        const QString title = QString::number(round++);
+        updated = 0;
+        for (VTActionCanvasLabel* tile : tiles) {
+            const QString context = tile->getContext();
+            plugin.socket.sendTextMessage(
+                compact({{"event", "setImage"}, {"context", context}, {"payload", QJsonObject {{"image", picture}}}}));
+            plugin.socket.sendTextMessage(
+                compact({{"event", "setTitle"}, {"context", context}, {"payload", QJsonObject {{"title", title}}}}));
+        }
+        // Each request re-renders the key and queues its picture before the key raises its update signal.
+        if (!spinUntil([&] { return updated == 2 * keys; })) {
+            state.SkipWithError("not every request reached its key");
+            return;
+        }
+        state.PauseTiming();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    const QByteArray expected = Utilities::getImageFromDataURIScheme(pictures.at((round - 1) % 2));
+    for (VTActionCanvasLabel* tile : tiles) {
+        if (tile->getTmpDisplayImageData() != expected || tile->getTmpDisplayString() != QString::number(round - 1)) {
+            state.SkipWithError("a key does not show the picture and title sent last");
+            return;
+        }
+    }
+    state.counters["per_key_us"]
+        = benchmark::Counter(keys, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_SetImageAndTitleOneKey(benchmark::State& state)
+{
+    imageAndTitle(state, 1);
+}
+
+void BM_SetImageAndTitleAllKeys15(benchmark::State& state)
+{
+    imageAndTitle(state, 15);
+}
+
+void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
+{
+    DeviceFixture fixture;
+    if (!fixture.open(kModel)) {
+        state.SkipWithError("the device did not open");
+        return;
+    }
+    Utilities::saveCurrentDevice(kModel);
+    wire(fixture.router.get());
+    // The Node.js fixture plugin answers "keyDown" with the title "down <state>".
+    const QString folder
+        = QDir(Utilities::getVantorPluginsPath()).filePath(QStringLiteral("com.example.node.vtPlugin"));
+    QDir().mkpath(folder + QStringLiteral("/bin"));
+    QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/bin/plugin.js"),
+        folder + QStringLiteral("/bin/plugin.js"));
+    QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/manifest.json"),
+        folder + QStringLiteral("/manifest.json"));
+    VTPluginManager* manager = VTPluginManager::instance();
+    manager->loadPlugin(folder);
+    const auto registered = [manager] {
+        for (const PluginCode& code : manager->getAllPluginCode()) {
+            if (code.folderName == QLatin1String("com.example.node.vtPlugin") && code.isRegistered)
+                return true;
+        }
+        return false;
+    };
+    if (!spinUntil(registered)) {
+        state.SkipWithError("the Node.js plugin did not register");
+        return;
+    }
+    VTActionCanvasLabel* tile = fixture.view->getActionCanvasLabelList().first();
+    ActionData record;
+    record.uuid = QStringLiteral("com.example.node.counter");
+    record.actionID = QStringLiteral("node-key");
+    record.states = QJsonArray {QJsonObject {{"Image", ""}}, QJsonObject {{"Image", ""}}};
+    tile->setActionData(record);
+    int updated = 0;
+    QObject::connect(tile, &VTActionCanvasLabel::tryToUpdateChoosingLabelPixmap, tile, [&updated] { ++updated; });
+    VTPluginServer* server = VTPluginServer::instance();
+    int pressed = 0;
+    for (auto _ : state) {
+        const int keyState = pressed++ % 2;
+        updated = 0;
+        server->keyDown(record.uuid, tile->getContext(), kModel, QStringLiteral("Keypad"), {}, tile->getColumn(),
+            tile->getRow(), keyState, false);
+        if (!spinUntil([&] { return updated == 1; })) {
+            state.SkipWithError("the plugin's title did not reach the key");
+            return;
+        }
+        if (tile->getTmpDisplayString() != QStringLiteral("down %1").arg(keyState)) {
+            state.SkipWithError("the key shows another title than the plugin's answer");
+            return;
+        }
+    }
+}
+
+qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+// The application's own resident memory, and that of the web engine's helper processes it started.
+void BM_ResidentMemoryWithOneHtmlPlugin(benchmark::State& state)
+{
+    const QString folder
+        = QDir(Utilities::getVantorPluginsPath()).filePath(QStringLiteral("com.example.page.vtPlugin"));
+    QDir().mkpath(folder);
+    QFile::copy(
+        kFixtures + QStringLiteral("/com.example.page.vtPlugin/index.html"), folder + QStringLiteral("/index.html"));
+    QFile::copy(kFixtures + QStringLiteral("/com.example.page.vtPlugin/manifest.json"),
+        folder + QStringLiteral("/manifest.json"));
+    VTPluginManager* manager = VTPluginManager::instance();
+    manager->loadPlugin(folder);
+    const auto registered = [manager] {
+        for (const PluginCode& code : manager->getAllPluginCode()) {
+            if (code.folderName == QLatin1String("com.example.page.vtPlugin") && code.isRegistered)
+                return true;
+        }
+        return false;
+    };
+    if (!spinUntil(registered, 60000)) {
+        state.SkipWithError("the page plugin did not register");
+        return;
+    }
+    qint64 own = 0;
+    qint64 helpers = 0;
+    for (auto _ : state) {
+        own = residentKb(QCoreApplication::applicationPid());
+        helpers = 0;
+        QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (processes.hasNext()) {
+            const QString pid = QFileInfo(processes.next()).fileName();
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QList<QByteArray> fields = stat.readAll().split(' ');
+            if (fields.size() > 3 && fields.at(3).toLongLong() == QCoreApplication::applicationPid())
+                helpers += residentKb(pid.toLongLong());
+        }
+    }
+    state.counters["app_rss_MB"] = double(own) / 1024.0;
+    state.counters["webengine_helpers_rss_MB"] = double(helpers) / 1024.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_SetImageAndTitleOneKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetImageAndTitleAllKeys15)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyDownToNodePluginTitleQueued)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResidentMemoryWithOneHtmlPlugin)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return vt::bench::runBenchmarks(argc, argv);
+}

@@ -1,0 +1,156 @@
+// The whole program as a user starts it: from the process start to the first full refresh of an attached virtual
+// keypad, and the program's resident memory and CPU use while it sits idle with that keypad for a minute. The keypad
+// lives in this process and tells when the program's refresh reached it, so the figure is the real start.
+
+#include "editions/modelcatalogue.h"
+#include "platform/device/deviceprotocol.h"
+#include "virtualkeypad.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+const QString Model = QStringLiteral("Velk-RV50");
+
+bool refreshed(const VirtualKeypad& keypad)
+{
+    for (const VirtualKeypad::ReceivedCommand& command : keypad.receivedCommands()) {
+        if (command.command == DeviceProtocol::ClearAll)
+            return true;
+    }
+    return false;
+}
+
+void spin(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// One start of the program in a fresh home folder with a keypad attached; false when the refresh never came.
+struct Run
+{
+    QTemporaryDir home;
+    QProcess process;
+    std::unique_ptr<VirtualKeypad> keypad;
+
+    bool start(double* secondsToRefresh)
+    {
+        const QString devices = home.filePath(QStringLiteral("devices"));
+        const QString runtime = home.filePath(QStringLiteral("run"));
+        QDir().mkpath(devices);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        keypad = std::make_unique<VirtualKeypad>(Model, QStringLiteral("BENCH"));
+        if (!keypad->start(devices))
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("VANTOR_VIRTUAL_DEVICES"), devices);
+        process.setProcessEnvironment(environment);
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+
+        QElapsedTimer timer;
+        timer.start();
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantor"), QStringList());
+        while (!refreshed(*keypad) && timer.elapsed() < 15000 && process.state() != QProcess::NotRunning)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        *secondsToRefresh = timer.nsecsElapsed() / 1e9;
+        return refreshed(*keypad) && keypad->isConnected();
+    }
+
+    ~Run()
+    {
+        process.terminate();
+        if (!process.waitForFinished(10000))
+            process.kill();
+    }
+};
+
+qint64 cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+    // After the command name: state is field 3 of the file, utime 14 and stime 15.
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong();
+}
+
+double residentMegabytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+void BM_StartToFirstRefresh(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Run run;
+        double seconds = 0;
+        if (!run.start(&seconds)) {
+            state.SkipWithError("the keypad got no refresh from the program");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_StartToFirstRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_IdleMinute(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Run run;
+        double seconds = 0;
+        if (!run.start(&seconds)) {
+            state.SkipWithError("the keypad got no refresh from the program");
+            return;
+        }
+        // Settle the first second's work (page bar, plugins), then watch a minute of nothing happening.
+        spin(5000);
+        const qint64 pid = run.process.processId();
+        const qint64 before = cpuTicks(pid);
+        QElapsedTimer timer;
+        timer.start();
+        spin(60000);
+        const qint64 after = cpuTicks(pid);
+        const double wallSeconds = timer.nsecsElapsed() / 1e9;
+        state.counters["idle_cpu_percent"] = 100.0 * (after - before) / double(sysconf(_SC_CLK_TCK)) / wallSeconds;
+        state.counters["resident_MB"] = residentMegabytes(pid);
+        state.counters["keypad_connected"] = run.keypad->isConnected() ? 1 : 0;
+    }
+}
+BENCHMARK(BM_IdleMinute)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

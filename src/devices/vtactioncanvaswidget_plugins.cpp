@@ -1,0 +1,468 @@
+// VTActionCanvasWidget: the requests of plugins and property inspectors on keys, plugin global settings, and the
+// keys' notice of installed and removed plugins.
+
+#include "devices/vtactioncanvaswidget.h"
+
+#include "appcore/utilities.h"
+#include "devices/vtdevicedisplaywidget.h"
+#include "editions/vtcoreconfiguration.h"
+#include "platform/device/vtdevice.h"
+#include "platform/keychain/vtcontroller.h"
+#include "plugins/pluginhostservices.h"
+#include "plugins/vtpluginmanager.h"
+#include "plugins/vtpluginserver.h"
+#include "profiles/actionuuids.h"
+#include "profiles/plugindata.h"
+#include "profiles/vtstorecachehandler.h"
+#include "tiles/vtactioncanvaslabel.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <qt6keychain/keychain.h>
+
+namespace {
+
+// A picture a plugin sends is refused beyond these sizes: the text of its data URI, and its pixels.
+constexpr int kMaximumImageUriLength = 8 * 1024 * 1024;
+constexpr qint64 kMaximumImagePixels = 4096LL * 4096LL;
+
+QString normalFolder(const QString& path)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+// The folder name of the plugin that owns the tile's action, the key of its global settings.
+QString pluginFolderName(VTActionCanvasLabel* tile)
+{
+    return QFileInfo(VTPluginManager::instance()->findPluginPathByUUID(tile->getActionUUID())).fileName();
+}
+
+// Whether the peer whose message is being handled may act on the tile: a plugin on keys of its own actions, an
+// inspector on the key it is open for. Requests that come from inside the application have no such peer.
+bool belongsToSender(VTActionCanvasLabel* tile)
+{
+    const PluginCode sender = VTPluginServer::instance()->currentSender();
+    if (!sender.isRegistered)
+        return true;
+    if (sender.isPropertyInspector)
+        return tile->getPropertyInspectorContext() == sender.uuid;
+    const QString owner = VTPluginManager::instance()->findPluginPathByUUID(tile->getActionUUID());
+    return !owner.isEmpty() && !sender.pluginPath.isEmpty() && normalFolder(owner) == normalFolder(sender.pluginPath);
+}
+
+// A context naming a registry entry (a plugin's own identifier) is honoured only from that plugin.
+bool mayUseRegistration(const QString& identifier)
+{
+    const PluginCode sender = VTPluginServer::instance()->currentSender();
+    return !sender.isRegistered || sender.uuid == identifier;
+}
+
+// The bytes of an image data URI, when it decodes to a picture within the limits; the reason otherwise.
+QByteArray decodeImage(const QString& dataUri, QString* refusal)
+{
+    if (dataUri.size() > kMaximumImageUriLength) {
+        *refusal = QStringLiteral("it is larger than %1 bytes").arg(kMaximumImageUriLength);
+        return {};
+    }
+    const QByteArray bytes = Utilities::getImageFromDataURIScheme(dataUri);
+    if (bytes.isEmpty()) {
+        *refusal = QStringLiteral("it is no image data URI");
+        return {};
+    }
+    const QString mediaType = dataUri.mid(5, dataUri.indexOf(QRegularExpression(QStringLiteral("[;,]"))) - 5).toLower();
+    if (mediaType.contains(QLatin1String("svg"))) {
+        // A drawing may only refer to its own parts or embedded data, never to files or addresses.
+        static const QRegularExpression external(
+            QStringLiteral("(?:href|src)\\s*=\\s*[\"']\\s*(?!#|data:)"), QRegularExpression::CaseInsensitiveOption);
+        if (external.match(QString::fromUtf8(bytes)).hasMatch()) {
+            *refusal = QStringLiteral("the drawing refers to outside files");
+            return {};
+        }
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaximumImagePixels) {
+        *refusal = QStringLiteral("it has more than %1 pixels").arg(kMaximumImagePixels);
+        return {};
+    }
+    if (reader.read().isNull()) {
+        *refusal = QStringLiteral("it does not decode");
+        return {};
+    }
+    return bytes;
+}
+
+void sendSettings(const QString& target, VTActionCanvasLabel* tile)
+{
+    VTPluginServer::instance()->didReceiveSettings(target, tile->getActionUUID(), tile->getContext(),
+        tile->getCurrentDeviceUUID(), tile->getSettings(), tile->getColumn(), tile->getRow(), tile->getState(),
+        tile->isInMultiAction());
+}
+
+} // namespace
+
+VTActionCanvasLabel* VTActionCanvasWidget::findPluginTile(const std::function<bool(VTActionCanvasLabel*)>& test) const
+{
+    for (VTActionCanvasLabel* tile : getAllActionCanvasLabel()) {
+        if (tile->haveAction() && test(tile) && belongsToSender(tile))
+            return tile;
+    }
+    return nullptr;
+}
+
+void VTActionCanvasWidget::rerenderAndSend(VTActionCanvasLabel* tile)
+{
+    const QString uuid = tile->getActionData().uuid;
+    if (uuid == vt::actions::kMultiActionRoutine || uuid == vt::actions::kMultiActionRandom)
+        return;
+    tile->updateThisPixmap();
+    const QString model = Utilities::getCurrentDevice();
+    if (Utilities::isSoftwareSupportDevice(model)) {
+        static const QStringList waitForTheView {QStringLiteral("Vantor[L046D]"), QStringLiteral("WQ35H6"),
+            QStringLiteral("QM-6184"), QStringLiteral("Vantor[L583D]"), QStringLiteral("ZT5")};
+        if (!waitForTheView.contains(model)
+            || (m_currentDisplayWidget && !m_currentDisplayWidget->isHidden() && m_currentDisplayWidget->canSendData()))
+            tile->sendThisPixmap();
+    }
+    emit tile->tryToUpdateChoosingLabelPixmap(tile);
+}
+
+void VTActionCanvasWidget::onRegisterPlugin(const QString& identifier)
+{
+    if (identifier.isEmpty())
+        return;
+    VTPluginServer* server = VTPluginServer::instance();
+    for (VTDeviceDisplayWidget* view : std::as_const(m_displayWidgets)) {
+        VTDevice* device = view->getCurrentDevice();
+        if (device && device->isHidDeviceOpen())
+            server->deviceDidConnect(identifier, device->getCurrentDeviceUUID(),
+                VTCoreConfiguration::getDeviceInfoName(device->getCurrentDeviceUUID()));
+    }
+    for (VTDevice* lamp : std::as_const(m_lampDevices)) {
+        if (lamp->isHidDeviceOpen())
+            server->deviceDidConnect(identifier, lamp->getVid(), lamp->getPid(), lamp->getSerialNumber());
+    }
+    const PluginCode plugin = VTPluginManager::instance()->getPluginCode(identifier);
+    if (plugin.pluginPath.isEmpty() || !QFileInfo::exists(plugin.pluginPath))
+        return;
+    const QJsonArray actions
+        = Utilities::getManifestJsonData(plugin.pluginPath).value(QLatin1String("Actions")).toArray();
+    QList<QString> uuids;
+    for (const QJsonValue& action : actions)
+        uuids.append(action.toObject().value(QLatin1String("UUID")).toString());
+    if (uuids.isEmpty())
+        return;
+    for (VTDeviceDisplayWidget* view : std::as_const(m_displayWidgets))
+        view->willAppear(uuids);
+}
+
+void VTActionCanvasWidget::onRegisterPropertyInspector(const QString& identifier)
+{
+    if (identifier.isEmpty() || !m_currentDisplayWidget)
+        return;
+    m_currentDisplayWidget->propertyInspectorDidAppear(identifier);
+    for (VTActionCanvasLabel* tile : m_currentDisplayWidget->getActionCanvasLabelList()) {
+        if (!tile->haveAction() || tile->getPropertyInspectorContext() != identifier)
+            continue;
+        sendSettings(identifier, tile);
+        const QStringList applications
+            = VTPluginManager::instance()->getApplicationToMonitorByActionUUID(tile->getActionUUID());
+        for (const QString& application : applications) {
+            if (!application.isEmpty() && PluginHostServices::instance()->applicationIsLaunched(application))
+                VTPluginServer::instance()->applicationDidLaunch(identifier, application);
+        }
+        return;
+    }
+}
+
+void VTActionCanvasWidget::onPropertyInspectorDidDisappear(const QString& identifier)
+{
+    if (m_currentDisplayWidget)
+        m_currentDisplayWidget->propertyInspectorDidDisappear(identifier);
+}
+
+void VTActionCanvasWidget::onSetTitle(const QString& context, const QString& title, int target, int state)
+{
+    VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
+        return candidate->getContext() == context && candidate->getTmpDisplayString() != title;
+    });
+    if (!tile)
+        return;
+    tile->setTmpDisplayString(title);
+    tile->setTarget(target);
+    if (state != -1)
+        tile->setState(state);
+    rerenderAndSend(tile);
+}
+
+void VTActionCanvasWidget::onSetImage(const QString& context, const QString& image, int target, int state)
+{
+    VTActionCanvasLabel* tile
+        = findPluginTile([&](VTActionCanvasLabel* candidate) { return candidate->getContext() == context; });
+    if (!tile)
+        return;
+    if (image.isEmpty()) {
+        tile->setTmpDisplayImageData({});
+    } else if (image.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+        QString refusal;
+        const QByteArray bytes = image.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive)
+            ? decodeImage(image, &refusal)
+            : QByteArray();
+        if (bytes.isEmpty()) {
+            if (refusal.isEmpty())
+                refusal = QStringLiteral("it is not an image");
+            qWarning().noquote()
+                << QStringLiteral("A plugin's picture for key %1 was not shown: %2").arg(context, refusal);
+            return;
+        }
+        if (image.startsWith(QLatin1String("data:image/gif;base64,"), Qt::CaseInsensitive))
+            tile->tryToStartMotionGraphMovie(image);
+        tile->setTmpDisplayImageData(bytes);
+    } else {
+        tile->setImage(image);
+    }
+    tile->setTarget(target);
+    if (state != -1)
+        tile->setState(state);
+    rerenderAndSend(tile);
+}
+
+void VTActionCanvasWidget::onShowAlert(const QString& context)
+{
+    // Nothing is shown for it.
+    Q_UNUSED(context)
+}
+
+void VTActionCanvasWidget::onShowOk(const QString& context)
+{
+    Q_UNUSED(context)
+}
+
+void VTActionCanvasWidget::onGetSettings(const QString& context)
+{
+    VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
+        return candidate->getPropertyInspectorContext() == context || candidate->getContext() == context;
+    });
+    if (!tile)
+        return;
+    sendSettings(tile->getPropertyInspectorContext() == context ? context : QString(), tile);
+}
+
+void VTActionCanvasWidget::onSetSettings(const QString& context, const QJsonObject& settings)
+{
+    VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
+        return candidate->getContext() == context || candidate->getPropertyInspectorContext() == context;
+    });
+    if (!tile)
+        return;
+    const bool fromPlugin = tile->getContext() == context;
+    tile->setSettings(settings);
+    if (!fromPlugin)
+        sendSettings(QString(), tile);
+    else if (!tile->getPropertyInspectorContext().isEmpty())
+        sendSettings(tile->getPropertyInspectorContext(), tile);
+}
+
+void VTActionCanvasWidget::onSetPrivatePluginActionSettings(const QString& context, const QJsonObject& settings)
+{
+    if (context.isEmpty())
+        return;
+    if (VTActionCanvasLabel* tile
+        = findPluginTile([&](VTActionCanvasLabel* candidate) { return candidate->getContext() == context; }))
+        tile->setSettings(settings);
+}
+
+void VTActionCanvasWidget::onSetState(const QString& context, int state)
+{
+    VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
+        return candidate->getContext() == context && candidate->getState() != state && state >= 0
+            && state < candidate->getStates().size();
+    });
+    if (!tile)
+        return;
+    tile->setState(state);
+    rerenderAndSend(tile);
+}
+
+void VTActionCanvasWidget::onSwitchToProfile(
+    const QString& context, const QString& actionUUID, const QString& device, const QString& profile)
+{
+    // Plugins do not switch scenes.
+    Q_UNUSED(context)
+    Q_UNUSED(actionUUID)
+    Q_UNUSED(device)
+    Q_UNUSED(profile)
+}
+
+void VTActionCanvasWidget::onSendToPropertyInspector(
+    const QString& context, const QString& message, const QString& actionUUID)
+{
+    if (VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
+            return candidate->isOnClickStyles() && candidate->getActionUUID() == actionUUID
+                && candidate->getContext() == context;
+        }))
+        tile->sendToPropertyInspector(message);
+}
+
+void VTActionCanvasWidget::onSendToPlugin(
+    const QString& context, const QString& message, const QString& actionUUID, const QJsonObject& payload)
+{
+    Q_UNUSED(payload)
+    if (VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
+            return candidate->isOnClickStyles() && candidate->getActionUUID() == actionUUID
+                && candidate->getPropertyInspectorContext() == context;
+        }))
+        tile->sendToPlugin(message);
+}
+
+void VTActionCanvasWidget::onSendToDevice(const QString& context, const QString& actionUUID, const QJsonObject& payload)
+{
+    VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
+        return candidate->isOnClickStyles() && candidate->getActionUUID() == actionUUID
+            && candidate->getContext() == context;
+    });
+    if (payload.value(QLatin1String("controlType")).toString() != QLatin1String("lampControl"))
+        return;
+    const QString lampType = payload.value(QLatin1String("lampType")).toString();
+    const QString file = payload.value(QLatin1String("lampControlFile")).toString();
+    QList<unsigned char> bytes;
+    for (const QJsonValue& value : payload.value(QLatin1String("lampControlArray")).toArray())
+        bytes.append(value.isDouble() ? static_cast<unsigned char>(static_cast<qint64>(value.toDouble()) & 0xff) : 0);
+    if (!lampType.isEmpty()) {
+        const QJsonObject device = payload.value(QLatin1String("device")).toObject();
+        const int vendorId = device.value(QLatin1String("vid")).toInt();
+        const int productId = device.value(QLatin1String("pid")).toInt();
+        for (VTDevice* lamp : std::as_const(m_lampDevices)) {
+            if (lamp->getVid() != vendorId || lamp->getPid() != productId)
+                continue;
+            if (!file.isEmpty())
+                lamp->addLampControlCommand(file, false);
+            if (!bytes.isEmpty())
+                lamp->addLampControlCommand(bytes, false);
+        }
+        return;
+    }
+    if (!tile)
+        return;
+    if (!file.isEmpty())
+        tile->sendToDevice(file);
+    if (!bytes.isEmpty())
+        tile->sendToDevice(bytes);
+}
+
+void VTActionCanvasWidget::privatePluginActionWillAppear()
+{
+    for (VTActionCanvasLabel* tile : getAllActionCanvasLabel()) {
+        if (tile->haveAction()
+            && !VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), tile->getActionUUID()))
+            emit tile->sigWillAppearForPrivatePluginAction(
+                tile->getActionUUID(), tile->getContext(), tile->getSettings());
+    }
+}
+
+void VTActionCanvasWidget::onGetGlobalSettings(const QString& context)
+{
+    QString key;
+    if (VTActionCanvasLabel* tile = findPluginTile(
+            [&](VTActionCanvasLabel* candidate) { return candidate->getPropertyInspectorContext() == context; })) {
+        key = pluginFolderName(tile);
+    } else if (mayUseRegistration(context)) {
+        key = VTPluginManager::instance()->getPluginCode(context).folderName;
+    }
+    if (key.isEmpty())
+        return;
+    auto* job = new QKeychain::ReadPasswordJob(VTController::keychainService());
+    job->setAutoDelete(true);
+    job->setKey(key);
+    connect(job, &QKeychain::Job::finished, this, [context](QKeychain::Job* finished) {
+        QJsonObject settings;
+        if (finished->error() != QKeychain::NoError)
+            qCritical().noquote() << QStringLiteral("Read key failed: %1").arg(finished->errorString());
+        else
+            settings = QJsonDocument::fromJson(static_cast<QKeychain::ReadPasswordJob*>(finished)->textData().toUtf8())
+                           .object();
+        VTPluginServer::instance()->didReceiveGlobalSettings(context, settings);
+    });
+    job->start();
+}
+
+void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJsonObject& settings)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact));
+    VTPluginServer* server = VTPluginServer::instance();
+    VTPluginManager* manager = VTPluginManager::instance();
+    if (VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
+            return candidate->getContext() == context || candidate->getPropertyInspectorContext() == context;
+        })) {
+        const QString pluginPath = manager->findPluginPathByUUID(tile->getActionUUID());
+        VTController::instance()->writeKey(QFileInfo(pluginPath).fileName(), text);
+        if (tile->getPropertyInspectorContext() == context)
+            server->didReceiveGlobalSettings(manager->getPluginCode(QString(), pluginPath).uuid, settings);
+        else if (!tile->getPropertyInspectorContext().isEmpty())
+            server->didReceiveGlobalSettings(tile->getPropertyInspectorContext(), settings);
+        return;
+    }
+    if (!mayUseRegistration(context))
+        return;
+    const QString folderName = manager->getPluginCode(context).folderName;
+    if (folderName.isEmpty())
+        return;
+    VTController::instance()->writeKey(folderName, text);
+    for (VTActionCanvasLabel* tile : getAllActionCanvasLabel()) {
+        if (tile->haveAction() && !tile->getPropertyInspectorContext().isEmpty()
+            && pluginFolderName(tile) == folderName) {
+            server->didReceiveGlobalSettings(tile->getPropertyInspectorContext(), settings);
+            return;
+        }
+    }
+}
+
+void VTActionCanvasWidget::isPluginHaveBeenDeleted(
+    const QString& modelKey, const QString& pluginName, const QString& pluginsFolder)
+{
+    resetActionCanvasLabelClickState();
+    const QList<VTActionCanvasLabel*> tiles
+        = modelKey.isEmpty() ? getAllActionCanvasLabel() : getDeviceActionCanvasLabel(modelKey, QString());
+    if (pluginName.isEmpty() || pluginsFolder.isEmpty()) {
+        for (VTActionCanvasLabel* tile : tiles)
+            tile->updateThisPixmap();
+        return;
+    }
+    VTPluginManager* manager = VTPluginManager::instance();
+    const QString pluginFolder = QDir::toNativeSeparators(pluginsFolder + QLatin1Char('/') + pluginName);
+    static const QStringList restrictedModels {
+        QStringLiteral("Vantor[L046D]"), QStringLiteral("WQ35H6"), QStringLiteral("QM-6184")};
+    for (VTActionCanvasLabel* tile : tiles) {
+        const QString uuid = tile->getActionData().uuid;
+        if (uuid.isEmpty()
+            || QDir::toNativeSeparators(manager->findPluginPathByUUID(uuid))
+                != QDir::toNativeSeparators(QDir::cleanPath(pluginFolder)))
+            continue;
+        bool removed = true;
+        if (QFileInfo::exists(pluginFolder)) {
+            QJsonObject manifest = manager->getThirdPartyPluginData(pluginName);
+            if (manifest.isEmpty())
+                manifest = manager->getPrivatePluginData(pluginName);
+            const PluginData plugin(manifest);
+            if (plugin.actions.isEmpty()) {
+                removed = false;
+            } else {
+                const bool listed = VTStoreCacheHandler::getDeviceArrayByPluginName(pluginName)
+                                        .contains(tile->getCurrentDeviceUUID());
+                removed = !listed
+                    && (!plugin.privateAPI
+                        || (restrictedModels.contains(tile->getCurrentDeviceUUID())
+                            && pluginName == QLatin1String("com.corvel.vantor.obsstudio.vtPlugin")));
+            }
+        }
+        tile->thePluginHaveBeenRemoved(removed, true);
+    }
+}

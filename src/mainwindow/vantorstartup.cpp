@@ -1,0 +1,84 @@
+#include "mainwindow/vantorstartup.h"
+
+#include "appcore/informationrequest.h"
+#include "appcore/languageutilities.h"
+#include "appcore/loghandler.h"
+#include "editions/vtcoreconfiguration.h"
+#include "mainwindow/vantor.h"
+#include "platform/singleapplication/singleapplication.h"
+#include "platform/system/webenginesandbox.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+const QString RunInBackground = QStringLiteral("--RunInBackground");
+
+void warnAboutUnknownArguments(const QStringList& arguments)
+{
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument != RunInBackground) {
+            qWarning().noquote() << QStringLiteral("unknown argument \"%1\" ignored; the only option is %2")
+                                        .arg(argument, RunInBackground);
+        }
+    }
+}
+
+} // namespace
+
+int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)>& shown)
+{
+    // --help and --version are answered before any display, data folder or running instance is involved.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString information
+        = InformationRequest::answer(arguments, VTCoreConfiguration::getSoftwareName(), QStringLiteral(VT_APP_VERSION));
+    if (!information.isEmpty()) {
+        std::fputs(information.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
+    // The organisation and application names decide the data folder, so they come before anything that logs.
+    QCoreApplication::setOrganizationName(VTCoreConfiguration::getSoftwareUUID());
+    QCoreApplication::setApplicationName(VTCoreConfiguration::getSoftwareName());
+    LogHandler::install();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    WebEngineSandbox::disableWhenRoot();
+
+    SingleApplication::Options options;
+    options.exitWhenSecondary = false;
+    auto* application = new SingleApplication(argc, argv, options);
+    warnAboutUnknownArguments(QCoreApplication::arguments());
+    if (!application->isPrimary()) {
+        // The running instance has been told to show its window.
+        std::printf("%s is already running; its window was brought to the front.\n",
+            qPrintable(VTCoreConfiguration::getSoftwareName()));
+        delete application;
+        return 0;
+    }
+    LanguageUtilities::instance(application)->loadEditionLanguage(VTCoreConfiguration::getSoftwareUUID());
+
+    auto* window = new Vantor;
+    QObject::connect(application, &SingleApplication::pressedWindow, window, &Vantor::pressedWindow);
+    QObject::connect(application, &SingleApplication::instanceStarted, window,
+        [window] { window->restoreWindow(QCoreApplication::arguments().join(QLatin1Char(';'))); });
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    window->show();
+    window->runInBackground(QCoreApplication::arguments());
+    qInfo().noquote() << VTCoreConfiguration::getSoftwareName() << "started";
+    if (shown) {
+        shown(window);
+    }
+
+    const int exitCode = application->exec();
+    // The window goes first: its destructor releases the services and, for a restart, hands the single instance on.
+    delete window;
+    delete application;
+    return exitCode;
+}

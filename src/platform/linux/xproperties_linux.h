@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+// Reading window properties of the X display, for the parts of the platform layer that ask which process owns a
+// window.
+class XProperties
+{
+public:
+    XProperties() = delete;
+
+    // XCB_ATOM_NONE when the display does not answer.
+    static uint32_t internAtom(xcb_connection_t* connection, const char* name);
+    // The first 32-bit value of a window's property, 0 when the window or the property is missing.
+    static uint32_t readCardinal(xcb_connection_t* connection, uint32_t window, uint32_t property, uint32_t type);
+};

@@ -1,0 +1,272 @@
+// Copy, paste and delete of the key tile's action, and the confirmations that guard replacing and deleting.
+#include "tiles/vtactioncanvaslabel.h"
+
+#include "appcore/languageutilities.h"
+#include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
+#include "editions/vtcoreconfiguration.h"
+#include "platform/device/vtdevice.h"
+#include "platform/dialogs/custommessagebox.h"
+#include "plugins/vtpluginmanager.h"
+#include "profiles/vtprofilemanager.h"
+#include "tiles/tilequerydialog.h"
+#include "tiles/tileuuids.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QWebSocket>
+
+using namespace vt::tiles;
+
+namespace {
+
+// The clipboard record: known by its object name, its content in dynamic properties and no MIME formats, so only
+// this application reads it.
+constexpr const char* kCopyRecordName = "vtCopyAction";
+constexpr const char* kActionDataProperty = "vtActionData";
+constexpr const char* kMainProfilePathProperty = "vtActionMainVTProfilePath";
+constexpr const char* kCustomImageProperty = "vtActionCustomImageFilePath";
+
+QString translation(const QString& key, const QString& fallback)
+{
+    return LanguageUtilities::instance()->getTranslation(key, fallback);
+}
+
+void showErrorBox(const QString& key, const QString& fallback)
+{
+    CustomMessageBox::showError(LanguageUtilities::instance(), nullptr, translation(QStringLiteral("Error"), "错误"),
+        translation(key, fallback), QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+const QMimeData* clipboardRecord()
+{
+    const QMimeData* record = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return record && record->objectName() == QLatin1String(kCopyRecordName) ? record : nullptr;
+}
+
+// A new identifier for every item of a multi-action or knob group, so no two keys share a plugin context.
+QJsonArray withNewItemIdentifiers(QJsonArray items)
+{
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject item = items.at(i).toObject();
+        if (item.contains(QLatin1String("ActionID")))
+            item.insert(QStringLiteral("ActionID"), VTProfileManager::instance()->getTheUniqueActionID());
+        items.replace(i, item);
+    }
+    return items;
+}
+
+} // namespace
+
+bool VTActionCanvasLabel::foldersRefusedHere() const
+{
+    return ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).foldersOnFirstPageOnly
+        && m_currentProfileName != m_mainProfileName;
+}
+
+bool VTActionCanvasLabel::isPageChangeKnob(const QString& uuid) const
+{
+    return uuid == kPageChange && m_controller == QLatin1String("Knob")
+        && ModelCatalogue::instance().isPageChangeKnobDevice(getCurrentDeviceUUID());
+}
+
+void VTActionCanvasLabel::announceCurrentActionGone()
+{
+    emit sigWillDisappearForPrivatePluginAction(getActionUUID(), getContext());
+    willDisappear();
+    willDisappearMultiActionItems({});
+}
+
+void VTActionCanvasLabel::retireCurrentAction()
+{
+    stopPerformMultiAction();
+    m_tmpDisplayString.clear();
+    m_tmpDisplayImageData.clear();
+    m_target = 0;
+    announceCurrentActionGone();
+}
+
+void VTActionCanvasLabel::myCopy()
+{
+    auto* record = new QMimeData;
+    record->setObjectName(QLatin1String(kCopyRecordName));
+    if (m_actionData.controller.isEmpty())
+        m_actionData.controller = m_controller;
+    record->setProperty(kActionDataProperty, Utilities::getActionDataObject(m_actionData));
+    record->setProperty(kMainProfilePathProperty, m_mainProfilePath);
+
+    const QString oldLayout = QDir::toNativeSeparators(
+        QStringLiteral("%1/%2,%3/CustomImages/state0.png").arg(m_currentProfilePath).arg(m_column).arg(m_row));
+    const QString image = getImage(0);
+    QString resolved;
+    // Resolving moves an old-layout picture into the page's "Images" folder, so what is copied is the moved file.
+    if (!image.isEmpty())
+        resolved = getCustomImagesAbsolutePath(image);
+    if (QFileInfo(oldLayout).isFile())
+        record->setProperty(kCustomImageProperty, oldLayout);
+    else if (!resolved.isEmpty() && QFileInfo(resolved).isFile())
+        record->setProperty(kCustomImageProperty, resolved);
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear(QClipboard::Clipboard);
+    clipboard->setMimeData(record, QClipboard::Clipboard);
+}
+
+bool VTActionCanvasLabel::havePasteData()
+{
+    const QMimeData* record = clipboardRecord();
+    if (!record)
+        return false;
+    const ActionData action = Utilities::QJsonObjectToActionData(record->property(kActionDataProperty).toJsonObject());
+    if (action.controller != m_controller)
+        return false;
+    const ActionData entry(VTPluginManager::instance()->findActionDataFromPluginByUUID(action.uuid));
+    return !entry.onlySupportedInMultiActions;
+}
+
+void VTActionCanvasLabel::myPaste()
+{
+    if (!havePasteData())
+        return;
+    const QMimeData* record = clipboardRecord();
+    ActionData action = Utilities::QJsonObjectToActionData(record->property(kActionDataProperty).toJsonObject());
+    const QString sourceMainPath = record->property(kMainProfilePathProperty).toString();
+    const QString customImage = record->property(kCustomImageProperty).toString();
+    VTProfileManager* store = VTProfileManager::instance();
+
+    const auto pasteFailed = [] {
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+        showErrorBox(QStringLiteral("PasteFaild"), QStringLiteral("粘贴失败，因为动作已经被删除！"));
+    };
+    QString copiedFolder;
+    if (action.uuid == kOpenChild) {
+        if (foldersRefusedHere()) {
+            showErrorBox(QStringLiteral("CanNotAddDir"), QStringLiteral("无法在当前位置添加文件夹操作！"));
+            return;
+        }
+        const QString child = action.settings.value(QLatin1String("ProfileUUID")).toString();
+        copiedFolder = child;
+        if (store->getFolderProfileData(child, sourceMainPath).manifestDocument.object().isEmpty()) {
+            pasteFailed();
+            return;
+        }
+        const QString newName = store->getNewVTProfileName(m_mainProfileName);
+        if (newName.isEmpty()) {
+            pasteFailed();
+            return;
+        }
+        action.settings.insert(QStringLiteral("ProfileUUID"), newName);
+        if (!store->pasteFolderActionVTProfile(sourceMainPath, child, m_mainProfilePath, newName)) {
+            // The new folder was made for the copy: a failed copy leaves nothing behind.
+            Utilities::deleteFileOrFolder(
+                QDir::toNativeSeparators(m_mainProfilePath + QStringLiteral("/profiles/") + newName));
+            pasteFailed();
+            return;
+        }
+    }
+
+    const QString oldUuid = m_actionData.uuid;
+    const QString oldChild = m_actionData.settings.value(QLatin1String("ProfileUUID")).toString();
+    retireCurrentAction();
+    // The old folder's pages go with it, as when an action is dropped onto the key; never the folder being copied.
+    if (oldUuid == kOpenChild && !oldChild.isEmpty()
+        && !(oldChild == copiedFolder && QDir::cleanPath(sourceMainPath) == QDir::cleanPath(m_mainProfilePath)))
+        store->deleteFolderActionProfile(oldChild, m_mainProfileName);
+
+    if (QFileInfo(customImage).isFile()) {
+        const QString newName = store->getCustomImagesName(m_currentProfilePath, QFileInfo(customImage).suffix());
+        const QString target = getCustomImagesAbsolutePath(newName);
+        // Copied before the key's own pictures go: pasting onto the key that was copied keeps its picture.
+        Utilities::copyFileToPath(customImage, target, true);
+        removeCustomImagesExcept(customImage);
+        int state = action.state;
+        if (action.settings.contains(QLatin1String("State")))
+            state = action.settings.value(QLatin1String("State")).toInt(0);
+        if (state >= 0 && state < action.states.size()) {
+            QJsonObject object = action.states.at(state).toObject();
+            object.insert(QStringLiteral("Image"), newName);
+            action.states.replace(state, object);
+        }
+    }
+
+    action.actionID = store->getTheUniqueActionID();
+    action.actions = withNewItemIdentifiers(action.actions);
+    setActionData(action);
+    store->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
+    sendThisPixmap();
+    emit sigShowActionPropertyInspectorWidget(this);
+}
+
+void VTActionCanvasLabel::copyAction()
+{
+    if (haveAction() && m_actionData.uuid != kBackToParent)
+        myCopy();
+}
+
+void VTActionCanvasLabel::pasteAction()
+{
+    if (m_actionData.uuid != kBackToParent && havePasteData())
+        myPaste();
+}
+
+bool VTActionCanvasLabel::showQueryDeleteActionDialog()
+{
+    const TileQueryDialog::Answer answer = TileQueryDialog::ask({VTCoreConfiguration::getSoftwareName(),
+        translation(QStringLiteral("SureDeleteOperation"), QStringLiteral("确定要删除此操作？")),
+        translation(QStringLiteral("AskNoMore"), QStringLiteral("不再询问")),
+        translation(QStringLiteral("Delete"), QStringLiteral("删除")),
+        translation(QStringLiteral("Cancel"), QStringLiteral("取消"))});
+    if (answer.confirmed && answer.askNoMore)
+        Utilities::setShowQueryDeleteActionDialogFlag(false);
+    return answer.confirmed;
+}
+
+bool VTActionCanvasLabel::showQueryReplaceActionDialog()
+{
+    const TileQueryDialog::Answer answer = TileQueryDialog::ask({VTCoreConfiguration::getSoftwareName(),
+        translation(QStringLiteral("SureRelpaceOperation"), QStringLiteral("确定要替换当前操作？")),
+        translation(QStringLiteral("AskNoMore"), QStringLiteral("不再询问")),
+        translation(QStringLiteral("Replace"), QStringLiteral("替换")),
+        translation(QStringLiteral("Cancel"), QStringLiteral("取消"))});
+    if (answer.confirmed && answer.askNoMore)
+        Utilities::setShowQueryReplaceActionDialogFlag(false);
+    return answer.confirmed;
+}
+
+void VTActionCanvasLabel::requestDeleteAction()
+{
+    if (!Utilities::getShowQueryDeleteActionDialogFlag() || showQueryDeleteActionDialog())
+        deleteAction();
+}
+
+void VTActionCanvasLabel::deleteAction()
+{
+    if (!haveAction())
+        return;
+    announceCurrentActionGone();
+    if (!m_propertyInspectorContext.isEmpty()) {
+        propertyInspectorDidDisappear();
+        const QString context = std::exchange(m_propertyInspectorContext, QString());
+        const PluginCode inspector = VTPluginManager::instance()->getPluginCode(context);
+        if (inspector.webView && inspector.webSocket)
+            inspector.webSocket->close(QWebSocketProtocol::CloseCodeNormal, QString());
+    }
+    VTProfileManager* store = VTProfileManager::instance();
+    if (m_actionData.uuid == kOpenChild)
+        store->deleteFolderActionProfile(
+            m_actionData.settings.value(QLatin1String("ProfileUUID")).toString(), m_mainProfileName);
+    store->onRemoveAction(m_currentProfileName, m_currentProfilePath, m_column, m_row);
+    if (isPageChangeKnob(m_actionData.uuid)) {
+        const QStringList names = store->getAllPageVTProfileNames();
+        const QStringList paths = store->getAllPageVTProfilePaths();
+        for (qsizetype i = 0; i < names.size() && i < paths.size(); ++i)
+            store->onRemoveAction(names.at(i), paths.at(i), m_column, m_row);
+    }
+    removeCustomImages();
+    resetActionData();
+    clearThisPixmap();
+    emit sigShowAddActionTipsWidget();
+}

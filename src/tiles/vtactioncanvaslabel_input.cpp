@@ -1,0 +1,230 @@
+// The key tile's mouse and keyboard: selecting, dragging, double clicks, the context menu and its keys.
+#include "tiles/vtactioncanvaslabel.h"
+
+#include "appcore/languageutilities.h"
+#include "tiles/tileuuids.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QWidgetAction>
+
+using namespace vt::tiles;
+
+namespace {
+
+VTActionCanvasLabel::MenuRunner& menuRunner()
+{
+    static VTActionCanvasLabel::MenuRunner runner;
+    return runner;
+}
+
+VTActionCanvasLabel::DragRunner& dragRunner()
+{
+    static VTActionCanvasLabel::DragRunner runner;
+    return runner;
+}
+
+QString translation(const QString& key, const QString& fallback)
+{
+    return LanguageUtilities::instance()->getTranslation(key, fallback);
+}
+
+QString menuStyleSheet()
+{
+    QFile file(QStringLiteral(":/qss/QMenu.qss"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString sheet = QString::fromUtf8(file.readAll());
+    file.close();
+    return sheet;
+}
+
+// An entry that cannot be chosen: a grey label in place of the action.
+void addInactiveEntry(QMenu* menu, const QString& text)
+{
+    auto* entry = new QWidgetAction(menu);
+    entry->setDefaultWidget(new QLabel(text));
+    entry->setEnabled(false);
+    menu->addAction(entry);
+}
+
+} // namespace
+
+void VTActionCanvasLabel::selectTile()
+{
+    if (!m_clickedStyle)
+        changeToClickStyles();
+}
+
+void VTActionCanvasLabel::announceSelection()
+{
+    selectTile();
+    if (haveAction())
+        emit sigShowActionPropertyInspectorWidget(this);
+    else
+        emit sigShowAddActionTipsWidget();
+}
+
+void VTActionCanvasLabel::mousePressEvent(QMouseEvent* event)
+{
+    m_doubleClicked = false;
+    m_leftPressed = false;
+    m_rightPressed = false;
+    if (event->button() == Qt::RightButton) {
+        m_rightPressed = true;
+    } else if (event->button() == Qt::LeftButton) {
+        m_leftPressed = true;
+        announceSelection();
+        emit sigControllerChanged(m_controller);
+        m_pressPosition = event->position().toPoint();
+    }
+    event->accept();
+}
+
+void VTActionCanvasLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!haveAction() || m_actionData.uuid == kBackToParent || !m_leftPressed)
+        return;
+    const QPoint position = event->position().toPoint();
+    if ((position - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    startTileDrag();
+}
+
+void VTActionCanvasLabel::startTileDrag()
+{
+    auto* drag = new QDrag(this);
+    auto* record = new QMimeData;
+    record->setParent(this);
+    const QString resolved = m_fileInformation.targetFilePath;
+    record->setText(resolved.isEmpty() ? QStringLiteral("vtActionCanvasLabel") : resolved);
+    drag->setMimeData(record);
+    drag->setHotSpot(m_pressPosition);
+    const QPixmap shown = pixmap();
+    if (!shown.isNull())
+        drag->setPixmap(shown.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (dragRunner())
+        dragRunner()(drag);
+    else
+        drag->exec(Qt::MoveAction);
+    drag->deleteLater();
+}
+
+void VTActionCanvasLabel::setDragRunner(DragRunner runner)
+{
+    dragRunner() = std::move(runner);
+}
+
+void VTActionCanvasLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_doubleClicked = true;
+    event->accept();
+}
+
+void VTActionCanvasLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (m_doubleClicked) {
+        m_doubleClicked = false;
+        const QString& uuid = m_actionData.uuid;
+        if (uuid == kBackToParent) {
+            emit doubleClickedReturnAction(m_actionData);
+            emit sigShowSelectActionTipsWidget();
+        } else if (uuid == kOpenChild) {
+            emit doubleClickedFolderAction(m_actionData);
+            emit sigShowSelectActionTipsWidget();
+        } else if (uuid == kMultiActionRoutine || uuid == kMultiActionRandom) {
+            emit doubleClickedMultiAction(this);
+        } else if (uuid == kKnobOperatingGroup) {
+            emit doubleClickedKnobOperatingGroupAction(this);
+        } else if (uuid == kPagePrevious) {
+            emit sigPreviousPage();
+        } else if (uuid == kPageNext) {
+            emit sigNextPage();
+        }
+        return;
+    }
+    if (m_leftPressed) {
+        m_leftPressed = false;
+        return;
+    }
+    if (m_rightPressed) {
+        m_rightPressed = false;
+        announceSelection();
+        if (m_actionData.uuid != kBackToParent)
+            showMenu();
+    }
+}
+
+void VTActionCanvasLabel::keyPressEvent(QKeyEvent* event)
+{
+    if (m_actionData.uuid == kBackToParent) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (m_clickedStyle && modifiers == Qt::NoModifier
+        && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        requestDeleteAction();
+        return;
+    }
+    if (modifiers == Qt::ControlModifier && (event->key() == Qt::Key_V || event->key() == Qt::Key_C)) {
+        if (event->key() == Qt::Key_V && havePasteData())
+            myPaste();
+        else if (event->key() == Qt::Key_C && haveAction())
+            myCopy();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+QMenu* VTActionCanvasLabel::buildMenu()
+{
+    auto* menu = new QMenu;
+    menu->clear();
+    menu->setStyleSheet(menuStyleSheet());
+    const bool holdsAction = haveAction();
+    const bool pasteData = havePasteData();
+    const QString copyText = translation(QStringLiteral("Copy"), QStringLiteral("拷贝        Ctrl+C"));
+    const QString pasteText = translation(QStringLiteral("Paste"), QStringLiteral("粘贴        Ctrl+V"));
+    if (holdsAction)
+        connect(menu->addAction(copyText), &QAction::triggered, this, &VTActionCanvasLabel::copyAction);
+    else
+        addInactiveEntry(menu, copyText);
+    if (pasteData)
+        connect(menu->addAction(pasteText), &QAction::triggered, this, &VTActionCanvasLabel::pasteAction);
+    else
+        addInactiveEntry(menu, pasteText);
+    if (holdsAction) {
+        menu->addSeparator();
+        QAction* remove = menu->addAction(translation(QStringLiteral("Delete"), QStringLiteral("删除")));
+        remove->setFont(QFont());
+        connect(remove, &QAction::triggered, this, &VTActionCanvasLabel::requestDeleteAction);
+    }
+    return menu;
+}
+
+void VTActionCanvasLabel::showMenu()
+{
+    QMenu* menu = buildMenu();
+    if (menuRunner())
+        menuRunner()(menu);
+    else
+        menu->exec(QCursor::pos());
+    menu->clear();
+    menu->deleteLater();
+}
+
+void VTActionCanvasLabel::setMenuRunner(MenuRunner runner)
+{
+    menuRunner() = std::move(runner);
+}

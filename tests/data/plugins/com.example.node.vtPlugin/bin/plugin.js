@@ -1,0 +1,112 @@
+// A plugin for the application's tests. It connects to the port it was given, registers with the identifier and
+// event it was given, reports what it saw (arguments, working directory, PATH, its manifest's fixture mode) as a
+// "logMessage", answers "keyDown" with a "setTitle" and "systemDidWakeUp" with a "logMessage". The WebSocket client
+// is written out here so the fixture needs no package.
+'use strict';
+const net = require('net');
+const crypto = require('crypto');
+const fs = require('fs');
+
+function argument(name) {
+    const index = process.argv.indexOf(name);
+    return index >= 0 ? process.argv[index + 1] : '';
+}
+
+// Like plugins made with the common SDK: no manifest in the working directory, no plugin.
+let manifest;
+try {
+    manifest = JSON.parse(fs.readFileSync('manifest.json', 'utf8'));
+} catch (error) {
+    process.exit(2);
+}
+const mode = manifest.FixtureMode || '';
+if (mode === 'exit-before-register')
+    process.exit(3);
+
+const port = Number(argument('-port'));
+const socket = net.connect(port, '127.0.0.1');
+let buffer = Buffer.alloc(0);
+let open = false;
+
+function send(message) {
+    const data = Buffer.from(JSON.stringify(message));
+    let header;
+    if (data.length < 126) {
+        header = Buffer.from([0x81, 0x80 | data.length]);
+    } else if (data.length < 65536) {
+        header = Buffer.alloc(4);
+        header[0] = 0x81;
+        header[1] = 0x80 | 126;
+        header.writeUInt16BE(data.length, 2);
+    } else {
+        header = Buffer.alloc(10);
+        header[0] = 0x81;
+        header[1] = 0x80 | 127;
+        header.writeBigUInt64BE(BigInt(data.length), 2);
+    }
+    const mask = crypto.randomBytes(4);
+    const masked = Buffer.alloc(data.length);
+    for (let i = 0; i < data.length; ++i)
+        masked[i] = data[i] ^ mask[i % 4];
+    socket.write(Buffer.concat([header, mask, masked]));
+}
+
+function onMessage(text) {
+    const message = JSON.parse(text);
+    if (message.event === 'keyDown')
+        send({event: 'setTitle', context: message.context, payload: {title: 'down ' + message.payload.state}});
+    else if (message.event === 'systemDidWakeUp')
+        send({event: 'logMessage', payload: {message: 'woke'}});
+}
+
+socket.on('connect', () => {
+    const key = crypto.randomBytes(16).toString('base64');
+    socket.write('GET / HTTP/1.1\r\nHost: 127.0.0.1:' + port + '\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n'
+        + 'Sec-WebSocket-Key: ' + key + '\r\nSec-WebSocket-Version: 13\r\n\r\n');
+});
+
+socket.on('data', (chunk) => {
+    buffer = Buffer.concat([buffer, chunk]);
+    if (!open) {
+        const end = buffer.indexOf('\r\n\r\n');
+        if (end < 0)
+            return;
+        open = true;
+        buffer = buffer.subarray(end + 4);
+        send({event: argument('-registerEvent'), uuid: argument('-pluginUUID')});
+        send({event: 'logMessage', payload: {message: JSON.stringify({
+            argv: process.argv.slice(2), script: process.argv[1], cwd: process.cwd(), path: process.env.PATH,
+            mode: mode})}});
+        if (mode === 'crash-after-register')
+            setTimeout(() => process.kill(process.pid, 'SIGKILL'), 50);
+    }
+    for (;;) {
+        if (buffer.length < 2)
+            return;
+        let length = buffer[1] & 127;
+        let offset = 2;
+        if (length === 126) {
+            if (buffer.length < 4)
+                return;
+            length = buffer.readUInt16BE(2);
+            offset = 4;
+        } else if (length === 127) {
+            if (buffer.length < 10)
+                return;
+            length = Number(buffer.readBigUInt64BE(2));
+            offset = 10;
+        }
+        if (buffer.length < offset + length)
+            return;
+        const opcode = buffer[0] & 15;
+        const payload = buffer.subarray(offset, offset + length);
+        buffer = buffer.subarray(offset + length);
+        if (opcode === 1)
+            onMessage(payload.toString('utf8'));
+        else if (opcode === 8)
+            process.exit(0);
+    }
+});
+
+socket.on('close', () => process.exit(0));
+socket.on('error', () => process.exit(1));

@@ -1,0 +1,90 @@
+// A restart of the real start-up sequence under an X server: the program ends, its successor takes the single
+// instance, and exactly one process is left, which a further start finds running.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+// The processes of the helper program started for this test's marker file.
+QList<qint64> helperProcesses(const QString& program, const QString& marker)
+{
+    QList<qint64> found;
+    const QString wanted = QFileInfo(program).canonicalFilePath();
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isNumber = false;
+        const qint64 pid = entry.toLongLong(&isNumber);
+        if (!isNumber || QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).canonicalFilePath() != wanted) {
+            continue;
+        }
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().contains(marker.toUtf8())) {
+            found << pid;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+class TestRestart : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void restartLeavesExactlyOneInstance();
+};
+
+void TestRestart::restartLeavesExactlyOneInstance()
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/vt-restart-helper");
+    QVERIFY(QFileInfo::exists(program));
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString marker = home.filePath(QStringLiteral("restarted"));
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(
+        home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir().mkpath(home.filePath(QStringLiteral("devices")));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+    environment.insert(QStringLiteral("VANTOR_VIRTUAL_DEVICES"), home.filePath(QStringLiteral("devices")));
+    environment.insert(QStringLiteral("VT_RESTART_MARKER"), marker);
+
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(program, {QStringLiteral("--RunInBackground")});
+    QVERIFY(first.waitForStarted());
+    QVERIFY2(first.waitForFinished(30000), "the first instance did not end for its restart");
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY(QFile::exists(marker));
+
+    QTRY_COMPARE_WITH_TIMEOUT(helperProcesses(program, marker).size(), 1, 10000);
+    const qint64 successor = helperProcesses(program, marker).first();
+
+    // The successor holds the single instance: a further start finds it running and ends.
+    QProcess further;
+    further.setProcessEnvironment(environment);
+    further.start(program);
+    QVERIFY(further.waitForFinished(30000));
+    QCOMPARE(further.exitCode(), 0);
+    QVERIFY2(further.readAllStandardOutput().contains("is already running"), "the further start did not find it");
+    QCOMPARE(helperProcesses(program, marker), QList<qint64> {successor});
+
+    ::kill(pid_t(successor), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(helperProcesses(program, marker).isEmpty(), 10000);
+}
+
+QTEST_GUILESS_MAIN(TestRestart)
+#include "tst_restart.moc"

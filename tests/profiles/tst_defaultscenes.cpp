@@ -1,0 +1,238 @@
+#include "appcore/languageutilities.h"
+#include "appcore/utilities.h"
+#include "profiles/defaultscenetable.h"
+#include "profiles/profilearchives.h"
+#include "profiles/profiletestfiles.h"
+#include "profiles/vtprofilemanager.h"
+#include "support/fullfilesystem.h"
+#include "support/testenvironment.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vt::test;
+using Run = DefaultSceneTable::Run;
+
+Q_DECLARE_METATYPE(DefaultSceneTable::Run)
+
+namespace {
+
+void setFlags(bool first, bool rv50)
+{
+    QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+    settings.setValue("DefaultProfileCopyState/copyState", first);
+    settings.setValue("DefaultRV50ProfileCopyState/copyState", rv50);
+}
+
+QList<ProfileInformation> allScenes(const VTProfileManager& store)
+{
+    QList<ProfileInformation> scenes;
+    const auto lists = store.getManifestProfileNameList();
+    for (const QList<ProfileInformation>& list : lists)
+        scenes += list;
+    return scenes;
+}
+
+} // namespace
+
+// The shipped default scenes: which folders an edition and language search, and that the archives the build makes
+// for every one of them install as listed scenes, once.
+class TestDefaultScenes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void folderTable_data();
+    void folderTable();
+    void archiveNames();
+    void everyRowInstallsItsScenes_data();
+    void everyRowInstallsItsScenes();
+    void flagsMakeItHappenOnce();
+    void clashingNameGetsTheCopyName();
+    void failedCopyLeavesNoFolder();
+
+private:
+    QString profilesFolder() const { return m_dir->path() + QStringLiteral("/profiles"); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<VTProfileManager> m_store;
+};
+
+void TestDefaultScenes::initTestCase()
+{
+    prepareTestEnvironment();
+    QDir().mkpath(Utilities::getVantorConfigPath());
+    QVERIFY2(QFileInfo(ProfileArchives::defaultScenesFolder()).isDir(), "the build makes the default scene archives");
+}
+
+void TestDefaultScenes::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir().mkpath(profilesFolder()));
+    m_store = std::make_unique<VTProfileManager>(profilesFolder());
+}
+
+void TestDefaultScenes::cleanup()
+{
+    m_store.reset();
+    m_dir.reset();
+}
+
+void TestDefaultScenes::folderTable_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<Run>("run");
+    QTest::addColumn<QStringList>("folders");
+
+    const Run first = Run::FirstInstallation;
+    QTest::newRow("Corvel, simplified Chinese")
+        << "Corvel" << 0 << first
+        << QStringList {"L714/zh", "L714V2/zh", "L714S/zh", "L719/zh", "L583D/zh", "L046D/zh", "RV50/zh", "RV50E/zh",
+               "RV50V25/zh", "L714RV70/zh", "VL_K380/zh"};
+    QTest::newRow("Corvel, RV50 run, English") << "Corvel" << 1 << Run::RV50 << QStringList {"RV50/en"};
+    QTest::newRow("Corvel, RV50 run, any other language") << "Corvel" << 4 << Run::RV50 << QStringList {"RV50/en"};
+    QTest::newRow("other edition, RV50 run") << "TULMO" << 0 << Run::RV50 << QStringList();
+    QTest::newRow("brand edition") << "VOSKAR_DECK" << 3 << first
+                                   << QStringList {"WQ362/ko", "WQ529/ko", "WQ74K8/ko", "WQ35H6/ko"};
+    QTest::newRow("TORVEK, English") << "TORVEK" << 1 << first << QStringList {"HL270/en"};
+    QTest::newRow("TORVEK, other language") << "TORVEK" << 0 << first << QStringList {"HL270/pl"};
+    QTest::newRow("TULMO_zh_CN, index 1")
+        << "TULMO_zh_CN" << 1 << first << QStringList {"TRV60/zh_HK", "TRV94/zh_HK", "TRV21/zh_HK"};
+    QTest::newRow("TULMO_zh_CN, index 2") << "TULMO_zh_CN" << 2 << first << QStringList();
+    QTest::newRow("TAMBRO, Chinese") << "TAMBRO" << 0 << first << QStringList {"VYR-Q-470/zh"};
+    QTest::newRow("TAMBRO, not Chinese") << "TAMBRO" << 5 << first << QStringList {"VYR-Q-470/ko"};
+    QTest::newRow("TULMO_ru ignores the language")
+        << "TULMO_ru" << 0 << first << QStringList {"TRV60R/ru", "TRV94/ru", "TRV21R/ru"};
+    QTest::newRow("nested folders") << "TULMO_Test" << 1 << first
+                                    << QStringList {
+                                           "TULMO_Test/TRV21/en", "TULMO_Test/TRV27/en", "TULMO_Test/TRV28/en"};
+    QTest::newRow("Talvoreq has none") << "Talvoreq" << 0 << first << QStringList();
+    QTest::newRow("edition without a row") << "Nowhere" << 0 << first << QStringList();
+    QTest::newRow("editions compare case-sensitively") << "corvel" << 0 << first << QStringList();
+}
+
+void TestDefaultScenes::folderTable()
+{
+    QFETCH(QString, edition);
+    QFETCH(int, language);
+    QFETCH(Run, run);
+    QFETCH(QStringList, folders);
+    QCOMPARE(DefaultSceneTable::folders(edition, language, run), folders);
+}
+
+void TestDefaultScenes::archiveNames()
+{
+    const QStringList first = DefaultSceneTable::archiveNames("Corvel", Run::FirstInstallation);
+    const QStringList rv50 = DefaultSceneTable::archiveNames("Corvel", Run::RV50);
+    QCOMPARE(first.size(), 20);
+    QCOMPARE(first.last(), QStringLiteral("LOL.vantorProfile"));
+    QCOMPARE(rv50, first.mid(0, 19));
+    QCOMPARE(DefaultSceneTable::archiveNames("VOSKAR_DECK", Run::RV50).size(), 5);
+    QCOMPARE(DefaultSceneTable::archiveNames("VOSKAR_DECK", Run::FirstInstallation).first(),
+        QStringLiteral("Information Panel.derozereveProfile"));
+}
+
+void TestDefaultScenes::everyRowInstallsItsScenes_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<int>("language");
+    // One archive per folder, and the RV50 keypad's English folder holds a second one, "LOL".
+    const QStringList editions {"VOSKAR_DECK", "ZORI", "TORVEK", "VQR-ONE", "TULMO_ru", "TULMO_zh_CN", "Corvel", "EVAQ",
+        "Kelv", "TULMO", "lurano", "KULDRO", "Coldmere", "Sumitral", "VelkL719TC", "Zephlume", "vantorl719",
+        "SorVin-Kandrel", "PRUVANT", "TAMBRO", "TULMO_Test", "VantorJN-1", "VantorR-461", "VANTOR_JN6IN1",
+        "VANTOR_Quorel", "TALDO"};
+    for (const QString& edition : editions) {
+        for (int language : {0, 1})
+            QTest::newRow(qPrintable(QStringLiteral("%1, language %2").arg(edition).arg(language)))
+                << edition << language;
+    }
+}
+
+void TestDefaultScenes::everyRowInstallsItsScenes()
+{
+    QFETCH(QString, edition);
+    QFETCH(int, language);
+    const QStringList folders = DefaultSceneTable::folders(edition, language, Run::FirstInstallation);
+    QVERIFY(!folders.isEmpty());
+    const int expected = static_cast<int>(folders.size()) + (folders.contains("RV50/en") ? 1 : 0);
+
+    ProfileArchives archives(*m_store);
+    QCOMPARE(archives.installDefaultScenes(edition, language, Run::FirstInstallation), expected);
+    const QList<ProfileInformation> scenes = allScenes(*m_store);
+    QCOMPARE(scenes.size(), expected);
+    for (const ProfileInformation& scene : scenes) {
+        QVERIFY2(QDir(scene.folderPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                == QStringList({"Images", "manifest.json", "profiles"}),
+            qPrintable(scene.folderPath));
+        const QJsonObject manifest = readJsonObject(scene.folderPath + "/manifest.json");
+        QCOMPARE(manifest.value("Actions").toObject().size(), 4);
+        QCOMPARE(manifest.value("Pages").toObject().value("Current").toString(), scene.profileID);
+        QVERIFY(!m_store->getProfileData(scene.profileID, scene.folderPath).isEmpty());
+    }
+    // Only the scene folders stay: no working copy of an archive, no empty folder.
+    QCOMPARE(QDir(profilesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), expected);
+}
+
+void TestDefaultScenes::flagsMakeItHappenOnce()
+{
+    // The build's edition is "Corvel", whose first installation covers the RV50 folder.
+    Utilities::saveLanguage(1);
+    setFlags(false, false);
+    m_store->importDefaultProfile();
+    QCOMPARE(allScenes(*m_store).size(), 12);
+    QVERIFY(Utilities::isCopyDefaultProfile());
+    QVERIFY(Utilities::isCopyDefaultRV50Profile());
+    m_store->importDefaultProfile();
+    QCOMPARE(allScenes(*m_store).size(), 12);
+
+    // An installation that ran without the RV50 scenes offers them once, without "LOL".
+    setFlags(true, false);
+    m_store->importDefaultProfile();
+    QCOMPARE(allScenes(*m_store).size(), 13);
+    // RV50/en twice (its two archives, then the one of the later run) and RV50V25/en.
+    QCOMPARE(m_store->getManifestProfileNameList().value("Velk-RV50").size(), 4);
+    QVERIFY(Utilities::isCopyDefaultRV50Profile());
+    m_store->importDefaultProfile();
+    QCOMPARE(allScenes(*m_store).size(), 13);
+}
+
+void TestDefaultScenes::clashingNameGetsTheCopyName()
+{
+    ProfileArchives archives(*m_store);
+    QCOMPARE(archives.installDefaultScenes("ZORI", 0, Run::FirstInstallation), 1);
+    QCOMPARE(archives.installDefaultScenes("ZORI", 0, Run::FirstInstallation), 1);
+    const QList<ProfileInformation> scenes = m_store->getManifestProfileNameList().value("ZORI-STREAM");
+    QCOMPARE(scenes.size(), 2);
+    QCOMPARE(scenes.at(0).name, QStringLiteral("Favorite Websites"));
+    QCOMPARE(scenes.at(1).name,
+        "Favorite Websites"
+            + LanguageUtilities::instance()->getTranslation(QStringLiteral("ACopyOf"), QStringLiteral(" 的副本")));
+    QCOMPARE(readJsonObject(scenes.at(1).folderPath + "/manifest.json").value("Name").toString(), scenes.at(1).name);
+}
+
+void TestDefaultScenes::failedCopyLeavesNoFolder()
+{
+    FullFileSystem disk;
+    QVERIFY(disk.isValid());
+    VTProfileManager store(disk.filePath("profiles"));
+    QVERIFY(QDir().mkpath(disk.filePath("profiles")));
+    QVERIFY(disk.fill());
+    ProfileArchives archives(store);
+    QCOMPARE(archives.installDefaultScenes("Kelv", 1, Run::FirstInstallation), 0);
+    disk.release();
+    QCOMPARE(QDir(disk.filePath("profiles")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
+    QVERIFY(store.getManifestProfileNameList().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDefaultScenes)
+#include "tst_defaultscenes.moc"
