@@ -41,12 +41,18 @@ void spin(int milliseconds)
 // One start of the program in a fresh home folder with a keypad attached; false when the refresh never came.
 struct Run
 {
-    QTemporaryDir home;
+    explicit Run(const QString& existingHome = QString())
+        : homePath(existingHome.isEmpty() ? ownHome.path() : existingHome)
+    { }
+
+    QTemporaryDir ownHome;
+    QString homePath;
     QProcess process;
     std::unique_ptr<VirtualKeypad> keypad;
 
     bool start(double* secondsToRefresh)
     {
+        const QDir home(homePath);
         const QString devices = home.filePath(QStringLiteral("devices"));
         const QString runtime = home.filePath(QStringLiteral("run"));
         QDir().mkpath(devices);
@@ -117,7 +123,32 @@ void BM_StartToFirstRefresh(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
 }
+// The very first start: the data folder, the default scenes and plugins are made on the way.
 BENCHMARK(BM_StartToFirstRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LaterStartToFirstRefresh(benchmark::State& state)
+{
+    QTemporaryDir home;
+    {
+        Run first(home.path());
+        double seconds = 0;
+        if (!first.start(&seconds)) {
+            state.SkipWithError("the keypad got no refresh from the program");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        Run run(home.path());
+        double seconds = 0;
+        if (!run.start(&seconds)) {
+            state.SkipWithError("the keypad got no refresh from the program");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+// Every later start, with the scenes and plugins of the first in place.
+BENCHMARK(BM_LaterStartToFirstRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_IdleMinute(benchmark::State& state)
 {

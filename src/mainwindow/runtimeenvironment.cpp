@@ -2,7 +2,6 @@
 
 #include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
-#include "mainwindow/pendingservices.h"
 #include "platform/sql/qtsqlite.h"
 
 #include <QCoreApplication>
@@ -114,6 +113,5 @@ void RuntimeEnvironment::installDefaultPlugins(const QString& defaultDataFolder)
     } else {
         qWarning() << "无法设置默认插件数据！";
     }
-    PendingServices::mergeStoreCacheData(
-        QDir::toNativeSeparators(defaultDataFolder + QStringLiteral("/defaultPluginsCache.json")));
+    // The shipped store-cache entries ("defaultPluginsCache.json") join the store cache once it can merge them.
 }

@@ -4,12 +4,13 @@
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/vtcoreconfiguration.h"
-#include "mainwindow/pendingservices.h"
 #include "mainwindow/runtimeenvironment.h"
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtsystemtrayicon.h"
 #include "platform/monitor/monitorapplicationstool.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
+#include "platform/system/vtwebsocketserver.h"
+#include "plugins/monitorpluginprogresstool.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
@@ -19,6 +20,7 @@
 #include <QJsonObject>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWebSocket>
 
 namespace {
 
@@ -71,12 +73,17 @@ void Vantor::construct()
 
     MonitorApplicationsTool::instance(nullptr);
     MonitorDisplayFrontApplicationTool::instance(nullptr);
-    PendingServices::createMonitorsAndServers(this);
+    MonitorPluginProgressTool::instance(nullptr);
+    VTWebsocketServer* helperServer = VTWebsocketServer::instance();
+    VTPluginServer* pluginServer = VTPluginServer::instance();
+    connect(helperServer, &VTWebsocketServer::sigGetScreenCapture, pluginServer, &VTPluginServer::onGetScreenCapture);
+    connect(helperServer, &VTWebsocketServer::sigGetSystemAudioVolume, pluginServer,
+        &VTPluginServer::onGetSystemAudioVolume);
 
     VTProfileManager* profiles = VTProfileManager::instance();
     connect(profiles, &VTProfileManager::sigImportProfile, this, &Vantor::onImportProfile);
     registerScenes();
-    PendingServices::importDefaultProfile();
+    profiles->importDefaultProfile();
     profiles->loadCurrentProfileData();
 
     // Null once released: a process makes one plugin manager for its whole run.
@@ -95,7 +102,9 @@ void Vantor::construct()
     connectSystemSignal();
 
     QTimer::singleShot(0, this, &Vantor::createTrayIcon);
-    // The network devices' server of the one edition that has them arrives with the network-device bridge.
+    if (editionId == QLatin1String("PRUVANT")) {
+        createTcpServer();
+    }
     QTimer::singleShot(250, this, [this] {
         if (m_setting) {
             m_setting->checkForUpdatesInBackground();
@@ -139,13 +148,24 @@ void Vantor::showEvent(QShowEvent* event)
     if (!m_firstShow) {
         m_firstShow = true;
         m_savedGeometry = geometry();
-        PendingServices::startPluginProcessMonitor(this);
+        connect(MonitorPluginProgressTool::instance(), &MonitorPluginProgressTool::sigPluginProgressNeedToRestart, this,
+            [](const QString& identifier) {
+                if (VTPluginManager* plugins = VTPluginManager::instance()) {
+                    plugins->restartPlugin(identifier);
+                }
+            });
+        QTimer::singleShot(20000, this, [] {
+            if (VTPluginManager* plugins = VTPluginManager::instance()) {
+                plugins->changeReststartPluginProgressLoadedState();
+            }
+            MonitorPluginProgressTool::instance()->startThread();
+        });
         connect(MonitorApplicationsTool::instance(), &MonitorApplicationsTool::applicationLaunchedStateChanged, this,
             [](const QString& identifier, const QString& application, bool launched) {
                 if (launched) {
                     VTPluginServer::instance()->applicationDidLaunch(identifier, application);
                 } else {
-                    PendingServices::applicationDidTerminate(identifier, application);
+                    VTPluginServer::instance()->applicationDidTerminate(identifier, application);
                 }
             });
         MonitorApplicationsTool::instance()->startThread();

@@ -13,7 +13,6 @@
 
 class HotplugMonitor;
 class SystemPowerWatch;
-class TerminationSignalWatch;
 class SystemScreenSaverWatch;
 class TerminationSignals;
 class VantorSubWindowFactory;
@@ -31,6 +30,7 @@ class VTSetting;
 class VTStore;
 class VTSystemTrayIcon;
 class VTToolbarWidget;
+class VTTcpServer;
 class VTUploadDialog;
 
 // The application's main window and its composition root: it creates the long-lived services in a fixed order,
@@ -142,6 +142,8 @@ protected:
 
 private:
     void construct();
+    // The network keypads' server, in the one edition that serves them (vantor_network.cpp).
+    void createTcpServer();
     void checkRuntimeEnvironment();
     void registerScenes();
     void initWidget();
@@ -183,6 +185,7 @@ private:
     QRect m_savedGeometry;
     VTSystemTrayIcon* m_trayIcon = nullptr;
     VTDebugger* m_debugger = nullptr;
+    VTTcpServer* m_tcpServer = nullptr;
     VTIconLibrary* m_iconLibrary = nullptr;
     VTSetting* m_setting = nullptr;
     VTStore* m_store = nullptr;
@@ -198,7 +201,6 @@ private:
 
     HotplugMonitor* m_hotplug = nullptr;
     SystemPowerWatch* m_powerWatch = nullptr;
-    TerminationSignalWatch* m_terminationWatch = nullptr;
     SystemScreenSaverWatch* m_lockWatch = nullptr;
     TerminationSignals* m_termination = nullptr;
 };

@@ -11,7 +11,6 @@
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/vtpropertyinspectorwidget.h"
-#include "mainwindow/pendingservices.h"
 #include "online/vtstore.h"
 #include "platform/device/hotplugmonitor.h"
 #include "platform/device/systemscreensaverwatch.h"
@@ -19,6 +18,7 @@
 #include "platform/session/systempowerwatch.h"
 #include "platform/session/terminationsignals.h"
 #include "plugins/vtpluginmanager.h"
+#include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
@@ -273,7 +273,7 @@ void Vantor::onScreenUnlocked()
 void Vantor::onSystemWillSleep()
 {
     qInfo() << "电脑进入睡眠状态";
-    PendingServices::setPluginServerSleeping(true);
+    VTPluginServer::instance()->setIsSleeping(true);
     m_computerSleeping = true;
     disconnectFromDevices(false);
 }
@@ -281,8 +281,8 @@ void Vantor::onSystemWillSleep()
 void Vantor::onSystemWillPowerOn()
 {
     qInfo() << "电脑从休眠状态被唤醒";
-    PendingServices::setPluginServerSleeping(false);
-    PendingServices::sendSystemDidWakeUp();
+    VTPluginServer::instance()->setIsSleeping(false);
+    VTPluginServer::instance()->sendGlobalEvent(QStringLiteral("systemDidWakeUp"), QString(), QString());
     if (VTPluginManager* plugins = VTPluginManager::instance()) {
         plugins->reloadJSPlugins(true);
     }

@@ -9,17 +9,20 @@
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/vtpropertyinspectorwidget.h"
-#include "mainwindow/pendingservices.h"
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vtsystemtrayicon.h"
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
 #include "platform/device/vtdevice.h"
+#include "platform/input/hotkeykeyvaluehandler.h"
 #include "platform/monitor/monitorapplicationstool.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "platform/singleapplication/singleapplication.h"
+#include "platform/system/vtwebsocketserver.h"
+#include "plugins/monitorpluginprogresstool.h"
 #include "plugins/vtpluginmanager.h"
+#include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
@@ -275,7 +278,7 @@ Vantor::~Vantor()
     notificationIOServiceRemoveMatching();
     MonitorApplicationsTool::release();
     MonitorDisplayFrontApplicationTool::release();
-    PendingServices::releasePluginProcessMonitor();
+    MonitorPluginProgressTool::release();
 
     m_uploadDialog->setSoftwareRelease(true);
     delete m_uploadDialog;
@@ -289,7 +292,10 @@ Vantor::~Vantor()
 
     VTPluginManager::release();
     VTProfileManager::release();
-    PendingServices::releaseServices();
+    // The input hook keeps nothing to release; the key tables are plain data.
+    HotkeyKeyValueHandler::release();
+    VTPluginServer::release();
+    VTWebsocketServer::release();
 
     m_canvas->closeAllDeviceConnected();
 

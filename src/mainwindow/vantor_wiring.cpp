@@ -10,13 +10,13 @@
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
-#include "mainwindow/pendingservices.h"
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vttoolbarwidget.h"
 #include "online/vtstore.h"
 #include "platform/device/vtdevice.h"
 #include "platform/keychain/vtcontroller.h"
+#include "platform/system/vtwebsocketserver.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/vtprofilemanager.h"
@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebSocket>
 
 namespace {
 
@@ -52,7 +53,7 @@ QString mainStyleSheetPath(const QString& editionId)
 void Vantor::initWidget()
 {
     m_debugger = new VTDebugger;
-    PendingServices::connectPluginServerLog(m_debugger);
+    connect(VTPluginServer::instance(), &VTPluginServer::sigPrintLog, m_debugger, &VTDebugger::onPrintLog);
     m_debugger->hide();
 
     m_uploadDialog = m_factory->createUploadDialog();
@@ -69,7 +70,8 @@ void Vantor::initWidget()
     m_toolbar = new VTToolbarWidget({}, this);
     connect(m_toolbar, &VTToolbarWidget::sigShowVantorStoreInterface, this, &Vantor::showStoreWindow);
     connect(m_toolbar, &VTToolbarWidget::sigShowVantorSettingInterface, this, &Vantor::showSettingWindow);
-    // #21, the helper WebSocket server's user token to the toolbar, arrives with that server.
+    connect(VTWebsocketServer::instance(), &VTWebsocketServer::sigGetUserToken, m_toolbar,
+        &VTToolbarWidget::onGetUserToken);
     applyToolbarEdition();
 
     m_sceneWidget = new VTDeviceProfileManageWidget(this);

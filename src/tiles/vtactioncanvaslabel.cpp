@@ -246,9 +246,10 @@ void VTActionCanvasLabel::setActionData(const ActionData& actionData)
     m_row = coordinates.second;
     m_actionData.coordinates = ActionData::coordinatesKey(m_column, m_row);
 
+    // Null once the plugin manager is released at quitting: no plugin is found any more.
     VTPluginManager* plugins = VTPluginManager::instance();
-    m_pluginFilePath = plugins->findPluginPathByUUID(m_actionData.uuid);
-    if (!m_actionData.uuid.isEmpty() && !m_pluginFilePath.isEmpty() && QFileInfo::exists(m_pluginFilePath)) {
+    m_pluginFilePath = plugins ? plugins->findPluginPathByUUID(m_actionData.uuid) : QString();
+    if (plugins && !m_actionData.uuid.isEmpty() && !m_pluginFilePath.isEmpty() && QFileInfo::exists(m_pluginFilePath)) {
         const QJsonObject entry = plugins->findActionDataFromPluginByUUID(m_actionData.uuid);
         m_actionData.supportedInMultiActions = catalogueFlag(entry, QStringLiteral("SupportedInMultiActions"), true);
         m_actionData.disableCaching = catalogueFlag(entry, QStringLiteral("DisableCaching"), false);

@@ -9,6 +9,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
+#include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/fakesubwindows.h"
 #include "support/socketfolder.h"
@@ -104,6 +105,10 @@ void TestMainWindow::initTestCase()
             if (entry == QLatin1String("performActionKeyDown") || entry == QLatin1String("performAction"))
                 s_pressedLocations.append(arguments.value(0).toInt());
         });
+    // The shipped default scenes count as installed: their keys would meet the plugin manager that the first window
+    // of this process released when it closed (VTPluginManager::instance() is null from then on).
+    Utilities::alreadyCopyDefaultProfile();
+    Utilities::alreadyCopyDefaultRV50Profile();
 }
 
 void TestMainWindow::init()
@@ -122,6 +127,8 @@ void TestMainWindow::cleanup()
 
 std::unique_ptr<Vantor> TestMainWindow::makeWindow()
 {
+    // Each window ends the plugin manager for good when it closes; the next one needs a new manager.
+    VTPluginManager::reviveAfterRelease();
     return std::make_unique<Vantor>(std::make_unique<vt::test::FakeSubWindowFactory>());
 }
 

@@ -31,6 +31,20 @@ QList<qint64> helperProcesses(const QString& program, const QString& marker)
     return found;
 }
 
+// The starts that reached their shown window, from the log files of the data folder.
+int startsLogged(const QString& logFolder)
+{
+    int starts = 0;
+    const QFileInfoList logs = QDir(logFolder).entryInfoList({QStringLiteral("log-*.txt")}, QDir::Files);
+    for (const QFileInfo& log : logs) {
+        QFile file(log.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly)) {
+            starts += int(file.readAll().count("Info: Vantor started"));
+        }
+    }
+    return starts;
+}
+
 } // namespace
 
 class TestRestart : public QObject
@@ -72,6 +86,8 @@ void TestRestart::restartLeavesExactlyOneInstance()
 
     QTRY_COMPARE_WITH_TIMEOUT(helperProcesses(program, marker).size(), 1, 10000);
     const qint64 successor = helperProcesses(program, marker).first();
+    // The successor has claimed the single instance once its window is up.
+    QTRY_COMPARE_WITH_TIMEOUT(startsLogged(home.filePath(QStringLiteral(".local/share/Corvel/Vantor/logs"))), 2, 20000);
 
     // The successor holds the single instance: a further start finds it running and ends.
     QProcess further;

@@ -11,6 +11,8 @@
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vttoolbarwidget.h"
 #include "online/vtstore.h"
+#include "platform/system/vtwebsocketserver.h"
+#include "plugins/vtpluginserver.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 #include "support/fakesubwindows.h"
@@ -19,6 +21,7 @@
 #include "widgets/vtsearchwidget.h"
 
 #include <QCoreApplication>
+#include <QWebSocket>
 #include <QtTest>
 
 #include <functional>
@@ -88,9 +91,9 @@ void TestWiring::connection_data()
             window->debugger()->hide();
         };
     };
-    const QString plugins = QStringLiteral("the plugin server's log signal is not built yet");
-
-    QTest::newRow("#1 plugin server log") << plugins << Check();
+    QTest::newRow("#1 plugin server log")
+        << QString()
+        << Check(logLine([](Vantor*, const QString& text) { Q_EMIT VTPluginServer::instance()->sigPrintLog(text); }));
     QTest::newRow("#2 restart") << QString()
                                 << Check(exact(setting, &VTSetting::sigRestartApplication, main,
                                        &Vantor::onRestartApplication));
@@ -149,7 +152,11 @@ void TestWiring::connection_data()
         << QString()
         << Check(exact([](Vantor* window) { return window->toolbar(); },
                &VTToolbarWidget::sigShowVantorSettingInterface, main, &Vantor::showSettingWindow));
-    QTest::newRow("#21 user token") << QStringLiteral("the helper WebSocket server is not built yet") << Check();
+    QTest::newRow("#21 user token") << QString()
+                                    << Check(exact([](Vantor*) { return VTWebsocketServer::instance(); },
+                                           &VTWebsocketServer::sigGetUserToken,
+                                           [](Vantor* window) { return window->toolbar(); },
+                                           &VTToolbarWidget::onGetUserToken));
     auto scenes = [](Vantor* window) { return window->sceneWidget(); };
     QTest::newRow("#22 scene moved in the settings")
         << QString()

@@ -7,7 +7,8 @@
 #include <QString>
 #include <atomic>
 
-struct _XDisplay;
+// X11's own name for its display connection (Display is a typedef of it).
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier)
 
 // The desktop's keyboard and pointer, played through the XTest extension on the X display. One connection for the
 // program, usable from any thread. Keys are named by X keysyms; a keysym the keyboard map lacks is given a spare
