@@ -16,12 +16,13 @@ RecordingWindow::RecordingWindow(const QString& display)
     XSelectInput(m_display, m_window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
     XMapRaised(m_display, m_window);
     XSync(m_display, False);
-    QTest::qWaitFor(
+    // A window that never maps shows up in the checks on what it received.
+    static_cast<void>(QTest::qWaitFor(
         [this] {
             XEvent event;
             return XCheckTypedWindowEvent(m_display, m_window, MapNotify, &event) == True;
         },
-        5000);
+        5000));
 }
 
 RecordingWindow::~RecordingWindow()
