@@ -215,7 +215,8 @@ int TestEndToEnd::locationAt(int column, int row) const
 QPoint TestEndToEnd::waitForWidget(const std::function<bool(const AccessibleTree::Node&)>& match)
 {
     QPoint centre;
-    QTest::qWaitFor(
+    // On a timeout the caller gets the null point.
+    (void)QTest::qWaitFor(
         [&] {
             const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
             const QList<const AccessibleTree::Node*> found = AccessibleTree::findAll(
