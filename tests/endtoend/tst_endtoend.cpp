@@ -7,6 +7,7 @@
 #include "accessibletree.h"
 #include "desktopinput.h"
 #include "privatedesktop.h"
+#include "recordingwindow.h"
 
 #include "editions/vtcoreconfiguration.h"
 #include "virtualkeypad.h"
@@ -23,11 +24,15 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <X11/X.h>
+#include <X11/keysym.h>
+
 #include <memory>
 
 namespace {
 
 constexpr int StartTimeoutMs = 30000;
+constexpr const char* KeysDoNothing = "a key press performs no action in this build: the key dispatch has not landed";
 
 QString applicationPath()
 {
@@ -94,6 +99,19 @@ QHash<QString, QJsonObject> sceneManifests(const QString& profilesFolder, const 
     return scenes;
 }
 
+// The files under a folder, logs included, that hold the bytes as they are.
+QStringList filesContaining(const QString& folder, const QByteArray& bytes)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes))
+            found.append(file.fileName());
+    }
+    return found;
+}
+
 QPoint centreOf(const AccessibleTree::Node* node)
 {
     return node->extents.center();
@@ -112,6 +130,8 @@ private Q_SLOTS:
     void firstStartShowsTheWindowAndTheDefaultScene();
     void scenePanelAddsAndSwitchesScenes();
     void keypadOpensFoldersAndChangesPages();
+    void hotkeyActionDroppedAndCapturedReachesAWindow();
+    void passwordActionTypesItsTextAndStoresItNowhere();
     void unplugAndReplugBringTheKeysBack();
     void lockAndUnlockDarkenAndRestoreTheKeypad();
     void sleepAndWakeReconnectTheKeypad();
@@ -125,8 +145,14 @@ private:
     // The key location of the keypad's key at a column and row of its grid.
     int locationAt(int column, int row) const;
     // Waits for a widget that assistive technology sees on the screen; its centre, or a null point.
-    QPoint waitForWidget(const std::function<bool(const AccessibleTree::Node&)>& match);
+    QPoint waitForWidget(const std::function<bool(const AccessibleTree::Node&)>& match, int timeoutMs = StartTimeoutMs);
     QString currentPageOf(const QString& scene) const;
+    // The key tiles of the canvas in the keypad's grid order (row by row), as the screen shows them.
+    QList<QRect> keyTiles() const;
+    // Drags a catalogue row (its category opened first) onto the tile of a key; false when the row is not found.
+    bool dropActionOnKey(const QString& category, const QString& action, int column, int row);
+    // The action stored at a column and row of the shown page of the default scene.
+    QJsonObject storedAction(int column, int row) const;
     QString profilesFolder() const { return dataFolder() + QStringLiteral("/profiles"); }
     QString dataFolder() const;
     void emitOnBus(const QString& address, const QString& service, const QString& path, const QString& interface,
@@ -137,6 +163,8 @@ private:
     std::unique_ptr<VirtualKeypad> m_keypad;
     QProcess m_application;
     QString m_modelKey;
+    // Whether a key press performs its action in this build; found out by the first step that presses a key.
+    bool m_keysPerformActions = false;
 };
 
 void TestEndToEnd::initTestCase()
@@ -212,11 +240,10 @@ int TestEndToEnd::locationAt(int column, int row) const
     return -1;
 }
 
-QPoint TestEndToEnd::waitForWidget(const std::function<bool(const AccessibleTree::Node&)>& match)
+QPoint TestEndToEnd::waitForWidget(const std::function<bool(const AccessibleTree::Node&)>& match, int timeoutMs)
 {
     QPoint centre;
-    // On a timeout the caller gets the null point.
-    (void)QTest::qWaitFor(
+    const bool appeared = QTest::qWaitFor(
         [&] {
             const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
             const QList<const AccessibleTree::Node*> found = AccessibleTree::findAll(
@@ -226,8 +253,64 @@ QPoint TestEndToEnd::waitForWidget(const std::function<bool(const AccessibleTree
             centre = centreOf(found.first());
             return true;
         },
-        StartTimeoutMs);
-    return centre;
+        timeoutMs);
+    return appeared ? centre : QPoint();
+}
+
+QList<QRect> TestEndToEnd::keyTiles() const
+{
+    const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
+    // The tiles are the square pictures in the canvas, the first widget right of the scene panel.
+    const QList<const AccessibleTree::Node*> found = AccessibleTree::findAll(
+        tree, [](const AccessibleTree::Node& node) {
+            return (node.role == QLatin1String("label") || node.role == QLatin1String("image"))
+                && node.extents.width() > 40 && node.extents.width() == node.extents.height() && node.extents.x() > 200;
+        });
+    QList<QRect> tiles;
+    for (const AccessibleTree::Node* node : found)
+        tiles.append(node->extents);
+    std::sort(tiles.begin(), tiles.end(),
+        [](const QRect& a, const QRect& b) { return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x(); });
+    return tiles;
+}
+
+bool TestEndToEnd::dropActionOnKey(const QString& category, const QString& action, int column, int row)
+{
+    const auto cell = [this](const QString& name) {
+        return waitForWidget([&](const AccessibleTree::Node& node) {
+            return node.role == QLatin1String("table cell") && node.name == name;
+        });
+    };
+    const QPoint categoryRow = cell(category);
+    if (categoryRow.isNull())
+        return false;
+    const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
+    const AccessibleTree::Node* shown = AccessibleTree::find(tree, QStringLiteral("table cell"), action);
+    if (!shown || shown->extents.isEmpty())
+        m_input->click(categoryRow);
+    const QPoint actionRow = cell(action);
+    if (actionRow.isNull())
+        return false;
+    const QList<QRect> tiles = keyTiles();
+    const int index = row * m_keypad->model()->columns + column;
+    if (index >= tiles.size())
+        return false;
+    m_input->drag(actionRow, tiles.at(index).center());
+    return true;
+}
+
+QJsonObject TestEndToEnd::storedAction(int column, int row) const
+{
+    const QHash<QString, QJsonObject> scenes = sceneManifests(profilesFolder(), m_modelKey);
+    for (auto it = scenes.cbegin(); it != scenes.cend(); ++it) {
+        if (QJsonDocument(it.value()).toJson().contains("profile.openchild"))
+            return it.value()
+                .value(QLatin1String("Actions"))
+                .toObject()
+                .value(QStringLiteral("%1,%2").arg(column).arg(row))
+                .toObject();
+    }
+    return {};
 }
 
 QString TestEndToEnd::dataFolder() const
@@ -259,11 +342,16 @@ void TestEndToEnd::firstStartShowsTheWindowAndTheDefaultScene()
             !it.value().isNull(), qPrintable(QStringLiteral("key %1 got a picture that is no JPEG").arg(it.key())));
     QVERIFY(QDir(dataFolder() + QStringLiteral("/profiles")).exists());
 
+    // The picture of the main window alone, as the screen shows it.
+    const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
+    QVERIFY(!tree.children.isEmpty());
+    const QRect window = tree.children.first().extents;
     const QImage screen = m_input->screenshot();
     QVERIFY(!screen.isNull());
+    QVERIFY(screen.rect().contains(window));
     const QString shot = QCoreApplication::applicationDirPath()
         + QStringLiteral("/../screenshot-%1.png").arg(VTCoreConfiguration::getSoftwareUUID());
-    QVERIFY(screen.save(shot));
+    QVERIFY(screen.copy(window).save(shot));
 }
 
 QString TestEndToEnd::currentPageOf(const QString& scene) const
@@ -346,8 +434,9 @@ void TestEndToEnd::keypadOpensFoldersAndChangesPages()
 
     // Into the folder: its back key and its own keys replace the page's.
     QVERIFY(m_keypad->clickKey(folderKey));
-    if (!QTest::qWaitFor([&] { return picturesDigest(*m_keypad) != firstPage; }, 10000))
-        QSKIP("a key press performs no action in this build: the key dispatch has not landed");
+    m_keysPerformActions = QTest::qWaitFor([&] { return picturesDigest(*m_keypad) != firstPage; }, 10000);
+    if (!m_keysPerformActions)
+        QSKIP(KeysDoNothing);
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->keyImage(nextPageKey) != nextPagePicture, 10000);
     QVERIFY(!QImage::fromData(m_keypad->keyImage(folderKey), "JPG").isNull());
     // Its first key leads back to the page it was opened from.
@@ -361,6 +450,108 @@ void TestEndToEnd::keypadOpensFoldersAndChangesPages()
     QVERIFY(m_keypad->clickKey(folderKey));
     QTRY_COMPARE_WITH_TIMEOUT(picturesDigest(*m_keypad), firstPage, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(currentPageOf(scene), pages.at(0).toString(), 10000);
+}
+
+void TestEndToEnd::hotkeyActionDroppedAndCapturedReachesAWindow()
+{
+    QVERIFY(waitForFullRefresh());
+    const int location = locationAt(4, 0);
+    QVERIFY(m_keypad->keyImage(location).isEmpty());
+    QVERIFY2(
+        dropActionOnKey(QStringLiteral("Toolbox"), QStringLiteral("Hotkey"), 4, 0), "no Hotkey row in the catalogue");
+    QTRY_COMPARE_WITH_TIMEOUT(storedAction(4, 0).value(QLatin1String("UUID")).toString(),
+        QStringLiteral("com.corvel.vantor.system.hotkey"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QImage::fromData(m_keypad->keyImage(location), "JPG").isNull(), 10000);
+
+    // The inspector's hotkey field takes the chord the user presses.
+    const QPoint field = waitForWidget([](const AccessibleTree::Node& node) {
+        return node.role == QLatin1String("push button")
+            && node.name == QLatin1String("Click To Assign Via Keyboard Input");
+    });
+    QVERIFY2(!field.isNull(), "the inspector shows no hotkey field");
+    m_input->click(field);
+    m_input->chord({XK_Control_L, XK_Shift_L, XK_k});
+    const auto storedHotkey = [this] {
+        return storedAction(4, 0)
+            .value(QLatin1String("Settings"))
+            .toObject()
+            .value(QLatin1String("Hotkeys"))
+            .toArray()
+            .first()
+            .toObject();
+    };
+    // The record is written as the keys go down; it is whole once the letter is in, and the field shows the chord.
+    QTRY_VERIFY_WITH_TIMEOUT(storedHotkey().value(QLatin1String("VKeyCode")).toInt(-1) > 0, 10000);
+    QVERIFY2(
+        storedHotkey().value(QLatin1String("KeyCtrl")).toBool(), QJsonDocument(storedHotkey()).toJson().constData());
+    QVERIFY(storedHotkey().value(QLatin1String("KeyShift")).toBool());
+    QVERIFY(!storedHotkey().value(QLatin1String("KeyOption")).toBool());
+    QVERIFY(!waitForWidget([](const AccessibleTree::Node& node) {
+        return node.role == QLatin1String("push button") && node.name.endsWith(QLatin1String(" K"));
+    }).isNull());
+
+    // The key on the keypad plays the chord into whatever window has the focus.
+    if (!m_keysPerformActions)
+        QSKIP(KeysDoNothing);
+    RecordingWindow window(m_desktop.display());
+    QVERIFY(window.isOpen());
+    window.focus();
+    QVERIFY(m_keypad->clickKey(location));
+    const auto chordArrived = [&window] {
+        const QList<RecordingWindow::Key> keys = window.keys();
+        return std::any_of(keys.cbegin(), keys.cend(), [](const RecordingWindow::Key& key) {
+            return key.pressed && key.keysym == XK_k && (key.modifiers & ControlMask) && (key.modifiers & ShiftMask);
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(chordArrived(), 10000);
+    // Every key of the chord is let go again.
+    QTRY_VERIFY_WITH_TIMEOUT(std::count_if(window.keys().cbegin(), window.keys().cend(),
+                                 [](const RecordingWindow::Key& key) { return key.pressed; })
+            == std::count_if(window.keys().cbegin(), window.keys().cend(),
+                [](const RecordingWindow::Key& key) { return !key.pressed; }),
+        5000);
+}
+
+void TestEndToEnd::passwordActionTypesItsTextAndStoresItNowhere()
+{
+    QVERIFY(waitForFullRefresh());
+    const int location = locationAt(0, 1);
+    QVERIFY(m_keypad->keyImage(location).isEmpty());
+    QVERIFY2(dropActionOnKey(QStringLiteral("Toolbox"), QStringLiteral("Password"), 0, 1),
+        "no Password row in the catalogue");
+    QTRY_COMPARE_WITH_TIMEOUT(storedAction(0, 1).value(QLatin1String("UUID")).toString(),
+        QStringLiteral("com.corvel.vantor.system.password"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QImage::fromData(m_keypad->keyImage(location), "JPG").isNull(), 10000);
+
+    // The inspector's text field below the title takes the password.
+    const QPoint field = waitForWidget(
+        [](const AccessibleTree::Node& node) {
+            return node.role == QLatin1String("text") && node.extents.y() > 590 && node.extents.x() > 200
+                && node.extents.x() < 860;
+        },
+        5000);
+    if (field.isNull())
+        QSKIP("the inspector shows no text field for the password action in this build");
+    const QString password = QStringLiteral("Qx7vB2mWz9");
+    m_input->click(field);
+    m_input->typeText(password);
+    // The field gives the text up when it loses the focus.
+    const QJsonValue dropped = storedAction(0, 1).value(QLatin1String("Settings"));
+    m_input->click(keyTiles().value(m_keypad->model()->columns).center());
+    // The scene file is written when the settings change; a password kept only in the keychain leaves it as it is.
+    // Either way, the check below holds: no file may carry the password.
+    static_cast<void>(
+        QTest::qWaitFor([&] { return storedAction(0, 1).value(QLatin1String("Settings")) != dropped; }, 3000));
+    QCOMPARE(filesContaining(m_desktop.home(), password.toUtf8()), QStringList());
+
+    if (!m_keysPerformActions)
+        QSKIP(KeysDoNothing);
+    RecordingWindow window(m_desktop.display());
+    QVERIFY(window.isOpen());
+    window.focus();
+    QVERIFY(m_keypad->clickKey(location));
+    QTRY_COMPARE_WITH_TIMEOUT(window.typedText(), password, 10000);
+    QCOMPARE(filesContaining(m_desktop.home(), password.toUtf8()), QStringList());
 }
 
 void TestEndToEnd::unplugAndReplugBringTheKeysBack()

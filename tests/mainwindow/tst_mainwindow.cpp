@@ -19,6 +19,7 @@
 #include "support/fakesubwindows.h"
 #include "support/socketfolder.h"
 #include "support/testenvironment.h"
+#include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
 
 #include <QCheckBox>
@@ -59,15 +60,12 @@ int refreshes(const VirtualKeypad& keypad)
     return count;
 }
 
+// The key presses the tiles were handed, by location.
+QList<int> s_pressedLocations;
+
 int pressesAt(int location)
 {
-    int presses = 0;
-    for (const CallRecorder::Call& call : CallRecorder::instance()->calls()) {
-        const bool press = call.name == QLatin1String("VTActionCanvasLabel::performActionKeyDown")
-            || call.name == QLatin1String("VTActionCanvasLabel::performAction");
-        presses += press && call.args.value(0).toInt() == location ? 1 : 0;
-    }
-    return presses;
+    return int(s_pressedLocations.count(location));
 }
 
 } // namespace
@@ -112,6 +110,11 @@ void TestMainWindow::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
     QVERIFY(m_devicesFolder.isValid());
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
+    VTActionCanvasLabel::setEntryObserver(
+        [](VTActionCanvasLabel*, const QString& entry, const QVariantList& arguments) {
+            if (entry == QLatin1String("performActionKeyDown") || entry == QLatin1String("performAction"))
+                s_pressedLocations.append(arguments.value(0).toInt());
+        });
     // The shipped default scenes count as installed: their keys would meet the plugin manager that the first window
     // of this process released when it closed (VTPluginManager::instance() is null from then on).
     Utilities::alreadyCopyDefaultProfile();
@@ -123,6 +126,7 @@ void TestMainWindow::init()
     Utilities::saveCurrentDevice(Model);
     Utilities::setShowQueryExitApplicationDialogFlag(true);
     CallRecorder::instance()->clear();
+    s_pressedLocations.clear();
     SubWindowCalls::clear();
 }
 
@@ -242,7 +246,7 @@ void TestMainWindow::closingMinimises()
     QTRY_VERIFY(window->isMinimized());
     // Minimised, the program still serves the keypad.
     QVERIFY(keypad->isConnected());
-    CallRecorder::instance()->clear();
+    s_pressedLocations.clear();
     QVERIFY(keypad->clickKey(2));
     QTRY_COMPARE(pressesAt(2), 1);
 
