@@ -157,6 +157,8 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
         model.secondaryScreen = object.value("secondaryScreen").toBool(false);
         model.foldersOnFirstPageOnly = object.value("foldersOnFirstPageOnly").toBool(false);
         model.sceneKeyPictures = object.value("sceneKeyPictures").toBool(false);
+        model.scenePages = object.value("scenePages").toBool(false);
+        model.themeBackground = object.value("themeBackground").toBool(false);
 
         if (!model.layout.isEmpty()) {
             const QJsonObject layout = layouts.value(model.layout).toObject();

@@ -100,6 +100,10 @@ public:
         bool foldersOnFirstPageOnly = false;
         // Whether the view shows the scene keys as plain pictures rather than as buttons.
         bool sceneKeyPictures = false;
+        // Whether a new scene's manifest starts with a page list of its own folder.
+        bool scenePages = false;
+        // Whether a scene's manifest carries a theme background (picture, cover and rotation).
+        bool themeBackground = false;
         // The display-mode models' direction switch: "shown", "hidden", or empty where the view decides.
         QString directionSwitch;
 

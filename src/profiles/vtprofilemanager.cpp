@@ -2,6 +2,7 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/pathcomponent.h"
 #include "profiles/actionuuids.h"
@@ -284,11 +285,12 @@ ProfileData VTProfileManager::createProfile(const QString& modelKey, const QStri
         {QStringLiteral("Name"), name},
         {QStringLiteral("Version"), QStringLiteral("1.0")},
     };
-    if (modelKey == QLatin1String("Vantor-L760")) {
+    const ModelCatalogue::Model& model = ModelCatalogue::instance().modelOrBlank(modelKey);
+    if (model.scenePages) {
         manifest.insert(QStringLiteral("Pages"),
             QJsonObject {{QStringLiteral("Current"), folderName}, {QStringLiteral("Pages"), QJsonArray {folderName}}});
     }
-    if (modelKey == QLatin1String("Vantor[L717]") || modelKey == QLatin1String("OPTERAX_HOME")) {
+    if (model.themeBackground) {
         manifest.insert(QStringLiteral("ThemeBackground"), QString());
         manifest.insert(QStringLiteral("ThemeBackgroundCover"), QString());
         manifest.insert(QStringLiteral("ThemeBackgroundRotateAngle"), 0);

@@ -459,6 +459,8 @@ void TestModelCatalogue::tileLooks()
         QCOMPARE(model.smallKeys, smallKeys);
         QCOMPARE(model.secondaryScreen, key == QLatin1String("LIRU") || key == QLatin1String("JN6IN1"));
         QCOMPARE(model.sceneKeyPictures, key == QLatin1String("WQ74K8"));
+        QCOMPARE(model.scenePages, key == QLatin1String("Vantor-L760"));
+        QCOMPARE(model.themeBackground, key == QLatin1String("Vantor[L717]") || key == QLatin1String("OPTERAX_HOME"));
         const QStringList shown = {"Vantor[L046D]", "WQ35H6", "QM-6184"};
         const QStringList hidden = {"ZT5", "Vantor[L583D]"};
         QCOMPARE(model.directionSwitch,
