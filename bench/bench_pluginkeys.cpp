@@ -213,6 +213,8 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
         state.SkipWithError("the Node.js plugin did not register");
         return;
     }
+    // The view finishes loading its page first, so it does not replace the key's action while it is timed.
+    spinUntil([] { return false; }, 500);
     VTActionCanvasLabel* tile = fixture.view->getActionCanvasLabelList().first();
     ActionData record;
     record.uuid = QStringLiteral("com.example.node.counter");

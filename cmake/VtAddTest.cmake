@@ -17,6 +17,16 @@ function(vt_add_test source)
     if(ARG_XVFB)
         set(platform xcb)
     endif()
+    # The sanitizer run keeps the graphics driver out: it is unloaded at exit, which leaves its allocations reported
+    # as leaks of an unknown module that no suppression can name. Offscreen tests then see no X display at all.
+    set(graphics "")
+    if(VT_SANITIZE)
+        if(ARG_XVFB)
+            set(graphics "QT_XCB_GL_INTEGRATION=none;")
+        else()
+            set(graphics "DISPLAY=;")
+        endif()
+    endif()
     set(home ${CMAKE_BINARY_DIR}/test-home/${target})
     file(MAKE_DIRECTORY ${home})
     add_test(NAME ${subsystem}/${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
@@ -26,5 +36,5 @@ function(vt_add_test source)
     endif()
     set_tests_properties(${subsystem}/${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+        ENVIRONMENT "${graphics}QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()

@@ -1,41 +1,65 @@
 #pragma once
 
-// Stand-in until action execution is built: the soundboard's player with the interface its callers use. Every
-// operation records its call through CallRecorder (appcore/callrecorder.h); nothing plays, so the player stays
-// stopped and raises none of its signals.
-
 #include <QAudioDevice>
 #include <QMediaPlayer>
 #include <QObject>
 #include <QString>
 
+class QAudioOutput;
+class QVideoWidget;
+
+// Plays the sound file of a soundboard action on a chosen output, and reports the start, pause and end of playback
+// with the action's identifier. Video files are played for their sound; their picture goes to a hidden widget.
+// Main thread only.
 class MediaPlayer : public QObject
 {
     Q_OBJECT
 
 public:
     explicit MediaPlayer(QObject* parent = nullptr);
+    ~MediaPlayer() override;
 
     void setActionID(const QString& actionID) { m_actionID = actionID; }
     QString getActionID() const { return m_actionID; }
+    // Takes effect at the next play().
     void setSource(const QString& filePath);
     // 1 plays once, -1 without end.
     void setLoops(int loops);
     // 0 to 1.
     void setVolume(float volume);
-    // A null device selects the system's default output.
+    // A null device selects the system's default output; a playing file moves over to the new output.
     void setAudioDevice(const QAudioDevice& device);
-    void setAudioActionType(int type);
-    void setOverlap(bool overlap);
+    // The soundboard's play mode, kept for the caller.
+    void setAudioActionType(int type) { m_audioActionType = type; }
+    int audioActionType() const { return m_audioActionType; }
+    // While set, the end of playback is not reported.
+    void setOverlap(bool overlap) { m_overlap = overlap; }
     QMediaPlayer::PlaybackState currentPlaybackState() const;
+    // Plays the source when its suffix is one of the accepted ones.
     void play();
+    // Starts the file over from its beginning.
     void replay();
     void stop();
 
+    // Whether a file of that path is one the player accepts (by its suffix, whatever its case).
+    static bool isPlayableFile(const QString& filePath);
+
 Q_SIGNALS:
     void sigStartPlaying(const QString& actionID);
+    void sigPausePlay(const QString& actionID);
     void sigStopPlaying(const QString& actionID);
 
 private:
+    void onPlaybackStateChanged(QMediaPlayer::PlaybackState state);
+    void onMediaStatusChanged(QMediaPlayer::MediaStatus status);
+    void onErrorOccurred(QMediaPlayer::Error error);
+
+    QMediaPlayer* m_player = nullptr;
+    QVideoWidget* m_videoWidget = nullptr;
+    QAudioDevice m_audioDevice;
+    QAudioOutput* m_audioOutput = nullptr;
+    QString m_source;
+    bool m_overlap = false;
+    int m_audioActionType = 0;
     QString m_actionID;
 };

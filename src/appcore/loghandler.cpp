@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QMutexLocker>
 
 #include <atomic>
@@ -15,11 +16,20 @@ Q_LOGGING_CATEGORY(jsLogCategory, "js", QtWarningMsg)
 namespace {
 
 QMutex installMutex;
-// Read by every message on any thread; replaced handlers are kept, as a message may still be using them.
+// Read by every message on any thread.
 std::atomic<LogHandler*> currentHandler {nullptr};
 QtMessageHandler previousHandler = nullptr;
 bool handlerActive = false;
 thread_local bool writingMessage = false;
+
+// Every handler installed, kept to the end of the process: a message on another thread may still be writing through
+// one that install() has replaced.
+QList<LogHandler*>& keptHandlers()
+{
+    // Never destroyed, so the handlers stay reachable until the very end, static destruction included.
+    static auto* handlers = new QList<LogHandler*>;
+    return *handlers;
+}
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
@@ -45,7 +55,9 @@ LogHandler::LogHandler(const QString& filePath)
 void LogHandler::install(const QDateTime& startTime)
 {
     QMutexLocker locker(&installMutex);
-    currentHandler.store(new LogHandler(defaultLogFilePath(startTime)));
+    auto* handler = new LogHandler(defaultLogFilePath(startTime));
+    keptHandlers().append(handler);
+    currentHandler.store(handler);
     if (!handlerActive) {
         previousHandler = qInstallMessageHandler(&handleMessage);
         handlerActive = true;

@@ -15,6 +15,7 @@
 
 class MediaPlayer;
 class QTcpSocket;
+class VTTcpServer;
 class QVBoxLayout;
 class VTActionCanvasLabel;
 class VTDevice;
@@ -97,6 +98,10 @@ public Q_SLOTS:
     void onUpdateActionProgressDisplay(VTDevice* device);
     void onUpdateKnobPressedDisplay(VTDevice* device);
     void onUpdateActionMicrophoneDisplay(VTDevice* device);
+
+    // The six inputs of the network keypads' server: arrivals, departures, keys, knob presses and turns (+1
+    // clockwise, -1 counter-clockwise, other directions dropped).
+    void connectTcpServer(VTTcpServer* server);
 
     // Network keypads. A device stays only when the device list of the content server names its vendor id, product
     // id and device id exactly; its model's view (made when there is none) then mirrors its pictures to it.

@@ -7,6 +7,7 @@
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/knobactiontype.h"
+#include "platform/tcp/vttcpserver.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QDebug>
@@ -55,6 +56,23 @@ int hexId(const QString& text)
 }
 
 } // namespace
+
+void VTActionCanvasWidget::connectTcpServer(VTTcpServer* server)
+{
+    connect(server, &VTTcpServer::sigClientConnected, this, &VTActionCanvasWidget::onTcpClientConnected);
+    connect(server, &VTTcpServer::sigClientDisconnected, this, &VTActionCanvasWidget::onTcpClientDisconnected);
+    connect(server, &VTTcpServer::sigClientKeyDown, this, &VTActionCanvasWidget::handleTcpClientKeyEvents);
+    connect(server, &VTTcpServer::sigClientKeyUp, this, &VTActionCanvasWidget::handleTcpClientKeyEvents);
+    connect(server, &VTTcpServer::sigClientDialPressed, this, [this](QTcpSocket* socket, int location, int) {
+        handleTcpClientDialEvents(socket, location, KnobPress, false);
+    });
+    connect(server, &VTTcpServer::sigClientDialRotate, this,
+        [this](QTcpSocket* socket, int location, int direction, bool pressed) {
+            if (direction == 1 || direction == -1)
+                handleTcpClientDialEvents(
+                    socket, location, direction == 1 ? KnobClockwise : KnobCounterClockwise, pressed);
+        });
+}
 
 void VTActionCanvasWidget::onTcpClientConnected(
     QTcpSocket* socket, const QString& vendorId, const QString& productId, const QString& deviceId)

@@ -2,7 +2,6 @@
 // profile's actions on the tiles, moving between pages, into folders and back, the appear and disappear events of
 // the plugins, and the clearing and full refresh of the device after each move.
 
-#include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
 #include "devices/profileactiondatalist.h"
 #include "devices/vtdevicedisplaywidget.h"
@@ -17,23 +16,25 @@
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/vtradiobutton.h"
 
+#include "platform/system/volumecontroller.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString& OpenChildUUID = vt::actions::kOpenChild;
 const QString& BackToParentUUID = vt::actions::kBackToParent;
 
-// The microphone input level the microphone knobs show. The system's volume control is not part of this build yet;
-// until it is, the level reads as 0 and the call is recorded.
+// The microphone input level the microphone knobs show; 0 when the system's level cannot be read.
 int microphoneVolume()
 {
-    CallRecorder::record(QStringLiteral("VolumeController::getMicrophoneVolume"));
-    return 0;
+    return std::max(0, VolumeController().getMicrophoneVolume());
 }
 
 QString childFolder(const QString& mainPath, const QString& identifier)

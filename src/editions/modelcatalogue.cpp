@@ -218,6 +218,8 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
     m_pageChangeKnob = stringList(table.value("pageChangeKnobDevices"));
     m_largeKey = stringList(table.value("largeKeyDevices"));
     m_finishAlways = stringList(table.value("finishAlwaysDevices"));
+    m_knobScreen = stringList(table.value("knobScreenDevices"));
+    m_knobAcceleration = stringList(table.value("knobAccelerationDevices"));
     m_mainlandChinaOnly = stringList(table.value("mainlandChinaOnlyDevices"));
     const QJsonObject lists = table.value("modelLists").toObject();
     for (auto it = lists.constBegin(); it != lists.constEnd(); ++it)

@@ -149,6 +149,10 @@ public:
     bool hasLargeKey(const QString& modelKey) const { return m_largeKey.contains(modelKey); }
     // Models whose full refresh ends with the finish command even when no key image was queued.
     bool isFinishAlwaysDevice(const QString& modelKey) const { return m_finishAlways.contains(modelKey); }
+    // Models whose knob screen shows the knob's pressed state and the direction of a turn.
+    bool isKnobScreenDevice(const QString& modelKey) const { return m_knobScreen.contains(modelKey); }
+    // Models whose volume knob speeds up when it is turned fast.
+    bool isKnobAccelerationDevice(const QString& modelKey) const { return m_knobAcceleration.contains(modelKey); }
     bool isLampDevice(int vendorId, int productId) const;
     int lampVendorId() const { return m_lampVendorId; }
     int lampProductId() const { return m_lampProductId; }
@@ -173,6 +177,8 @@ private:
     QStringList m_pageChangeKnob;
     QStringList m_largeKey;
     QStringList m_finishAlways;
+    QStringList m_knobScreen;
+    QStringList m_knobAcceleration;
     QStringList m_mainlandChinaOnly;
     QHash<QString, QStringList> m_modelLists;
     QHash<QString, QString> m_modelPictures;

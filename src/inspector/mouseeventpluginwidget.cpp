@@ -2,6 +2,7 @@
 
 #include "appcore/languageutilities.h"
 #include "inspector/customselectbutton.h"
+#include "inspector/inspectorcaption.h"
 #include "inspector/inspectortext.h"
 
 #include <QButtonGroup>
@@ -18,10 +19,7 @@ namespace {
 
 QLabel* rowLabel(const QString& caption, QWidget* parent)
 {
-    auto* label = new QLabel(caption, parent);
-    label->setFixedSize(80, 24);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
+    return vt::inspector::captionLabel(caption, parent);
 }
 
 QLineEdit* field(const QString& placeholder, QValidator* validator, QWidget* parent)

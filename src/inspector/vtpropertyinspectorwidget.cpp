@@ -4,6 +4,7 @@
 #include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
+#include "inspector/fontstylewidget.h"
 #include "inspector/inspectortext.h"
 #include "inspector/mouseeventpluginwidget.h"
 #include "inspector/plugininspectorlink.h"
@@ -11,9 +12,12 @@
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "platform/input/hook.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vtbaseselectbutton.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -22,6 +26,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -36,9 +41,21 @@ const QString kBuiltInPrefix = QStringLiteral("com.corvel.vantor.");
 
 } // namespace
 
+QString VTPropertyInspectorWidget::styleSheetResource(const QString& editionId)
+{
+    if (editionId == QLatin1String("VOSKAR_DECK"))
+        return QStringLiteral(":/qss/PropertyInspectorWidget_VOSKAR_DECK.qss");
+    if (editionId == QLatin1String("Zephlume"))
+        return QStringLiteral(":/qss/PropertyInspectorWidget_Zephlume.qss");
+    return QStringLiteral(":/qss/PropertyInspectorWidget.qss");
+}
+
 VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     : QWidget(parent)
 {
+    QFile sheet(styleSheetResource(VTCoreConfiguration::getSoftwareUUID()));
+    if (sheet.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
     m_selectActionTips = new QLabel(translated("SelectActionTips", "选择要配置其操作的按键。"), this);
     m_selectActionTips->setAlignment(Qt::AlignCenter);
     m_addActionTips = new QLabel(translated("AddActionTips", "从右侧拖一个操作，将其放入上方的空按键上。"), this);
@@ -77,6 +94,32 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     imageColumn->setContentsMargins(0, 0, 0, 0);
     imageColumn->addSpacing(5);
     imageColumn->addWidget(m_imageWell);
+    m_switchRadioRow = new QWidget(settingsColumn);
+    m_switchRadioRow->setMaximumWidth(76);
+    auto* radioLayout = new QHBoxLayout(m_switchRadioRow);
+    radioLayout->setContentsMargins(0, 0, 0, 0);
+    radioLayout->addSpacing(5);
+    m_switchRadio0 = new QRadioButton(m_switchRadioRow);
+    m_switchRadio1 = new QRadioButton(m_switchRadioRow);
+    m_switchRadio0->resize(25, 25);
+    m_switchRadio1->resize(25, 25);
+    radioLayout->addStretch();
+    radioLayout->addWidget(m_switchRadio0);
+    radioLayout->addStretch();
+    radioLayout->addWidget(m_switchRadio1);
+    radioLayout->addStretch();
+    m_switchRadioRow->hide();
+    connect(
+        m_switchRadio0, &QRadioButton::clicked, this, [this] { writeSwitchIndex(0); }, Qt::DirectConnection);
+    connect(
+        m_switchRadio1, &QRadioButton::clicked, this, [this] { writeSwitchIndex(1); }, Qt::DirectConnection);
+    connect(m_imageWell, &VTActionPropertyInspectorLabel::sigHotkeySwitchRadio, this, [this](int index) {
+        if (index == 0)
+            m_switchRadio0->setChecked(true);
+        else if (index == 1)
+            m_switchRadio1->setChecked(true);
+    });
+    imageColumn->addWidget(m_switchRadioRow);
     imageColumn->addStretch();
 
     auto* titleRow = new QHBoxLayout;
@@ -88,18 +131,63 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     m_titleEdit->setObjectName(QStringLiteral("titleEdit"));
     m_titleEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_titleEdit->setFixedHeight(24);
+    connect(m_titleEdit, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::titleChanged);
     titleRow->addWidget(titleLabel);
     titleRow->addWidget(m_titleEdit, 1);
+    m_titleStyleButton = new QPushButton(settingsColumn);
+    m_titleStyleButton->setObjectName(QStringLiteral("titleStyleButton"));
+    m_titleStyleButton->setToolTip(translated("ChangeTitleStyle", "修改标题样式"));
+    m_titleStyleButton->setIcon(QIcon(QStringLiteral(":/images/title_icon.png")));
+    titleRow->addWidget(m_titleStyleButton);
+    connect(m_titleStyleButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::showTitleStyleDialog);
+    m_titleStyle = new FontStyleWidget(this);
+    connect(m_titleStyle, &FontStyleWidget::sendIsShowTitle, this, &VTPropertyInspectorWidget::clickedNoShowTitle);
+    connect(
+        m_titleStyle, &FontStyleWidget::sendFontPosition, this, &VTPropertyInspectorWidget::clickedFontPositionButton);
+    connect(m_titleStyle, &FontStyleWidget::sendFontFamily, this, &VTPropertyInspectorWidget::changedFontFamily);
+    connect(m_titleStyle, &FontStyleWidget::sendFontSize, this, &VTPropertyInspectorWidget::changedFontSize);
+    connect(m_titleStyle, &FontStyleWidget::sendFontBoldState, this, &VTPropertyInspectorWidget::clickedBoldButton);
+    connect(m_titleStyle, &FontStyleWidget::sendFontItalicState, this, &VTPropertyInspectorWidget::clickedItalicButton);
+    connect(m_titleStyle, &FontStyleWidget::sendFontUnderLineState, this,
+        &VTPropertyInspectorWidget::clickedUnderLineButton);
+    connect(m_titleStyle, &FontStyleWidget::sendFontColor, this, &VTPropertyInspectorWidget::changedFontColor);
+    m_titleStyle->hide();
 
     auto* pageStack = new QVBoxLayout;
     pageStack->setContentsMargins(0, 5, 0, 5);
     pageStack->addLayout(titleRow);
     pageStack->addSpacing(5);
+    buildNavigationPages(settingsColumn);
+    pageStack->addWidget(m_navigation.cycleArea);
+    pageStack->addWidget(m_navigation.countRow);
+    pageStack->addWidget(m_navigation.scene);
+    pageStack->addWidget(m_navigation.pageGoto);
+    pageStack->addWidget(m_navigation.brightness);
+    pageStack->addWidget(m_navigation.microphone);
     buildHotkeyPages(settingsColumn);
     pageStack->addWidget(m_hotkeyPage);
     pageStack->addWidget(m_hotkeySwitchPage);
+    buildSystemPages(settingsColumn);
+    pageStack->addWidget(m_pages.website);
+    pageStack->addWidget(m_pages.open);
+    pageStack->addWidget(m_pages.text);
+    pageStack->addWidget(m_pages.password);
     m_mouseEditor = new MouseEventPluginWidget(settingsColumn);
+    connect(m_mouseEditor, &MouseEventPluginWidget::sigEventChanged, this,
+        &VTPropertyInspectorWidget::mouseEventEventChanged);
+    connect(
+        m_mouseEditor, &MouseEventPluginWidget::sigButtonClicked, this, &VTPropertyInspectorWidget::mouseButtonClicked);
+    connect(m_mouseEditor, &MouseEventPluginWidget::sigButtonChanged, this,
+        &VTPropertyInspectorWidget::mouseEventButtonChanged);
+    connect(m_mouseEditor, &MouseEventPluginWidget::sigCoordinateChanged, this,
+        &VTPropertyInspectorWidget::mouseEventCoordinateChanged);
+    connect(m_mouseEditor, &MouseEventPluginWidget::sigAmountOfWheelMovementChanged, this,
+        qOverload<int>(&VTPropertyInspectorWidget::amountOfWheelMovementChanged));
     pageStack->addWidget(m_mouseEditor);
+    pageStack->addWidget(m_pages.soundboard);
+    pageStack->addWidget(m_navigation.touchBar);
+    pageStack->addWidget(m_navigation.delay);
+    pageStack->addWidget(m_pages.udp);
     m_pluginPage = new QWidget(settingsColumn);
     auto* pluginLayout = new QVBoxLayout(m_pluginPage);
     pluginLayout->setContentsMargins(0, 0, 0, 0);
@@ -134,6 +222,7 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
 
 VTPropertyInspectorWidget::~VTPropertyInspectorWidget()
 {
+    m_titleStyle->deleteLater();
     releasePropertyInspectorWebView();
 }
 
@@ -210,8 +299,7 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
     m_titleEdit->setEnabled(tile->userTitleEnabled());
     initAllActionsConfigWidgetDisplay();
     const ActionData actionData = tile->getActionData();
-    const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(actionData.uuid);
-    m_nameLabel->setText(actionData.name);
+    showHeader(actionData.uuid, actionData.name);
     m_deleteButton->show();
     if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), actionData.uuid)) {
         m_categoryLabel->setText(translated("Custom_", "自定义："));
@@ -219,37 +307,23 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
     }
     if (actionData.uuid.isEmpty())
         return;
-    const QString uuid = actionData.uuid;
-    const auto builtIn = [&uuid](const char* shortForm) { return uuid == kBuiltInPrefix + QLatin1String(shortForm); };
-    if (builtIn("profile.backtoparent"))
-        m_deleteButton->hide();
-    if (builtIn("system.hotkey") || builtIn("system.super.hotkey") || builtIn("hardware.system.hotkey")
-        || builtIn("obsstudio.shortcutup") || builtIn("obsstudio.shortcutdn")) {
-        showHotkeyPage(tile, uuid, false);
-    } else if (builtIn("system.hotkeySwitch")) {
-        showHotkeyPage(tile, uuid, true);
-    } else if (builtIn("mouse.event")) {
-        showMousePage(tile);
-    } else if (!actionData.uuid.startsWith(kBuiltInPrefix)) {
-        const QString url
-            = pluginInspectorUrl(pluginFolder, Utilities::getManifestJsonData(pluginFolder), actionData.uuid);
-        if (!url.isEmpty())
-            loadPropertyInspectorHtml(url);
-    }
+    if (actionData.uuid != kBuiltInPrefix + QLatin1String("system.hotkeySwitch"))
+        m_switchRadioRow->hide();
+    dispatchPage(tile, actionData.uuid, false);
     fillTitle(tile);
 }
 
 void VTPropertyInspectorWidget::fillTitle(VTActionCanvasLabel* tile)
 {
-    if (!m_titleEdit->isEnabled()) {
-        m_titleEdit->setText(translated("Disabled", "已禁用"));
-        return;
-    }
+    m_filling = true;
     const QJsonArray states = tile->getActionData().states;
-    if (states.isEmpty())
+    if (!m_titleEdit->isEnabled())
+        m_titleEdit->setPlainText(translated("Disabled", "已禁用"));
+    else if (states.isEmpty())
         m_titleEdit->clear();
     else
-        m_titleEdit->setText(states.first().toObject().value(QLatin1String("Title")).toString());
+        m_titleEdit->setPlainText(states.first().toObject().value(QLatin1String("Title")).toString());
+    m_filling = false;
 }
 
 void VTPropertyInspectorWidget::updatePropertyInspectorActionCanvasLabelPixmap(VTActionCanvasLabel* tile)
@@ -260,7 +334,9 @@ void VTPropertyInspectorWidget::updatePropertyInspectorActionCanvasLabelPixmap(V
 
 void VTPropertyInspectorWidget::sendYouTubeChatMessage(const QString& message)
 {
-    Q_UNUSED(message)
+    // No YouTube panel is part of this program yet, so a message has nowhere to go; an empty one is refused as ever.
+    if (message.isEmpty())
+        qCritical().noquote() << "无法将空的消息发送到YouTube";
 }
 
 void VTPropertyInspectorWidget::getYouTubeViewersCounts() { }
@@ -268,6 +344,7 @@ void VTPropertyInspectorWidget::getYouTubeViewersCounts() { }
 void VTPropertyInspectorWidget::onShowMultiActionConfigWidget()
 {
     m_deleteButton->hide();
+    m_navigation.dirButton->hide();
     m_multiActionEditing = true;
 }
 
@@ -276,6 +353,7 @@ void VTPropertyInspectorWidget::onHideMultiActionConfigWidget()
     if (m_multiActionEditing)
         m_imageWell->setClickable(true);
     m_deleteButton->show();
+    m_navigation.dirButton->show();
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setSelectedItemIndex(-1);
         Q_EMIT tile->sigShowActionPropertyInspectorWidget(tile);
@@ -285,12 +363,76 @@ void VTPropertyInspectorWidget::onHideMultiActionConfigWidget()
 
 void VTPropertyInspectorWidget::onMultiActionCurrentItemChanged(int index, const QString& uuid)
 {
-    Q_UNUSED(uuid)
     if (!m_multiActionEditing)
         return;
-    if (VTActionCanvasLabel* tile = editedTile())
+    VTActionCanvasLabel* tile = editedTile();
+    if (tile)
         tile->setSelectedItemIndex(index);
     m_currentItemIndex = index;
+    if (uuid == kBuiltInPrefix + QLatin1String("multiactions.routine")
+        || uuid == kBuiltInPrefix + QLatin1String("multiactions.random")
+        || uuid == kBuiltInPrefix + QLatin1String("system.KnobOperatingGroup")) {
+        m_imageWell->setClickable(true);
+        showMultiActionConfigWidget();
+        return;
+    }
+    if (uuid == kBuiltInPrefix + QLatin1String("multiactions.delay"))
+        m_imageWell->setClickable(false);
+    else
+        m_imageWell->setClickable(
+            tile && tile->getThisActionUUID() == kBuiltInPrefix + QLatin1String("system.KnobOperatingGroup"));
+    showMultiActionItemConfigWidget(index, uuid);
+}
+
+void VTPropertyInspectorWidget::showMultiActionConfigWidget()
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    tile->setPropertyInspectorContext(QString());
+    releasePropertyInspectorWebView();
+    m_titleEdit->setEnabled(true);
+    initAllActionsConfigWidgetDisplay();
+    m_imageWell->setPixmap(tile->getThisPixmap());
+    const ActionData own = tile->getActionData();
+    showHeader(own.uuid, own.name);
+    fillCycleArea(tile);
+    m_navigation.cycleArea->setVisible(own.uuid == kBuiltInPrefix + QLatin1String("multiactions.random"));
+    const QJsonArray states = tile->getStates();
+    m_filling = true;
+    if (states.isEmpty())
+        m_titleEdit->clear();
+    else
+        m_titleEdit->setPlainText(tile->getTitle(0));
+    m_filling = false;
+}
+
+void VTPropertyInspectorWidget::showMultiActionItemConfigWidget(int index, const QString& uuid)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    releasePropertyInspectorWebView();
+    if (!tile)
+        return;
+    tile->setPropertyInspectorContext(QString());
+    m_imageWell->setPixmap(tile->getMultiActionItemPixmap(index));
+    m_titleEdit->setEnabled(true);
+    initAllActionsConfigWidgetDisplay();
+    const ActionData item = Utilities::QJsonObjectToActionData(tile->getMultiActionItemData(index));
+    showHeader(uuid, item.name);
+    if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid)) {
+        m_categoryLabel->setText(translated("Custom_", "自定义："));
+        return;
+    }
+    if (uuid.isEmpty())
+        return;
+    m_switchRadioRow->hide();
+    dispatchPage(tile, uuid, true);
+    m_filling = true;
+    if (item.states.isEmpty())
+        m_titleEdit->clear();
+    else
+        m_titleEdit->setPlainText(item.states.first().toObject().value(QLatin1String("Title")).toString());
+    m_filling = false;
 }
 
 void VTPropertyInspectorWidget::onShowMultiActionDelaysConfigWidget()
@@ -328,10 +470,33 @@ void VTPropertyInspectorWidget::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+int VTPropertyInspectorWidget::folderActionCount(VTActionCanvasLabel* tile)
+{
+    const QString child = ActionSettingsSchema::readString(tile->getThisSettings(), QStringLiteral("ProfileUUID"));
+    if (child.isEmpty())
+        return 0;
+    VTProfileManager* store = VTProfileManager::instance();
+    const QString path
+        = QDir::toNativeSeparators(store->getCurrentMainVTProfilePath() + QStringLiteral("/profiles/") + child);
+    const QJsonObject actions
+        = store->getProfileData(child, path).manifestObject().value(QLatin1String("Actions")).toObject();
+    int count = 0;
+    for (auto it = actions.begin(); it != actions.end(); ++it) {
+        if (it.value().toObject().value(QLatin1String("UUID")).toString() != kBackToParent)
+            ++count;
+    }
+    return count;
+}
+
 void VTPropertyInspectorWidget::hideAllPages()
 {
     m_hotkeyPage->hide();
     m_hotkeySwitchPage->hide();
+    for (QWidget* page :
+        {m_pages.website, m_pages.open, m_pages.text, m_pages.password, m_pages.udp, m_navigation.cycleArea,
+            m_navigation.countRow, m_navigation.scene, m_navigation.pageGoto, m_navigation.brightness,
+            m_navigation.microphone, m_navigation.touchBar, m_navigation.delay, m_pages.soundboard})
+        page->hide();
     m_mouseEditor->hide();
     m_pluginPage->hide();
 }
@@ -480,5 +645,198 @@ void VTPropertyInspectorWidget::releasePropertyInspectorWebView()
     if (!m_pluginPageIdentifier.isEmpty()) {
         PluginInspectorLink::instance()->revokeInspectorIdentifier(m_pluginPageIdentifier);
         m_pluginPageIdentifier.clear();
+    }
+}
+
+void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem)
+{
+    const auto builtIn = [&uuid](const char* shortForm) { return uuid == kBuiltInPrefix + QLatin1String(shortForm); };
+    if (builtIn("profile.backtoparent")) {
+        if (!isItem)
+            m_deleteButton->hide();
+    } else if (builtIn("profile.openchild")) {
+        showCount(folderActionCount(tile));
+    } else if (builtIn("profile.rotate")) {
+        fillSceneChooser(tile);
+    } else if (builtIn("page.goto")) {
+        const int pageIndex
+            = ActionSettingsSchema::value(uuid, tile->getThisSettings(), QStringLiteral("PageIndex")).toInt();
+        m_navigation.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
+        m_navigation.pageGoto->show();
+    } else if (builtIn("device.brightness")) {
+        if (tile->getController() == QLatin1String("Keypad")) {
+            const int action
+                = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("actionIdx")).toInt();
+            m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
+            m_navigation.brightness->show();
+        }
+    } else if (builtIn("quickcontrol.microphone")) {
+        m_navigation.microphoneRotateRow->setVisible(tile->getController() == QLatin1String("Knob"));
+        m_navigation.microphone->show();
+    } else if (uuid.startsWith(kBuiltInPrefix + QLatin1String("touchbar."))) {
+        // The header names the Touch Bar for a key; an item keeps its own header.
+        if (!isItem)
+            m_categoryLabel->setText(QStringLiteral("Touchbar："));
+        showTouchBarShortcut(uuid.mid(kBuiltInPrefix.size()));
+    } else if (builtIn("multiactions.delay")) {
+        if (isItem)
+            showDelayItem(tile, tile->getSelectedItemIndex());
+    } else if (builtIn("multiactions.routine") || builtIn("multiactions.random")) {
+        fillCycleArea(tile);
+    } else if (builtIn("system.KnobOperatingGroup")) {
+        showCount(int(tile->getMultiActionData().size()));
+    } else if (builtIn("system.hotkey") || builtIn("system.super.hotkey") || builtIn("hardware.system.hotkey")
+        || builtIn("obsstudio.shortcutup") || builtIn("obsstudio.shortcutdn")) {
+        showHotkeyPage(tile, uuid, false);
+    } else if (builtIn("system.hotkeySwitch")) {
+        showHotkeyPage(tile, uuid, true);
+        if (!isItem) {
+            const int index = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("Index")).toInt();
+            if (index == 1)
+                m_switchRadio1->setChecked(true);
+            else if (index == 0)
+                m_switchRadio0->setChecked(true);
+            m_switchRadioRow->show();
+        }
+    } else if (builtIn("mouse.event")) {
+        showMousePage(tile);
+    } else if (builtIn("system.website") || builtIn("system.open") || builtIn("system.text")
+        || builtIn("hardware.system.text") || builtIn("system.password") || builtIn("hardware.system.password")
+        || builtIn("network.udp") || builtIn("soundboard.playaudio")) {
+        fillSystemPage(tile, uuid.mid(kBuiltInPrefix.size()));
+    } else if (!uuid.startsWith(kBuiltInPrefix)) {
+        const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
+        const QString url = pluginInspectorUrl(pluginFolder, Utilities::getManifestJsonData(pluginFolder), uuid);
+        if (!url.isEmpty())
+            loadPropertyInspectorHtml(url);
+    }
+}
+
+void VTPropertyInspectorWidget::showHeader(const QString& uuid, const QString& name)
+{
+    const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
+    const QFileInfo folder(pluginFolder);
+    const QString edition = VTCoreConfiguration::getSoftwareUUID();
+    m_categoryLabel->setText(Utilities::getPluginCategory(
+                                 folder.fileName(), folder.absolutePath(), VTCoreConfiguration::getCategory(), edition)
+        + QStringLiteral("："));
+    const QString translatedName = Utilities::getActionTranslatedText(
+        Utilities::getTranslatedFilePath(edition, pluginFolder), uuid, QStringLiteral("Name"));
+    m_nameLabel->setText(translatedName.isEmpty() ? name : translatedName);
+}
+
+void VTPropertyInspectorWidget::writeSwitchIndex(int index)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    QJsonObject settings = tile->getSettings();
+    settings.insert(QStringLiteral("Index"), index);
+    if (saveSettings(tile, settings)) {
+        tile->updateThisPixmap();
+        tile->sendThisPixmap();
+    }
+}
+
+void VTPropertyInspectorWidget::refreshKeyPicture(VTActionCanvasLabel* tile)
+{
+    tile->updateThisPixmap();
+    m_imageWell->setPixmap(tile->getThisPixmap());
+    tile->sendThisPixmap();
+}
+
+void VTPropertyInspectorWidget::titleChanged()
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile || m_filling || !tile->userTitleEnabled())
+        return;
+    const QString text = m_titleEdit->toPlainText();
+    if (text == tile->getTitle(0))
+        return;
+    tile->setTitle(text);
+    if (m_multiActionEditing && m_currentItemIndex != -1)
+        Q_EMIT sigMultiActionItemTitleChanged(text, m_currentItemIndex);
+    else
+        refreshKeyPicture(tile);
+}
+
+void VTPropertyInspectorWidget::showTitleStyleDialog()
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        const QString alignment = tile->getTitleAlignment(0);
+        const int position = alignment == QLatin1String("bottom") ? 68 : alignment == QLatin1String("top") ? 36 : 132;
+        m_titleStyle->initControlState(tile->getShowTitleState(0) ? Qt::Unchecked : Qt::Checked, position,
+            tile->getTitleFontFramily(0), tile->getTitleFontSize(0), tile->getTitleBoldState(0),
+            tile->getTitleItalicState(0), tile->getTitleUnderlineState(0), tile->getTitleColor(0));
+    }
+    QWidget* window = parentWidget();
+    const QWidget* area = m_inspectorArea;
+    const QPoint origin = (window ? window->pos() : QPoint()) + pos();
+    m_titleStyle->move(origin.x() + area->width() / 2 - m_titleStyleButton->width() / 2 + m_titleStyle->width() / 3,
+        origin.y() + area->height() / 2 - m_titleStyleButton->height() / 2 - m_titleStyle->height() / 5);
+    m_titleStyle->show();
+}
+
+void VTPropertyInspectorWidget::clickedNoShowTitle(const Qt::CheckState& state)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setShowTitleState(state);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::clickedFontPositionButton(int flag)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleAlignment(flag);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::changedFontFamily(const QString& fontFamily)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleFontFramily(fontFamily);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::changedFontSize(int value)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleFontSize(value);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::clickedBoldButton(bool isBold)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleBoldState(isBold);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::clickedItalicButton(bool isItalic)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleItalicState(isItalic);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::clickedUnderLineButton(bool isUnderLine)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleUnderlineState(isUnderLine);
+        refreshKeyPicture(tile);
+    }
+}
+
+void VTPropertyInspectorWidget::changedFontColor(const QColor& color)
+{
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        tile->setTitleColor(color);
+        refreshKeyPicture(tile);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QJsonObject>
 #include <QMutex>
 #include <QPointer>
@@ -8,9 +9,20 @@
 
 class QLabel;
 class QPushButton;
+class CustomSelectButton;
+class AudioOutputDeviceSelectButton;
+class AudioPlayTypeSelectButton;
+class QAudioDevice;
+class QCheckBox;
+class QSlider;
+class QRadioButton;
+class VTBaseSelectButton;
+class QLineEdit;
 class QTextEdit;
 class QWebEngineView;
 class VTActionCanvasLabel;
+class FileInformation;
+class FontStyleWidget;
 class HotkeySelectButton;
 class ListenHotKeyInputButton;
 class MouseEventPluginWidget;
@@ -63,7 +75,80 @@ public:
     QLabel* hotkeyRowLabel(HotkeyRow row) const { return m_hotkeyRows[row].label; }
     QWidget* hotkeyPage() const { return m_hotkeyPage; }
     QWidget* hotkeySwitchPage() const { return m_hotkeySwitchPage; }
+    QWidget* hotkeySwitchRadioRow() const { return m_switchRadioRow; }
+    QRadioButton* hotkeySwitchRadio(int index) const { return index == 0 ? m_switchRadio0 : m_switchRadio1; }
+    // The resource of the panel's style sheet for an edition.
+    static QString styleSheetResource(const QString& editionId);
     MouseEventPluginWidget* mouseEventPage() const { return m_mouseEditor; }
+    // The settings pages of the website, open, text, password and UDP actions and their controls.
+    struct SystemPages
+    {
+        QWidget* website = nullptr;
+        QLineEdit* websiteUrl = nullptr;
+        QCheckBox* websiteGetRequest = nullptr;
+        QWidget* open = nullptr;
+        QTextEdit* openPath = nullptr;
+        QPushButton* openFolderButton = nullptr;
+        QPushButton* openFileButton = nullptr;
+        QLineEdit* openArguments = nullptr;
+        QWidget* text = nullptr;
+        QTextEdit* textField = nullptr;
+        QLabel* textCounter = nullptr;
+        QCheckBox* textEnter = nullptr;
+        QCheckBox* textCopyAndPaste = nullptr;
+        QWidget* password = nullptr;
+        QLineEdit* passwordField = nullptr;
+        QLabel* passwordEye = nullptr;
+        QCheckBox* passwordEnter = nullptr;
+        QCheckBox* passwordCopyAndPaste = nullptr;
+        QWidget* udp = nullptr;
+        QLineEdit* udpAddress = nullptr;
+        QLineEdit* udpPort = nullptr;
+        QTextEdit* udpPacket = nullptr;
+        QLabel* udpCounter = nullptr;
+        QWidget* soundboard = nullptr;
+        QTextEdit* soundPath = nullptr;
+        QPushButton* soundFileButton = nullptr;
+        AudioPlayTypeSelectButton* soundPlayType = nullptr;
+        QSlider* soundVolume = nullptr;
+        AudioOutputDeviceSelectButton* soundOutput = nullptr;
+    };
+    const SystemPages& systemPages() const { return m_pages; }
+    // The multi-action cycle area, the count row and the scene, page and brightness pages.
+    struct NavigationPages
+    {
+        QWidget* cycleArea = nullptr;
+        CustomSelectButton* cycleEnabling = nullptr;
+        QWidget* cycleDetails = nullptr;
+        QLineEdit* cycleNumber = nullptr;
+        QLineEdit* cycleDelay = nullptr;
+        QRadioButton* cycleMode1 = nullptr;
+        QRadioButton* cycleMode2 = nullptr;
+        QWidget* countRow = nullptr;
+        QLabel* countLabel = nullptr;
+        QPushButton* dirButton = nullptr;
+        QWidget* scene = nullptr;
+        VTBaseSelectButton* sceneChooser = nullptr;
+        QWidget* pageGoto = nullptr;
+        VTBaseSelectButton* pageChooser = nullptr;
+        QWidget* brightness = nullptr;
+        VTBaseSelectButton* brightnessChooser = nullptr;
+        QWidget* microphone = nullptr;
+        QWidget* microphoneRotateRow = nullptr;
+        QWidget* touchBar = nullptr;
+        QLabel* touchBarShortcut = nullptr;
+        QWidget* delay = nullptr;
+        QLineEdit* delayField = nullptr;
+    };
+    const NavigationPages& navigationPages() const { return m_navigation; }
+    static constexpr int kTextLimit = 500;
+    static constexpr int kPacketLimit = 256;
+
+    QTextEdit* titleEdit() const { return m_titleEdit; }
+    FontStyleWidget* titleStylePopup() const { return m_titleStyle; }
+    QPushButton* titleStyleButton() const { return m_titleStyleButton; }
+    bool isMultiActionEditing() const { return m_multiActionEditing; }
+    int currentItemIndex() const { return m_currentItemIndex; }
 
     bool isSelectActionTipsShown() const;
     bool isAddActionTipsShown() const;
@@ -94,8 +179,53 @@ public Q_SLOTS:
     void onMultiActionCurrentItemChanged(int index, const QString& uuid);
     void onShowMultiActionDelaysConfigWidget();
     void onHideMultiActionDelaysConfigWidget();
+    void showMultiActionConfigWidget();
+    void showMultiActionItemConfigWidget(int index, const QString& uuid);
 
     void deleteCurrentAction();
+
+    // Settings write-back of the pages.
+    void webUrlChanged(const QString& newUrl);
+    void webCheckStateChanged(int checkState);
+    void openArgumentsLineEditContentChanged(const QString& arguments);
+    void textEditContentChanged();
+    void passwordLineEditContentChanged(const QString& password);
+    void textCheckStateChanged(int state);
+    void useCopyAndPasteStateChanged(int state);
+    void networkIPChanged(const QString& text);
+    void networkPortChanged(const QString& port);
+    void networkPacketChanged();
+    // Title line and title style: the title goes into the selected item or the key, the style into the key.
+    void titleChanged();
+    void showTitleStyleDialog();
+    void clickedNoShowTitle(const Qt::CheckState& state);
+    void clickedFontPositionButton(int flag);
+    void changedFontFamily(const QString& fontFamily);
+    void changedFontSize(int value);
+    void clickedBoldButton(bool isBold);
+    void clickedItalicButton(bool isItalic);
+    void clickedUnderLineButton(bool isUnderLine);
+    void changedFontColor(const QColor& color);
+
+    void mouseEventEventChanged(int eventIndex);
+    void mouseButtonClicked(int radioButtonId);
+    void mouseEventButtonChanged(int buttonIndex);
+    void mouseEventCoordinateChanged(int xCoordinate, int yCoordinate);
+    void amountOfWheelMovementChanged(int amountOfWheelMovement);
+
+    void audioPlayTypeChanged(int actionType);
+    void volumeChanged(int volume);
+    void audioOutputDeviceChanged(const QAudioDevice& device);
+    void selectAudioFile();
+    void filePathChanged();
+    void selectDir();
+    void selectFile();
+
+    void onPageIndexChanged(int newPageIndex);
+    void onSwitchProfileItemChanged(int newItemIndex);
+    void onDeviceBrightnessActionChanged(int newActionIndex);
+    void showDirWidget();
+    void onMultiActionsDelayValueChanged(const QString& delayValue);
 
     // Key capture: reports of the input hook and picks from the key menus of the hotkey rows.
     void getKeyDownValue(unsigned int code);
@@ -107,6 +237,7 @@ public Q_SLOTS:
     void listenForHotKeyFocusOut();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -114,7 +245,31 @@ private:
     VTActionCanvasLabel* editedTile() const;
     void showTip(QLabel* tip);
     void fillTitle(VTActionCanvasLabel* tile);
+    void showHeader(const QString& uuid, const QString& name);
+    void writeSwitchIndex(int index);
+    static QString openActionImage(VTActionCanvasLabel* tile, const FileInformation& record);
+    void dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem);
+    // Re-renders and sends the key after a title style change and shows its picture in the image well.
+    void refreshKeyPicture(VTActionCanvasLabel* tile);
     void startPluginPage();
+    void buildSystemPages(QWidget* parent);
+    void buildNavigationPages(QWidget* parent);
+    // Fills the cycle controls from the key's own Settings, repairing stored values below 0.
+    void fillCycleArea(VTActionCanvasLabel* tile);
+    void fillSceneChooser(VTActionCanvasLabel* tile);
+    void showCount(int count);
+    // The Touch Bar shortcut shown for the UUID; false for the Touch Bar actions without a page.
+    bool showTouchBarShortcut(const QString& shortUuid);
+    void showDelayItem(VTActionCanvasLabel* tile, int index);
+    static int folderActionCount(VTActionCanvasLabel* tile);
+    // Writes one key of the key's own Settings on every call, whatever item is selected.
+    void writeOwnSetting(const QString& settingName, const QJsonValue& value);
+    void fillSystemPage(VTActionCanvasLabel* tile, const QString& shortUuid);
+    // Writes one Settings key of the edited action when its stored value differs; false when nothing was saved.
+    bool writeSetting(const QString& settingName, const QJsonValue& value);
+    // Saves the Settings through the profile store first, so a failed save leaves the key as stored and says so.
+    bool saveSettings(VTActionCanvasLabel* tile, const QJsonObject& settings);
+    void updateCounter(QTextEdit* field, QLabel* counter, int limit, const char* settingName);
     void buildHotkeyPages(QWidget* parent);
     void startCapture(HotkeyRow row);
     void endCapture(HotkeyRow row);
@@ -139,6 +294,11 @@ private:
     VTActionPropertyInspectorLabel* m_imageWell = nullptr;
     QTextEdit* m_titleEdit = nullptr;
     QWidget* m_pluginPage = nullptr;
+    QPushButton* m_titleStyleButton = nullptr;
+    FontStyleWidget* m_titleStyle = nullptr;
+    QWidget* m_switchRadioRow = nullptr;
+    QRadioButton* m_switchRadio0 = nullptr;
+    QRadioButton* m_switchRadio1 = nullptr;
     QWebEngineView* m_pluginWebView = nullptr;
     QString m_pluginPageIdentifier;
     QMutex m_webViewLock;
@@ -154,6 +314,9 @@ private:
     QWidget* m_hotkeySwitchPage = nullptr;
     ListenHotKeyInputButton* m_currentRow = nullptr;
     MouseEventPluginWidget* m_mouseEditor = nullptr;
+    SystemPages m_pages;
+    NavigationPages m_navigation;
+    bool m_filling = false;
     bool m_multiActionEditing = false;
     int m_currentItemIndex = -1;
 };

@@ -3,6 +3,7 @@
 
 #include "inspector/actionsettingsschema.h"
 #include "inspector/hotkeyselectbutton.h"
+#include "inspector/inspectorcaption.h"
 #include "inspector/inspectortext.h"
 #include "inspector/listenhotkeyinputbutton.h"
 #include "inspector/mouseeventpluginwidget.h"
@@ -97,9 +98,7 @@ void VTPropertyInspectorWidget::buildHotkeyPages(QWidget* parent)
         widgets.widget = new QWidget(parent);
         auto* layout = new QHBoxLayout(widgets.widget);
         layout->setContentsMargins(0, 0, 0, 0);
-        widgets.label = new QLabel(caption, widgets.widget);
-        widgets.label->setFixedSize(80, 24);
-        widgets.label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        widgets.label = vt::inspector::captionLabel(caption, widgets.widget);
         widgets.field = new ListenHotKeyInputButton(widgets.widget);
         widgets.field->setFixedHeight(24);
         widgets.menu = new HotkeySelectButton(widgets.widget);

@@ -3,6 +3,7 @@
 #include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/sql/qtsqlite.h"
+#include "profiles/vtstorecachehandler.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -113,5 +114,6 @@ void RuntimeEnvironment::installDefaultPlugins(const QString& defaultDataFolder)
     } else {
         qWarning() << "无法设置默认插件数据！";
     }
-    // The shipped store-cache entries ("defaultPluginsCache.json") join the store cache once it can merge them.
+    VTStoreCacheHandler::mergeStoreCacheData(
+        QDir::toNativeSeparators(defaultDataFolder + QStringLiteral("/defaultPluginsCache.json")));
 }

@@ -6,10 +6,13 @@
 #include "editions/vtcoreconfiguration.h"
 #include "mainwindow/runtimeenvironment.h"
 #include "mainwindow/vantorsubwindowfactory.h"
+#include "mainwindow/vtdebugger.h"
 #include "mainwindow/vtsystemtrayicon.h"
+#include "platform/device/knobactiontype.h"
 #include "platform/monitor/monitorapplicationstool.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
 #include "platform/system/vtwebsocketserver.h"
+#include "platform/tcp/vttcpserver.h"
 #include "plugins/monitorpluginprogresstool.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
@@ -17,8 +20,11 @@
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 
+#include <QHostAddress>
 #include <QJsonObject>
+#include <QSettings>
 #include <QShowEvent>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -102,7 +108,9 @@ void Vantor::construct()
     connectSystemSignal();
 
     QTimer::singleShot(0, this, &Vantor::createTrayIcon);
-    // The network devices' server of the one edition that has them arrives with the network-device bridge.
+    if (editionId == QLatin1String("PRUVANT")) {
+        createTcpServer();
+    }
     QTimer::singleShot(250, this, [this] {
         if (m_setting) {
             m_setting->checkForUpdatesInBackground();
@@ -138,6 +146,20 @@ void Vantor::createTrayIcon()
     connect(m_trayIcon, &VTSystemTrayIcon::sigShowSetting, this, &Vantor::showSettingWindow);
     connect(m_trayIcon, &VTSystemTrayIcon::sigExitVantor, this, &Vantor::exitVantor);
     m_trayIcon->setVisible(true);
+}
+
+void Vantor::createTcpServer()
+{
+    // Network keypads reach the program on the address of the settings, loopback unless the user opens it up.
+    const QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+    const QHostAddress address(
+        settings.value(QStringLiteral("NetworkDevices/address"), QStringLiteral("127.0.0.1")).toString());
+    const quint16 port = quint16(settings.value(QStringLiteral("NetworkDevices/port"), 18619).toUInt());
+    m_tcpServer = new VTTcpServer(this);
+    m_tcpServer->listen(address, port);
+
+    m_canvas->connectTcpServer(m_tcpServer);
+    connect(m_tcpServer, &VTTcpServer::sigPrintLog, m_debugger, &VTDebugger::onPrintLog);
 }
 
 void Vantor::showEvent(QShowEvent* event)

@@ -13,7 +13,6 @@
 
 class HotplugMonitor;
 class SystemPowerWatch;
-class TerminationSignalWatch;
 class SystemScreenSaverWatch;
 class TerminationSignals;
 class VantorSubWindowFactory;
@@ -31,6 +30,7 @@ class VTSetting;
 class VTStore;
 class VTSystemTrayIcon;
 class VTToolbarWidget;
+class VTTcpServer;
 class VTUploadDialog;
 
 // The application's main window and its composition root: it creates the long-lived services in a fixed order,
@@ -89,6 +89,8 @@ public:
     VTSearchWidget* searchWidget() const { return m_searchWidget; }
     VTActionTreeWidget* actionTree() const { return m_actionTree; }
     HotplugMonitor* hotplugMonitor() const { return m_hotplug; }
+    // Only in the edition with network keypads; null elsewhere.
+    VTTcpServer* tcpServer() const { return m_tcpServer; }
 
     // The exit question's answer for tests: a hook that is given the dialog and decides instead of the user.
     using ExitDialogHook = std::function<bool(class QDialog* dialog)>;
@@ -154,6 +156,7 @@ private:
     void buildLayouts();
     void applyToolbarEdition();
     void createTrayIcon();
+    void createTcpServer();
     void onFrontApplicationDisplayed(const ProfileInformation& entry);
     void setDeviceStatusTitle(bool connected);
     void onDeviceDisconnectNotification(VTDevice* device, const QString& text);
@@ -183,6 +186,7 @@ private:
     QRect m_savedGeometry;
     VTSystemTrayIcon* m_trayIcon = nullptr;
     VTDebugger* m_debugger = nullptr;
+    VTTcpServer* m_tcpServer = nullptr;
     VTIconLibrary* m_iconLibrary = nullptr;
     VTSetting* m_setting = nullptr;
     VTStore* m_store = nullptr;
@@ -198,7 +202,6 @@ private:
 
     HotplugMonitor* m_hotplug = nullptr;
     SystemPowerWatch* m_powerWatch = nullptr;
-    TerminationSignalWatch* m_terminationWatch = nullptr;
     SystemScreenSaverWatch* m_lockWatch = nullptr;
     TerminationSignals* m_termination = nullptr;
 };

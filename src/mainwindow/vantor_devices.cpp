@@ -226,6 +226,7 @@ void Vantor::onUsbDeviceChanged(const QString& displayName)
     switchDeviceScene(modelKey, profileName, profilePath);
 
     m_canvas->updateCurrentWidgetDisplay(modelKey, QString(), false);
+    m_canvas->isPluginHaveBeenDeleted(modelKey, QString(), QString());
     m_canvas->show();
 
     showInspectorMultiActionMode(false);

@@ -34,7 +34,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -316,9 +315,9 @@ Vantor::~Vantor()
         // The single-instance object hands its place to the new process, which waits for this one to end before it
         // claims it, so the restart ends with exactly one running instance.
         auto* application = qobject_cast<SingleApplication*>(QCoreApplication::instance());
-        const bool started = application ? application->startRestartedInstance(program, arguments, folder)
-                                         : QProcess::startDetached(program, arguments, folder);
-        if (!started) {
+        if (!application) {
+            qCritical() << "no restart without the single-instance application object:" << program;
+        } else if (!application->startRestartedInstance(program, arguments, folder)) {
             qCritical() << "the program could not be started again:" << program;
         }
     }

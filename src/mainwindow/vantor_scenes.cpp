@@ -16,11 +16,14 @@
 #include "platform/device/vtdevice.h"
 #include "platform/pathcomponent.h"
 #include "profiles/vtprofilemanager.h"
+#include "profiles/vtstorecachehandler.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 
@@ -46,9 +49,9 @@ void Vantor::updatePlugin(const QString& pluginName, const QString& pluginsFolde
 
 void Vantor::uninstallPlugin(const QString& fileName, const QString& pluginsFolder)
 {
-    // Whether the plugin leaves only this device or its folder goes is the store cache's to say; until it is read
-    // here the plugin is only hidden, which never deletes a folder another device still uses.
     onUninstallUpdateVantorStoreDownloadedData(QStringLiteral("plugins"), fileName);
+    // A plugin that no device uses any more loses its folder through the catalogue's uninstall, which the catalogue
+    // does not offer yet; until it does, the plugin is hidden for this device as when other devices still use it.
     m_actionTree->requestHidePlugin(fileName, pluginsFolder);
 }
 
@@ -83,9 +86,35 @@ void Vantor::uninstallIconPack(const QString& packName, const QString& iconsFold
 
 void Vantor::onUninstallUpdateVantorStoreDownloadedData(const QString& category, const QString& fileName)
 {
-    Q_UNUSED(category)
-    Q_UNUSED(fileName)
-    // The store cache's record of the removal and the message to the store page arrive with the store cache.
+    if (!m_store) {
+        return;
+    }
+    QJsonArray entries;
+    if (category == QLatin1String("plugins")) {
+        entries = VTStoreCacheHandler::getDownloadedPluginsData(Utilities::getCurrentDevice());
+    } else if (category == QLatin1String("icons")) {
+        entries = VTStoreCacheHandler::getDownloadedIconsData(QString());
+    } else if (category == QLatin1String("music")) {
+        entries = VTStoreCacheHandler::getDownloadedMusicData(QString());
+    } else if (category == QLatin1String("sounds")) {
+        entries = VTStoreCacheHandler::getDownloadedSoundsData(QString());
+    }
+    QJsonObject found;
+    for (const QJsonValue& entry : entries) {
+        if (entry.toObject().value(QStringLiteral("fileName")).toString() == fileName) {
+            found = entry.toObject();
+            break;
+        }
+    }
+    const QString title = found.value(QStringLiteral("title")).toString();
+    VTStoreCacheHandler::updateStoreCacheData(category, title, fileName,
+        found.value(QStringLiteral("localFile")).toString(), found.value(QStringLiteral("serverFile")).toString(),
+        QStringLiteral("uninstall"));
+    if (m_store->isVisible() && !title.isEmpty()) {
+        m_store->sendMessage(QJsonObject {{QStringLiteral("vantorStoreModule"), category},
+            {QStringLiteral("vantorStoreEvent"), QStringLiteral("uninstall")},
+            {QStringLiteral("payload"), QJsonObject {{QStringLiteral("title"), title}}}});
+    }
 }
 
 void Vantor::switchDeviceScene(const QString& modelKey, QString profileName, QString profilePath)
@@ -135,6 +164,7 @@ void Vantor::onProfileChanged(const ProfileInformation& information, bool notify
         showActionCanvasWidget();
     } else {
         m_canvas->updateDisplayWidgetData(modelKey, QString());
+        m_canvas->isPluginHaveBeenDeleted(modelKey, QString(), QString());
     }
 }
 
@@ -146,6 +176,7 @@ void Vantor::updateDisplay(const QString& modelKey)
         Utilities::saveCurrentDevice(shown);
     }
     m_canvas->updateCurrentWidgetDisplay(shown, QString(), true);
+    m_canvas->isPluginHaveBeenDeleted(shown, QString(), QString());
     m_propertyInspector->showSelectActionTipsWidget();
 }
 

@@ -166,7 +166,8 @@ void Vantor::connectScenePanel()
 
 void Vantor::connectCanvas()
 {
-    // #29, the scene panel's save-to-device button, reaches the canvas once it stores settings in the device.
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigSaveSettings, m_canvas,
+        &VTActionCanvasWidget::sendSettingsToDevice);
     connect(m_canvas, &VTActionCanvasWidget::sigDeviceDisconnectNotification, this,
         &Vantor::onDeviceDisconnectNotification);
     connect(m_canvas, &VTActionCanvasWidget::sigDeviceDisconnected, this, &Vantor::onDeviceDisconnected);
@@ -175,7 +176,26 @@ void Vantor::connectCanvas()
         &Vantor::onConnectActionCanvasLabelSignal);
     connect(m_canvas, &VTActionCanvasWidget::sigShowActionCanvasWidget, this, &Vantor::showActionCanvasWidget);
     connect(m_setting, &VTSetting::sigDisplayAngleChanged, m_canvas, &VTActionCanvasWidget::refreshDisplay);
-    // #36 to #51, the plugin server's requests, reach the canvas once it answers plugins.
+    VTPluginServer* plugins = VTPluginServer::instance();
+    connect(plugins, &VTPluginServer::sigRegisterPlugin, m_canvas, &VTActionCanvasWidget::onRegisterPlugin);
+    connect(plugins, &VTPluginServer::sigRegisterPropertyInspector, m_canvas,
+        &VTActionCanvasWidget::onRegisterPropertyInspector);
+    connect(plugins, &VTPluginServer::sigPropertyInspectorDidDisappear, m_canvas,
+        &VTActionCanvasWidget::onPropertyInspectorDidDisappear);
+    connect(plugins, &VTPluginServer::sigSetTitle, m_canvas, &VTActionCanvasWidget::onSetTitle);
+    connect(plugins, &VTPluginServer::sigSetImage, m_canvas, &VTActionCanvasWidget::onSetImage);
+    connect(plugins, &VTPluginServer::sigShowAlert, m_canvas, &VTActionCanvasWidget::onShowAlert);
+    connect(plugins, &VTPluginServer::sigShowOk, m_canvas, &VTActionCanvasWidget::onShowOk);
+    connect(plugins, &VTPluginServer::sigGetSettings, m_canvas, &VTActionCanvasWidget::onGetSettings);
+    connect(plugins, &VTPluginServer::sigSetSettings, m_canvas, &VTActionCanvasWidget::onSetSettings);
+    connect(plugins, &VTPluginServer::sigGetGlobalSettings, m_canvas, &VTActionCanvasWidget::onGetGlobalSettings);
+    connect(plugins, &VTPluginServer::sigSetGlobalSettings, m_canvas, &VTActionCanvasWidget::onSetGlobalSettings);
+    connect(plugins, &VTPluginServer::sigSetState, m_canvas, &VTActionCanvasWidget::onSetState);
+    connect(plugins, &VTPluginServer::sigSwitchToProfile, m_canvas, &VTActionCanvasWidget::onSwitchToProfile);
+    connect(plugins, &VTPluginServer::sigSendToPropertyInspector, m_canvas,
+        &VTActionCanvasWidget::onSendToPropertyInspector);
+    connect(plugins, &VTPluginServer::sigSendToPlugin, m_canvas, &VTActionCanvasWidget::onSendToPlugin);
+    connect(plugins, &VTPluginServer::sigSendToDevice, m_canvas, &VTActionCanvasWidget::onSendToDevice);
     connect(m_canvas, &VTActionCanvasWidget::sigPrintLog, m_debugger, &VTDebugger::onPrintLog);
     connect(m_canvas, &VTActionCanvasWidget::sigShowUploadProgressDialog, this, [this](VTDevice* device, int size) {
         if (!m_uploadDialog) {
@@ -208,7 +228,9 @@ void Vantor::connectPropertyInspector()
         m_propertyInspector, &VTPropertyInspectorWidget::onMultiActionCurrentItemChanged);
     connect(m_propertyInspector, &VTPropertyInspectorWidget::sigMultiActionItemTitleChanged, m_multiActionConfigWidget,
         &VTMultiActionConfigWidget::setMultiActionTitle);
-    // #63 and #64, the built-in pages' settings and state edits, reach the canvas once it takes them.
+    connect(m_propertyInspector, &VTPropertyInspectorWidget::sigSetSettings, m_canvas,
+        &VTActionCanvasWidget::onSetPrivatePluginActionSettings);
+    connect(m_propertyInspector, &VTPropertyInspectorWidget::sigSetState, m_canvas, &VTActionCanvasWidget::onSetState);
     VTActionPropertyInspectorLabel* imageWell = m_propertyInspector->getActionPropertyInspectorLabel();
     connect(imageWell, &VTActionPropertyInspectorLabel::sigShowVantorIconLibrary, this, &Vantor::showIconLibraryWindow);
     connect(imageWell, &VTActionPropertyInspectorLabel::sigScreenshotCompleted, this, &Vantor::showVantor);
@@ -331,10 +353,10 @@ void Vantor::onDeviceDisconnectNotification(VTDevice* device, const QString& tex
 
 void Vantor::onPluginChanged(const QString& pluginName, const QString& pluginsFolder)
 {
-    Q_UNUSED(pluginName)
-    Q_UNUSED(pluginsFolder)
     if (m_propertyInspector) {
         m_propertyInspector->showSelectActionTipsWidget();
     }
-    // The canvas's re-marking of the keys of a removed plugin arrives with that operation of the canvas.
+    if (m_canvas) {
+        m_canvas->isPluginHaveBeenDeleted(QString(), pluginName, pluginsFolder);
+    }
 }

@@ -4,12 +4,15 @@
 #include "appcore/languageutilities.h"
 #include "appcore/loghandler.h"
 #include "editions/vtcoreconfiguration.h"
+#include "inspector/fontfamilyselectbutton.h"
 #include "mainwindow/vantor.h"
 #include "platform/singleapplication/singleapplication.h"
 #include "platform/system/webenginesandbox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFont>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -62,6 +65,11 @@ int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)
         delete application;
         return 0;
     }
+    // The fonts carried in the resources, and the default one as the application's font at 12 px.
+    FontFamilySelectButton::initExternalFont();
+    QFont applicationFont(FontFamilySelectButton::getDefaultFontFamilyName());
+    applicationFont.setPixelSize(12);
+    QApplication::setFont(applicationFont);
     LanguageUtilities::instance(application)->loadEditionLanguage(VTCoreConfiguration::getSoftwareUUID());
 
     auto* window = new Vantor;

@@ -143,6 +143,12 @@ bool VTPluginManager::isInstancePointerRelease()
     return instancePointerRelease;
 }
 
+void VTPluginManager::reviveAfterRelease()
+{
+    if (!instancePointer)
+        instancePointerRelease = false;
+}
+
 void VTPluginManager::setSoftwareUUID(const QString& uuid)
 {
     softwareUUID = uuid;
@@ -441,7 +447,7 @@ bool VTPluginManager::removePluginCode(QWebSocket* socket)
         VTPluginServer::instance()->removeWebsocketDisconnection(socket);
         return true;
     }
-    const QString identifier = it.key();
+    const QString& identifier = it.key();
     QTimer::singleShot(0, this, [this, identifier] { restartPlugin(identifier); });
     return false;
 }

@@ -31,6 +31,9 @@ public:
     // Final: afterwards instance() returns null and creates nothing.
     static void release();
     static bool isInstancePointerRelease();
+    // Lets instance() make a manager again after release(): for a process that makes a second main window after the
+    // first one ended, as the main window's tests do. Nothing in the application calls it.
+    static void reviveAfterRelease();
 
     ~VTPluginManager() override;
 

@@ -275,7 +275,7 @@ void VTDeviceProfileManageWidget::onDeviceChanged(int index)
     const QStringList devices = VTCoreConfiguration::getDisplayDeviceList();
     if (index < 0 || index >= devices.size())
         return;
-    const QString name = devices.at(index);
+    const QString& name = devices.at(index);
     Q_EMIT sigUsbDeviceChanged(name);
     updateEquipmentModelImage(VTCoreConfiguration::getDeviceByDeviceInfoName(name));
 }

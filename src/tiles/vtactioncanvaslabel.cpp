@@ -8,21 +8,14 @@
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tileuuids.h"
 
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-constexpr int kStopWaitMs = 1000;
-// A stop request that arrives between the worker's flag check and its wait would otherwise be missed for a whole
-// delay; waiting in slices bounds that to one slice.
-constexpr int kWaitSliceMs = 25;
 
 QString keypadStyle(bool clicked, int radius)
 {
@@ -95,24 +88,21 @@ VTActionCanvasLabel::VTActionCanvasLabel(VTDevice* device, QWidget* parent)
     resetActionData();
 
     connect(this, &VTActionCanvasLabel::sigDeleteThisAction, this, &VTActionCanvasLabel::requestDeleteAction);
+    watchDeviceForHeldInput();
 }
 
 VTActionCanvasLabel::~VTActionCanvasLabel()
 {
+    endHeldInput();
     stopPerformMultiAction();
-    // The workers read this tile's flags, lock and wait condition: none of them may outlive it.
-    for (const QPointer<QThread>& thread : std::as_const(m_finishingThreads)) {
-        if (!thread)
-            continue;
-        m_waitCondition.wakeAll();
-        thread->wait();
-        delete thread.data();
-    }
+    waitForMultiActionWorkers();
 }
 
 void VTActionCanvasLabel::setCurrentDevice(VTDevice* device)
 {
+    endHeldInput();
     m_device = device;
+    watchDeviceForHeldInput();
 }
 
 QString VTActionCanvasLabel::getCurrentDeviceUUID() const
@@ -246,6 +236,7 @@ void VTActionCanvasLabel::saveActionData()
 
 void VTActionCanvasLabel::setActionData(const ActionData& actionData)
 {
+    endHeldInput();
     stopPerformMultiAction();
     m_actionData = actionData;
 
@@ -286,6 +277,7 @@ void VTActionCanvasLabel::resetActionData()
     if (m_controller == QLatin1String("btn"))
         return;
     m_selectedItemIndex = -1;
+    endHeldInput();
     stopPerformMultiAction();
 
     m_propertyInspectorContext.clear();
@@ -305,150 +297,4 @@ void VTActionCanvasLabel::resetActionData()
 
     updateThisPixmap();
     tryToStartMotionGraphMovie();
-}
-
-void VTActionCanvasLabel::startPerformMultiAction()
-{
-    // A worker left from an earlier run has returned or is parked; either way this tile lets go of it.
-    if (m_workerThread) {
-        QThread* previous = std::exchange(m_workerThread, nullptr);
-        if (previous->isRunning()) {
-            connect(previous, &QThread::finished, previous, &QObject::deleteLater);
-            m_finishingThreads.append(previous);
-        } else {
-            delete previous;
-        }
-    }
-
-    m_running = true;
-    m_performing = true;
-    // The worker gets its own copy: the main thread's setters change the record while the run goes on.
-    const QJsonArray items = m_actionData.actions;
-    m_workerThread = QThread::create([this, items] { runMultiAction(items); });
-    m_workerThread->start(QThread::InheritPriority);
-}
-
-void VTActionCanvasLabel::runMultiAction(const QJsonArray& items)
-{
-    QMutexLocker locker(&m_mutex);
-    for (int i = 0; i < items.size() && m_performing.load(); ++i) {
-        const QJsonObject item = items.at(i).toObject();
-        CallRecorder::record(QStringLiteral("VTActionCanvasLabel::performMultiActionItem"),
-            {i, item.value(QLatin1String("UUID")).toString()});
-        const QJsonObject delays = item.value(QLatin1String("MultiActionDelays")).toObject();
-        waitMultiActionMs(delays.value(QLatin1String("Delay1")).toInt(1));
-        if (i + 1 < items.size())
-            waitMultiActionMs(delays.value(QLatin1String("Delay2")).toInt(30));
-    }
-    m_running = false;
-}
-
-void VTActionCanvasLabel::waitMultiActionMs(int milliseconds)
-{
-    QDeadlineTimer deadline(std::max(milliseconds, 0));
-    while (m_performing.load() && !deadline.hasExpired()) {
-        const qint64 slice = std::min<qint64>(deadline.remainingTime(), kWaitSliceMs);
-        m_waitCondition.wait(&m_mutex, QDeadlineTimer(slice));
-    }
-}
-
-void VTActionCanvasLabel::stopPerformMultiAction()
-{
-    m_stopCycleMode0 = true;
-    m_stopCycleMode1 = true;
-    m_performing = false;
-    if (!m_workerThread)
-        return;
-
-    QThread* thread = std::exchange(m_workerThread, nullptr);
-    if (thread->isRunning()) {
-        m_waitCondition.wakeAll();
-        thread->quit();
-        thread->wait(QDeadlineTimer(kStopWaitMs));
-    }
-    if (!thread->isRunning()) {
-        thread->deleteLater();
-        return;
-    }
-    // Destroying a running QThread aborts the program: the thread object stays until its worker has returned.
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    m_finishingThreads.removeAll(QPointer<QThread>());
-    m_finishingThreads.append(thread);
-    if (!thread->isRunning())
-        thread->deleteLater();
-}
-
-void VTActionCanvasLabel::clearStopFlags()
-{
-    m_stopCycleMode0 = false;
-    m_stopCycleMode1 = false;
-}
-
-bool VTActionCanvasLabel::isStopRequested(int cycleMode) const
-{
-    return cycleMode == 0 ? m_stopCycleMode0.load() : m_stopCycleMode1.load();
-}
-
-void VTActionCanvasLabel::performActionKeyDown()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::performActionKeyDown"), {m_location});
-}
-
-void VTActionCanvasLabel::performActionKeyUp()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::performActionKeyUp"), {m_location});
-}
-
-void VTActionCanvasLabel::performAction(bool isPressed, bool isReleased, int releaseDelayMs)
-{
-    CallRecorder::record(
-        QStringLiteral("VTActionCanvasLabel::performAction"), {m_location, isPressed, isReleased, releaseDelayMs});
-}
-
-void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
-{
-    CallRecorder::record(
-        QStringLiteral("VTActionCanvasLabel::performActionKnob"), {m_location, static_cast<int>(type), isPressed});
-}
-
-void VTActionCanvasLabel::propertyInspectorDidAppear()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::propertyInspectorDidAppear"), {m_location});
-}
-
-void VTActionCanvasLabel::propertyInspectorDidDisappear()
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::propertyInspectorDidDisappear"), {m_location});
-}
-
-void VTActionCanvasLabel::sendToPlugin(const QString& message)
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::sendToPlugin"), {m_location, message});
-}
-
-void VTActionCanvasLabel::sendToPropertyInspector(const QString& message)
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::sendToPropertyInspector"), {m_location, message});
-}
-
-void VTActionCanvasLabel::sendToDevice(const QString& command)
-{
-    if (m_device && m_device->isHidDeviceOpen())
-        m_device->addLampControlCommand(command, true);
-}
-
-void VTActionCanvasLabel::sendToDevice(const QList<unsigned char>& command)
-{
-    if (m_device && m_device->isHidDeviceOpen())
-        m_device->addLampControlCommand(command, true);
-}
-
-void VTActionCanvasLabel::onCopyPasteTextData(QString text, bool sendEnterKey)
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::onCopyPasteTextData"), {m_location, text, sendEnterKey});
-}
-
-void VTActionCanvasLabel::onSendString(QString text, bool sendEnterKey)
-{
-    CallRecorder::record(QStringLiteral("VTActionCanvasLabel::onSendString"), {m_location, text, sendEnterKey});
 }

@@ -22,10 +22,14 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <utility>
 
 class QDrag;
 class QDragEnterEvent;
@@ -38,6 +42,7 @@ class QPaintDevice;
 class QMovie;
 class QTemporaryFile;
 class QThread;
+class QTimer;
 class VTDevice;
 
 // The on-screen double of one input cell of a device page (a key, a knob, an information screen or a hardware
@@ -146,22 +151,80 @@ public:
     // then keeps its thread object until it returns; the tile's destructor waits for it.
     void stopPerformMultiAction();
     void clearStopFlags();
-    bool isMultiActionRunning() const { return m_running.load(); }
-    bool isMultiActionPerforming() const { return m_performing.load(); }
+    // True from the start of a run until its worker, and every worker of an earlier run, has ended.
+    bool isMultiActionRunning() const;
+    // True while a pass of the current run goes on.
+    bool isMultiActionPerforming() const;
     // Stop flag of cycle mode 0 or 1.
     bool isStopRequested(int cycleMode) const;
+    // The tile's own "enablingCycle", "cycleNumber" and "cycleDelay"; 0 when absent or not whole.
+    int getmultiactionCycleIndex() const;
+    int getmultiactionCycleNumberIndex() const;
+    int getmultiactionCycleDelayIndex() const;
 
     // ---- execution on device input (each returns at once when the action's plugin is removed) ----
     void performActionKeyDown();
     void performActionKeyUp();
     void performAction(bool isPressed, bool isReleased, int releaseDelayMs);
     void performActionKnob(KnobActionType type, bool isPressed);
+    // Tests see which entry a device event reached, with the tile's location and the entry's arguments; nothing
+    // watches in the application.
+    using EntryObserver
+        = std::function<void(VTActionCanvasLabel* tile, const QString& entry, const QVariantList& arguments)>;
+    static void setEntryObserver(EntryObserver observer);
+    // The plugin's key events for the current action.
+    void keyDown();
+    void keyUp();
+    // The plugin's knob events for the current action.
+    void dialDown();
+    void dialUp();
+    void dialRotate(int ticks, bool pressed);
+    void handleKnobOperatingGroupAction(KnobActionType type);
+    // Shows the press or direction picture over the knob's image; the plain image comes back 400 ms later.
+    void sendRotationImage(KnobActionType type);
     void propertyInspectorDidAppear();
     void propertyInspectorDidDisappear();
     void sendToPlugin(const QString& message);
     void sendToPropertyInspector(const QString& message);
     void sendToDevice(const QString& command);
     void sendToDevice(const QList<unsigned char>& command);
+
+    // ---- action settings: the current Settings (own: the tile's own); absent or mistyped values give the default ----
+    QString getOpenActionUrl() const;
+    QString getOpenActionArguments() const;
+    QString getTextActionText() const;
+    bool getTextActionIsSendingEnter() const;
+    bool getTextActionUseCopyAndPaste() const;
+    int getKnobOperatingGroupActionIndex() const;
+    int getmultiactionCycleModeIndex() const;
+    int getMouseEventActionEventIndex() const;
+    int getMouseEventActionButtonIndex() const;
+    int getMouseRadioButtonIndex() const;
+    int getMouseEventActionXCoordinate() const;
+    int getMouseEventActionYCoordinate() const;
+    int getMouseEventActionAmountOfWheelMovement() const;
+    int getSoundboardActionType() const;
+    QString getSoundboardActionOutputType() const;
+    QString getSoundboardActionFileUrl() const;
+    int getSoundboardActionVolume() const;
+    int getvMixShortcutActionIndex() const;
+    QString getYouTubeChatMessage() const;
+    QString getNetworkIPAddress() const;
+    QString getNetworkPort() const;
+    QString getNetworkPacket() const;
+    QString getActionProfileUUID() const;
+
+    // ---- hotkey records (actions/hotkeyrecords.h) of the current Settings, or of an item's ----
+    bool getHotkeyActionModifierKey(const QString& field, int n) const;
+    int getHotkeyActionCode(const QString& field, int n) const;
+    static bool getMultiactionItemHotkeyActionModifierKey(const QJsonObject& settings, const QString& field, int n);
+    static int getMultiactionItemHotkeyActionCode(const QJsonObject& settings, const QString& field, int n);
+    // Blanks record n before a new key is captured (on a knob or a hotkey switch only that record) and saves.
+    void resetHotkeyActionSettings(int n);
+    QStringList getHotkeyActionDisplayString(int n) const;
+    // The keys of record n; the tile's own action UUID decides the field names.
+    QList<unsigned short> getHotkeyActionValues(int n) const;
+    static QList<unsigned short> getHotkeyActionValues(const QString& uuid, const QJsonObject& settings, int n);
 
     // ---- editing: the clipboard, the confirmations, dropped files ----
     // Puts the tile's action on the clipboard as the "vtCopyAction" record.
@@ -379,9 +442,49 @@ public Q_SLOTS:
     void deleteAction();
     void onCopyPasteTextData(QString text, bool sendEnterKey);
     void onSendString(QString text, bool sendEnterKey);
+    void setYouTubeViewersCounts(const QString& count);
 
 private:
     struct ImageSource;
+
+    // ---- key dispatch and hotkeys ----
+    enum class Press
+    {
+        Down,
+        Up,
+        Whole
+    };
+    // False for a UUID that is no built-in action of a key.
+    bool dispatchBuiltIn(Press press);
+    void observeEntry(const char* entry, const QVariantList& arguments);
+    void performHotkey(Press press);
+    void performHotkeySwitch();
+    // record: the hotkey record to press (0 on a key, by direction on a knob).
+    void performHardwareHotkey(Press press, int record = 0);
+    void playChord(QList<unsigned short> keys);
+    void holdKeys(const QList<unsigned short>& keys);
+    void releaseHeldKeys();
+    void startHotkeyRepeat();
+    // Lets go of every key this tile holds down in software or on the device's keyboard; run whenever the tile
+    // loses its action, its device or its life.
+    void endHeldInput();
+    // A device that closes takes the keys its tiles hold with it.
+    void watchDeviceForHeldInput();
+    void performText();
+    void performWebsite();
+    void performOpen();
+    void performMultimedia();
+    void performMouseEvent();
+    static void performMouseEvent(const QJsonObject& settings);
+    static void openWebsite(QString address, bool inBrowser);
+    static QList<QString> openArguments(const QJsonObject& settings);
+    void performPlaySound();
+    void performMultiActionPress(Press press);
+    static QTimer* hotkeyTimer();
+    void performKnobMultimedia(KnobActionType type);
+    void performKnobItem(KnobActionType type, const QJsonObject& item);
+    // Saves the group's "Index" once the knob has come to rest.
+    void saveKnobGroupIndexLater();
 
     // ---- editing ----
     void selectTile();
@@ -461,17 +564,34 @@ private:
     void queueImageStruct(const ImageStruct& record);
     // "data:image/jpg;base64," and the bytes, as the mirror signal carries them.
     QByteArray dataUriFor(const QByteArray& bytes);
-    void runMultiAction(const QJsonArray& items);
-    void waitMultiActionMs(int milliseconds);
+    struct MultiActionRun;
+    void runMultiAction(MultiActionRun& run);
+    // The waits an item leaves to the pass: false when it has waited itself.
+    bool performMultiActionItem(MultiActionRun& run, const QJsonObject& item, int index);
+    void sendMultiActionPluginItem(MultiActionRun& run, const QJsonObject& item, int index);
+    // Stores an item's new action identifier into the item it was made for, if the array still holds it.
+    void storeMultiActionItemID(const QJsonObject& item, int index, const QString& actionID);
+    // Waits until every worker of this tile has returned; for the destructor.
+    void waitForMultiActionWorkers();
 
-    QThread* m_workerThread = nullptr;
-    std::atomic<bool> m_performing {false};
-    std::atomic<bool> m_running {false};
-    QMutex m_mutex;
-    QWaitCondition m_waitCondition;
+    // The tile that started the program-wide hotkey repeat last; null when none or once it is gone.
+    static QPointer<VTActionCanvasLabel> hotkeyTimerOFF;
+    // Whole-press toggle: the hotkey is held down until the next press.
+    bool m_hotkeyRepeat = false;
+    // Keys this tile holds down in software, in press order.
+    QList<unsigned short> m_heldKeys;
+    // What the device's keyboard still has to release for this tile.
+    QList<std::pair<unsigned char, bool>> m_pendingHardwareRelease;
+    QMetaObject::Connection m_deviceClosedConnection;
+
+    // The current run, and earlier runs whose workers were still winding down when they were stopped. Each run has
+    // its own flags, lock and wait condition, so a worker that outlives its stop never takes part in a later run.
+    std::shared_ptr<MultiActionRun> m_run;
+    QList<std::shared_ptr<MultiActionRun>> m_endingRuns;
     int m_selectedItemIndex = -1;
     QTemporaryFile* m_animationFile = nullptr;
     bool m_toggle = false;
+    // The stop flags as the last stop request or clearStopFlags left them.
     std::atomic<bool> m_stopCycleMode0 {false};
     std::atomic<bool> m_stopCycleMode1 {false};
     VTDevice* m_device = nullptr;
@@ -506,10 +626,6 @@ private:
     int m_target = 0;
     QMovie* m_animation = nullptr;
     bool m_runAsCommand = false;
-
-    // Workers that did not return within the stop's wait; each deletes its thread object when it returns, and the
-    // destructor waits for those still running.
-    QList<QPointer<QThread>> m_finishingThreads;
 
     // The last JPEG made from this tile's picture, and what it was made from: an unchanged picture is neither
     // composed nor encoded again. The quality it ended on is where the next encoding starts.

@@ -4,6 +4,7 @@
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "platform/system/volumecontroller.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/plugindata.h"
 #include "profiles/vtprofilemanager.h"
@@ -27,7 +28,14 @@ constexpr int kLargeKeyPixels = 140;
 constexpr int kSmallKeyPixels = 80;
 const QString kDefaultActionImage = QStringLiteral(":/images/defaultActionImage.png");
 
-std::atomic<VTActionCanvasLabel::VolumeReader> g_volumeReader {nullptr};
+// The system's own levels unless a test sets another reader.
+int systemVolume(bool microphone)
+{
+    const VolumeController volume;
+    return microphone ? volume.getMicrophoneVolume() : volume.getLoudspeakerVolume();
+}
+
+std::atomic<VTActionCanvasLabel::VolumeReader> g_volumeReader {&systemVolume};
 
 const QImage& pluginRemovedPicture()
 {

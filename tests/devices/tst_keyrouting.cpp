@@ -16,14 +16,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
-const QString KeyDown = QStringLiteral("VTActionCanvasLabel::performActionKeyDown");
-const QString KeyUp = QStringLiteral("VTActionCanvasLabel::performActionKeyUp");
-const QString WholePress = QStringLiteral("VTActionCanvasLabel::performAction");
-const QString Knob = QStringLiteral("VTActionCanvasLabel::performActionKnob");
+const QString KeyDown = QStringLiteral("performActionKeyDown");
+const QString KeyUp = QStringLiteral("performActionKeyUp");
+const QString WholePress = QStringLiteral("performAction");
+const QString Knob = QStringLiteral("performActionKnob");
 const QString PageNext = QStringLiteral("com.corvel.vantor.page.next");
 
 // What the router did, one word group per tile call or router signal, in order: "auto L" (whole press with its
@@ -33,8 +34,8 @@ class Trace : public QObject
 public:
     explicit Trace(VTActionCanvasWidget& router)
     {
-        connect(CallRecorder::instance(), &CallRecorder::sigCalled, this,
-            [this](const QString& name, const QVariantList& args) {
+        VTActionCanvasLabel::setEntryObserver(
+            [this](VTActionCanvasLabel*, const QString& name, const QVariantList& args) {
                 if (name == WholePress) {
                     QCOMPARE(args.mid(1), (QVariantList {true, true, 50}));
                     m_words << QStringLiteral("auto %1").arg(args.at(0).toInt());
@@ -46,6 +47,8 @@ public:
                     QCOMPARE(args.at(2).toBool(), false);
                     m_words << QStringLiteral("knob %1 %2").arg(args.at(0).toInt()).arg(args.at(1).toInt());
                 }
+                if (afterEntry)
+                    afterEntry(name);
             });
         connect(&router, &VTActionCanvasWidget::sigSwitchToPreviousProfile, this,
             [this](const QString& key) { m_words << QStringLiteral("previous") + scene(key); });
@@ -55,6 +58,11 @@ public:
             [this](const QString& key) { m_words << QStringLiteral("next") + scene(key); });
         connect(&router, &VTActionCanvasWidget::sigPrintLog, this, [this](const QString& text) { m_logs << text; });
     }
+
+    ~Trace() override { VTActionCanvasLabel::setEntryObserver({}); }
+
+    // Runs after each tile call has been written down.
+    std::function<void(const QString& entry)> afterEntry;
 
     void setModelKey(const QString& key) { m_modelKey = key; }
     QStringList words() const { return m_words; }
@@ -428,20 +436,19 @@ void TestKeyRouting::eventFromANestedEventLoopWaitsForTheFirst()
 
     // The first key's action runs a nested event loop (as a message box does) in which the next report arrives.
     bool nested = false;
-    QMetaObject::Connection hook = connect(
-        CallRecorder::instance(), &CallRecorder::sigCalled, this, [&](const QString& name, const QVariantList&) {
-            if (name != KeyDown || nested)
-                return;
-            nested = true;
-            QEventLoop loop;
-            QTimer::singleShot(0, &router, [&] { router.handleKeyEvents(device, 2, 1); });
-            QTimer::singleShot(0, &loop, &QEventLoop::quit);
-            loop.exec();
-            // The second report waits: its tile has not been called yet.
-            QCOMPARE(trace.words(), (QStringList {"down 15"}));
-        });
+    trace.afterEntry = [&](const QString& name) {
+        if (name != KeyDown || nested)
+            return;
+        nested = true;
+        QEventLoop loop;
+        QTimer::singleShot(0, &router, [&] { router.handleKeyEvents(device, 2, 1); });
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        // The second report waits: its tile has not been called yet.
+        QCOMPARE(trace.words(), (QStringList {"down 15"}));
+    };
     router.handleKeyEvents(device, 1, 1);
-    disconnect(hook);
+    trace.afterEntry = nullptr;
     QVERIFY(nested);
     QCOMPARE(trace.words(), (QStringList {"down 15", "down 14"}));
 }

@@ -130,21 +130,7 @@ void TestNetworkKeypads::cleanup()
 // The main window's wiring of the bridge.
 void TestNetworkKeypads::connectRouter()
 {
-    VTActionCanvasWidget* router = m_router.get();
-    connect(m_server.get(), &VTTcpServer::sigClientConnected, router, &VTActionCanvasWidget::onTcpClientConnected);
-    connect(
-        m_server.get(), &VTTcpServer::sigClientDisconnected, router, &VTActionCanvasWidget::onTcpClientDisconnected);
-    connect(m_server.get(), &VTTcpServer::sigClientKeyDown, router, &VTActionCanvasWidget::handleTcpClientKeyEvents);
-    connect(m_server.get(), &VTTcpServer::sigClientKeyUp, router, &VTActionCanvasWidget::handleTcpClientKeyEvents);
-    connect(
-        m_server.get(), &VTTcpServer::sigClientDialPressed, router, [router](QTcpSocket* socket, int location, int) {
-            router->handleTcpClientDialEvents(socket, location, 0, false);
-        });
-    connect(m_server.get(), &VTTcpServer::sigClientDialRotate, router,
-        [router](QTcpSocket* socket, int location, int direction, bool pressed) {
-            if (direction == 1 || direction == -1)
-                router->handleTcpClientDialEvents(socket, location, direction == 1 ? 1 : 2, pressed);
-        });
+    m_router->connectTcpServer(m_server.get());
 }
 
 VTDeviceDisplayWidget* TestNetworkKeypads::admittedView(NetworkKeypad& keypad)

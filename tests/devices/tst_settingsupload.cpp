@@ -182,7 +182,7 @@ void TestSettingsUpload::uploadHoldsTheKeysTheirFolderAndTheAddress()
         const QJsonObject json = QJsonDocument::fromJson(record.extraData1).object();
         QCOMPARE(json.keys(), QStringList({"Name", "Position", "Settings", "State", "States", "UUID"}));
         QCOMPARE(json.value("Position").toString(), positions.at(i));
-        QVERIFY(!record.extraData1.contains(' '));
+        QCOMPARE(record.extraData1, QJsonDocument(json).toJson(QJsonDocument::Compact));
     }
     QCOMPARE(centreOf(records.at(2).data), QColor(Qt::blue));
     QCOMPARE(centreOf(records.at(3).data), QColor(Qt::red));

@@ -244,7 +244,7 @@ int TestEndToEnd::locationAt(int column, int row) const
 QPoint TestEndToEnd::waitForWidget(const std::function<bool(const AccessibleTree::Node&)>& match, int timeoutMs)
 {
     QPoint centre;
-    QTest::qWaitFor(
+    const bool appeared = QTest::qWaitFor(
         [&] {
             const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
             const QList<const AccessibleTree::Node*> found = AccessibleTree::findAll(
@@ -255,7 +255,7 @@ QPoint TestEndToEnd::waitForWidget(const std::function<bool(const AccessibleTree
             return true;
         },
         timeoutMs);
-    return centre;
+    return appeared ? centre : QPoint();
 }
 
 QList<QRect> TestEndToEnd::keyTiles() const
@@ -540,7 +540,9 @@ void TestEndToEnd::passwordActionTypesItsTextAndStoresItNowhere()
     const QJsonValue dropped = storedAction(0, 1).value(QLatin1String("Settings"));
     m_input->click(keyTiles().value(m_keypad->model()->columns).center());
     // The scene file is written when the settings change; a password kept only in the keychain leaves it as it is.
-    QTest::qWaitFor([&] { return storedAction(0, 1).value(QLatin1String("Settings")) != dropped; }, 3000);
+    // Either way, the check below holds: no file may carry the password.
+    static_cast<void>(
+        QTest::qWaitFor([&] { return storedAction(0, 1).value(QLatin1String("Settings")) != dropped; }, 3000));
     QCOMPARE(filesContaining(m_desktop.home(), password.toUtf8()), QStringList());
 
     if (!m_keysPerformActions)

@@ -1,15 +1,46 @@
+#include "inspector/customselectbutton.h"
+#include "inspector/hotkeyselectbutton.h"
+#include "inspector/listenhotkeyinputbutton.h"
+#include "inspector/mouseeventpluginwidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "tiles/tilequerydialog.h"
+#include "widgets/vtbaseselectbutton.h"
 
+#include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
 using vt::test::builtIn;
+
+namespace {
+
+// The names of the settings pages the panel shows.
+QStringList shownPages(const VTPropertyInspectorWidget& panel)
+{
+    const auto& s = panel.systemPages();
+    const auto& n = panel.navigationPages();
+    const QList<QPair<const char*, QWidget*>> pages {{"hotkey", panel.hotkeyPage()},
+        {"hotkeySwitch", panel.hotkeySwitchPage()}, {"mouse", panel.mouseEventPage()}, {"website", s.website},
+        {"open", s.open}, {"text", s.text}, {"password", s.password}, {"udp", s.udp}, {"cycle", n.cycleArea},
+        {"count", n.countRow}, {"scene", n.scene}, {"page", n.pageGoto}, {"brightness", n.brightness},
+        {"microphone", n.microphone}, {"touchBar", n.touchBar}, {"delay", n.delay}, {"soundboard", s.soundboard}};
+    QStringList shown;
+    for (const auto& page : pages) {
+        if (!page.second->isHidden())
+            shown.append(QString::fromLatin1(page.first));
+    }
+    return shown;
+}
+
+} // namespace
 
 class TstPropertyInspector : public QObject
 {
@@ -25,6 +56,23 @@ private Q_SLOTS:
     void deleteKey_data();
     void deleteKey();
     void backToParentHasNoDeleteButton();
+    void dispatch_data();
+    void dispatch();
+    void hotkeyRowsFollowTheController();
+    void repairWrites_data();
+    void repairWrites();
+    void sceneChooser_data();
+    void sceneChooser();
+    void pageChooserShowsTheStoredPage_data();
+    void pageChooserShowsTheStoredPage();
+    void styleSheetPerEdition_data();
+    void styleSheetPerEdition();
+    void hotkeySwitchRadioRow_data();
+    void hotkeySwitchRadioRow();
+    void emptyYouTubeMessageIsRefused();
+    void touchBarShortcutsAndHeader_data();
+    void touchBarShortcutsAndHeader();
+    void microphoneRotateRowOnlyOnAKnob();
 };
 
 void TstPropertyInspector::initTestCase()
@@ -154,6 +202,271 @@ void TstPropertyInspector::backToParentHasNoDeleteButton()
     auto* deleteButton = panel.findChild<QPushButton*>(QStringLiteral("deleteActionButton"));
     QVERIFY(deleteButton);
     QVERIFY(deleteButton->isHidden());
+}
+
+void TstPropertyInspector::dispatch_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QString>("controller");
+    QTest::addColumn<QStringList>("pages");
+
+    const auto row = [](const char* uuid, const char* controller, const QStringList& pages) {
+        QTest::addRow("%s on %s", uuid, controller) << builtIn(uuid) << controller << pages;
+    };
+    for (const char* controller : {"Keypad", "Knob"}) {
+        row("system.hotkey", controller, {"hotkey"});
+        row("system.super.hotkey", controller, {"hotkey"});
+        row("system.hotkeySwitch", controller, {"hotkeySwitch"});
+        row("mouse.event", controller, {"mouse"});
+        row("system.website", controller, {"website"});
+        row("system.open", controller, {"open"});
+        row("system.text", controller, {"text"});
+        row("hardware.system.password", controller, {"password"});
+        row("network.udp", controller, {"udp"});
+        row("multiactions.routine", controller, {"cycle", "count"});
+        row("system.KnobOperatingGroup", controller, {"count"});
+        row("profile.openchild", controller, {"count"});
+        row("profile.rotate", controller, {"scene"});
+        row("page.goto", controller, {"page"});
+        row("page.next", controller, {});
+        row("system.multimedia", controller, {});
+        row("profile.backtoparent", controller, {});
+        row("quickcontrol.microphone", controller, {"microphone"});
+        row("touchbar.screenlock", controller, {"touchBar"});
+        row("touchbar.siri", controller, {});
+        row("soundboard.playaudio", controller, {"soundboard"});
+        row("soundboard.stopaudioplay", controller, {});
+    }
+    row("device.brightness", "Keypad", {"brightness"});
+    row("device.brightness", "Knob", {});
+}
+
+void TstPropertyInspector::dispatch()
+{
+    QFETCH(QString, uuid);
+    QFETCH(QString, controller);
+    QFETCH(QStringList, pages);
+
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(uuid, {}, controller);
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.text"), {}, "Keypad", {}, 1, 0));
+    panel.showActionPropertyInspectorWidget(tile);
+
+    QCOMPARE(shownPages(panel), pages);
+    QVERIFY(panel.isInspectorAreaShown());
+}
+
+void TstPropertyInspector::hotkeyRowsFollowTheController()
+{
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey"), {}, "Knob"));
+    QVERIFY(!panel.hotkeyRowWidget(VTPropertyInspectorWidget::CounterClockwiseRow)->isHidden());
+    QVERIFY(!panel.hotkeyRowWidget(VTPropertyInspectorWidget::ClockwiseRow)->isHidden());
+    QCOMPARE(panel.hotkeyRowLabel(VTPropertyInspectorWidget::MainRow)->text(), QStringLiteral("按下："));
+
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey"), {}, "Keypad", {}, 1, 0));
+    QVERIFY(panel.hotkeyRowWidget(VTPropertyInspectorWidget::CounterClockwiseRow)->isHidden());
+    QVERIFY(panel.hotkeyRowWidget(VTPropertyInspectorWidget::ClockwiseRow)->isHidden());
+    QCOMPARE(panel.hotkeyRowLabel(VTPropertyInspectorWidget::MainRow)->text(), QStringLiteral("热键："));
+    QCOMPARE(
+        panel.hotkeyField(VTPropertyInspectorWidget::MainRow)->toolTip(), QStringLiteral("点击通过键盘输入进行分配"));
+}
+
+void TstPropertyInspector::repairWrites_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QJsonObject>("settings");
+    QTest::addColumn<QJsonObject>("stored");
+
+    QTest::newRow("negative cycle number saved as 1")
+        << builtIn("multiactions.routine") << QJsonObject {{"cycleNumber", -3}, {"cycleDelay", 5}}
+        << QJsonObject {{"cycleNumber", 1}, {"cycleDelay", 5}};
+    QTest::newRow("missing cycle key not written") << builtIn("multiactions.random") << QJsonObject() << QJsonObject();
+    QTest::newRow("missing mouse indices written as 0") << builtIn("mouse.event") << QJsonObject {{"xCoordinate", 0}}
+                                                        << QJsonObject {{"xCoordinate", 0}, {"mouseEventIndex", 0},
+                                                               {"mouseButtonIndex", 0}, {"mouseRadioButtonIndex", 0}};
+    QTest::newRow("stored mouse indices kept")
+        << builtIn("mouse.event")
+        << QJsonObject {{"mouseEventIndex", 3}, {"mouseButtonIndex", 1}, {"mouseRadioButtonIndex", 2}}
+        << QJsonObject {{"mouseEventIndex", 3}, {"mouseButtonIndex", 1}, {"mouseRadioButtonIndex", 2}};
+}
+
+void TstPropertyInspector::repairWrites()
+{
+    QFETCH(QString, uuid);
+    QFETCH(QJsonObject, settings);
+    QFETCH(QJsonObject, stored);
+
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(uuid, settings);
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(tile);
+    QCOMPARE(fixture.storedSettings(), stored);
+}
+
+void TstPropertyInspector::sceneChooser_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("withScenes");
+    QTest::addColumn<int>("current");
+
+    // -1: the later of the two scenes added by the test.
+    QTest::newRow("previous scene") << "PreviousScene" << true << 0;
+    QTest::newRow("next scene") << "" << true << 1;
+    QTest::newRow("the later of two matching scenes") << "AB12" << true << -1;
+    QTest::newRow("no scene panel") << "AB12" << false << 1;
+}
+
+void TstPropertyInspector::sceneChooser()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, withScenes);
+    QFETCH(int, current);
+
+    vt::test::InspectorFixture fixture;
+    VTDeviceProfileManageWidget scenes;
+    scenes.initProfileWidgetDisplay("Velk-RV50");
+    scenes.onAddProfile(ProfileInformation("AB12-one.vtProfile", "/p/1", "Velk-RV50", "One", ""));
+    scenes.onAddProfile(ProfileInformation("AB12-two.vtProfile", "/p/2", "Velk-RV50", "Two", ""));
+    const QList<ProfileInformation> list = scenes.getProfileInformationList();
+    QVERIFY(list.size() >= 2);
+    if (current == -1)
+        current = int(list.size()) - 1 + 3;
+    VTPropertyInspectorWidget panel;
+    if (withScenes)
+        panel.setVTDeviceProfileManageWidget(&scenes);
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("profile.rotate"), {{"ProfileUUID", stored}}));
+
+    VTBaseSelectButton* chooser = panel.navigationPages().sceneChooser;
+    QCOMPARE(chooser->getDefaultItemIndex(), current);
+    QCOMPARE(chooser->getItems().size(), withScenes ? int(list.size()) + 3 : 3);
+    QCOMPARE(chooser->getItem(2), QString());
+    QCOMPARE(chooser->getItemIndexUUID().value(0), QStringLiteral("PreviousScene.vtProfile"));
+    if (!withScenes)
+        return;
+    const int first = int(list.size()) - 2 + 3;
+    QCOMPARE(chooser->getItemIndexUUID().value(first), QStringLiteral("AB12-one.vtProfile"));
+    // A pick stores the identifier without its folder suffix.
+    panel.onSwitchProfileItemChanged(first);
+    QCOMPARE(fixture.storedSettings().value("ProfileUUID").toString(), QStringLiteral("AB12-one"));
+}
+
+void TstPropertyInspector::pageChooserShowsTheStoredPage_data()
+{
+    QTest::addColumn<QJsonObject>("settings");
+    QTest::addColumn<int>("item");
+    QTest::newRow("missing") << QJsonObject() << 0;
+    QTest::newRow("stored 0") << QJsonObject {{"PageIndex", 0}} << 0;
+    QTest::newRow("stored 3") << QJsonObject {{"PageIndex", 3}} << 2;
+}
+
+void TstPropertyInspector::pageChooserShowsTheStoredPage()
+{
+    QFETCH(QJsonObject, settings);
+    QFETCH(int, item);
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("page.goto"), settings));
+    QCOMPARE(panel.navigationPages().pageChooser->getDefaultItemIndex(), item);
+    QCOMPARE(fixture.storedSettings(), settings);
+}
+
+void TstPropertyInspector::styleSheetPerEdition_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("resource");
+    QTest::newRow("VOSKAR_DECK") << "VOSKAR_DECK"
+                                 << ":/qss/PropertyInspectorWidget_VOSKAR_DECK.qss";
+    QTest::newRow("Zephlume") << "Zephlume"
+                              << ":/qss/PropertyInspectorWidget_Zephlume.qss";
+    QTest::newRow("other case") << "zephlume"
+                                << ":/qss/PropertyInspectorWidget.qss";
+    QTest::newRow("default edition") << "Corvel"
+                                     << ":/qss/PropertyInspectorWidget.qss";
+}
+
+void TstPropertyInspector::styleSheetPerEdition()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, resource);
+    QCOMPARE(VTPropertyInspectorWidget::styleSheetResource(edition), resource);
+    QVERIFY(QFile::exists(resource));
+}
+
+void TstPropertyInspector::hotkeySwitchRadioRow_data()
+{
+    QTest::addColumn<QJsonObject>("settings");
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<bool>("second");
+    QTest::newRow("index 0") << QJsonObject {{"Index", 0}} << true << false;
+    QTest::newRow("index 1") << QJsonObject {{"Index", 1}} << false << true;
+    QTest::newRow("index 2 leaves both") << QJsonObject {{"Index", 2}} << false << false;
+}
+
+void TstPropertyInspector::hotkeySwitchRadioRow()
+{
+    QFETCH(QJsonObject, settings);
+    QFETCH(bool, first);
+    QFETCH(bool, second);
+
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.show();
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkeySwitch"), settings));
+    QVERIFY(!panel.hotkeySwitchRadioRow()->isHidden());
+    QCOMPARE(panel.hotkeySwitchRadio(0)->isChecked(), first);
+    QCOMPARE(panel.hotkeySwitchRadio(1)->isChecked(), second);
+
+    QTest::mouseClick(panel.hotkeySwitchRadio(1), Qt::LeftButton);
+    QCOMPARE(fixture.storedSettings().value("Index").toInt(), 1);
+
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey"), {}, "Keypad", {}, 1, 0));
+    QVERIFY(panel.hotkeySwitchRadioRow()->isHidden());
+}
+
+void TstPropertyInspector::emptyYouTubeMessageIsRefused()
+{
+    VTPropertyInspectorWidget panel;
+    QTest::ignoreMessage(QtCriticalMsg, "无法将空的消息发送到YouTube");
+    panel.sendYouTubeChatMessage(QString());
+}
+
+void TstPropertyInspector::touchBarShortcutsAndHeader_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QString>("shortcut");
+    QTest::newRow("screen lock") << builtIn("touchbar.screenlock") << "⌃⌘Q";
+    QTest::newRow("focus on search") << builtIn("touchbar.focusonsearch") << "⌘空格键";
+    QTest::newRow("show desktop") << builtIn("touchbar.showdesktop") << "F11";
+    QTest::newRow("volume up has no page") << builtIn("touchbar.volumeup") << "";
+}
+
+void TstPropertyInspector::touchBarShortcutsAndHeader()
+{
+    QFETCH(QString, uuid);
+    QFETCH(QString, shortcut);
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(fixture.tile(uuid));
+    QCOMPARE(!panel.navigationPages().touchBar->isHidden(), !shortcut.isEmpty());
+    if (!shortcut.isEmpty())
+        QCOMPARE(panel.navigationPages().touchBarShortcut->text(), shortcut);
+    bool header = false;
+    for (QLabel* label : panel.findChildren<QLabel*>())
+        header = header || label->text() == QStringLiteral("Touchbar：");
+    QVERIFY(header);
+}
+
+void TstPropertyInspector::microphoneRotateRowOnlyOnAKnob()
+{
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("quickcontrol.microphone"), {}, "Knob"));
+    QVERIFY(!panel.navigationPages().microphoneRotateRow->isHidden());
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("quickcontrol.microphone"), {}, "Keypad", {}, 1, 0));
+    QVERIFY(panel.navigationPages().microphoneRotateRow->isHidden());
 }
 
 QTEST_MAIN(TstPropertyInspector)

@@ -6,19 +6,27 @@
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
+#include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "inspector/vtpropertyinspectorwidget.h"
 #include "mainwindow/vantor.h"
+#include "mainwindow/vttoolbarwidget.h"
 #include "platform/device/deviceprotocol.h"
+#include "platform/tcp/vttcpserver.h"
+#include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "support/fakesubwindows.h"
 #include "support/socketfolder.h"
 #include "support/testenvironment.h"
+#include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -52,15 +60,12 @@ int refreshes(const VirtualKeypad& keypad)
     return count;
 }
 
+// The key presses the tiles were handed, by location.
+QList<int> s_pressedLocations;
+
 int pressesAt(int location)
 {
-    int presses = 0;
-    for (const CallRecorder::Call& call : CallRecorder::instance()->calls()) {
-        const bool press = call.name == QLatin1String("VTActionCanvasLabel::performActionKeyDown")
-            || call.name == QLatin1String("VTActionCanvasLabel::performAction");
-        presses += press && call.args.value(0).toInt() == location ? 1 : 0;
-    }
-    return presses;
+    return int(s_pressedLocations.count(location));
 }
 
 } // namespace
@@ -86,6 +91,10 @@ private Q_SLOTS:
     void exitQuestion_data();
     void exitQuestion();
     void terminationQuitsThroughTheQuitPath();
+    void editionLayoutsAndNetworkKeypads_data();
+    void editionLayoutsAndNetworkKeypads();
+    void mainlandChinaKeypad_data();
+    void mainlandChinaKeypad();
 
 private:
     std::unique_ptr<Vantor> makeWindow();
@@ -101,6 +110,15 @@ void TestMainWindow::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
     QVERIFY(m_devicesFolder.isValid());
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
+    VTActionCanvasLabel::setEntryObserver(
+        [](VTActionCanvasLabel*, const QString& entry, const QVariantList& arguments) {
+            if (entry == QLatin1String("performActionKeyDown") || entry == QLatin1String("performAction"))
+                s_pressedLocations.append(arguments.value(0).toInt());
+        });
+    // The shipped default scenes count as installed: their keys would meet the plugin manager that the first window
+    // of this process released when it closed (VTPluginManager::instance() is null from then on).
+    Utilities::alreadyCopyDefaultProfile();
+    Utilities::alreadyCopyDefaultRV50Profile();
 }
 
 void TestMainWindow::init()
@@ -108,6 +126,7 @@ void TestMainWindow::init()
     Utilities::saveCurrentDevice(Model);
     Utilities::setShowQueryExitApplicationDialogFlag(true);
     CallRecorder::instance()->clear();
+    s_pressedLocations.clear();
     SubWindowCalls::clear();
 }
 
@@ -118,6 +137,8 @@ void TestMainWindow::cleanup()
 
 std::unique_ptr<Vantor> TestMainWindow::makeWindow()
 {
+    // Each window ends the plugin manager for good when it closes; the next one needs a new manager.
+    VTPluginManager::reviveAfterRelease();
     return std::make_unique<Vantor>(std::make_unique<vt::test::FakeSubWindowFactory>());
 }
 
@@ -225,7 +246,7 @@ void TestMainWindow::closingMinimises()
     QTRY_VERIFY(window->isMinimized());
     // Minimised, the program still serves the keypad.
     QVERIFY(keypad->isConnected());
-    CallRecorder::instance()->clear();
+    s_pressedLocations.clear();
     QVERIFY(keypad->clickKey(2));
     QTRY_COMPARE(pressesAt(2), 1);
 
@@ -336,6 +357,97 @@ void TestMainWindow::terminationQuitsThroughTheQuitPath()
     QCOMPARE(QCoreApplication::exec(), 0);
     QCOMPARE(SubWindowCalls::count(QStringLiteral("VTStore::releaseWebView")), 1);
     QTRY_VERIFY(!keypad->isScreenOn());
+}
+
+void TestMainWindow::editionLayoutsAndNetworkKeypads_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<bool>("scenesBesideCanvas");
+    QTest::addColumn<bool>("networkKeypads");
+    QTest::addColumn<bool>("forumShown");
+    QTest::newRow("Corvel") << "Corvel" << false << false << true;
+    QTest::newRow("VOSKAR_DECK puts the scenes beside the canvas") << "VOSKAR_DECK" << true << false << false;
+    QTest::newRow("PRUVANT serves network keypads") << "PRUVANT" << false << true << true;
+    QTest::newRow("Zephlume") << "Zephlume" << false << false << false;
+}
+
+void TestMainWindow::editionLayoutsAndNetworkKeypads()
+{
+    QFETCH(QString, edition);
+    QFETCH(bool, scenesBesideCanvas);
+    QFETCH(bool, networkKeypads);
+    QFETCH(bool, forumShown);
+    VTCoreConfiguration::setEditionFolderOverride(edition);
+    std::unique_ptr<Vantor> window = makeWindow();
+    VTCoreConfiguration::setEditionFolderOverride({});
+    window->resize(1600, 1000);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    const QRect scenes = window->sceneWidget()->geometry();
+    const QRect canvas = window->canvas()->geometry();
+    const QRect inspector = window->propertyInspector()->geometry();
+    // Beside the canvas the scene panel stands above the inspector, which spans under both; elsewhere the toolbar
+    // and the scene panel form the leftmost column, inspector beside them.
+    QCOMPARE(scenes.bottom() < inspector.top(), scenesBesideCanvas);
+    QVERIFY(scenes.right() < canvas.left());
+    QCOMPARE(window->toolbar()->forumButton()->isVisibleTo(window.get()), forumShown);
+    QCOMPARE(window->tcpServer() != nullptr, networkKeypads);
+    if (networkKeypads) {
+        QVERIFY(window->tcpServer()->isListening());
+        QCOMPARE(window->tcpServer()->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+    }
+}
+
+void TestMainWindow::mainlandChinaKeypad_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("restarting");
+    QTest::addColumn<int>("languageAfter");
+    QTest::newRow("switch to Chinese saves it, connects and restarts") << 1 << 0 << true << true << true << 0;
+    QTest::newRow("exit quits without the keypad") << 1 << 1 << true << false << false << 1;
+    QTest::newRow("cancel leaves the keypad out") << 1 << 2 << true << false << false << 1;
+    QTest::newRow("in Chinese nothing is asked") << 0 << 2 << false << true << false << 0;
+}
+
+void TestMainWindow::mainlandChinaKeypad()
+{
+    QFETCH(int, language);
+    QFETCH(int, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, connected);
+    QFETCH(bool, restarting);
+    QFETCH(int, languageAfter);
+    const QString chinaOnly = QStringLiteral("TRV21R");
+    const ModelCatalogue::Model* model = ModelCatalogue::instance().model(chinaOnly);
+    QVERIFY(model && ModelCatalogue::instance().isMainlandChinaOnlyDevice(model->vendorId, model->productId));
+    Utilities::saveLanguage(language);
+    VirtualKeypad keypad(chinaOnly, QStringLiteral("CN1"));
+    QVERIFY(keypad.start(m_devicesFolder.path()));
+    std::unique_ptr<Vantor> window = makeWindow();
+    int questions = 0;
+    Vantor::setMainlandChinaHook([&] {
+        ++questions;
+        return answer;
+    });
+
+    window->connectToDevice(model->vendorId, model->productId, QString());
+    Vantor::setMainlandChinaHook({});
+    QCOMPARE(questions, asked ? 1 : 0);
+    if (connected) {
+        QTRY_VERIFY(keypad.isConnected());
+    } else {
+        QVERIFY(!window->canvas()->isDeviceConnected(model->vendorId, model->productId, QString()));
+    }
+    QCOMPARE(window->isRestarting(), restarting);
+    QCOMPARE(Utilities::getLanguage(VTCoreConfiguration::getSoftwareUUID()), languageAfter);
+    if (restarting) {
+        // Without the single-instance application object of the program the window starts nothing again.
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^no restart without")));
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -6,6 +6,7 @@
 #include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/session/systempowerwatch.h"
+#include "plugins/vtpluginmanager.h"
 #include "support/fakesubwindows.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
@@ -66,6 +67,10 @@ void TestSystemEvents::initTestCase()
     QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
     QVERIFY(m_devicesFolder.isValid());
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
+    // The shipped default scenes count as installed: their keys would meet the plugin manager that the first window
+    // of this process released when it closed (VTPluginManager::instance() is null from then on).
+    Utilities::alreadyCopyDefaultProfile();
+    Utilities::alreadyCopyDefaultRV50Profile();
 
     m_bus.start(QStringLiteral("dbus-daemon"),
         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
@@ -95,6 +100,7 @@ void TestSystemEvents::init()
     Utilities::saveCurrentDevice(Model);
     m_keypad = std::make_unique<VirtualKeypad>(Model, QStringLiteral("SE1"));
     QVERIFY(m_keypad->start(m_devicesFolder.path()));
+    VTPluginManager::reviveAfterRelease();
     m_window = std::make_unique<Vantor>(std::make_unique<vt::test::FakeSubWindowFactory>());
     m_window->show();
     QTRY_VERIFY_WITH_TIMEOUT(commandsOf(*m_keypad, DeviceProtocol::ClearAll) >= 1, 5000);

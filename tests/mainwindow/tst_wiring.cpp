@@ -190,8 +190,9 @@ void TestWiring::connection_data()
             QVariantList {QVariant::fromValue(quintptr(0))});
         QVERIFY(!window->canvas()->isHidden());
     });
-    QTest::newRow("#29 save to device") << QStringLiteral("the canvas does not store settings in the device yet")
-                                        << Check();
+    QTest::newRow("#29 save to device") << QString()
+                                        << Check(exact(scenes, &VTDeviceProfileManageWidget::sigSaveSettings, canvas,
+                                               &VTActionCanvasWidget::sendSettingsToDevice));
     QTest::newRow("#30 device notification without a device") << QString() << Check([](Vantor* window) {
         const QString title = window->windowTitle();
         QTest::ignoreMessage(QtCriticalMsg, "the keypad went away");
@@ -213,10 +214,55 @@ void TestWiring::connection_data()
     QTest::newRow("#35 rotation") << QString()
                                   << Check(exact(setting, &VTSetting::sigDisplayAngleChanged, canvas,
                                          &VTActionCanvasWidget::refreshDisplay));
-    for (int row = 36; row <= 51; ++row) {
-        QTest::newRow(qPrintable(QStringLiteral("#%1 plugin request").arg(row)))
-            << QStringLiteral("the canvas does not answer plugin requests yet") << Check();
-    }
+    auto server = [](Vantor*) { return VTPluginServer::instance(); };
+    QTest::newRow("#36 plugin registered")
+        << QString()
+        << Check(exact(server, &VTPluginServer::sigRegisterPlugin, canvas, &VTActionCanvasWidget::onRegisterPlugin));
+    QTest::newRow("#37 inspector registered") << QString()
+                                              << Check(exact(server, &VTPluginServer::sigRegisterPropertyInspector,
+                                                     canvas, &VTActionCanvasWidget::onRegisterPropertyInspector));
+    QTest::newRow("#38 inspector gone") << QString()
+                                        << Check(exact(server, &VTPluginServer::sigPropertyInspectorDidDisappear,
+                                               canvas, &VTActionCanvasWidget::onPropertyInspectorDidDisappear));
+    QTest::newRow("#39 title") << QString()
+                               << Check(exact(
+                                      server, &VTPluginServer::sigSetTitle, canvas, &VTActionCanvasWidget::onSetTitle));
+    QTest::newRow("#40 image") << QString()
+                               << Check(exact(
+                                      server, &VTPluginServer::sigSetImage, canvas, &VTActionCanvasWidget::onSetImage));
+    QTest::newRow("#41 alert") << QString()
+                               << Check(exact(server, &VTPluginServer::sigShowAlert, canvas,
+                                      &VTActionCanvasWidget::onShowAlert));
+    QTest::newRow("#42 ok") << QString()
+                            << Check(
+                                   exact(server, &VTPluginServer::sigShowOk, canvas, &VTActionCanvasWidget::onShowOk));
+    QTest::newRow("#43 settings asked") << QString()
+                                        << Check(exact(server, &VTPluginServer::sigGetSettings, canvas,
+                                               &VTActionCanvasWidget::onGetSettings));
+    QTest::newRow("#44 settings given") << QString()
+                                        << Check(exact(server, &VTPluginServer::sigSetSettings, canvas,
+                                               &VTActionCanvasWidget::onSetSettings));
+    QTest::newRow("#45 global settings asked") << QString()
+                                               << Check(exact(server, &VTPluginServer::sigGetGlobalSettings, canvas,
+                                                      &VTActionCanvasWidget::onGetGlobalSettings));
+    QTest::newRow("#46 global settings given") << QString()
+                                               << Check(exact(server, &VTPluginServer::sigSetGlobalSettings, canvas,
+                                                      &VTActionCanvasWidget::onSetGlobalSettings));
+    QTest::newRow("#47 state") << QString()
+                               << Check(exact(
+                                      server, &VTPluginServer::sigSetState, canvas, &VTActionCanvasWidget::onSetState));
+    QTest::newRow("#48 switch to profile")
+        << QString()
+        << Check(exact(server, &VTPluginServer::sigSwitchToProfile, canvas, &VTActionCanvasWidget::onSwitchToProfile));
+    QTest::newRow("#49 to the inspector") << QString()
+                                          << Check(exact(server, &VTPluginServer::sigSendToPropertyInspector, canvas,
+                                                 &VTActionCanvasWidget::onSendToPropertyInspector));
+    QTest::newRow("#50 to the plugin") << QString()
+                                       << Check(exact(server, &VTPluginServer::sigSendToPlugin, canvas,
+                                              &VTActionCanvasWidget::onSendToPlugin));
+    QTest::newRow("#51 to the device") << QString()
+                                       << Check(exact(server, &VTPluginServer::sigSendToDevice, canvas,
+                                              &VTActionCanvasWidget::onSendToDevice));
     QTest::newRow("#52 canvas log") << QString() << Check(logLine([](Vantor* window, const QString& text) {
         Q_EMIT window->canvas()->sigPrintLog(text);
     }));
@@ -264,9 +310,12 @@ void TestWiring::connection_data()
         QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setMultiActionTitle")),
             (QVariantList {QStringLiteral("Third"), 2}));
     });
-    const QString builtInPages = QStringLiteral("the canvas does not take the built-in pages' edits yet");
-    QTest::newRow("#63 built-in settings") << builtInPages << Check();
-    QTest::newRow("#64 built-in state") << builtInPages << Check();
+    QTest::newRow("#63 built-in settings") << QString()
+                                           << Check(exact(inspector, &VTPropertyInspectorWidget::sigSetSettings, canvas,
+                                                  &VTActionCanvasWidget::onSetPrivatePluginActionSettings));
+    QTest::newRow("#64 built-in state") << QString()
+                                        << Check(exact(inspector, &VTPropertyInspectorWidget::sigSetState, canvas,
+                                               &VTActionCanvasWidget::onSetState));
     QTest::newRow("#65 icon library") << QString() << Check([](Vantor* window) {
         QVERIFY(!window->iconLibrary());
         Q_EMIT window->propertyInspector()->getActionPropertyInspectorLabel()->sigShowVantorIconLibrary();

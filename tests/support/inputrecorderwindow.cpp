@@ -1,5 +1,7 @@
 #include "support/inputrecorderwindow.h"
 
+#include "platform/input/simulatedkeyboardevent.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
@@ -39,8 +41,36 @@ int InputRecorderWindow::count(Event::Kind kind) const
 {
     int n = 0;
     for (const Event& event : events)
-        n += event.kind == kind ? 1 : 0;
+        n += event.kind == kind && !event.autoRepeat ? 1 : 0;
     return n;
+}
+
+int InputRecorderWindow::presses(unsigned int keysym) const
+{
+    int n = 0;
+    for (const Event& event : events)
+        n += event.kind == Event::KeyPress && event.code == keysym ? 1 : 0;
+    return n;
+}
+
+int InputRecorderWindow::releases(unsigned int keysym) const
+{
+    int n = 0;
+    for (const Event& event : events)
+        n += event.kind == Event::KeyRelease && event.code == keysym ? 1 : 0;
+    return n;
+}
+
+bool InputRecorderWindow::settle()
+{
+    constexpr unsigned int escape = 0xff1b;
+    SimulatedKeyboardEvent().sendKey(53, true);
+    const bool arrived = QTest::qWaitFor([this] {
+        return !events.isEmpty() && events.last().kind == Event::KeyRelease && events.last().code == escape;
+    });
+    events.removeIf([](const Event& event) { return event.code == escape; });
+    typedText.remove(QChar(0x1b));
+    return arrived;
 }
 
 void InputRecorderWindow::clear()

@@ -40,8 +40,15 @@ public:
     QString typedText;
     // "press:ffe3 release:61 ..." of the key events, for readable comparisons.
     QString keyTrace() const;
+    // Events of that kind, the key repeats the X server makes of a held key left out.
     int count(Event::Kind kind) const;
+    // Presses or releases of one keysym, the repeats included.
+    int presses(unsigned int keysym) const;
+    int releases(unsigned int keysym) const;
     void clear();
+    // Sends Escape through the keyboard simulation and waits for it: then every key sent before it has arrived.
+    // The marker's own events are left out of the record. False when it did not arrive.
+    bool settle();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,7 +27,6 @@ namespace {
 
 const QString kModel = QStringLiteral("Velk-RV50");
 const QString kRoutine = QStringLiteral("com.corvel.vantor.multiactions.routine");
-const QString kItemPerformed = QStringLiteral("VTActionCanvasLabel::performMultiActionItem");
 
 QJsonObject readManifest(const QString& folderPath)
 {
@@ -46,6 +47,13 @@ QJsonObject item(const QString& actionID, const QString& uuid)
     if (!actionID.isEmpty())
         object.insert(QStringLiteral("ActionID"), actionID);
     return object;
+}
+
+// A multi-action item whose performing shows as the tile's chat-message signal, raised on the worker thread.
+QJsonObject chatItem(const QString& message)
+{
+    return QJsonObject {{QStringLiteral("UUID"), QStringLiteral("com.corvel.vantor.youtube.chatmessage")},
+        {QStringLiteral("Settings"), QJsonObject {{QStringLiteral("chatmessage"), message}}}};
 }
 
 QJsonObject delays(int delay1Ms, int delay2Ms)
@@ -573,15 +581,29 @@ void TstActionCanvasLabel::stopWakesAWaitingWorker()
     VTActionCanvasLabel* tile = makeTile(3);
     ActionData record = tile->getActionData();
     record.uuid = kRoutine;
-    QJsonObject first = item(QStringLiteral("a"), QStringLiteral("u.first"));
-    first.insert(QStringLiteral("MultiActionDelays"), delays(60000, 60000));
-    record.actions = QJsonArray {first, item(QStringLiteral("b"), QStringLiteral("u.second"))};
+    QJsonObject first = chatItem(QStringLiteral("u.first"));
+    // The wait in progress ends at the stop; the pause before the next item, begun after it, runs in full.
+    first.insert(QStringLiteral("MultiActionDelays"), delays(60000, 1));
+    record.actions = QJsonArray {first, chatItem(QStringLiteral("u.second"))};
     tile->setActionData(record);
+    QMutex lock;
+    QStringList performed;
+    connect(
+        tile, &VTActionCanvasLabel::sigSendYouTubeChatMessage, tile,
+        [&](const QString& message) {
+            QMutexLocker locker(&lock);
+            performed.append(message);
+        },
+        Qt::DirectConnection);
 
     tile->clearStopFlags();
     tile->startPerformMultiAction();
     QVERIFY(tile->isMultiActionRunning());
-    QTRY_COMPARE(CallRecorder::instance()->count(kItemPerformed), 1);
+    QTRY_COMPARE(([&] {
+        QMutexLocker locker(&lock);
+        return performed.size();
+    })(),
+        1);
 
     tile->stopPerformMultiAction();
     QVERIFY(tile->isStopRequested(0));
@@ -589,27 +611,24 @@ void TstActionCanvasLabel::stopWakesAWaitingWorker()
     QVERIFY(!tile->isMultiActionPerforming());
     // Woken out of its minute-long wait, the worker has ended within the stop's own wait.
     QVERIFY(!tile->isMultiActionRunning());
-    QCOMPARE(CallRecorder::instance()->calls(kItemPerformed), (QList<QVariantList> {{0, QStringLiteral("u.first")}}));
+    QCOMPARE(performed, QStringList {QStringLiteral("u.first")});
 }
 
 void TstActionCanvasLabel::stopKeepsAStuckWorkerAliveUntilItReturns()
 {
     QSemaphore gate;
     std::atomic<bool> entered {false};
-    QMetaObject::Connection hold = connect(
-        CallRecorder::instance(), &CallRecorder::sigCalled, CallRecorder::instance(),
-        [&](const QString& name, const QVariantList&) {
-            if (name != kItemPerformed)
-                return;
+    VTActionCanvasLabel* tile = makeTile(3);
+    connect(
+        tile, &VTActionCanvasLabel::sigSendYouTubeChatMessage, tile,
+        [&](const QString&) {
             entered = true;
             gate.acquire();
         },
         Qt::DirectConnection);
-
-    VTActionCanvasLabel* tile = makeTile(3);
     ActionData record = tile->getActionData();
     record.uuid = kRoutine;
-    record.actions = QJsonArray {item(QStringLiteral("a"), QStringLiteral("u.stuck"))};
+    record.actions = QJsonArray {chatItem(QStringLiteral("u.stuck"))};
     tile->setActionData(record);
     tile->startPerformMultiAction();
     QTRY_VERIFY(entered.load());
@@ -619,11 +638,14 @@ void TstActionCanvasLabel::stopKeepsAStuckWorkerAliveUntilItReturns()
     // A thread object deleted while its worker runs would abort the program here.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(tile->isMultiActionRunning());
+    // A new start meanwhile leaves the stuck worker stopped: it never runs a second pass beside the new one.
+    tile->clearStopFlags();
+    tile->startPerformMultiAction();
 
+    gate.release();
     gate.release();
     QTRY_VERIFY(!tile->isMultiActionRunning());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    disconnect(hold);
 }
 
 void TstActionCanvasLabel::destroyingTheTileWaitsForItsWorker()
@@ -631,22 +653,19 @@ void TstActionCanvasLabel::destroyingTheTileWaitsForItsWorker()
     QSemaphore gate;
     std::atomic<bool> entered {false};
     std::atomic<bool> returned {false};
-    QMetaObject::Connection hold = connect(
-        CallRecorder::instance(), &CallRecorder::sigCalled, CallRecorder::instance(),
-        [&](const QString& name, const QVariantList&) {
-            if (name != kItemPerformed)
-                return;
+    auto* tile = new VTActionCanvasLabel(m_device.get());
+    connect(
+        tile, &VTActionCanvasLabel::sigSendYouTubeChatMessage, tile,
+        [&](const QString&) {
             entered = true;
             // Longer than the stop's own wait, so the destructor finds the worker still running.
             gate.tryAcquire(1, 1500);
             returned = true;
         },
         Qt::DirectConnection);
-
-    auto* tile = new VTActionCanvasLabel(m_device.get());
     ActionData record = tile->getActionData();
     record.uuid = kRoutine;
-    record.actions = QJsonArray {item(QStringLiteral("a"), QStringLiteral("u.stuck"))};
+    record.actions = QJsonArray {chatItem(QStringLiteral("u.stuck"))};
     tile->setActionData(record);
     tile->startPerformMultiAction();
     QTRY_VERIFY(entered.load());
@@ -654,7 +673,6 @@ void TstActionCanvasLabel::destroyingTheTileWaitsForItsWorker()
     delete tile;
     QVERIFY(returned.load());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    disconnect(hold);
 }
 
 QTEST_MAIN(TstActionCanvasLabel)

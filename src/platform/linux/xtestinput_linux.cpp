@@ -129,6 +129,7 @@ unsigned char XTestInput::keycodeOf(unsigned int keysym, bool* needsShift)
 void XTestInput::sendKey(unsigned char keycode, bool down)
 {
     XTestFakeKeyEvent(m_display, keycode, down ? True : False, CurrentTime);
+    ++m_sentKeyEvents;
 }
 
 void XTestInput::keyDown(unsigned int keysym)

@@ -3,9 +3,12 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
-#include <QString>
 
-struct _XDisplay;
+#include <QString>
+#include <atomic>
+
+// X11's own name for its display connection (Display is a typedef of it).
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier)
 
 // The desktop's keyboard and pointer, played through the XTest extension on the X display. One connection for the
 // program, usable from any thread. Keys are named by X keysyms; a keysym the keyboard map lacks is given a spare
@@ -26,6 +29,8 @@ public:
     // Releases every key held down by keyDown.
     void releaseHeldKeys();
     int heldKeyCount();
+    // Key events sent to the display so far; benchmarks check with it that they timed real key presses.
+    quint64 sentKeyEvents() const { return m_sentKeyEvents.load(); }
 
     // Pointer: positions in screen pixels; X button numbers (1 left, 2 middle, 3 right, 4-7 wheel, 8-9 side).
     void movePointer(int x, int y);
@@ -44,6 +49,7 @@ private:
     QMutex m_mutex;
     _XDisplay* m_display = nullptr;
     bool m_tried = false;
+    std::atomic<quint64> m_sentKeyEvents {0};
     // Key codes held down by keyDown; a repeated press of a held key holds it once.
     QSet<unsigned char> m_held;
     // Spare key codes given to keysyms the map lacked.

@@ -1,0 +1,389 @@
+// The multi-action cycle area, the count row and the scene, page and brightness pages of the property inspector.
+
+#include "inspector/actionsettingsschema.h"
+#include "inspector/customselectbutton.h"
+#include "inspector/inspectorcaption.h"
+#include "inspector/inspectortext.h"
+#include "inspector/vtactionpropertyinspectorlabel.h"
+#include "inspector/vtpropertyinspectorwidget.h"
+#include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
+#include "tiles/vtactioncanvaslabel.h"
+#include "widgets/vtbaseselectbutton.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+using vt::inspector::captionLabel;
+using vt::inspector::translated;
+
+namespace {
+
+const QString kPrefix = QStringLiteral("com.corvel.vantor.");
+const QString kPreviousScene = QStringLiteral("PreviousScene");
+const QString kSceneSuffix = QStringLiteral(".vtProfile");
+
+QHBoxLayout* rowOf(QWidget* widget)
+{
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignLeft);
+    return layout;
+}
+
+QLineEdit* digitsField(const QString& placeholder, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setFixedHeight(24);
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    field->setPlaceholderText(placeholder);
+    field->setContextMenuPolicy(Qt::NoContextMenu);
+    field->setAttribute(Qt::WA_InputMethodEnabled, false);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), field));
+    return field;
+}
+
+VTBaseSelectButton* chooser(QWidget* parent)
+{
+    auto* button = new VTBaseSelectButton(parent);
+    button->setFixedHeight(24);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+// A decimal text as the cycle fields store it: empty, not a number or beyond the int range gives 0.
+int decimalOrZero(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
+{
+    NavigationPages& p = m_navigation;
+
+    p.cycleArea = new QWidget(parent);
+    auto* cycleLayout = new QVBoxLayout(p.cycleArea);
+    cycleLayout->setContentsMargins(0, 0, 0, 0);
+    auto* enablingRow = new QWidget(p.cycleArea);
+    QHBoxLayout* line = rowOf(enablingRow);
+    line->addWidget(captionLabel(translated("EnablingLoops", "开启循环") + QStringLiteral("："), enablingRow));
+    p.cycleEnabling = new CustomSelectButton(enablingRow);
+    p.cycleEnabling->setFixedHeight(24);
+    p.cycleEnabling->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    p.cycleEnabling->setItems({QStringLiteral("NO"), QStringLiteral("YES")});
+    p.cycleEnabling->setDefaultItem(0);
+    line->addWidget(p.cycleEnabling);
+    cycleLayout->addWidget(enablingRow);
+
+    p.cycleDetails = new QWidget(p.cycleArea);
+    auto* details = new QVBoxLayout(p.cycleDetails);
+    details->setContentsMargins(0, 0, 0, 0);
+    auto* countRow = new QWidget(p.cycleDetails);
+    line = rowOf(countRow);
+    const QString cycleNumber = translated("CycleNumber", "循环次数");
+    line->addWidget(captionLabel(cycleNumber + QStringLiteral("："), countRow));
+    p.cycleNumber = digitsField(cycleNumber, countRow);
+    line->addWidget(p.cycleNumber);
+    details->addWidget(countRow);
+    auto* delayRow = new QWidget(p.cycleDetails);
+    line = rowOf(delayRow);
+    const QString cycleDelay = translated("CycleDelay", "循环延时");
+    line->addWidget(captionLabel(cycleDelay + QStringLiteral("："), delayRow));
+    p.cycleDelay = digitsField(cycleDelay, delayRow);
+    line->addWidget(p.cycleDelay);
+    auto* ms = new QLabel(QStringLiteral("ms"), delayRow);
+    ms->setFixedHeight(24);
+    line->addWidget(ms);
+    details->addWidget(delayRow);
+    auto* modeRow = new QWidget(p.cycleDetails);
+    line = rowOf(modeRow);
+    p.cycleMode1 = new QRadioButton(translated("CycleMode1", "按下循环/再按停止"), modeRow);
+    p.cycleMode2 = new QRadioButton(translated("CycleMode2", "按下循环/松开停止"), modeRow);
+    line->addStretch();
+    line->addWidget(p.cycleMode1);
+    line->addStretch();
+    line->addWidget(p.cycleMode2);
+    line->addStretch();
+    details->addWidget(modeRow);
+    p.cycleDetails->hide();
+    cycleLayout->addWidget(p.cycleDetails);
+
+    connect(p.cycleEnabling, &CustomSelectButton::sigIndexChanged, this, [this](int index) {
+        m_navigation.cycleDetails->setVisible(index == 1);
+        if (index == 0 || index == 1)
+            writeOwnSetting(QStringLiteral("enablingCycle"), index);
+    });
+    connect(p.cycleNumber, &QLineEdit::textEdited, this,
+        [this](const QString& text) { writeOwnSetting(QStringLiteral("cycleNumber"), decimalOrZero(text)); });
+    connect(p.cycleDelay, &QLineEdit::textEdited, this,
+        [this](const QString& text) { writeOwnSetting(QStringLiteral("cycleDelay"), decimalOrZero(text)); });
+    connect(p.cycleMode1, &QRadioButton::clicked, this, [this] { writeOwnSetting(QStringLiteral("cycleMode"), 0); });
+    connect(p.cycleMode2, &QRadioButton::clicked, this, [this] { writeOwnSetting(QStringLiteral("cycleMode"), 1); });
+
+    p.countRow = new QWidget(parent);
+    line = rowOf(p.countRow);
+    line->addWidget(captionLabel(translated("Include_", "内含："), p.countRow));
+    p.countLabel = new QLabel(p.countRow);
+    p.countLabel->setFixedHeight(24);
+    p.dirButton = new QPushButton(p.countRow);
+    p.dirButton->setObjectName(QStringLiteral("dirButton"));
+    p.dirButton->setFixedSize(16, 16);
+    p.dirButton->setIconSize(QSize(12, 12));
+    p.dirButton->setIcon(QIcon(QStringLiteral(":/images/button_arrow_right.png")));
+    line->addWidget(p.countLabel);
+    line->addWidget(p.dirButton);
+    line->addStretch();
+    connect(p.dirButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::showDirWidget);
+
+    const auto choicePage = [parent](const QString& caption, VTBaseSelectButton** button) {
+        auto* page = new QWidget(parent);
+        QHBoxLayout* layout = rowOf(page);
+        layout->addWidget(captionLabel(caption, page));
+        *button = chooser(page);
+        layout->addWidget(*button);
+        return page;
+    };
+    p.scene = choicePage(translated("Scene_", "场景："), &p.sceneChooser);
+    p.pageGoto = choicePage(translated("Page_", "页码："), &p.pageChooser);
+    p.pageChooser->setItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+        QStringLiteral("5"), QStringLiteral("6")});
+    p.pageChooser->setDefaultItem(0);
+    p.brightness = choicePage(translated("Operation_", "操作："), &p.brightnessChooser);
+    p.brightnessChooser->setItems({translated("Brighten", "变亮"), translated("Darken", "变暗")});
+    p.brightnessChooser->setDefaultItem(0);
+    p.microphone = new QWidget(parent);
+    p.microphone->setFixedWidth(520);
+    auto* microphoneLayout = new QVBoxLayout(p.microphone);
+    microphoneLayout->setContentsMargins(0, 0, 0, 0);
+    microphoneLayout->setAlignment(Qt::AlignLeft);
+    const auto describedRow = [&p](const QString& caption, const QString& text) {
+        auto* row = new QWidget(p.microphone);
+        QHBoxLayout* layout = rowOf(row);
+        layout->addWidget(captionLabel(caption, row));
+        auto* label = new QLabel(text, row);
+        label->setFixedSize(330, 24);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+        return row;
+    };
+    p.microphoneRotateRow = describedRow(
+        translated("Rotate", "旋转") + QStringLiteral("："), translated("Volume", "音量") + QStringLiteral("+/-"));
+    microphoneLayout->addWidget(p.microphoneRotateRow);
+    microphoneLayout->addWidget(describedRow(translated("Press_", "按下："), translated("Mute", "静音")));
+
+    p.touchBar = new QWidget(parent);
+    auto* touchBarLayout = new QVBoxLayout(p.touchBar);
+    touchBarLayout->setContentsMargins(0, 0, 0, 0);
+    auto* shortcutRow = new QWidget(p.touchBar);
+    line = rowOf(shortcutRow);
+    line->addWidget(captionLabel(translated("ShortcutKey_", "快捷键："), shortcutRow));
+    p.touchBarShortcut = new QLabel(shortcutRow);
+    p.touchBarShortcut->setFixedHeight(24);
+    p.touchBarShortcut->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    line->addWidget(p.touchBarShortcut);
+    touchBarLayout->addWidget(shortcutRow);
+
+    p.delay = new QWidget(parent);
+    line = rowOf(p.delay);
+    line->addWidget(captionLabel(translated("Delay_", "延时："), p.delay));
+    p.delayField = digitsField(QString(), p.delay);
+    line->addWidget(p.delayField);
+    auto* delayMs = new QLabel(QStringLiteral("ms"), p.delay);
+    delayMs->setFixedHeight(24);
+    line->addWidget(delayMs);
+    connect(p.delayField, &QLineEdit::textEdited, this, &VTPropertyInspectorWidget::onMultiActionsDelayValueChanged);
+
+    connect(p.sceneChooser, &VTBaseSelectButton::sigIndexChanged, this,
+        &VTPropertyInspectorWidget::onSwitchProfileItemChanged);
+    connect(p.pageChooser, &VTBaseSelectButton::sigIndexChanged, this, &VTPropertyInspectorWidget::onPageIndexChanged);
+    connect(p.brightnessChooser, &VTBaseSelectButton::sigIndexChanged, this,
+        &VTPropertyInspectorWidget::onDeviceBrightnessActionChanged);
+}
+
+void VTPropertyInspectorWidget::writeOwnSetting(const QString& settingName, const QJsonValue& value)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile || m_filling)
+        return;
+    QJsonObject settings = tile->getSettings();
+    settings.insert(settingName, value);
+    saveSettings(tile, settings);
+}
+
+void VTPropertyInspectorWidget::showCount(int count)
+{
+    m_navigation.countLabel->setText(translated("ActionCount", "%1 个项目").arg(count));
+    m_navigation.countRow->show();
+}
+
+void VTPropertyInspectorWidget::fillCycleArea(VTActionCanvasLabel* tile)
+{
+    // The cycle keys belong to the key's own action, also while one of its items is edited.
+    const QString uuid = tile->getThisActionUUID();
+    QJsonObject settings = tile->getThisSettings();
+    bool repaired = false;
+    for (const char* key : {"enablingCycle", "cycleMode", "cycleNumber", "cycleDelay"})
+        repaired = ActionSettingsSchema::repair(uuid, settings, QString::fromLatin1(key)) || repaired;
+    if (repaired) {
+        const int item = tile->getSelectedItemIndex();
+        tile->setSelectedItemIndex(-1);
+        saveSettings(tile, settings);
+        tile->setSelectedItemIndex(item);
+    }
+    const auto value = [&](const char* key) {
+        return ActionSettingsSchema::value(uuid, settings, QString::fromLatin1(key)).toInt();
+    };
+    const int enabling = value("enablingCycle");
+    m_navigation.cycleDetails->setVisible(enabling == 1);
+    m_navigation.cycleEnabling->setDefaultItem(enabling);
+    const int mode = value("cycleMode");
+    if (mode == 0)
+        m_navigation.cycleMode1->setChecked(true);
+    else if (mode == 1)
+        m_navigation.cycleMode2->setChecked(true);
+    m_navigation.cycleNumber->setText(QString::number(value("cycleNumber")));
+    m_navigation.cycleDelay->setText(QString::number(value("cycleDelay")));
+    showCount(int(tile->getMultiActionData().size()));
+    m_navigation.cycleArea->show();
+}
+
+void VTPropertyInspectorWidget::fillSceneChooser(VTActionCanvasLabel* tile)
+{
+    VTBaseSelectButton* scenes = m_navigation.sceneChooser;
+    const QString stored = ActionSettingsSchema::readString(tile->getThisSettings(), QStringLiteral("ProfileUUID"));
+    scenes->clearItems();
+    scenes->addItem(translated("PreviousScene", "上一个场景"));
+    scenes->addItem(translated("NextScene", "下一个场景"));
+    scenes->addSeparatorItem();
+    QHash<int, QString> identifiers {{0, QStringLiteral("PreviousScene.vtProfile")}, {1, QString()}};
+    int current = 1;
+    const auto* panel = qobject_cast<VTDeviceProfileManageWidget*>(m_sceneWidget.data());
+    const QList<ProfileInformation> list = panel ? panel->getProfileInformationList() : QList<ProfileInformation>();
+    for (int i = 0; i < list.size(); ++i) {
+        const int index = i + 3;
+        scenes->addItem(list.at(i).name);
+        identifiers.insert(index, list.at(i).profileID);
+        if (list.at(i).profileID.contains(stored))
+            current = index;
+    }
+    if (stored.isEmpty())
+        current = 1;
+    else if (stored == kPreviousScene)
+        current = 0;
+    scenes->setDefaultItem(current);
+    scenes->setItemIndexUUID(identifiers);
+    m_navigation.scene->show();
+}
+
+void VTPropertyInspectorWidget::onPageIndexChanged(int newPageIndex)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    tile->setPageIndex(newPageIndex + 1);
+    tile->updateThisPixmap();
+    m_imageWell->setPixmap(tile->getThisPixmap());
+    tile->sendThisPixmap();
+}
+
+void VTPropertyInspectorWidget::onSwitchProfileItemChanged(int newItemIndex)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    QString identifier = m_navigation.sceneChooser->getItemIndexUUID().value(newItemIndex);
+    identifier.remove(kSceneSuffix);
+    if (identifier == ActionSettingsSchema::readString(tile->getThisSettings(), QStringLiteral("ProfileUUID")))
+        return;
+    tile->setActionProfileUUID(identifier);
+}
+
+void VTPropertyInspectorWidget::onDeviceBrightnessActionChanged(int newActionIndex)
+{
+    if (!writeSetting(QStringLiteral("actionIdx"), newActionIndex))
+        return;
+    VTActionCanvasLabel* tile = editedTile();
+    if (m_multiActionEditing && m_currentItemIndex != -1) {
+        m_imageWell->setPixmap(tile->getMultiActionItemPixmap(m_currentItemIndex));
+        return;
+    }
+    tile->updateThisPixmap();
+    m_imageWell->setPixmap(tile->getThisPixmap());
+    tile->sendThisPixmap();
+}
+
+void VTPropertyInspectorWidget::showDirWidget()
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile)
+        return;
+    const QString uuid = tile->getActionUUID();
+    if (uuid == kPrefix + QLatin1String("profile.openchild")) {
+        Q_EMIT tile->doubleClickedFolderAction(tile->getActionData());
+        Q_EMIT tile->sigShowSelectActionTipsWidget();
+    } else if (uuid == kPrefix + QLatin1String("multiactions.routine")
+        || uuid == kPrefix + QLatin1String("multiactions.random")) {
+        Q_EMIT tile->doubleClickedMultiAction(tile);
+    } else if (uuid == kPrefix + QLatin1String("system.KnobOperatingGroup")) {
+        Q_EMIT tile->doubleClickedKnobOperatingGroupAction(tile);
+    }
+}
+
+bool VTPropertyInspectorWidget::showTouchBarShortcut(const QString& shortUuid)
+{
+    static const QList<QPair<const char*, QPair<const char*, const char*>>> shortcuts {
+        {"touchbar.focusonsearch", {"CommandSpace", "⌘空格键"}}, {"touchbar.notificationcenter", {nullptr, "⌃⌥⌘T"}},
+        {"touchbar.dndmode", {nullptr, "⌃⌥⌘W"}}, {"touchbar.dictation", {"ControlTwice", "连按两下Control键"}},
+        {"touchbar.inputmethod", {"ControlSpace", "⌃空格键"}}, {"touchbar.showdesktop", {nullptr, "F11"}},
+        {"touchbar.screenlock", {nullptr, "⌃⌘Q"}}};
+    for (const auto& shortcut : shortcuts) {
+        if (shortUuid != QLatin1String(shortcut.first))
+            continue;
+        const auto& text = shortcut.second;
+        m_navigation.touchBarShortcut->setText(
+            text.first ? translated(text.first, text.second) : QString::fromUtf8(text.second));
+        m_navigation.touchBar->show();
+        return true;
+    }
+    m_navigation.touchBar->hide();
+    return false;
+}
+
+void VTPropertyInspectorWidget::showDelayItem(VTActionCanvasLabel* tile, int index)
+{
+    QJsonObject settings = tile->getMultiActionItemSettingsData(index);
+    int delay = 1000;
+    if (settings.contains(QLatin1String("delay"))) {
+        delay = ActionSettingsSchema::readInt(settings, QStringLiteral("delay"), 1000);
+    } else {
+        settings.insert(QStringLiteral("delay"), 1000);
+        tile->setMultiActionItemSettingsData(settings, index);
+    }
+    m_navigation.delayField->setText(QString::number(delay));
+    m_navigation.delay->show();
+}
+
+void VTPropertyInspectorWidget::onMultiActionsDelayValueChanged(const QString& delayValue)
+{
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile || tile->getSelectedItemIndex() < 0)
+        return;
+    const int index = tile->getSelectedItemIndex();
+    QJsonObject settings = tile->getMultiActionItemSettingsData(index);
+    const int value = decimalOrZero(delayValue);
+    if (ActionSettingsSchema::readInt(settings, QStringLiteral("delay"), 0) == value)
+        return;
+    settings.insert(QStringLiteral("delay"), value);
+    tile->setMultiActionItemSettingsData(settings, index);
+}
