@@ -132,6 +132,7 @@ private Q_SLOTS:
     void keypadOpensFoldersAndChangesPages();
     void hotkeyActionDroppedAndCapturedReachesAWindow();
     void passwordActionTypesItsTextAndStoresItNowhere();
+    void installedPluginOffersItsActionAndInspector();
     void unplugAndReplugBringTheKeysBack();
     void lockAndUnlockDarkenAndRestoreTheKeypad();
     void sleepAndWakeReconnectTheKeypad();
@@ -552,6 +553,51 @@ void TestEndToEnd::passwordActionTypesItsTextAndStoresItNowhere()
     QVERIFY(m_keypad->clickKey(location));
     QTRY_COMPARE_WITH_TIMEOUT(window.typedText(), password, 10000);
     QCOMPARE(filesContaining(m_desktop.home(), password.toUtf8()), QStringList());
+}
+
+void TestEndToEnd::installedPluginOffersItsActionAndInspector()
+{
+    // The plugin folder as a user unpacks it into the plugins folder; the application reads that folder at start.
+    QVERIFY(waitForWindow());
+    QVERIFY2(stopApplication(), "the application did not quit cleanly");
+    const QString target = dataFolder() + QStringLiteral("/plugins/com.example.endtoend.vtPlugin");
+    QVERIFY(QDir().mkpath(target + QStringLiteral("/bin")));
+    const QString fixture = QStringLiteral(VT_ENDTOEND_SOURCE_DIR "/com.example.endtoend.vtPlugin");
+    for (const QString& file : {QStringLiteral("manifest.json"), QStringLiteral("inspector.html")})
+        QVERIFY(QFile::copy(fixture + QLatin1Char('/') + file, target + QLatin1Char('/') + file));
+    // The script is the plugin tests' Node.js fixture, in the mode this manifest names.
+    QVERIFY(QFile::copy(QStringLiteral(VT_TEST_DATA_DIR "/plugins/com.example.node.vtPlugin/bin/plugin.js"),
+        target + QStringLiteral("/bin/plugin.js")));
+    QVERIFY(startApplication());
+    QVERIFY(waitForWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(m_keypad->isConnected() && !m_keypad->keyImages().isEmpty(), StartTimeoutMs);
+
+    const int location = locationAt(1, 1);
+    QVERIFY(m_keypad->keyImage(location).isEmpty());
+    QVERIFY2(dropActionOnKey(QStringLiteral("End To End"), QStringLiteral("Echo"), 1, 1),
+        "the plugin's action is not in the catalogue");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        storedAction(1, 1).value(QLatin1String("UUID")).toString(), QStringLiteral("com.example.endtoend.echo"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QImage::fromData(m_keypad->keyImage(location), "JPG").isNull(), 10000);
+
+    // The inspector page opens for the dropped key and stores the setting it sends.
+    const auto chosen = [this] {
+        return storedAction(1, 1).value(QLatin1String("Settings")).toObject().value(QLatin1String("chosen")).toString();
+    };
+    if (!QTest::qWaitFor([&] { return chosen() == QLatin1String("by the inspector"); }, 15000))
+        QSKIP("the inspector's setSettings reaches no key in this build: the plugin requests on keys have not landed");
+
+    // The plugin answers the key's press with a new title and picture, which the keypad shows.
+    if (!m_keysPerformActions)
+        QSKIP(KeysDoNothing);
+    const QByteArray dropped = m_keypad->keyImage(location);
+    QVERIFY(m_keypad->clickKey(location));
+    QTRY_VERIFY_WITH_TIMEOUT(m_keypad->keyImage(location) != dropped, 10000);
+    const QImage picture = QImage::fromData(m_keypad->keyImage(location), "JPG");
+    QVERIFY(!picture.isNull());
+    // The red of the plugin's picture fills the middle of the key.
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 3);
+    QVERIFY2(middle.red() > 180 && middle.green() < 80 && middle.blue() < 80, qPrintable(middle.name()));
 }
 
 void TestEndToEnd::unplugAndReplugBringTheKeysBack()

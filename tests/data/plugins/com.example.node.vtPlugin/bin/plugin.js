@@ -1,6 +1,7 @@
 // A plugin for the application's tests. It connects to the port it was given, registers with the identifier and
 // event it was given, reports what it saw (arguments, working directory, PATH, its manifest's fixture mode) as a
-// "logMessage", answers "keyDown" with a "setTitle" and "systemDidWakeUp" with a "logMessage". The WebSocket client
+// "logMessage", answers "keyDown" with a "setTitle" (and a "setImage" in the "endtoend" mode) and "systemDidWakeUp"
+// with a "logMessage". The WebSocket client
 // is written out here so the fixture needs no package.
 'use strict';
 const net = require('net');
@@ -22,6 +23,9 @@ try {
 const mode = manifest.FixtureMode || '';
 if (mode === 'exit-before-register')
     process.exit(3);
+
+// A 16 by 16 red PNG.
+const redSquare = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAACQkWg2AAAAF0lEQVR4nGP4z8BAEiJN9aiGUQ1DSgMAkPn/Afnh+ngAAAAASUVORK5CYII=';
 
 const port = Number(argument('-port'));
 const socket = net.connect(port, '127.0.0.1');
@@ -53,8 +57,11 @@ function send(message) {
 
 function onMessage(text) {
     const message = JSON.parse(text);
-    if (message.event === 'keyDown')
+    if (message.event === 'keyDown') {
         send({event: 'setTitle', context: message.context, payload: {title: 'down ' + message.payload.state}});
+        if (mode === 'endtoend')
+            send({event: 'setImage', context: message.context, payload: {image: redSquare}});
+    }
     else if (message.event === 'systemDidWakeUp')
         send({event: 'logMessage', payload: {message: 'woke'}});
 }
