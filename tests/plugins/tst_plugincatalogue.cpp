@@ -6,6 +6,7 @@
 #include "support/testenvironment.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTest>
+#include <QThread>
 #include <QWebSocket>
 
 using vt::test::installActionPlugin;
@@ -97,8 +99,13 @@ void TstPluginCatalogue::installedFoldersLoadOldestFirst()
 {
     const QString root = Utilities::getVantorPluginsPath();
     QDir().mkpath(root);
+    QDateTime previousBirth;
     for (const QString name : {"zeta.vtPlugin", "Alpha.vtPlugin", "broken.vtPlugin", "notaplugin"}) {
+        // Creation times are kept to the millisecond: each folder is made after the clock has passed the last one's.
+        while (previousBirth.isValid() && QDateTime::currentDateTime() <= previousBirth)
+            QThread::yieldCurrentThread();
         QDir().mkpath(QDir(root).filePath(name));
+        previousBirth = QFileInfo(QDir(root).filePath(name)).birthTime();
         QFile file(QDir(root).filePath(name + QStringLiteral("/manifest.json")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QString(name) == QLatin1String("broken.vtPlugin")

@@ -40,8 +40,8 @@ bool PulseAudioDaemon::start()
     if (!m_process.waitForStarted(5000))
         return false;
     qputenv("PULSE_SERVER", serverAddress().toUtf8());
-    // Ready once it answers on its socket.
-    for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QTest::qWait(50)) {
+    // Ready once it answers on its socket; a machine busy with a whole test run can take its time.
+    for (QDeadlineTimer deadline(30000); !deadline.hasExpired(); QTest::qWait(50)) {
         QString info;
         if (pactl({QStringLiteral("info")}, &info) && info.contains(QStringLiteral("vt_test_sink")))
             return true;
