@@ -16,13 +16,14 @@ RecordingWindow::RecordingWindow(const QString& display)
     XSelectInput(m_display, m_window, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
     XMapRaised(m_display, m_window);
     XSync(m_display, False);
-    // A window that never maps shows up in the checks on what it received.
-    static_cast<void>(QTest::qWaitFor(
+    // A window that never shows still records nothing, which the test's checks then report.
+    const bool shown = QTest::qWaitFor(
         [this] {
             XEvent event;
             return XCheckTypedWindowEvent(m_display, m_window, MapNotify, &event) == True;
         },
-        5000));
+        5000);
+    Q_UNUSED(shown)
 }
 
 RecordingWindow::~RecordingWindow()

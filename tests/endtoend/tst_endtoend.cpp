@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QtTest>
 
 #include <X11/X.h>
@@ -32,7 +33,6 @@
 namespace {
 
 constexpr int StartTimeoutMs = 30000;
-constexpr const char* KeysDoNothing = "a key press performs no action in this build: the key dispatch has not landed";
 
 QString applicationPath()
 {
@@ -51,12 +51,15 @@ QHash<int, QImage> decodedPictures(const VirtualKeypad& keypad)
     return pictures;
 }
 
-QByteArray picturesDigest(const VirtualKeypad& keypad)
+// The digest of the keypad's key pictures, those at the excepted locations left out.
+QByteArray picturesDigest(const VirtualKeypad& keypad, const QSet<int>& except = {})
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QList<int> locations = keypad.keyImages().keys();
     std::sort(locations.begin(), locations.end());
     for (int location : locations) {
+        if (except.contains(location))
+            continue;
         hash.addData(QByteArray::number(location));
         hash.addData(keypad.keyImage(location));
     }
@@ -164,8 +167,9 @@ private:
     std::unique_ptr<VirtualKeypad> m_keypad;
     QProcess m_application;
     QString m_modelKey;
-    // Whether a key press performs its action in this build; found out by the first step that presses a key.
-    bool m_keysPerformActions = false;
+    // The key whose title and picture the plugin set while running; a new run shows what is stored until the
+    // plugin sets them again.
+    QSet<int> m_pluginDrawnKeys;
 };
 
 void TestEndToEnd::initTestCase()
@@ -435,9 +439,7 @@ void TestEndToEnd::keypadOpensFoldersAndChangesPages()
 
     // Into the folder: its back key and its own keys replace the page's.
     QVERIFY(m_keypad->clickKey(folderKey));
-    m_keysPerformActions = QTest::qWaitFor([&] { return picturesDigest(*m_keypad) != firstPage; }, 10000);
-    if (!m_keysPerformActions)
-        QSKIP(KeysDoNothing);
+    QTRY_VERIFY_WITH_TIMEOUT(picturesDigest(*m_keypad) != firstPage, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->keyImage(nextPageKey) != nextPagePicture, 10000);
     QVERIFY(!QImage::fromData(m_keypad->keyImage(folderKey), "JPG").isNull());
     // Its first key leads back to the page it was opened from.
@@ -492,8 +494,6 @@ void TestEndToEnd::hotkeyActionDroppedAndCapturedReachesAWindow()
     }).isNull());
 
     // The key on the keypad plays the chord into whatever window has the focus.
-    if (!m_keysPerformActions)
-        QSKIP(KeysDoNothing);
     RecordingWindow window(m_desktop.display());
     QVERIFY(window.isOpen());
     window.focus();
@@ -545,8 +545,6 @@ void TestEndToEnd::passwordActionTypesItsTextAndStoresItNowhere()
         QTest::qWaitFor([&] { return storedAction(0, 1).value(QLatin1String("Settings")) != dropped; }, 3000));
     QCOMPARE(filesContaining(m_desktop.home(), password.toUtf8()), QStringList());
 
-    if (!m_keysPerformActions)
-        QSKIP(KeysDoNothing);
     RecordingWindow window(m_desktop.display());
     QVERIFY(window.isOpen());
     window.focus();
@@ -584,13 +582,11 @@ void TestEndToEnd::installedPluginOffersItsActionAndInspector()
     const auto chosen = [this] {
         return storedAction(1, 1).value(QLatin1String("Settings")).toObject().value(QLatin1String("chosen")).toString();
     };
-    if (!QTest::qWaitFor([&] { return chosen() == QLatin1String("by the inspector"); }, 15000))
-        QSKIP("the inspector's setSettings reaches no key in this build: the plugin requests on keys have not landed");
+    QTRY_COMPARE_WITH_TIMEOUT(chosen(), QStringLiteral("by the inspector"), StartTimeoutMs);
 
     // The plugin answers the key's press with a new title and picture, which the keypad shows.
-    if (!m_keysPerformActions)
-        QSKIP(KeysDoNothing);
     const QByteArray dropped = m_keypad->keyImage(location);
+    m_pluginDrawnKeys.insert(location);
     QVERIFY(m_keypad->clickKey(location));
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->keyImage(location) != dropped, 10000);
     const QImage picture = QImage::fromData(m_keypad->keyImage(location), "JPG");
@@ -645,13 +641,13 @@ void TestEndToEnd::sleepAndWakeReconnectTheKeypad()
 
 void TestEndToEnd::restartKeepsEveryKeyAndFile()
 {
-    const QByteArray pictures = picturesDigest(*m_keypad);
+    const QByteArray pictures = picturesDigest(*m_keypad, m_pluginDrawnKeys);
     QVERIFY2(stopApplication(), "the application did not quit cleanly");
     const QByteArray profiles = folderDigest(dataFolder() + QStringLiteral("/profiles"));
     QVERIFY(startApplication());
     QVERIFY(waitForWindow());
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->isConnected(), StartTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(picturesDigest(*m_keypad), pictures, StartTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(picturesDigest(*m_keypad, m_pluginDrawnKeys), pictures, StartTimeoutMs);
     QCOMPARE(folderDigest(dataFolder() + QStringLiteral("/profiles")), profiles);
 }
 
