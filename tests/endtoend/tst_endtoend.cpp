@@ -524,11 +524,10 @@ void TestEndToEnd::passwordActionTypesItsTextAndStoresItNowhere()
         QStringLiteral("com.corvel.vantor.system.password"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!QImage::fromData(m_keypad->keyImage(location), "JPG").isNull(), 10000);
 
-    // The inspector's text field below the title takes the password.
+    // The inspector's masked field takes the password; assistive technology knows it as a password text.
     const QPoint field = waitForWidget(
         [](const AccessibleTree::Node& node) {
-            return node.role == QLatin1String("text") && node.extents.y() > 590 && node.extents.x() > 200
-                && node.extents.x() < 860;
+            return node.role == QLatin1String("password text") && node.extents.x() > 200 && node.extents.x() < 860;
         },
         5000);
     if (field.isNull())
