@@ -26,7 +26,11 @@ bool PulseAudioDaemon::start()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), m_dir.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
-    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // Kept off every session bus: two daemons on one bus fight over the name "org.PulseAudio1", and without an
+    // address the bus library would find the X server's session bus by itself.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-session-bus")));
+    environment.remove(QStringLiteral("DISPLAY"));
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("pulseaudio"),
