@@ -52,9 +52,18 @@ MonitorApplicationsTool::~MonitorApplicationsTool()
             s_instance = nullptr;
     }
     if (m_thread) {
+        // The timer runs in the scan thread and is stopped and deleted there: a timer cannot be stopped from
+        // another thread.
+        if (m_thread->isRunning()) {
+            QTimer* timer = m_timer;
+            QMetaObject::invokeMethod(
+                timer, [timer] { delete timer; }, Qt::BlockingQueuedConnection);
+        } else {
+            delete m_timer;
+        }
+        m_timer = nullptr;
         m_thread->quit();
         m_thread->wait();
-        delete m_timer;
         delete m_thread;
     }
 }
