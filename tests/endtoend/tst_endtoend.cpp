@@ -66,6 +66,20 @@ QByteArray picturesDigest(const VirtualKeypad& keypad, const QSet<int>& except =
     return hash.result().toHex();
 }
 
+// One line per key picture, "location:digest", so a comparison names the key that differs.
+QStringList pictureList(const VirtualKeypad& keypad, const QSet<int>& except = {})
+{
+    QList<int> locations = keypad.keyImages().keys();
+    std::sort(locations.begin(), locations.end());
+    QStringList lines;
+    for (int location : locations) {
+        if (!except.contains(location))
+            lines.append(QStringLiteral("%1:%2").arg(location).arg(QString::fromLatin1(
+                QCryptographicHash::hash(keypad.keyImage(location), QCryptographicHash::Sha256).toHex().left(12))));
+    }
+    return lines;
+}
+
 // The digest of every file under a folder, names included.
 QByteArray folderDigest(const QString& folder)
 {
@@ -640,13 +654,13 @@ void TestEndToEnd::sleepAndWakeReconnectTheKeypad()
 
 void TestEndToEnd::restartKeepsEveryKeyAndFile()
 {
-    const QByteArray pictures = picturesDigest(*m_keypad, m_pluginDrawnKeys);
+    const QStringList pictures = pictureList(*m_keypad, m_pluginDrawnKeys);
     QVERIFY2(stopApplication(), "the application did not quit cleanly");
     const QByteArray profiles = folderDigest(dataFolder() + QStringLiteral("/profiles"));
     QVERIFY(startApplication());
     QVERIFY(waitForWindow());
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->isConnected(), StartTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(picturesDigest(*m_keypad, m_pluginDrawnKeys), pictures, StartTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pictureList(*m_keypad, m_pluginDrawnKeys), pictures, StartTimeoutMs);
     QCOMPARE(folderDigest(dataFolder() + QStringLiteral("/profiles")), profiles);
 }
 
