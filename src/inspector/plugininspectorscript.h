@@ -20,5 +20,4 @@ public:
     // The entry point for a plugin manifest and action UUID.
     static QString entryPoint(const QJsonObject& manifest, const QString& actionUUID);
     static QString build(const QString& entryPoint, const Arguments& arguments);
-    static QString stringLiteral(const QString& text);
 };
