@@ -5,7 +5,6 @@
 // The catalogue has no routable model with 32 keys; the largest one, Velk-RV90 (18 keys and knobs and 7 buttons),
 // stands in for it beside the 15-key Vantor[L714V2].
 
-#include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
 #include "benchdevice.h"
 #include "benchmain.h"
@@ -48,21 +47,12 @@ void keyPath(benchmark::State& state, const QString& modelKey, int code, bool wi
         record.states = QJsonArray {QJsonObject {{"Title", QStringLiteral("Key")}}};
         tile->setActionData(record);
     }
-    CallRecorder* recorder = CallRecorder::instance();
-    int reports = 0;
     for (auto _ : state) {
         // The device object's own signal, as its reader raises it on the main thread.
         Q_EMIT fixture.device->sigHandleKeyEvents(code, 1);
         Q_EMIT fixture.device->sigHandleKeyEvents(code, 0);
-        if (++reports == 2000) {
-            state.PauseTiming();
-            recorder->clear();
-            reports = 0;
-            state.ResumeTiming();
-        }
     }
     state.SetItemsProcessed(state.iterations() * 2);
-    recorder->clear();
 }
 
 void pageChange(benchmark::State& state, const QString& modelKey)
@@ -112,7 +102,6 @@ void pageChange(benchmark::State& state, const QString& modelKey)
             QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    CallRecorder::instance()->clear();
 }
 
 void BM_KeyPath15(benchmark::State& state)

@@ -1,6 +1,5 @@
 #include "tiles/vtactioncanvaslabel.h"
 
-#include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"

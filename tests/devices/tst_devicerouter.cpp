@@ -2,7 +2,6 @@
 // announcement, re-arrival, removal, lock, the full refresh as the keypad receives it, and the display modes and
 // direction buttons of the mode models.
 
-#include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
@@ -11,6 +10,7 @@
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
 #include "settings/vtscreensaverupdatewindow.h"
+#include "support/callrecorder.h"
 #include "support/pluginpeer.h"
 #include "support/socketfolder.h"
 #include "support/testenvironment.h"

@@ -1,7 +1,6 @@
 // The page bar, profile loading and page and folder navigation of a device view, against real scene folders in a
 // temporary profiles folder, and a scene shown on an in-process virtual keypad.
 
-#include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
 #include "devices/profileactiondatalist.h"
 #include "devices/vtactioncanvaswidget.h"
@@ -10,6 +9,7 @@
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "profiles/vtprofilemanager.h"
+#include "support/callrecorder.h"
 #include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"

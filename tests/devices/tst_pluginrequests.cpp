@@ -1,7 +1,6 @@
 // Plugins' requests on keys, answered by the device router for keys of a virtual keypad, with real plugins and
 // inspectors on the plugin server's sockets; global settings go through the private keyring of the test run.
 
-#include "appcore/callrecorder.h"
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
@@ -12,6 +11,7 @@
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/vtstorecachehandler.h"
+#include "support/callrecorder.h"
 #include "support/fakepluginhostservices.h"
 #include "support/installedplugins.h"
 #include "support/logcapture.h"

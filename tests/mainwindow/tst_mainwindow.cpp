@@ -2,7 +2,6 @@
 // reaching the key's tile, unplug and replug through the keypads' folder, the device switch and the clipboard,
 // closing to the minimised state, starting in the background and the exit question.
 
-#include "appcore/callrecorder.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
@@ -16,6 +15,7 @@
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
+#include "support/callrecorder.h"
 #include "support/fakesubwindows.h"
 #include "support/socketfolder.h"
 #include "support/testenvironment.h"

@@ -3,12 +3,12 @@
 // A scene with one page in a fresh profiles folder, a device object of a given model, and installed plugin folders
 // in the plugin catalogue (removed from disk again when the fixture ends), for the key tile's tests.
 
-#include "appcore/callrecorder.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "support/callrecorder.h"
 #include "support/installedplugins.h"
 #include "support/pluginpeer.h"
 #include "tiles/tilepicturecache.h"

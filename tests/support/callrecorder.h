@@ -1,12 +1,8 @@
 #pragma once
 
-// CallRecorder: the one seam through which the stand-ins of subsystems not built yet report that they were called.
-//
-// A stand-in keeps the class name and signature its callers use and does nothing but
+// CallRecorder: the tests' record of calls that their fakes of other classes receive. A fake does nothing but
 //     CallRecorder::record(QStringLiteral("VTPluginServer::willAppear"), {uuid, context, ...});
-// then returns the neutral value its callers treat as failure or absence (false, empty, -1). The name is
-// "<Class>::<method>", the arguments are the call's own, in order, as QVariants. When the real class arrives, its
-// record() lines go and nothing else changes for the callers.
+// and returns a neutral value. The name is "<Class>::<method>", the arguments are the call's own, in order.
 //
 // Tests observe the calls either through the history (calls(), count(), clear()) or through sigCalled. record() is
 // safe from any thread (the multi-action worker calls stand-ins from its own thread); sigCalled is emitted on the

@@ -1,4 +1,4 @@
-#include "appcore/callrecorder.h"
+#include "support/callrecorder.h"
 
 #include <QMutexLocker>
 
