@@ -208,9 +208,9 @@ void VTActionCanvasLabel::runMultiAction(MultiActionRun& run)
         }
         run.waitMs(run.passPauseMs);
         ++passes;
-        if (passes >= run.passCount)
-            run.running = false;
-        else if ((run.cycleMode == 0 && run.stopMode0.load()) || (run.cycleMode == 1 && run.stopMode1.load()))
+        const bool stopped
+            = (run.cycleMode == 0 && run.stopMode0.load()) || (run.cycleMode == 1 && run.stopMode1.load());
+        if (passes >= run.passCount || stopped)
             run.running = false;
     }
 }
