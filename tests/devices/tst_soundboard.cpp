@@ -9,43 +9,21 @@
 #include "support/fakepluginhostservices.h"
 #include "support/pulseaudiodaemon.h"
 #include "support/testenvironment.h"
+#include "support/tonefile.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
 
-#include <QDataStream>
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 namespace {
 
 const QString kModel = QStringLiteral("Vantor[L714V2]");
-
-// A mono 16-bit sine tone of that length, as a WAV file.
-bool writeTone(const QString& path, int milliseconds)
-{
-    const int rate = 44100;
-    const int samples = rate * milliseconds / 1000;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + samples * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(samples * 2);
-    for (int i = 0; i < samples; ++i)
-        out << qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-    return true;
-}
 
 } // namespace
 
@@ -87,8 +65,8 @@ void TestSoundboard::initTestCase()
     QVERIFY(m_daemon.start());
     m_shortTone = m_dir.filePath(QStringLiteral("short.wav"));
     m_longTone = m_dir.filePath(QStringLiteral("long.wav"));
-    QVERIFY(writeTone(m_shortTone, 300));
-    QVERIFY(writeTone(m_longTone, 8000));
+    QVERIFY(vt::test::writeToneFile(m_shortTone, 300));
+    QVERIFY(vt::test::writeToneFile(m_longTone, 8000));
 
     QDir(m_dir.path()).mkpath(QStringLiteral("devices"));
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_dir.filePath(QStringLiteral("devices"))));
@@ -239,7 +217,7 @@ void TestSoundboard::overlappingPlayersAreBoundedAndReleased()
 
     // Sounds that end by themselves give their players back.
     const QString second = m_dir.filePath(QStringLiteral("second.wav"));
-    QVERIFY(writeTone(second, 1000));
+    QVERIFY(vt::test::writeToneFile(second, 1000));
     placeSound(m_tileA, QStringLiteral("sound-a"), second, 1);
     for (int press = 0; press < 3; ++press) {
         m_router->startAudioPlay(m_tileA, -1);
