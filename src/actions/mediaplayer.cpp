@@ -105,6 +105,7 @@ void MediaPlayer::onPlaybackStateChanged(QMediaPlayer::PlaybackState state)
     case QMediaPlayer::StoppedState:
         if (!m_overlap)
             emit sigStopPlaying(m_actionID);
+        emit sigPlaybackEnded();
         break;
     case QMediaPlayer::PlayingState:
         emit sigStartPlaying(m_actionID);

@@ -48,6 +48,8 @@ Q_SIGNALS:
     void sigStartPlaying(const QString& actionID);
     void sigPausePlay(const QString& actionID);
     void sigStopPlaying(const QString& actionID);
+    // Every end of playback, overlapping or not: lets the owner of a parked player release it.
+    void sigPlaybackEnded();
 
 private:
     void onPlaybackStateChanged(QMediaPlayer::PlaybackState state);

@@ -485,35 +485,7 @@ void VTActionCanvasWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-// ---- the soundboard and the knob displays: connected here, filled in with those parts ----
-
-void VTActionCanvasWidget::startAudioPlay(VTActionCanvasLabel* label, int index)
-{
-    Q_UNUSED(label)
-    Q_UNUSED(index)
-}
-
-void VTActionCanvasWidget::adjustAudioPlayVolume(VTActionCanvasLabel* label, const QString& actionID, double volume)
-{
-    Q_UNUSED(label)
-    Q_UNUSED(actionID)
-    Q_UNUSED(volume)
-}
-
-void VTActionCanvasWidget::stopAudioPlay(const QString& actionID)
-{
-    Q_UNUSED(actionID)
-}
-
-void VTActionCanvasWidget::startPlaying(const QString& actionID)
-{
-    Q_UNUSED(actionID)
-}
-
-void VTActionCanvasWidget::stopPlaying(const QString& actionID)
-{
-    Q_UNUSED(actionID)
-}
+// ---- the knob displays: connected here, filled in with that part ----
 
 void VTActionCanvasWidget::onUpdateTmpDeviceBrightnessDisplay(VTDevice* device)
 {

@@ -45,6 +45,8 @@ public:
     QList<VTActionCanvasLabel*> getCurrentDisplayActionCanvasLabel() const;
     QList<VTActionCanvasLabel*> getDeviceActionCanvasLabel(const QString& modelKey, const QString& serialNumber) const;
     QList<VTActionCanvasLabel*> getAllActionCanvasLabel() const;
+    // The players the overlap mode left playing beside the main one.
+    int overlappingPlayerCount() const { return m_extraPlayers.size(); }
     VTDevice* getDevice(const QString& modelKey, const QString& serialNumber) const;
     bool isDeviceConnected(const QString& modelKey, const QString& serialNumber) const;
     bool isDeviceConnected(int vendorId, int productId, const QString& serialNumber) const;
@@ -88,12 +90,17 @@ public Q_SLOTS:
     // A soundboard tile shows its playing state only while the main player really plays its sound.
     void updateSomeActionStatus(VTActionCanvasLabel* label);
     void handleKeyEventsThread();
-    // The soundboard and the knob displays; they arrive with those parts of the router.
+    // Soundboard playback: index -1 plays the tile's own sound, else the soundboard item of that index. The sound
+    // keeps playing across page, folder and scene switches.
     void startAudioPlay(VTActionCanvasLabel* label, int index);
+    // volume from 0 to 1; only the main player's sound follows it.
     void adjustAudioPlayVolume(VTActionCanvasLabel* label, const QString& actionID, double volume);
+    // An empty identifier stops every sound.
     void stopAudioPlay(const QString& actionID);
+    // The playing soundboard key shows its second state, a silent one its first.
     void startPlaying(const QString& actionID);
     void stopPlaying(const QString& actionID);
+    // The knob displays; they arrive with that part of the router.
     void onUpdateTmpDeviceBrightnessDisplay(VTDevice* device);
     void onUpdateActionProgressDisplay(VTDevice* device);
     void onUpdateKnobPressedDisplay(VTDevice* device);
@@ -160,6 +167,11 @@ private:
     // The first placed tile of all views that passes the test and belongs to the request's sender.
     VTActionCanvasLabel* findPluginTile(const std::function<bool(VTActionCanvasLabel*)>& test) const;
     void rerenderAndSend(VTActionCanvasLabel* tile);
+    void showSoundboardState(const QString& actionID, int state);
+    // A fresh main player reporting to the router; the old one is the caller's to park or drop.
+    void replaceMainPlayer();
+    // Takes a parked player out of the list and deletes it later; it plays no more.
+    void releaseParkedPlayer(MediaPlayer* player);
     void logKey(int location, VTActionCanvasLabel* tile);
     // 0 previous, 1 default, 2 next scene.
     void emitSceneSwitch(int scene, const QString& modelKey);
@@ -181,6 +193,7 @@ private:
     QList<PendingKeyEvent> m_pendingKeyEvents;
     std::atomic<bool> m_routingKeyEvents {false};
     MediaPlayer* m_mainPlayer = nullptr;
+    // Players left playing by the overlap mode, oldest first; each is released when its sound ends.
     QList<MediaPlayer*> m_extraPlayers;
     QList<VTDevice*> m_lampDevices;
     // HID usage page and usage of each model's last arrival, for re-opening the view on a second keypad.

@@ -2,41 +2,14 @@
 #include "support/logcapture.h"
 #include "support/pulseaudiodaemon.h"
 #include "support/testenvironment.h"
+#include "support/tonefile.h"
 
 #include <QAudioDevice>
-#include <QDataStream>
 #include <QFile>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <cmath>
-
-namespace {
-
-// A mono 16-bit sine tone of that length, as a WAV file.
-bool writeTone(const QString& path, int milliseconds)
-{
-    const int rate = 44100;
-    const int samples = rate * milliseconds / 1000;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + samples * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(samples * 2);
-    for (int i = 0; i < samples; ++i)
-        out << qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
-    return true;
-}
-
-} // namespace
 
 class TestMediaPlayer : public QObject
 {
@@ -68,7 +41,7 @@ void TestMediaPlayer::initTestCase()
     // The daemon comes first: the sound backend finds its server when it starts.
     QVERIFY(m_daemon.start());
     m_tone = m_dir.filePath(QStringLiteral("tone.wav"));
-    QVERIFY(writeTone(m_tone, 300));
+    QVERIFY(vt::test::writeToneFile(m_tone, 300));
 }
 
 QString TestMediaPlayer::sinkInputs() const
@@ -174,7 +147,7 @@ void TestMediaPlayer::overlappingPlayerEndsSilently()
 void TestMediaPlayer::replayStartsOver()
 {
     const QString longer = m_dir.filePath(QStringLiteral("long.wav"));
-    QVERIFY(writeTone(longer, 3000));
+    QVERIFY(vt::test::writeToneFile(longer, 3000));
     MediaPlayer player;
     player.setSource(longer);
     QSignalSpy started(&player, &MediaPlayer::sigStartPlaying);
@@ -191,7 +164,7 @@ void TestMediaPlayer::replayStartsOver()
 void TestMediaPlayer::outputChangeWhilePlayingPausesAndPlays()
 {
     const QString longer = m_dir.filePath(QStringLiteral("long2.wav"));
-    QVERIFY(writeTone(longer, 3000));
+    QVERIFY(vt::test::writeToneFile(longer, 3000));
     MediaPlayer player;
     player.setSource(longer);
     QSignalSpy started(&player, &MediaPlayer::sigStartPlaying);
