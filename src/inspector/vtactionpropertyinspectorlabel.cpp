@@ -7,6 +7,7 @@
 #include "inspector/inspectorfilechooser.h"
 #include "inspector/inspectortext.h"
 #include "platform/dialogs/imagecropperdialog.h"
+#include "profiles/actionuuids.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -38,7 +39,6 @@ const QString kRv20 = QStringLiteral("Velk-RV20");
 const QString kKnob = QStringLiteral("Knob");
 const QString kSecondaryScreen = QStringLiteral("SecondaryScreen");
 const QString kPageChange = QStringLiteral("com.corvel.vantor.page.change");
-const QString kKnobOperatingGroup = QStringLiteral("com.corvel.vantor.system.KnobOperatingGroup");
 const QString kImages = QStringLiteral("Images");
 const QString kEmptyImageLog = QStringLiteral("自定义图标数据不能为空！");
 const QString kCaptureMarker = QStringLiteral("vantor_screenshot");
@@ -407,7 +407,7 @@ bool VTActionPropertyInspectorLabel::loadPixmap(const QImage& image, const QStri
     }
 
     m_tile->setImage(name);
-    if (m_tile->getActionData().uuid == kKnobOperatingGroup && m_tile->getSelectedItemIndex() != -1) {
+    if (m_tile->getActionData().uuid == vt::actions::kKnobOperatingGroup && m_tile->getSelectedItemIndex() != -1) {
         setPixmap(QPixmap::fromImage(m_tile->getThisImage(false)));
     } else {
         m_tile->updateThisPixmap();
