@@ -101,11 +101,19 @@ void TstPluginCatalogue::installedFoldersLoadOldestFirst()
     QDir().mkpath(root);
     QDateTime previousBirth;
     for (const QString name : {"zeta.vtPlugin", "Alpha.vtPlugin", "broken.vtPlugin", "notaplugin"}) {
-        // Creation times are kept to the millisecond: each folder is made after the clock has passed the last one's.
-        while (previousBirth.isValid() && QDateTime::currentDateTime() <= previousBirth)
-            QThread::yieldCurrentThread();
-        QDir().mkpath(QDir(root).filePath(name));
-        previousBirth = QFileInfo(QDir(root).filePath(name)).birthTime();
+        // File systems stamp creation times from a coarse clock (a few milliseconds a tick): a folder that got the
+        // same stamp as the one before it is made again until its stamp is later.
+        const QString folder = QDir(root).filePath(name);
+        for (int attempt = 0;; ++attempt) {
+            QVERIFY(QDir().mkpath(folder));
+            const QDateTime birth = QFileInfo(folder).birthTime();
+            if (!previousBirth.isValid() || !birth.isValid() || birth > previousBirth || attempt == 200) {
+                previousBirth = birth;
+                break;
+            }
+            QVERIFY(QDir(folder).removeRecursively());
+            QThread::msleep(5);
+        }
         QFile file(QDir(root).filePath(name + QStringLiteral("/manifest.json")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QString(name) == QLatin1String("broken.vtPlugin")
