@@ -114,7 +114,7 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
     std::vector<Job> jobs;
     // New pictures of a page (first show, a page change) are read across the cores before the recipes ask for them.
     if (tiles.size() > 1) {
-        QList<QPair<QString, QSize>> files;
+        QList<TilePictureCache::Request> files;
         for (VTActionCanvasLabel* tile : tiles) {
             if (tile->m_controller != QLatin1String("btn"))
                 files.append(tile->statePictureFiles());
