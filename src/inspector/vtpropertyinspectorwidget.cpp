@@ -481,8 +481,9 @@ void VTPropertyInspectorWidget::onHideMultiActionDelaysConfigWidget()
 
 void VTPropertyInspectorWidget::onMultiActionDelaysChanged(int delay1, int delay2)
 {
+    // The panel's item index still names the last item after the editor closed; only while it is open does it count.
     VTActionCanvasLabel* tile = editedTile();
-    if (!tile || m_currentItemIndex < 0)
+    if (!tile || !m_multiActionEditing || m_currentItemIndex < 0)
         return;
     QJsonObject delays = tile->getMultiActionItemDelaysData(m_currentItemIndex);
     if (ActionSettingsSchema::readInt(delays, QStringLiteral("Delay1"), 1) == delay1

@@ -258,22 +258,25 @@ void TstMultiActionItems::delaysEditorFollowsTheSelection()
 void TstMultiActionItems::delaysEditorChangesGoIntoTheSelectedItem_data()
 {
     QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("editorClosed");
     QTest::addColumn<QJsonValue>("stored");
     QTest::addColumn<int>("delay1");
     QTest::addColumn<int>("delay2");
     QTest::addColumn<QJsonValue>("expected");
 
     const QJsonObject fiveAndTwoHundred {{"Delay1", 5}, {"Delay2", 200}};
-    QTest::newRow("first delays of an item") << 0 << QJsonValue() << 5 << 200 << QJsonValue(fiveAndTwoHundred);
-    QTest::newRow("one delay changed") << 0 << QJsonValue(fiveAndTwoHundred) << 5 << 300
+    QTest::newRow("first delays of an item") << 0 << false << QJsonValue() << 5 << 200 << QJsonValue(fiveAndTwoHundred);
+    QTest::newRow("one delay changed") << 0 << false << QJsonValue(fiveAndTwoHundred) << 5 << 300
                                        << QJsonValue(QJsonObject {{"Delay1", 5}, {"Delay2", 300}});
-    QTest::newRow("the defaults write nothing") << 0 << QJsonValue() << 1 << 100 << QJsonValue();
-    QTest::newRow("the key itself has no delays") << -1 << QJsonValue() << 5 << 200 << QJsonValue();
+    QTest::newRow("the defaults write nothing") << 0 << false << QJsonValue() << 1 << 100 << QJsonValue();
+    QTest::newRow("the key itself has no delays") << -1 << false << QJsonValue() << 5 << 200 << QJsonValue();
+    QTest::newRow("nothing once the editor closed") << 0 << true << QJsonValue() << 5 << 200 << QJsonValue();
 }
 
 void TstMultiActionItems::delaysEditorChangesGoIntoTheSelectedItem()
 {
     QFETCH(int, row);
+    QFETCH(bool, editorClosed);
     QFETCH(QJsonValue, stored);
     QFETCH(int, delay1);
     QFETCH(int, delay2);
@@ -289,6 +292,8 @@ void TstMultiActionItems::delaysEditorChangesGoIntoTheSelectedItem()
     panel.showActionPropertyInspectorWidget(tile);
     panel.onShowMultiActionConfigWidget();
     panel.onMultiActionCurrentItemChanged(row, row < 0 ? builtIn("multiactions.routine") : builtIn("system.text"));
+    if (editorClosed)
+        panel.onHideMultiActionConfigWidget();
 
     Q_EMIT panel.multiActionDelaysEditor()->sigDelaysChanged(delay1, delay2);
 
