@@ -1,5 +1,7 @@
 #include "tiles/tilepicturecache.h"
 
+#include "appcore/parallelwork.h"
+
 #include <QBuffer>
 #include <QCache>
 #include <QCoreApplication>
@@ -16,7 +18,6 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <utility>
@@ -323,10 +324,7 @@ void TilePictureCache::prefetch(const QList<Request>& pictures)
             break;
         }
     }
-    if (loads.size() == 1)
-        readPicture(loads.front());
-    else if (loads.size() > 1)
-        QtConcurrent::blockingMap(loads, readPicture);
+    ParallelWork::run(qsizetype(loads.size()), [&loads](qsizetype i) { readPicture(loads[size_t(i)]); });
     for (const PendingLoad& load : loads)
         remember(load);
 }

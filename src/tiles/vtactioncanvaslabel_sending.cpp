@@ -1,6 +1,7 @@
 // Sending the key tile's picture to its device, and the tile's animation.
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "appcore/parallelwork.h"
 #include "appcore/utilities.h"
 #include "editions/jpegladder.h"
 #include "editions/modelcatalogue.h"
@@ -17,7 +18,6 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QTemporaryFile>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <vector>
 
@@ -147,10 +147,7 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         job.dataUri = QByteArrayLiteral("data:image/jpg;base64,") + job.bytes.toBase64();
     };
     // One picture is made here; more are spread over the cores, this thread taking its share.
-    if (jobs.size() == 1)
-        make(jobs.front());
-    else if (jobs.size() > 1)
-        QtConcurrent::blockingMap(jobs, make);
+    ParallelWork::run(qsizetype(jobs.size()), [&jobs, &make](qsizetype i) { make(jobs[size_t(i)]); });
 
     for (Job& job : jobs) {
         VTActionCanvasLabel* tile = tiles.at(job.index);
