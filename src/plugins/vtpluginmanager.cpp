@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -284,11 +285,15 @@ QJsonObject VTPluginManager::getPrivatePluginData(const QString& folderName)
     return privatePluginsData.value(folderName);
 }
 
-const VTPluginManager::ActionPlugin& VTPluginManager::actionPlugin(const QString& actionUUID)
+VTPluginManager::ActionPlugin VTPluginManager::actionPlugin(const QString& actionUUID)
 {
-    const auto known = actionPlugins.constFind(actionUUID);
-    if (known != actionPlugins.cend())
-        return *known;
+    // The catalogues belong to the application's thread; only there is what they give kept.
+    const bool keeping = QThread::currentThread() == thread();
+    if (keeping) {
+        const auto known = actionPlugins.constFind(actionUUID);
+        if (known != actionPlugins.cend())
+            return *known;
+    }
     ActionPlugin resolved;
     const QString path = findPluginPathByUUID(actionUUID);
     if (!path.isEmpty()) {
@@ -300,12 +305,16 @@ const VTPluginManager::ActionPlugin& VTPluginManager::actionPlugin(const QString
         resolved.listsActions = !plugin.actions.isEmpty();
         resolved.privateAPI = plugin.privateAPI;
     }
-    return *actionPlugins.insert(actionUUID, resolved);
+    if (keeping)
+        actionPlugins.insert(actionUUID, resolved);
+    return resolved;
 }
 
 bool VTPluginManager::isInstalledFolderPresent(const QString& folderName)
 {
     const QString pluginsFolder = Utilities::getVantorPluginsPath();
+    if (QThread::currentThread() != thread())
+        return QFileInfo::exists(pluginsFolder + QLatin1Char('/') + folderName);
     if (!installedFoldersWatch.isCurrent()) {
         installedFolderPresence.clear();
         // The plugins folder tells of folders added, removed or renamed in it.
@@ -333,7 +342,7 @@ bool VTPluginManager::isPluginRemoved(const QString& modelKey, const QString& ac
     VTPluginManager* manager = instance();
     if (actionUUID.isEmpty())
         return false;
-    const ActionPlugin& plugin = manager->actionPlugin(actionUUID);
+    const ActionPlugin plugin = manager->actionPlugin(actionUUID);
     if (plugin.folderName.isEmpty())
         return true;
     if (!plugin.listsActions)

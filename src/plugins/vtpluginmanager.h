@@ -124,7 +124,7 @@ private:
         bool listsActions = false;
         bool privateAPI = false;
     };
-    const ActionPlugin& actionPlugin(const QString& actionUUID);
+    ActionPlugin actionPlugin(const QString& actionUUID);
     bool isInstalledFolderPresent(const QString& folderName);
     // Starts the plugin of the prepared entry (identifier, folder, paths, restart count set) and records it.
     void startPlugin(PluginCode pluginCode, const QJsonObject& manifest);
