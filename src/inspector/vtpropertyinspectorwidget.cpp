@@ -651,6 +651,11 @@ void VTPropertyInspectorWidget::releasePropertyInspectorWebView()
 void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem)
 {
     const auto builtIn = [&uuid](const char* shortForm) { return uuid == kBuiltInPrefix + QLatin1String(shortForm); };
+    // As items, folder, scene and page actions count as plugin actions, and none of them has a settings page.
+    if (isItem
+        && (uuid.startsWith(kBuiltInPrefix + QLatin1String("profile."))
+            || uuid.startsWith(kBuiltInPrefix + QLatin1String("page."))))
+        return;
     if (builtIn("profile.backtoparent")) {
         if (!isItem)
             m_deleteButton->hide();
@@ -664,7 +669,9 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         m_navigation.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
         m_navigation.pageGoto->show();
     } else if (builtIn("device.brightness")) {
-        if (tile->getController() == QLatin1String("Keypad")) {
+        // A key shows the page on a keypad only; an item follows the holding key and shows it unless on a knob.
+        const QString controller = tile->getController();
+        if (isItem ? controller != QLatin1String("Knob") : controller == QLatin1String("Keypad")) {
             const int action
                 = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("actionIdx")).toInt();
             m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);

@@ -80,3 +80,9 @@ QStringList UtilitiesMac::getAllRunningUIProcessInfo()
     executables.sort();
     return executables;
 }
+
+void UtilitiesMac::openAccessibilityWidow()
+{
+    qCInfo(lcDesktopApplications) << "This desktop needs no accessibility permission for hotkeys; there are no "
+                                     "accessibility settings to open";
+}
