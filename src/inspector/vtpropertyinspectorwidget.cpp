@@ -104,6 +104,12 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     imageColumn->setContentsMargins(0, 0, 0, 0);
     imageColumn->addSpacing(5);
     imageColumn->addWidget(m_imageWell);
+    m_imageTip = new QLabel(settingsColumn);
+    m_imageTip->setFixedWidth(76);
+    m_imageTip->setWordWrap(true);
+    m_imageTip->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_imageTip->hide();
+    imageColumn->addWidget(m_imageTip);
     m_switchRadioRow = new QWidget(settingsColumn);
     m_switchRadioRow->setMaximumWidth(76);
     auto* radioLayout = new QHBoxLayout(m_switchRadioRow);
@@ -544,6 +550,7 @@ void VTPropertyInspectorWidget::hideAllPages()
             m_navigation.countRow, m_navigation.scene, m_navigation.pageGoto, m_navigation.brightness,
             m_navigation.microphone, m_navigation.touchBar, m_navigation.delay, m_pages.soundboard})
         page->hide();
+    m_imageTip->hide();
     m_mouseEditor->hide();
     m_obsPanel->hide();
     m_youTubePanel->hide();
@@ -744,6 +751,8 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         fillCycleArea(tile);
     } else if (builtIn("system.KnobOperatingGroup")) {
         showCount(int(tile->getMultiActionData().size()));
+        m_imageTip->setText(translated("KnobOperationGroupTip", "点击切换下一操作"));
+        m_imageTip->show();
     } else if (builtIn("system.hotkey") || builtIn("system.super.hotkey") || builtIn("hardware.system.hotkey")
         || builtIn("obsstudio.shortcutup") || builtIn("obsstudio.shortcutdn")) {
         showHotkeyPage(tile, uuid, false);

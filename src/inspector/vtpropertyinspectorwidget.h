@@ -77,6 +77,8 @@ public:
     QWidget* hotkeyRowWidget(HotkeyRow row) const { return m_hotkeyRows[row].widget; }
     QLabel* hotkeyRowLabel(HotkeyRow row) const { return m_hotkeyRows[row].label; }
     QWidget* hotkeyPage() const { return m_hotkeyPage; }
+    // The tip under the image well; only a knob operation group shows it.
+    QLabel* imageTipLabel() const { return m_imageTip; }
     // The hotkey page's rows about the permission to watch the keyboard: the tip and the button to the settings.
     QLabel* accessibilityTip() const { return m_accessibilityTip; }
     QPushButton* accessibilityButton() const { return m_accessibilityButton; }
@@ -320,6 +322,7 @@ private:
     QLabel* m_nameLabel = nullptr;
     QPushButton* m_deleteButton = nullptr;
     VTActionPropertyInspectorLabel* m_imageWell = nullptr;
+    QLabel* m_imageTip = nullptr;
     QTextEdit* m_titleEdit = nullptr;
     QWidget* m_pluginPage = nullptr;
     QPushButton* m_titleStyleButton = nullptr;

@@ -41,7 +41,7 @@ QStringList shownPages(const VTPropertyInspectorWidget& panel)
         {"open", s.open}, {"text", s.text}, {"password", s.password}, {"udp", s.udp}, {"cycle", n.cycleArea},
         {"count", n.countRow}, {"scene", n.scene}, {"page", n.pageGoto}, {"brightness", n.brightness},
         {"microphone", n.microphone}, {"touchBar", n.touchBar}, {"delay", n.delay}, {"soundboard", s.soundboard},
-        {"obs", panel.obsPage()}, {"youtube", panel.youTubePage()}};
+        {"obs", panel.obsPage()}, {"youtube", panel.youTubePage()}, {"imageTip", panel.imageTipLabel()}};
     QStringList shown;
     for (const auto& page : pages) {
         if (!page.second->isHidden())
@@ -254,7 +254,7 @@ void TstPropertyInspector::dispatch_data()
         row("hardware.system.password", controller, {"password"});
         row("network.udp", controller, {"udp"});
         row("multiactions.routine", controller, {"cycle", "count"});
-        row("system.KnobOperatingGroup", controller, {"count"});
+        row("system.KnobOperatingGroup", controller, {"count", "imageTip"});
         row("profile.openchild", controller, {"count"});
         row("profile.rotate", controller, {"scene"});
         row("page.goto", controller, {"page"});
