@@ -79,6 +79,7 @@ private Q_SLOTS:
     void dispatch_data();
     void dispatch();
     void hotkeyRowsFollowTheController();
+    void rowsShownLaterShowTheirWholeText();
     void repairWrites_data();
     void repairWrites();
     void sceneChooser_data();
@@ -304,6 +305,24 @@ void TstPropertyInspector::hotkeyRowsFollowTheController()
     QCOMPARE(panel.hotkeyRowLabel(VTPropertyInspectorWidget::MainRow)->text(), QStringLiteral("热键："));
     QCOMPARE(
         panel.hotkeyField(VTPropertyInspectorWidget::MainRow)->toolTip(), QStringLiteral("点击通过键盘输入进行分配"));
+}
+
+void TstPropertyInspector::rowsShownLaterShowTheirWholeText()
+{
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.resize(700, 300);
+    panel.show();
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey"), {}, "Keypad"));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey"), {}, "Knob", {}, 1, 0));
+
+    for (const auto row : {VTPropertyInspectorWidget::CounterClockwiseRow, VTPropertyInspectorWidget::ClockwiseRow}) {
+        const ListenHotKeyInputButton* field = panel.hotkeyField(row);
+        QCOMPARE(field->toolTip(), QStringLiteral("点击通过键盘输入进行分配"));
+        QTRY_COMPARE(field->text(), field->toolTip());
+    }
 }
 
 void TstPropertyInspector::repairWrites_data()
