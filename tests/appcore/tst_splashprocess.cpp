@@ -1,0 +1,82 @@
+#include "appcore/splashprocess.h"
+#include "editions/vtcoreconfiguration.h"
+#include "support/testenvironment.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The splash helper program, started for real: it shows the edition's picture until it is closed, and a picture or
+// program that is not there leaves start-up without a splash.
+class TestSplashProcess : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void showsThePictureUntilClosed();
+    void failures_data();
+    void failures();
+};
+
+void TestSplashProcess::initTestCase()
+{
+    vt::test::prepareTestEnvironment();
+    QVERIFY2(QFileInfo(SplashProcess::defaultProgram()).isExecutable(), "the build makes the splash program");
+}
+
+void TestSplashProcess::showsThePictureUntilClosed()
+{
+    const QString picture = VTCoreConfiguration::getSplashImage();
+    const QSize size = QImage(picture).size();
+    QVERIFY(!size.isEmpty());
+    SplashProcess splash;
+    QVERIFY(splash.start(picture));
+    QProcess& process = splash.process();
+    QTRY_VERIFY_WITH_TIMEOUT(process.canReadLine(), 10000);
+    QCOMPARE(process.readLine().trimmed(), QStringLiteral("shown %1x%2").arg(size.width()).arg(size.height()).toUtf8());
+    QVERIFY(splash.isRunning());
+
+    splash.close();
+    QVERIFY(!splash.isRunning());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+}
+
+void TestSplashProcess::failures_data()
+{
+    QTest::addColumn<QByteArray>("pictureBytes");
+    QTest::addColumn<bool>("withProgram");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("a picture that cannot be read ends the splash") << QByteArray("not a picture") << true << true;
+    QTest::newRow("no picture file, no splash") << QByteArray() << true << false;
+    QTest::newRow("no splash program, no splash") << QByteArray("not needed") << false << false;
+}
+
+void TestSplashProcess::failures()
+{
+    QFETCH(QByteArray, pictureBytes);
+    QFETCH(bool, withProgram);
+    QFETCH(bool, started);
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("splash.png"));
+    if (!pictureBytes.isEmpty()) {
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pictureBytes);
+    }
+    const QString program = withProgram ? SplashProcess::defaultProgram() : folder.filePath(QStringLiteral("absent"));
+    if (!started)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No splash: ")));
+
+    SplashProcess splash;
+    QCOMPARE(splash.start(picture, program), started);
+    if (started) {
+        // It ends by itself, without waiting to be closed.
+        QTRY_VERIFY_WITH_TIMEOUT(!splash.isRunning(), 10000);
+        QCOMPARE(splash.process().exitCode(), 1);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSplashProcess)
+#include "tst_splashprocess.moc"
