@@ -13,6 +13,7 @@
 #include "mainwindow/vantor.h"
 #include "mainwindow/vttoolbarwidget.h"
 #include "platform/device/deviceprotocol.h"
+#include "platform/device/imagestruct.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/tcp/vttcpserver.h"
 #include "plugins/vtpluginmanager.h"
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void editionLayoutsAndNetworkKeypads();
     void mainlandChinaKeypad_data();
     void mainlandChinaKeypad();
+    void saveButtonWritesTheSceneIntoTheKeypad();
     void uninstallFromTheCatalogue_data();
     void uninstallFromTheCatalogue();
 
@@ -455,6 +457,42 @@ void TestMainWindow::mainlandChinaKeypad()
         // Without the single-instance application object of the program the window starts nothing again.
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^no restart without")));
     }
+}
+
+void TestMainWindow::saveButtonWritesTheSceneIntoTheKeypad()
+{
+    const QString keeper = QStringLiteral("Vantor[L716]");
+    VTProfileManager* store = VTProfileManager::instance();
+    const ProfileData scene = store->createProfile(keeper, QString());
+    ActionData hotkey;
+    hotkey.coordinates = QStringLiteral("1,0");
+    hotkey.uuid = QStringLiteral("com.corvel.vantor.system.hotkey");
+    hotkey.actionID = store->getTheUniqueActionID();
+    hotkey.states = QJsonArray {QJsonObject {{"Title", "Copy"}, {"ShowTitle", true}}};
+    QVERIFY(store->onInsertAction(scene.folderName, scene.folderPath, hotkey));
+    Utilities::saveDeviceConfig(keeper, scene.folderName, scene.folderPath);
+    VTProfileManager::release();
+    Utilities::saveCurrentDevice(keeper);
+
+    VirtualKeypad keypad(keeper, QStringLiteral("SV1"));
+    QVERIFY(keypad.start(m_devicesFolder.path()));
+    std::unique_ptr<Vantor> window = makeWindow();
+    window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(refreshes(keypad) >= 1, 5000);
+    QPushButton* save = window->sceneWidget()->saveButton();
+    QVERIFY(save->isVisibleTo(window.get()));
+    SubWindowCalls::clear();
+
+    save->click();
+
+    QTRY_COMPARE(keypad.uploads().size(), 1);
+    QTRY_VERIFY(keypad.uploads().first().finished);
+    const QList<ImageStruct> records = keypad.uploads().first().records;
+    QVERIFY(!records.isEmpty());
+    QCOMPARE(records.first().type, int(ImageStructType::KeyRecord));
+    QCOMPARE(QJsonDocument::fromJson(records.first().extraData1).object().value("UUID").toString(), hotkey.uuid);
+    // The upload dialog follows the upload for that keypad.
+    QCOMPARE(SubWindowCalls::count(QStringLiteral("VTUploadDialog::show")), 1);
 }
 
 void TestMainWindow::uninstallFromTheCatalogue_data()
