@@ -46,17 +46,21 @@ void TestSplashProcess::showsThePictureUntilClosed()
 void TestSplashProcess::failures_data()
 {
     QTest::addColumn<QByteArray>("pictureBytes");
-    QTest::addColumn<bool>("withProgram");
+    QTest::addColumn<QString>("program");
     QTest::addColumn<bool>("started");
-    QTest::newRow("a picture that cannot be read ends the splash") << QByteArray("not a picture") << true << true;
-    QTest::newRow("no picture file, no splash") << QByteArray() << true << false;
-    QTest::newRow("no splash program, no splash") << QByteArray("not needed") << false << false;
+    const QString splash = SplashProcess::defaultProgram();
+    QTest::newRow("a picture that cannot be read ends the splash") << QByteArray("not a picture") << splash << true;
+    QTest::newRow("no picture file, no splash") << QByteArray() << splash << false;
+    QTest::newRow("no splash program, no splash") << QByteArray("not needed") << "absent" << false;
+    // As a splash without a display does: the picture then goes nowhere, and start-up goes on.
+    QTest::newRow("a splash program that ends at once")
+        << QByteArray(4 * 1024 * 1024, 'x') << QStringLiteral("/bin/true") << true;
 }
 
 void TestSplashProcess::failures()
 {
     QFETCH(QByteArray, pictureBytes);
-    QFETCH(bool, withProgram);
+    QFETCH(QString, program);
     QFETCH(bool, started);
     QTemporaryDir folder;
     const QString picture = folder.filePath(QStringLiteral("splash.png"));
@@ -65,7 +69,8 @@ void TestSplashProcess::failures()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(pictureBytes);
     }
-    const QString program = withProgram ? SplashProcess::defaultProgram() : folder.filePath(QStringLiteral("absent"));
+    if (program == QLatin1String("absent"))
+        program = folder.filePath(program);
     if (!started)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No splash: ")));
 
@@ -74,7 +79,7 @@ void TestSplashProcess::failures()
     if (started) {
         // It ends by itself, without waiting to be closed.
         QTRY_VERIFY_WITH_TIMEOUT(!splash.isRunning(), 10000);
-        QCOMPARE(splash.process().exitCode(), 1);
+        QCOMPARE(splash.process().exitCode(), program.endsWith(QLatin1String("true")) ? 0 : 1);
     }
 }
 
