@@ -50,7 +50,10 @@ void SplashProcess::close()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    // Ended at once rather than told to end: a splash still starting up would only see the closed channel once it
+    // is ready, and keep the window waiting that long.
     m_process.closeWriteChannel();
+    m_process.terminate();
     if (!m_process.waitForFinished(kCloseTimeoutMs)) {
         m_process.kill();
         m_process.waitForFinished(kCloseTimeoutMs);

@@ -20,7 +20,7 @@ public:
     // Starts the program with the picture (its file, usually a resource); false, with a log line, when the picture
     // cannot be read or the program does not start. Start-up goes on without a splash then.
     bool start(const QString& picturePath, const QString& program = defaultProgram());
-    // Ends the splash; waits a little for the program, then kills it.
+    // Ends the splash at once; a program that ignores that is killed.
     void close();
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     // For tests: the running program, whose standard output says when the picture is on screen.

@@ -15,6 +15,7 @@ class TestSplashProcess : public QObject
 private Q_SLOTS:
     void initTestCase();
     void showsThePictureUntilClosed();
+    void endsWhenItsStarterGoesAway();
     void failures_data();
     void failures();
 };
@@ -39,8 +40,18 @@ void TestSplashProcess::showsThePictureUntilClosed()
 
     splash.close();
     QVERIFY(!splash.isRunning());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+}
+
+void TestSplashProcess::endsWhenItsStarterGoesAway()
+{
+    SplashProcess splash;
+    QVERIFY(splash.start(VTCoreConfiguration::getSplashImage()));
+    QTRY_VERIFY_WITH_TIMEOUT(splash.process().canReadLine(), 10000);
+    // What a starter that dies leaves behind: the splash's input closes.
+    splash.process().closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(!splash.isRunning(), 10000);
+    QCOMPARE(splash.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(splash.process().exitCode(), 0);
 }
 
 void TestSplashProcess::failures_data()
