@@ -2,8 +2,8 @@
 //
 // Reads a picture from standard input (a 4-byte big-endian length, then the encoded picture), shows it centred on
 // the screen in a frameless window, and prints "shown <width>x<height>" on standard output once it is on screen.
-// It ends when its standard input closes: when the caller closes the channel, and also when the caller dies, so a
-// splash never outlives the program that started it. A picture that cannot be read ends it with exit code 1.
+// The caller ends it with SIGTERM; it also ends when its standard input closes, which happens when the caller dies,
+// so a splash never outlives the program that started it. A picture that cannot be read ends it with exit code 1.
 
 #include <QApplication>
 #include <QByteArray>
