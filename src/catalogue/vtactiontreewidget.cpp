@@ -4,6 +4,7 @@
 #include "appcore/utilities.h"
 #include "catalogue/vtactiondragrecord.h"
 #include "catalogue/vtactiontreewidgetitemdelegate.h"
+#include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/dialogs/custommessagebox.h"
@@ -181,15 +182,6 @@ bool flag(const QJsonObject& entry, const char* key, bool missing)
     return value.isUndefined() ? missing : value.toBool(false);
 }
 
-QString styleSheetResource(const QString& edition)
-{
-    if (edition == QLatin1String("VOSKAR_DECK"))
-        return QStringLiteral(":/qss/ActionTreeWidget_VOSKAR_DECK.qss");
-    if (edition == QLatin1String("Zephlume"))
-        return QStringLiteral(":/qss/ActionTreeWidget_Zephlume.qss");
-    return QStringLiteral(":/qss/ActionTreeWidget.qss");
-}
-
 QPoint roundedPosition(const QPointF& position)
 {
     return QPoint(int(std::lround(position.x())), int(std::lround(position.y())));
@@ -201,15 +193,11 @@ VTActionTreeWidget::VTActionTreeWidget(QWidget* parent)
     : QTreeWidget(parent)
 {
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
-    QColor categoryColor(45, 45, 45);
-    QColor catalogueColor(35, 35, 35);
-    if (edition == QLatin1String("VOSKAR_DECK")) {
-        categoryColor = QColor(50, 51, 56);
-    } else if (edition == QLatin1String("Zephlume")) {
-        categoryColor = QColor(44, 3, 50);
-        catalogueColor = QColor(112, 41, 121);
-    }
-    QFile sheet(styleSheetResource(edition));
+    const EditionCatalogue& editions = EditionCatalogue::instance();
+    const QJsonObject colors = editions.object(edition, QStringLiteral("actionTreeColors"));
+    const QColor categoryColor(colors.value(QLatin1String("category")).toString());
+    const QColor catalogueColor(colors.value(QLatin1String("catalogue")).toString());
+    QFile sheet(editions.styleSheet(QStringLiteral("ActionTreeWidget"), edition));
     if (sheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
@@ -300,7 +288,8 @@ void VTActionTreeWidget::loadPrivatePlugins()
     const QString editionCategory = VTCoreConfiguration::getCategory();
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
 
-    const QList<CategoryRow> rows = builtInCategories(edition != QLatin1String("VOSKAR_DECK"));
+    const QList<CategoryRow> rows
+        = builtInCategories(EditionCatalogue::instance().flag(edition, QStringLiteral("brightnessAction")));
     for (int i = 0; i < rows.size(); ++i) {
         const CategoryRow& row = rows.at(i);
         const QString name = i == 0
@@ -744,7 +733,8 @@ void VTActionTreeWidget::updateSearchFailureBanner()
         if (!topLevelItem(i)->isHidden())
             ++visibleCategories;
     }
-    if (VTCoreConfiguration::getSoftwareUUID() == QLatin1String("VQR-ONE"))
+    if (!EditionCatalogue::instance().flag(
+            VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("searchFailureBanner")))
         return;
     if (visibleCategories > 0 || m_searchText.isEmpty()) {
         banner->hide();

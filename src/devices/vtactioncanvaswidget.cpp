@@ -4,6 +4,7 @@
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "devices/vtdevicedisplaywidget.h"
+#include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/devicediscovery.h"
@@ -28,11 +29,7 @@ namespace {
 
 QString styleSheetPath(const QString& editionId)
 {
-    if (editionId == QLatin1String("VOSKAR_DECK"))
-        return QStringLiteral(":/qss/ActionCanvasWidget_VOSKAR_DECK.qss");
-    if (editionId == QLatin1String("Zephlume"))
-        return QStringLiteral(":/qss/ActionCanvasWidget_Zephlume.qss");
-    return QStringLiteral(":/qss/ActionCanvasWidget.qss");
+    return EditionCatalogue::instance().styleSheet(QStringLiteral("ActionCanvasWidget"), editionId);
 }
 
 } // namespace
@@ -49,7 +46,7 @@ VTActionCanvasWidget::VTActionCanvasWidget(QWidget* parent)
     outerLayout->setContentsMargins(0, 0, 0, 0);
     outerLayout->setAlignment(Qt::AlignCenter);
 
-    if (editionId == QLatin1String("Zephlume")) {
+    if (EditionCatalogue::instance().flag(editionId, QStringLiteral("logoBanner"))) {
         auto* logoWidget = new QWidget(this);
         logoWidget->setObjectName(QStringLiteral("logoDisplayWidget"));
         logoWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

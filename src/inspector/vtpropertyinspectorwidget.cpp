@@ -3,6 +3,7 @@
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "catalogue/vtmultiactiondelaysconfigwidget.h"
+#include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/fontstylewidget.h"
@@ -48,11 +49,7 @@ const QString kBuiltInPrefix = QStringLiteral("com.corvel.vantor.");
 
 QString VTPropertyInspectorWidget::styleSheetResource(const QString& editionId)
 {
-    if (editionId == QLatin1String("VOSKAR_DECK"))
-        return QStringLiteral(":/qss/PropertyInspectorWidget_VOSKAR_DECK.qss");
-    if (editionId == QLatin1String("Zephlume"))
-        return QStringLiteral(":/qss/PropertyInspectorWidget_Zephlume.qss");
-    return QStringLiteral(":/qss/PropertyInspectorWidget.qss");
+    return EditionCatalogue::instance().styleSheet(QStringLiteral("PropertyInspectorWidget"), editionId);
 }
 
 VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)

@@ -7,6 +7,7 @@
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
+#include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
@@ -154,9 +155,7 @@ void Vantor::onProfileChanged(const ProfileInformation& information, bool notify
     if (VTDeviceDisplayWidget* view = m_canvas->getCurrentDisplayWidget()) {
         VTDevice* device = view->getCurrentDevice();
         if (device && device->getCurrentDeviceUUID() == modelKey) {
-            static const QStringList keepShownData {
-                QStringLiteral("Vantor[L714]"), QStringLiteral("SVZ-K6710"), QStringLiteral("Vantor[L716]")};
-            if (!keepShownData.contains(modelKey)) {
+            if (!ModelCatalogue::instance().isInModelList(QStringLiteral("keepShownDataModels"), modelKey)) {
                 device->clearAllData();
             }
             if (notify) {

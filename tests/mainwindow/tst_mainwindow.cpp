@@ -374,10 +374,14 @@ void TestMainWindow::editionLayoutsAndNetworkKeypads_data()
     QTest::addColumn<bool>("scenesBesideCanvas");
     QTest::addColumn<bool>("networkKeypads");
     QTest::addColumn<bool>("forumShown");
-    QTest::newRow("Corvel") << "Corvel" << false << false << true;
-    QTest::newRow("VOSKAR_DECK puts the scenes beside the canvas") << "VOSKAR_DECK" << true << false << false;
-    QTest::newRow("PRUVANT serves network keypads") << "PRUVANT" << false << true << true;
-    QTest::newRow("Zephlume") << "Zephlume" << false << false << false;
+    QTest::addColumn<bool>("tutorialsShown");
+    QTest::newRow("Corvel") << "Corvel" << false << false << true << true;
+    QTest::newRow("VOSKAR_DECK puts the scenes beside the canvas") << "VOSKAR_DECK" << true << false << false << true;
+    QTest::newRow("PRUVANT serves network keypads") << "PRUVANT" << false << true << true << true;
+    QTest::newRow("Zephlume") << "Zephlume" << false << false << false << false;
+    // ZORI hides only the tutorials: the forum button it does not name stays as it was.
+    QTest::newRow("ZORI") << "ZORI" << false << false << true << false;
+    QTest::newRow("TULMO_ru") << "TULMO_ru" << false << false << false << false;
 }
 
 void TestMainWindow::editionLayoutsAndNetworkKeypads()
@@ -386,6 +390,7 @@ void TestMainWindow::editionLayoutsAndNetworkKeypads()
     QFETCH(bool, scenesBesideCanvas);
     QFETCH(bool, networkKeypads);
     QFETCH(bool, forumShown);
+    QFETCH(bool, tutorialsShown);
     VTCoreConfiguration::setEditionFolderOverride(edition);
     std::unique_ptr<Vantor> window = makeWindow();
     VTCoreConfiguration::setEditionFolderOverride({});
@@ -401,6 +406,8 @@ void TestMainWindow::editionLayoutsAndNetworkKeypads()
     QCOMPARE(scenes.bottom() < inspector.top(), scenesBesideCanvas);
     QVERIFY(scenes.right() < canvas.left());
     QCOMPARE(window->toolbar()->forumButton()->isVisibleTo(window.get()), forumShown);
+    QCOMPARE(window->toolbar()->tutorialsButton()->isVisibleTo(window.get()), tutorialsShown);
+    QVERIFY(window->toolbar()->storeButton()->isVisibleTo(window.get()));
     QCOMPARE(window->tcpServer() != nullptr, networkKeypads);
     if (networkKeypads) {
         QVERIFY(window->tcpServer()->isListening());
