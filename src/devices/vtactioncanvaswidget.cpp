@@ -482,11 +482,52 @@ void VTActionCanvasWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-// ---- the knob displays: connected here, filled in with that part ----
+// ---- the knob displays ----
+
+namespace {
+
+bool isBrightnessKnob(const VTActionCanvasLabel* tile)
+{
+    return tile->getController() == QLatin1String("Knob")
+        && tile->getActionUUID() == QLatin1String("com.corvel.vantor.device.brightness");
+}
+
+} // namespace
 
 void VTActionCanvasWidget::onUpdateTmpDeviceBrightnessDisplay(VTDevice* device)
 {
-    Q_UNUSED(device)
+    if (!device)
+        return;
+    VTDevice* shown = m_currentDisplayWidget ? m_currentDisplayWidget->getCurrentDevice() : nullptr;
+    const int level = shown ? shown->getCurrentBrightness() : -1;
+    const QList<VTActionCanvasLabel*> tiles = getDeviceActionCanvasLabel(device->getCurrentDeviceUUID(), QString());
+    for (VTActionCanvasLabel* tile : tiles) {
+        if (!isBrightnessKnob(tile))
+            continue;
+        // The knob panel with level bars shows the level as a bar, not as text.
+        if (!ModelCatalogue::instance().modelOrBlank(tile->getCurrentDeviceUUID()).knobVolumeBar)
+            tile->setTmpDisplayString(QStringLiteral("%1%").arg(level));
+        tile->updateThisPixmap();
+        tile->sendThisPixmap();
+    }
+}
+
+void VTActionCanvasWidget::onUpdateDeviceBrightnessDisplay()
+{
+    if (!m_currentDisplayWidget)
+        return;
+    VTDevice* device = m_currentDisplayWidget->getCurrentDevice();
+    if (!device)
+        return;
+    const int level = device->getCurrentBrightness();
+    const QList<VTActionCanvasLabel*> tiles = m_currentDisplayWidget->getActionCanvasLabelList();
+    for (VTActionCanvasLabel* tile : tiles) {
+        if (!isBrightnessKnob(tile))
+            continue;
+        tile->setTmpDisplayString(QStringLiteral("%1%").arg(level));
+        tile->updateThisPixmap();
+        tile->sendThisPixmap();
+    }
 }
 
 void VTActionCanvasWidget::onUpdateActionProgressDisplay(VTDevice* device)

@@ -207,7 +207,8 @@ void Vantor::connectCanvas()
         &VTDeviceProfileManageWidget::onSwitchToPreviousProfile);
     connect(m_canvas, &VTActionCanvasWidget::sigSwitchToNextProfile, m_sceneWidget,
         &VTDeviceProfileManageWidget::onSwitchToNextProfile);
-    // #58 arrives with the canvas's brightness display.
+    connect(m_setting, &VTSetting::sigUpdateDeviceBrightnessDisplay, m_canvas,
+        &VTActionCanvasWidget::onUpdateDeviceBrightnessDisplay);
 }
 
 void Vantor::connectPropertyInspector()
@@ -233,8 +234,10 @@ void Vantor::connectActionTree()
 {
     connect(
         m_canvas, &VTActionCanvasWidget::sigControllerChanged, m_searchWidget, &VTSearchWidget::sigOnclickController);
-    // #68 and #70, the catalogue's store-record and uninstall requests, arrive with its uninstall menu.
+    connect(m_actionTree, &VTActionTreeWidget::sigUpdateVantorStoreDownloadedData, this,
+        &Vantor::onUninstallUpdateVantorStoreDownloadedData);
     connect(m_actionTree, &VTActionTreeWidget::sigInstallPlugin, this, &Vantor::onPluginChanged);
+    connect(m_actionTree, &VTActionTreeWidget::sigClickUninstallPlugin, this, &Vantor::uninstallPlugin);
     connect(m_actionTree, &VTActionTreeWidget::sigUninstallPlugin, this,
         [this](const QString& pluginName, const QString& pluginsFolder, bool uninstalled) {
             onPluginChanged(pluginName, pluginsFolder);
