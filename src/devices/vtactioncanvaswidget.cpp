@@ -10,6 +10,7 @@
 #include "platform/device/devicediscovery.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginserver.h"
+#include "tiles/tileuuids.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QCoreApplication>
@@ -488,8 +489,7 @@ namespace {
 
 bool isBrightnessKnob(const VTActionCanvasLabel* tile)
 {
-    return tile->getController() == QLatin1String("Knob")
-        && tile->getActionUUID() == QLatin1String("com.corvel.vantor.device.brightness");
+    return tile->getController() == QLatin1String("Knob") && tile->getActionUUID() == vt::tiles::kDeviceBrightness;
 }
 
 } // namespace
