@@ -142,6 +142,9 @@ void VTPropertyInspectorWidget::buildHotkeyPages(QWidget* parent)
     buttonRow->addWidget(m_accessibilityButton);
     hotkeyLayout->addLayout(buttonRow);
     connect(m_accessibilityButton, &QPushButton::clicked, this, [] { UtilitiesMac::openAccessibilityWidow(); });
+    // A permission the desktop does not ask for would only puzzle the user.
+    m_accessibilityTip->setVisible(UtilitiesMac::hasAccessibilitySettings());
+    m_accessibilityButton->setVisible(UtilitiesMac::hasAccessibilitySettings());
 
     m_hotkeySwitchPage = new QWidget(parent);
     auto* switchLayout = new QVBoxLayout(m_hotkeySwitchPage);

@@ -32,6 +32,7 @@ namespace {
 const QString kPrefix = QStringLiteral("com.corvel.vantor.");
 const QString kPreviousScene = QStringLiteral("PreviousScene");
 const QString kSceneSuffix = QStringLiteral(".vtProfile");
+const QString kKeyboardSettingsPane = QStringLiteral("/System/Library/PreferencePanes/Keyboard.prefPane");
 
 QHBoxLayout* rowOf(QWidget* widget)
 {
@@ -220,6 +221,9 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
     keyboardRow->addWidget(p.keyboardButton);
     touchBarLayout->addLayout(keyboardRow);
     connect(p.keyboardButton, &QPushButton::clicked, this, [] { openKeyboardSettings(); });
+    // Without the keyboard settings pane there is neither a permission to grant nor settings to open.
+    permissionRow->setVisible(QFileInfo::exists(kKeyboardSettingsPane));
+    p.keyboardButton->setVisible(QFileInfo::exists(kKeyboardSettingsPane));
 
     p.delay = new QWidget(parent);
     line = rowOf(p.delay);
@@ -366,7 +370,7 @@ void VTPropertyInspectorWidget::showActionIndexPicture(VTActionCanvasLabel* tile
 
 void VTPropertyInspectorWidget::openKeyboardSettings()
 {
-    const QString pane = QStringLiteral("/System/Library/PreferencePanes/Keyboard.prefPane");
+    const QString pane = kKeyboardSettingsPane;
     if (!QFileInfo::exists(pane)) {
         qInfo().noquote() << "This system has no keyboard settings pane to open:" << pane;
         return;

@@ -641,21 +641,25 @@ void TstPropertyInspector::systemSettingsButtons()
     VTPropertyInspectorWidget panel;
     panel.show();
     panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey")));
-    QVERIFY(panel.accessibilityTip()->isVisible());
     QVERIFY(panel.accessibilityTip()->text().startsWith(VTCoreConfiguration::getSoftwareName() + "需要访问辅助功能"));
     QPushButton* accessibility = panel.findChild<QPushButton*>("accessibilityButtonHotkey");
-    QVERIFY(accessibility && accessibility->isVisible());
-    // This desktop has no permission to grant: the button says so instead of starting anything.
+    QVERIFY(accessibility);
+    // This desktop asks no permission of the hotkey hook: the rows about it stay out of sight, and the button, were
+    // it pressed, starts nothing.
+    QVERIFY(panel.hotkeyPage()->isVisible());
+    QVERIFY(!panel.accessibilityTip()->isVisible());
+    QVERIFY(!accessibility->isVisible());
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("no accessibility settings to open"));
-    QTest::mouseClick(accessibility, Qt::LeftButton);
+    accessibility->click();
 
     panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("touchbar.focusonsearch"), {}, "Keypad", {}, 1, 0));
-    QVERIFY(!panel.accessibilityTip()->isVisible());
-    QVERIFY(panel.navigationPages().touchBarPermissionTip->isVisible());
     QPushButton* keyboard = panel.findChild<QPushButton*>("keyboardButton");
-    QVERIFY(keyboard && keyboard->isVisible());
+    QVERIFY(keyboard);
+    QVERIFY(panel.navigationPages().touchBar->isVisible());
+    QVERIFY(!panel.navigationPages().touchBarPermissionTip->isVisible());
+    QVERIFY(!keyboard->isVisible());
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("no keyboard settings pane to open"));
-    QTest::mouseClick(keyboard, Qt::LeftButton);
+    keyboard->click();
 }
 
 void TstPropertyInspector::captionsComeFromTheLanguagePack_data()

@@ -81,6 +81,11 @@ QStringList UtilitiesMac::getAllRunningUIProcessInfo()
     return executables;
 }
 
+bool UtilitiesMac::hasAccessibilitySettings()
+{
+    return false;
+}
+
 void UtilitiesMac::openAccessibilityWidow()
 {
     qCInfo(lcDesktopApplications) << "This desktop needs no accessibility permission for hotkeys; there are no "

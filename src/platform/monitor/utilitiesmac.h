@@ -15,4 +15,6 @@ public:
     // Opens the system's settings where the user lets the application watch the keyboard for hotkeys. The X11
     // desktop asks no such permission of the input hook, so there it only says that there is nothing to open.
     static void openAccessibilityWidow();
+    // Whether the desktop has such settings at all; where it has none the inspector leaves out the rows about them.
+    static bool hasAccessibilitySettings();
 };
