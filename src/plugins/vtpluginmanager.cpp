@@ -1,6 +1,7 @@
 #include "plugins/vtpluginmanager.h"
 
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginserver.h"
 #include "plugins/webengineview.h"
@@ -24,7 +25,6 @@ namespace {
 
 const QString kPluginSuffix = QStringLiteral(".vtPlugin");
 const QString kObsStudioFolder = QStringLiteral("com.corvel.vantor.obsstudio.vtPlugin");
-const QString kObsStudioRestrictedModel = QStringLiteral("Vantor[L046D]");
 
 // The built-in folders, in the order their names are tested.
 const QStringList& builtInFolderNames()
@@ -348,7 +348,8 @@ bool VTPluginManager::isPluginRemoved(const QString& modelKey, const QString& ac
     if (!plugin.listsActions)
         return false;
     if (plugin.privateAPI)
-        return modelKey == kObsStudioRestrictedModel && plugin.folderName == kObsStudioFolder
+        return plugin.folderName == kObsStudioFolder
+            && ModelCatalogue::instance().isInModelList(QStringLiteral("obsStudioHiddenModels"), modelKey)
             && !VTStoreCacheHandler::getDeviceArrayByPluginName(plugin.folderName).contains(modelKey);
     const QStringList devices = VTStoreCacheHandler::getDeviceArrayByPluginName(plugin.folderName);
     if (!devices.isEmpty())
