@@ -165,7 +165,8 @@ public:
     QStringList mainlandChinaOnlyDevices() const { return m_mainlandChinaOnly; }
     // Named groups of models treated alike, in table order: "actionFamily1" to "actionFamily5" and the
     // "...Excluded" and "...Models" lists of the action catalogue's offer rules; "keypadTabs",
-    // "keypadInformationTabs", "keypadKnobTabs" and "secondaryScreenTabs" (the controller tabs a model shows).
+    // "keypadInformationTabs", "keypadKnobTabs" and "secondaryScreenTabs" (the controller tabs a model shows);
+    // "animatedKeyDevices" (the models whose keys play GIF and WebP pictures).
     // Empty for an unknown name.
     QStringList modelList(const QString& name) const { return m_modelLists.value(name); }
     // The resource path of the model's picture in the scene panel; empty for a model without one.

@@ -468,6 +468,14 @@ private:
     // Lets go of every key this tile holds down in software or on the device's keyboard; run whenever the tile
     // loses its action, its device or its life.
     void endHeldInput();
+
+    // ---- animation ----
+    // The file the player reads for an animated picture name ("" when there is none), a GIF data URI written to
+    // the tile's temporary file first; shownName receives the name a log line gives.
+    QString motionGraphFile(const QString& image, QString* shownName);
+    void onMotionGraphFrame();
+    // The animation ends and the key shows its still picture, with a log line saying why.
+    void fallBackToStillPicture(const QString& shownName, const QString& reason);
     // A device that closes takes the keys its tiles hold with it.
     void watchDeviceForHeldInput();
     void performText();
