@@ -2,6 +2,7 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "catalogue/vtmultiactiondelaysconfigwidget.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/fontstylewidget.h"
@@ -12,10 +13,14 @@
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "platform/input/hook.h"
 #include "plugins/vtpluginmanager.h"
+#include "plugins/webengineview.h"
 #include "profiles/vtprofilemanager.h"
+#include "streaming/obs/obspropertyinspector.h"
+#include "streaming/youtube/youtubepluginwidget.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/vtbaseselectbutton.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,6 +77,10 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     m_categoryLabel->setFixedHeight(24);
     m_nameLabel = new QLabel(settingsColumn);
     m_nameLabel->setFixedHeight(24);
+    m_delaysEditor = new VTMultiActionDelaysConfigWidget(settingsColumn);
+    connect(m_delaysEditor, &VTMultiActionDelaysConfigWidget::sigDelaysChanged, this,
+        &VTPropertyInspectorWidget::onMultiActionDelaysChanged);
+    m_delaysEditor->hide();
     m_deleteButton = new QPushButton(settingsColumn);
     m_deleteButton->setObjectName(QStringLiteral("deleteActionButton"));
     m_deleteButton->setFixedHeight(24);
@@ -80,6 +89,7 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     connect(m_deleteButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::deleteCurrentAction);
     headerRow->addWidget(m_categoryLabel);
     headerRow->addWidget(m_nameLabel, 1);
+    headerRow->addWidget(m_delaysEditor);
     headerRow->addWidget(m_deleteButton);
 
     auto* divider = new QLabel(settingsColumn);
@@ -187,6 +197,9 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     pageStack->addWidget(m_pages.soundboard);
     pageStack->addWidget(m_navigation.touchBar);
     pageStack->addWidget(m_navigation.delay);
+    buildStreamingPages(settingsColumn);
+    pageStack->addWidget(m_obsPanel);
+    pageStack->addWidget(m_youTubePanel);
     pageStack->addWidget(m_pages.udp);
     m_pluginPage = new QWidget(settingsColumn);
     auto* pluginLayout = new QVBoxLayout(m_pluginPage);
@@ -334,12 +347,16 @@ void VTPropertyInspectorWidget::updatePropertyInspectorActionCanvasLabelPixmap(V
 
 void VTPropertyInspectorWidget::sendYouTubeChatMessage(const QString& message)
 {
-    // No YouTube panel is part of this program yet, so a message has nowhere to go; an empty one is refused as ever.
     if (message.isEmpty())
         qCritical().noquote() << "无法将空的消息发送到YouTube";
+    else
+        m_youTubePanel->sendChatMessage(message);
 }
 
-void VTPropertyInspectorWidget::getYouTubeViewersCounts() { }
+void VTPropertyInspectorWidget::getYouTubeViewersCounts()
+{
+    m_youTubePanel->showViewersCounts();
+}
 
 void VTPropertyInspectorWidget::onShowMultiActionConfigWidget()
 {
@@ -350,8 +367,7 @@ void VTPropertyInspectorWidget::onShowMultiActionConfigWidget()
 
 void VTPropertyInspectorWidget::onHideMultiActionConfigWidget()
 {
-    if (m_multiActionEditing)
-        m_imageWell->setClickable(true);
+    onHideMultiActionDelaysConfigWidget();
     m_deleteButton->show();
     m_navigation.dirButton->show();
     if (VTActionCanvasLabel* tile = editedTile()) {
@@ -372,15 +388,20 @@ void VTPropertyInspectorWidget::onMultiActionCurrentItemChanged(int index, const
     if (uuid == kBuiltInPrefix + QLatin1String("multiactions.routine")
         || uuid == kBuiltInPrefix + QLatin1String("multiactions.random")
         || uuid == kBuiltInPrefix + QLatin1String("system.KnobOperatingGroup")) {
-        m_imageWell->setClickable(true);
+        onHideMultiActionDelaysConfigWidget();
         showMultiActionConfigWidget();
         return;
     }
-    if (uuid == kBuiltInPrefix + QLatin1String("multiactions.delay"))
+    if (uuid == kBuiltInPrefix + QLatin1String("multiactions.delay")) {
         m_imageWell->setClickable(false);
-    else
-        m_imageWell->setClickable(
-            tile && tile->getThisActionUUID() == kBuiltInPrefix + QLatin1String("system.KnobOperatingGroup"));
+        m_delaysEditor->hide();
+        m_switchRadioRow->hide();
+        m_titleStyleButton->hide();
+    } else if (tile && tile->getThisActionUUID() == kBuiltInPrefix + QLatin1String("system.KnobOperatingGroup")) {
+        onHideMultiActionDelaysConfigWidget();
+    } else {
+        m_imageWell->setClickable(false);
+    }
     showMultiActionItemConfigWidget(index, uuid);
 }
 
@@ -437,14 +458,40 @@ void VTPropertyInspectorWidget::showMultiActionItemConfigWidget(int index, const
 
 void VTPropertyInspectorWidget::onShowMultiActionDelaysConfigWidget()
 {
-    if (m_multiActionEditing)
-        m_imageWell->setClickable(false);
+    if (!m_multiActionEditing)
+        return;
+    m_imageWell->setClickable(false);
+    if (VTActionCanvasLabel* tile = editedTile()) {
+        const QJsonObject delays = tile->getMultiActionItemDelaysData(m_currentItemIndex);
+        m_delaysEditor->setMultiActionDelays(ActionSettingsSchema::readInt(delays, QStringLiteral("Delay1"), 1),
+            ActionSettingsSchema::readInt(delays, QStringLiteral("Delay2"), 100));
+    }
+    m_delaysEditor->show();
+    m_titleStyleButton->hide();
 }
 
 void VTPropertyInspectorWidget::onHideMultiActionDelaysConfigWidget()
 {
-    if (m_multiActionEditing)
-        m_imageWell->setClickable(true);
+    if (!m_multiActionEditing)
+        return;
+    m_imageWell->setClickable(true);
+    m_delaysEditor->hide();
+    m_titleStyleButton->show();
+}
+
+void VTPropertyInspectorWidget::onMultiActionDelaysChanged(int delay1, int delay2)
+{
+    // The panel's item index still names the last item after the editor closed; only while it is open does it count.
+    VTActionCanvasLabel* tile = editedTile();
+    if (!tile || !m_multiActionEditing || m_currentItemIndex < 0)
+        return;
+    QJsonObject delays = tile->getMultiActionItemDelaysData(m_currentItemIndex);
+    if (ActionSettingsSchema::readInt(delays, QStringLiteral("Delay1"), 1) == delay1
+        && ActionSettingsSchema::readInt(delays, QStringLiteral("Delay2"), 100) == delay2)
+        return;
+    delays.insert(QStringLiteral("Delay1"), delay1);
+    delays.insert(QStringLiteral("Delay2"), delay2);
+    tile->setMultiActionItemDelaysData(delays, m_currentItemIndex);
 }
 
 void VTPropertyInspectorWidget::deleteCurrentAction()
@@ -498,6 +545,8 @@ void VTPropertyInspectorWidget::hideAllPages()
             m_navigation.microphone, m_navigation.touchBar, m_navigation.delay, m_pages.soundboard})
         page->hide();
     m_mouseEditor->hide();
+    m_obsPanel->hide();
+    m_youTubePanel->hide();
     m_pluginPage->hide();
 }
 
@@ -580,7 +629,10 @@ QString VTPropertyInspectorWidget::pluginInspectorUrl(
 void VTPropertyInspectorWidget::loadPropertyInspectorHtml(const QString& url)
 {
     releasePropertyInspectorWebView();
-    m_pluginWebView = new QWebEngineView;
+    const QString iconPath = QDir::toNativeSeparators(
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + VTCoreConfiguration::getSoftwareIcon());
+    m_pluginWebView = new WebEngineView(VTCoreConfiguration::getSoftwareUUID(), VTCoreConfiguration::getSoftwareName(),
+        iconPath, LanguageUtilities::instance(), nullptr, WebEngineView::Content::PluginPage);
     m_pluginWebView->setObjectName(QStringLiteral("PropertyInspectorWebView"));
     m_pluginWebView->setMinimumHeight(150);
     m_pluginWebView->setContextMenuPolicy(Qt::NoContextMenu);
@@ -709,6 +761,8 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         const QString url = pluginInspectorUrl(pluginFolder, Utilities::getManifestJsonData(pluginFolder), uuid);
         if (!url.isEmpty())
             loadPropertyInspectorHtml(url);
+    } else {
+        showStreamingPage(tile, uuid);
     }
 }
 

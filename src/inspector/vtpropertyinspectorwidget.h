@@ -27,6 +27,9 @@ class HotkeySelectButton;
 class ListenHotKeyInputButton;
 class MouseEventPluginWidget;
 class VTActionPropertyInspectorLabel;
+class VTMultiActionDelaysConfigWidget;
+class OBSPropertyInspector;
+class YouTubePluginWidget;
 
 // The panel below the on-screen device that edits the selected key: its picture, its title and the settings of its
 // action. It shows one of three views: a tip asking for a key, a tip asking for an action on an empty key, or the
@@ -147,6 +150,10 @@ public:
     QTextEdit* titleEdit() const { return m_titleEdit; }
     FontStyleWidget* titleStylePopup() const { return m_titleStyle; }
     QPushButton* titleStyleButton() const { return m_titleStyleButton; }
+    VTMultiActionDelaysConfigWidget* multiActionDelaysEditor() const { return m_delaysEditor; }
+    // The pages of the OBS and YouTube actions: the panels of the streaming integrations.
+    OBSPropertyInspector* obsPage() const { return m_obsPanel; }
+    YouTubePluginWidget* youTubePage() const { return m_youTubePanel; }
     bool isMultiActionEditing() const { return m_multiActionEditing; }
     int currentItemIndex() const { return m_currentItemIndex; }
 
@@ -226,6 +233,8 @@ public Q_SLOTS:
     void onDeviceBrightnessActionChanged(int newActionIndex);
     void showDirWidget();
     void onMultiActionsDelayValueChanged(const QString& delayValue);
+    void onMultiActionDelaysChanged(int delay1, int delay2);
+    void youtubeChatMessageChanged(const QString& text);
 
     // Key capture: reports of the input hook and picks from the key menus of the hotkey rows.
     void getKeyDownValue(unsigned int code);
@@ -254,6 +263,9 @@ private:
     void startPluginPage();
     void buildSystemPages(QWidget* parent);
     void buildNavigationPages(QWidget* parent);
+    void buildStreamingPages(QWidget* parent);
+    // Shows the OBS or YouTube page for those actions; nothing for every other UUID.
+    void showStreamingPage(VTActionCanvasLabel* tile, const QString& uuid);
     // Fills the cycle controls from the key's own Settings, repairing stored values below 0.
     void fillCycleArea(VTActionCanvasLabel* tile);
     void fillSceneChooser(VTActionCanvasLabel* tile);
@@ -314,6 +326,9 @@ private:
     QWidget* m_hotkeySwitchPage = nullptr;
     ListenHotKeyInputButton* m_currentRow = nullptr;
     MouseEventPluginWidget* m_mouseEditor = nullptr;
+    VTMultiActionDelaysConfigWidget* m_delaysEditor = nullptr;
+    OBSPropertyInspector* m_obsPanel = nullptr;
+    YouTubePluginWidget* m_youTubePanel = nullptr;
     SystemPages m_pages;
     NavigationPages m_navigation;
     bool m_filling = false;

@@ -280,7 +280,8 @@ void Vantor::onConnectActionCanvasLabelSignal(QList<VTActionCanvasLabel*> labels
             &VTPropertyInspectorWidget::sendYouTubeChatMessage);
         connect(tile, &VTActionCanvasLabel::sigGetYouTubeViewersCounts, inspector,
             &VTPropertyInspectorWidget::getYouTubeViewersCounts);
-        // The inspector's viewer counts reach the tile once it can show them.
+        connect(inspector, &VTPropertyInspectorWidget::viewersCountsChanged, tile,
+            &VTActionCanvasLabel::setYouTubeViewersCounts);
         connect(tile, &VTActionCanvasLabel::doubleClickedMultiAction, this, &Vantor::showMultiActionConfigWidget);
         connect(tile, &VTActionCanvasLabel::doubleClickedKnobOperatingGroupAction, this,
             &Vantor::showKnobOperatingGroupActionConfigWidget);

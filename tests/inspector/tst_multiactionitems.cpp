@@ -1,3 +1,4 @@
+#include "catalogue/vtmultiactiondelaysconfigwidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
@@ -35,6 +36,10 @@ private Q_SLOTS:
     void leavingTheEditorShowsTheKeyAgain();
     void keyTitleIsSavedFromTheTitleLine();
     void delayItemGetsItsDelayWritten();
+    void delaysEditorFollowsTheSelection_data();
+    void delaysEditorFollowsTheSelection();
+    void delaysEditorChangesGoIntoTheSelectedItem_data();
+    void delaysEditorChangesGoIntoTheSelectedItem();
 };
 
 void TstMultiActionItems::initTestCase()
@@ -191,6 +196,113 @@ void TstMultiActionItems::delayItemGetsItsDelayWritten()
     panel.navigationPages().delayField->selectAll();
     QTest::keyClicks(panel.navigationPages().delayField, "250");
     QCOMPARE(storedDelay(), QJsonValue(250));
+}
+
+void TstMultiActionItems::delaysEditorFollowsTheSelection_data()
+{
+    // Each step is "show" (the editor asks for the delays editor), "hide" (it asks to hide it), "row <n> <uuid>" (a
+    // row of the item list is pressed) or "leave" (the editor is closed); the state after the step follows.
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<bool>>("delaysShown");
+    QTest::addColumn<QList<bool>>("titleStyleShown");
+    QTest::addColumn<QList<bool>>("imageClickable");
+
+    QTest::newRow("multi-action") << builtIn("multiactions.routine")
+                                  << QStringList {"show", "row -1 multiactions.routine", "show",
+                                         "row 1 multiactions.delay", "hide", "show", "leave"}
+                                  << QList<bool> {true, false, true, false, false, true, false}
+                                  << QList<bool> {false, true, false, false, true, false, true}
+                                  << QList<bool> {false, true, false, false, true, false, true};
+    QTest::newRow("knob group: any item hides it")
+        << builtIn("system.KnobOperatingGroup") << QStringList {"show", "row 0 system.text"}
+        << QList<bool> {true, false} << QList<bool> {false, true} << QList<bool> {false, true};
+}
+
+void TstMultiActionItems::delaysEditorFollowsTheSelection()
+{
+    QFETCH(QString, uuid);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<bool>, delaysShown);
+    QFETCH(QList<bool>, titleStyleShown);
+    QFETCH(QList<bool>, imageClickable);
+
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(uuid);
+    tile->setMultiActionData({item(builtIn("system.text"), {}, "a"), item(builtIn("multiactions.delay"), {}, "")});
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(tile);
+    // Outside editing the delays editor never shows.
+    panel.onShowMultiActionDelaysConfigWidget();
+    QVERIFY(panel.multiActionDelaysEditor()->isHidden());
+    QVERIFY(!panel.titleStyleButton()->isHidden());
+    panel.onShowMultiActionConfigWidget();
+
+    for (int i = 0; i < steps.size(); ++i) {
+        const QStringList step = steps.at(i).split(QLatin1Char(' '));
+        if (step.first() == QLatin1String("show"))
+            panel.onShowMultiActionDelaysConfigWidget();
+        else if (step.first() == QLatin1String("hide"))
+            panel.onHideMultiActionDelaysConfigWidget();
+        else if (step.first() == QLatin1String("leave"))
+            panel.onHideMultiActionConfigWidget();
+        else
+            panel.onMultiActionCurrentItemChanged(step.at(1).toInt(), builtIn(step.at(2)));
+        const QByteArray where = steps.at(i).toUtf8();
+        QVERIFY2(panel.multiActionDelaysEditor()->isHidden() != delaysShown.at(i), where.constData());
+        QVERIFY2(panel.titleStyleButton()->isHidden() != titleStyleShown.at(i), where.constData());
+        QVERIFY2(panel.getActionPropertyInspectorLabel()->isClickable() == imageClickable.at(i), where.constData());
+    }
+}
+
+void TstMultiActionItems::delaysEditorChangesGoIntoTheSelectedItem_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("editorClosed");
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<int>("delay1");
+    QTest::addColumn<int>("delay2");
+    QTest::addColumn<QJsonValue>("expected");
+
+    const QJsonObject fiveAndTwoHundred {{"Delay1", 5}, {"Delay2", 200}};
+    QTest::newRow("first delays of an item") << 0 << false << QJsonValue() << 5 << 200 << QJsonValue(fiveAndTwoHundred);
+    QTest::newRow("one delay changed") << 0 << false << QJsonValue(fiveAndTwoHundred) << 5 << 300
+                                       << QJsonValue(QJsonObject {{"Delay1", 5}, {"Delay2", 300}});
+    QTest::newRow("the defaults write nothing") << 0 << false << QJsonValue() << 1 << 100 << QJsonValue();
+    QTest::newRow("the key itself has no delays") << -1 << false << QJsonValue() << 5 << 200 << QJsonValue();
+    QTest::newRow("nothing once the editor closed") << 0 << true << QJsonValue() << 5 << 200 << QJsonValue();
+}
+
+void TstMultiActionItems::delaysEditorChangesGoIntoTheSelectedItem()
+{
+    QFETCH(int, row);
+    QFETCH(bool, editorClosed);
+    QFETCH(QJsonValue, stored);
+    QFETCH(int, delay1);
+    QFETCH(int, delay2);
+    QFETCH(QJsonValue, expected);
+
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("multiactions.routine"));
+    QJsonObject first = item(builtIn("system.text"), {}, "a");
+    if (!stored.isUndefined())
+        first.insert("MultiActionDelays", stored);
+    tile->setMultiActionData({first, item(builtIn("system.hotkey"), {}, "b")});
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(tile);
+    panel.onShowMultiActionConfigWidget();
+    panel.onMultiActionCurrentItemChanged(row, row < 0 ? builtIn("multiactions.routine") : builtIn("system.text"));
+    if (editorClosed)
+        panel.onHideMultiActionConfigWidget();
+
+    Q_EMIT panel.multiActionDelaysEditor()->sigDelaysChanged(delay1, delay2);
+
+    const QJsonObject action = fixture.storedAction();
+    const QJsonArray items = action.value("Actions").toArray();
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0).toObject().value("MultiActionDelays"), expected.isUndefined() ? stored : expected);
+    QVERIFY(!items.at(1).toObject().contains("MultiActionDelays"));
+    QVERIFY(!action.contains("MultiActionDelays"));
 }
 
 QTEST_MAIN(TstMultiActionItems)

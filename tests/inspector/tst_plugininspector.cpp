@@ -1,8 +1,10 @@
+#include "editions/vtcoreconfiguration.h"
 #include "inspector/plugininspectorlink.h"
 #include "inspector/plugininspectorscript.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
 #include "plugins/vtpluginmanager.h"
+#include "plugins/webengineview.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -234,6 +236,10 @@ void TstPluginInspector::selectedPluginKeyStartsItsPage()
     panel.showActionPropertyInspectorWidget(tile);
     QWebEngineView* view = panel.propertyInspectorWebView();
     QVERIFY(view);
+    // The page runs in the plugin host's view: in the plugins' web profile, on the application's background.
+    QCOMPARE(view->page()->profile(), WebEngineView::pluginProfile());
+    QCOMPARE(view->page()->backgroundColor(),
+        QColor::fromString(WebEngineView::defaultBackgroundColor(VTCoreConfiguration::getSoftwareUUID())));
 
     const QJsonArray got = recorded(view->page());
     QCOMPARE(got.size(), 6);

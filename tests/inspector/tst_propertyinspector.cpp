@@ -6,6 +6,8 @@
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
+#include "streaming/obs/obspropertyinspector.h"
+#include "streaming/youtube/youtubepluginwidget.h"
 #include "tiles/tilequerydialog.h"
 #include "widgets/vtbaseselectbutton.h"
 
@@ -31,7 +33,8 @@ QStringList shownPages(const VTPropertyInspectorWidget& panel)
         {"hotkeySwitch", panel.hotkeySwitchPage()}, {"mouse", panel.mouseEventPage()}, {"website", s.website},
         {"open", s.open}, {"text", s.text}, {"password", s.password}, {"udp", s.udp}, {"cycle", n.cycleArea},
         {"count", n.countRow}, {"scene", n.scene}, {"page", n.pageGoto}, {"brightness", n.brightness},
-        {"microphone", n.microphone}, {"touchBar", n.touchBar}, {"delay", n.delay}, {"soundboard", s.soundboard}};
+        {"microphone", n.microphone}, {"touchBar", n.touchBar}, {"delay", n.delay}, {"soundboard", s.soundboard},
+        {"obs", panel.obsPage()}, {"youtube", panel.youTubePage()}};
     QStringList shown;
     for (const auto& page : pages) {
         if (!page.second->isHidden())
@@ -236,6 +239,8 @@ void TstPropertyInspector::dispatch_data()
         row("touchbar.siri", controller, {});
         row("soundboard.playaudio", controller, {"soundboard"});
         row("soundboard.stopaudioplay", controller, {});
+        row("obsstudio.transition", controller, {"obs"});
+        row("youtube.viewers", controller, {"youtube"});
     }
     row("device.brightness", "Keypad", {"brightness"});
     row("device.brightness", "Knob", {});

@@ -15,6 +15,7 @@
 #include "plugins/vtpluginserver.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
+#include "streaming/youtube/youtubepluginwidget.h"
 #include "support/fakesubwindows.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -395,6 +396,22 @@ void TestWiring::connection_data()
         QCOMPARE(keyDown.first().at(0).toString(), QStringLiteral("com.corvel.vantor.obs"));
         QCOMPARE(keyDown.first().at(1).toJsonObject(), settings);
         QCOMPARE(keyDown.first().at(2).toBool(), true);
+    });
+    QTest::newRow("tile: viewer counts reach the viewers keys") << QString() << Check([](Vantor* window) {
+        const QList<VTActionCanvasLabel*> tiles = window->canvas()->getCurrentDisplayActionCanvasLabel();
+        QVERIFY(tiles.size() >= 2);
+        ActionData viewers;
+        viewers.uuid = QStringLiteral("com.corvel.vantor.youtube.viewers");
+        tiles.at(0)->setActionData(viewers);
+        ActionData other;
+        other.uuid = QStringLiteral("com.corvel.vantor.youtube.chatmessage");
+        tiles.at(1)->setActionData(other);
+        YouTubePluginWidget* panel = window->propertyInspector()->youTubePage();
+        Q_EMIT panel->viewersCountsChanged(QStringLiteral("1234"));
+        QCOMPARE(tiles.at(0)->getTmpDisplayString(), QStringLiteral("1234"));
+        QCOMPARE(tiles.at(1)->getTmpDisplayString(), QString());
+        Q_EMIT panel->viewersCountsChanged(QString());
+        QCOMPARE(tiles.at(0)->getTmpDisplayString(), QStringLiteral("0"));
     });
     // Last: the new-version path ends the event loop and releases the plugin manager.
     QTest::newRow("#4 new version to install") << QString() << Check([](Vantor* window) {
