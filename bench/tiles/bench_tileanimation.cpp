@@ -3,6 +3,9 @@
 // second that reached the keypad per key (the slowest key and the mean), against the GIF's own rate, and the
 // application's CPU time: in all, as a share of one core, and per frame.
 //
+// The first round of the GIF (every frame composed and encoded) is measured apart from the rounds after it (each key
+// sends the JPEGs it kept of its frames), which the timed window covers.
+//
 // The keypad runs in-process on a thread of its own; its reading and decoding of the reports is measured apart and
 // taken out of the application's figure (process CPU time less the keypad thread's). The GIF's frames are drawn here
 // (gradients, a moving disc and a counter) and held to the GIF's palette. After each run the benchmark decodes the
@@ -283,11 +286,24 @@ void BM_TileAnimation(benchmark::State& state)
         tiles.push_back(std::move(tile));
     }
 
-    // A first round warms the caches and the decoders.
+    // The first round composes and encodes every frame; later rounds send the JPEGs the keys kept of it. It is
+    // measured apart.
+    double firstRoundCpuPerFrame = 0;
     {
+        qint64 before = 0;
+        for (const ModelCatalogue::Tile* key : std::as_const(keys))
+            before += keypad.count(key->location);
+        const double keypadBefore = keypad.cpuSeconds();
+        const double processBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         QEventLoop loop;
         QTimer::singleShot(delayMs * kFrames, &loop, &QEventLoop::quit);
         loop.exec();
+        const double spent
+            = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore - (keypad.cpuSeconds() - keypadBefore);
+        qint64 received = -before;
+        for (const ModelCatalogue::Tile* key : std::as_const(keys))
+            received += keypad.count(key->location);
+        firstRoundCpuPerFrame = received > 0 ? spent / double(received) : 0;
     }
 
     double frames = 0;
@@ -357,6 +373,7 @@ void BM_TileAnimation(benchmark::State& state)
     state.counters["cpu_percent"] = 100.0 * applicationCpu / seconds;
     state.counters["cpu_us_per_frame"] = 1e6 * applicationCpu / frames;
     state.counters["keypad_cpu_percent"] = 100.0 * keypadCpu / seconds;
+    state.counters["first_round_cpu_us_per_frame"] = 1e6 * firstRoundCpuPerFrame;
     state.SetLabel(QStringLiteral("%1, %2 keys, %3 ms a frame").arg(kModel).arg(kKeys).arg(delayMs).toStdString());
     tiles.clear();
     device.closeHidDevice();

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -572,6 +573,19 @@ private:
     void queueImageStruct(const ImageStruct& record);
     // "data:image/jpg;base64," and the bytes, as the mirror signal carries them.
     QByteArray dataUriFor(const QByteArray& bytes);
+    // A looping animation shows the same frames round after round: each frame's JPEG is kept for the title, size
+    // and encoding it was made for, and queued again as it is.
+    struct MotionGraphFrames
+    {
+        KeyPictureRecipe shape;
+        EncodingTarget target;
+        QHash<int, QByteArray> bytes;
+        int quality = 100;
+    };
+    // Queues the animation's current frame; false when the frame is not what the key shows (a picture of higher
+    // precedence, a held key), for the ordinary send to handle.
+    bool sendMotionGraphFrame(int frame);
+    MotionGraphFrames m_motionGraphFrames;
     struct MultiActionRun;
     void runMultiAction(MultiActionRun& run);
     // The waits an item leaves to the pass: false when it has waited itself.

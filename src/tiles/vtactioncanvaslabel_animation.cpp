@@ -2,6 +2,7 @@
 // its still picture.
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "editions/jpegladder.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMovie>
+#include <QMutexLocker>
 #include <QTemporaryFile>
 
 using namespace vt::tiles;
@@ -19,6 +21,8 @@ using namespace vt::tiles;
 namespace {
 
 const QLatin1String kGifDataUriPrefix("data:image/gif;base64,");
+// The JPEGs kept of one animation's frames: at most some 3 kB each.
+constexpr int kMostKeptFrames = 512;
 
 // By name only: a ".GIF" file is shown still, like any picture whose name does not end in the lower-case suffix.
 bool isAnimatedName(const QString& image)
@@ -133,8 +137,38 @@ void VTActionCanvasLabel::onMotionGraphFrame()
     // Each frame becomes the key's picture; it reaches the device only while the device is open. The tile on screen
     // keeps its still picture.
     m_tmpMotionGraphImage = m_animation->currentImage();
-    if (m_device && m_device->isHidDeviceOpen())
+    if (m_device && m_device->isHidDeviceOpen() && !sendMotionGraphFrame(m_animation->currentFrameNumber()))
         sendThisPixmap();
+}
+
+bool VTActionCanvasLabel::sendMotionGraphFrame(int frame)
+{
+    QMutexLocker locker(&imageLock());
+    if (m_sendImageState != Send)
+        return true;
+    if (m_keyHeld || m_controller == QLatin1String("btn"))
+        return false;
+    KeyPictureRecipe recipe = getPictureRecipe(true);
+    if (recipe.source.cacheKey() != m_tmpMotionGraphImage.cacheKey())
+        return false;
+    logSend(recipe.size);
+    const EncodingTarget target = encodingTarget();
+    KeyPictureRecipe shape = recipe;
+    shape.source = QImage();
+    if (!(shape == m_motionGraphFrames.shape) || !(target == m_motionGraphFrames.target)) {
+        m_motionGraphFrames.bytes.clear();
+        m_motionGraphFrames.shape = shape;
+        m_motionGraphFrames.target = target;
+    }
+    QByteArray bytes = m_motionGraphFrames.bytes.value(frame);
+    if (bytes.isEmpty()) {
+        bytes = JpegLadder::encodeFrom(
+            KeyPictureComposer::compose(recipe), target.rotation, target.limitBytes, &m_motionGraphFrames.quality);
+        if (m_motionGraphFrames.bytes.size() < kMostKeptFrames)
+            m_motionGraphFrames.bytes.insert(frame, bytes);
+    }
+    queueImageStruct(recordFor(bytes));
+    return true;
 }
 
 void VTActionCanvasLabel::fallBackToStillPicture(const QString& shownName, const QString& reason)
@@ -164,4 +198,5 @@ void VTActionCanvasLabel::tryToStopMotionGraphMovie()
         m_animationFile = nullptr;
     }
     m_tmpMotionGraphImage = QImage();
+    m_motionGraphFrames = MotionGraphFrames();
 }

@@ -142,6 +142,7 @@ private Q_SLOTS:
 
     void framesReachTheKeypadInTheirOrder_data();
     void framesReachTheKeypadInTheirOrder();
+    void titleSetWhilePlayingIsDrawnOnTheNextRound();
     void stillPictureWhereNothingMayPlay_data();
     void stillPictureWhereNothingMayPlay();
     void stoppingStopsTheFrames_data();
@@ -269,6 +270,26 @@ void TstTileAnimation::framesReachTheKeypadInTheirOrder()
     const qint64 round = received.times.at(kFrameCount) - received.times.at(0);
     QVERIFY2(round >= kFrameCount * kDelayMs / 2, qPrintable(QString::number(round)));
     QVERIFY(!tile->getTmpMotionGraphImage().isNull());
+}
+
+void TstTileAnimation::titleSetWhilePlayingIsDrawnOnTheNextRound()
+{
+    QVERIFY(openFixture(kAnimatedModel));
+    const int location = 2;
+    KeyFrames received(m_keypad.get(), location);
+    VTActionCanvasLabel* tile = showPicture(location, QStringLiteral("anim.gif"), animationBytes("gif"));
+    QVERIFY(tile);
+    // Two rounds: every frame has been sent once before.
+    QTRY_VERIFY_WITH_TIMEOUT(received.pictures.size() >= 2 * kFrameCount, 10000);
+    const QList<QByteArray> untitled = received.pictures;
+    QCOMPARE(untitled.at(kFrameCount), untitled.at(0));
+
+    tile->setTmpDisplayString(QStringLiteral("LIVE"));
+    const qsizetype changed = received.pictures.size();
+    QTRY_VERIFY_WITH_TIMEOUT(received.pictures.size() >= changed + 2 * kFrameCount, 10000);
+    // A frame may have been queued before the title came; every later one carries it.
+    for (qsizetype i = changed + 1; i < received.pictures.size(); ++i)
+        QVERIFY2(!untitled.contains(received.pictures.at(i)), qPrintable(QString::number(i)));
 }
 
 void TstTileAnimation::stillPictureWhereNothingMayPlay_data()
