@@ -582,9 +582,13 @@ private:
         QHash<int, QByteArray> bytes;
         int quality = 100;
     };
-    // Queues the animation's current frame; false when the frame is not what the key shows (a picture of higher
-    // precedence, a held key), for the ordinary send to handle.
-    bool sendMotionGraphFrame(int frame);
+    // The JPEG of the animation's current frame (empty when the tile sends nothing now); false when the frame is not
+    // what the key shows (a picture of higher precedence, a held key), for the ordinary send to handle. Called with
+    // the key-image lock held.
+    bool motionGraphFrameBytes(QByteArray* bytes);
+    // Sends the frames of every tile that got one in this pass of the event loop: the keys' timers run together, so
+    // each device gets their pictures in one write with one finish command.
+    static void sendPendingMotionGraphFrames();
     MotionGraphFrames m_motionGraphFrames;
     struct MultiActionRun;
     void runMultiAction(MultiActionRun& run);

@@ -8,12 +8,14 @@
 #include "plugins/vtpluginmanager.h"
 #include "tiles/tileuuids.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMovie>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QTemporaryFile>
 
 using namespace vt::tiles;
@@ -23,6 +25,19 @@ namespace {
 const QLatin1String kGifDataUriPrefix("data:image/gif;base64,");
 // The JPEGs kept of one animation's frames: at most some 3 kB each.
 constexpr int kMostKeptFrames = 512;
+
+struct PendingFrames
+{
+    QList<QPointer<VTActionCanvasLabel>> tiles;
+    bool scheduled = false;
+};
+
+// Main thread only, like the movies.
+PendingFrames& pendingFrames()
+{
+    static PendingFrames pending;
+    return pending;
+}
 
 // By name only: a ".GIF" file is shown still, like any picture whose name does not end in the lower-case suffix.
 bool isAnimatedName(const QString& image)
@@ -137,13 +152,63 @@ void VTActionCanvasLabel::onMotionGraphFrame()
     // Each frame becomes the key's picture; it reaches the device only while the device is open. The tile on screen
     // keeps its still picture.
     m_tmpMotionGraphImage = m_animation->currentImage();
-    if (m_device && m_device->isHidDeviceOpen() && !sendMotionGraphFrame(m_animation->currentFrameNumber()))
-        sendThisPixmap();
+    if (!m_device || !m_device->isHidDeviceOpen())
+        return;
+    PendingFrames& pending = pendingFrames();
+    if (!pending.tiles.contains(this))
+        pending.tiles.append(this);
+    if (!pending.scheduled) {
+        pending.scheduled = true;
+        QMetaObject::invokeMethod(qApp, &VTActionCanvasLabel::sendPendingMotionGraphFrames, Qt::QueuedConnection);
+    }
 }
 
-bool VTActionCanvasLabel::sendMotionGraphFrame(int frame)
+void VTActionCanvasLabel::sendPendingMotionGraphFrames()
 {
-    QMutexLocker locker(&imageLock());
+    PendingFrames& pending = pendingFrames();
+    const QList<QPointer<VTActionCanvasLabel>> tiles = std::exchange(pending.tiles, {});
+    pending.scheduled = false;
+    QList<VTActionCanvasLabel*> ordinary;
+    QList<QPair<VTActionCanvasLabel*, QByteArray>> sent;
+    QList<VTDevice*> devices;
+    QHash<VTDevice*, QList<ImageStruct>> batches;
+    QHash<VTDevice*, bool> finishes;
+    {
+        QMutexLocker locker(&imageLock());
+        for (VTActionCanvasLabel* tile : tiles) {
+            // A tile that went, stopped or lost its device since its frame came sends nothing.
+            if (!tile || !tile->m_animation || !tile->m_device || !tile->m_device->isHidDeviceOpen())
+                continue;
+            QByteArray bytes;
+            if (!tile->motionGraphFrameBytes(&bytes)) {
+                ordinary.append(tile);
+                continue;
+            }
+            if (bytes.isEmpty())
+                continue;
+            if (!batches.contains(tile->m_device))
+                devices.append(tile->m_device);
+            batches[tile->m_device].append(tile->recordFor(bytes));
+            if (tile->m_controller != QLatin1String("SecondaryScreen"))
+                finishes[tile->m_device] = true;
+            sent.append({tile, bytes});
+        }
+    }
+    for (VTDevice* device : std::as_const(devices)) {
+        QList<ImageStruct> batch = batches.value(device);
+        if (finishes.value(device))
+            batch.append(device->getFinishCommand());
+        device->appendSendData(batch, false);
+    }
+    for (const auto& [tile, bytes] : std::as_const(sent))
+        emit tile->sigSendImageData(
+            tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row, tile->dataUriFor(bytes));
+    for (VTActionCanvasLabel* tile : std::as_const(ordinary))
+        tile->sendThisPixmap();
+}
+
+bool VTActionCanvasLabel::motionGraphFrameBytes(QByteArray* bytes)
+{
     if (m_sendImageState != Send)
         return true;
     if (m_keyHeld || m_controller == QLatin1String("btn"))
@@ -160,14 +225,14 @@ bool VTActionCanvasLabel::sendMotionGraphFrame(int frame)
         m_motionGraphFrames.shape = shape;
         m_motionGraphFrames.target = target;
     }
-    QByteArray bytes = m_motionGraphFrames.bytes.value(frame);
-    if (bytes.isEmpty()) {
-        bytes = JpegLadder::encodeFrom(
+    const int frame = m_animation->currentFrameNumber();
+    *bytes = m_motionGraphFrames.bytes.value(frame);
+    if (bytes->isEmpty()) {
+        *bytes = JpegLadder::encodeFrom(
             KeyPictureComposer::compose(recipe), target.rotation, target.limitBytes, &m_motionGraphFrames.quality);
         if (m_motionGraphFrames.bytes.size() < kMostKeptFrames)
-            m_motionGraphFrames.bytes.insert(frame, bytes);
+            m_motionGraphFrames.bytes.insert(frame, *bytes);
     }
-    queueImageStruct(recordFor(bytes));
     return true;
 }
 
