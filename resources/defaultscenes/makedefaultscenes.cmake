@@ -18,15 +18,26 @@ function(make_scene folder model language archive_name scene_name)
     endif()
     set(MODEL "${model}")
     set(SCENE_NAME "${scene_name}")
+    # Identifiers of the archive's own: no two shipped scenes share a page, a folder or a key's action identifier
+    # (plugins and the keychain tell keys apart by it). Derived from the archive's place, so every build makes the
+    # same archives.
+    set(seed "${folder}/${language}/${archive_name}")
+    set(namespace "6f1d3c2a-8b4e-4a7f-9c15-2e0b7d4a9f31")
+    foreach(part MAIN PAGE FOLDER)
+        string(UUID uuid NAMESPACE ${namespace} NAME "${seed}/${part}" TYPE SHA1 UPPER)
+        set(${part}_ID "${uuid}.vtProfile")
+    endforeach()
+    foreach(index RANGE 1 7)
+        string(UUID ACTION_ID_${index} NAMESPACE ${namespace} NAME "${seed}/action ${index}" TYPE SHA1)
+    endforeach()
     string(MAKE_C_IDENTIFIER "${folder}_${language}_${archive_name}" stage_name)
     set(stage "${WORK}/${stage_name}")
     configure_file("${TEMPLATES}/scene.json.in" "${stage}/manifest.json" @ONLY)
     configure_file("${TEMPLATES}/page.json.in"
-        "${stage}/profiles/P0000000-0000-0000-0000-000000000002.vtProfile/manifest.json" @ONLY)
+        "${stage}/profiles/${PAGE_ID}/manifest.json" @ONLY)
     configure_file("${TEMPLATES}/folder.json.in"
-        "${stage}/profiles/F0000000-0000-0000-0000-000000000001.vtProfile/manifest.json" @ONLY)
-    file(MAKE_DIRECTORY "${stage}/profiles/P0000000-0000-0000-0000-000000000002.vtProfile/Images"
-        "${stage}/profiles/F0000000-0000-0000-0000-000000000001.vtProfile/Images")
+        "${stage}/profiles/${FOLDER_ID}/manifest.json" @ONLY)
+    file(MAKE_DIRECTORY "${stage}/profiles/${PAGE_ID}/Images" "${stage}/profiles/${FOLDER_ID}/Images")
     configure_file("${ICON}" "${stage}/Images/folder.png" COPYONLY)
     set(target_dir "${OUTPUT}/${folder}/${language}")
     file(MAKE_DIRECTORY "${target_dir}")

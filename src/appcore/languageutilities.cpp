@@ -1,6 +1,7 @@
 #include "appcore/languageutilities.h"
 
 #include "appcore/utilities.h"
+#include "editions/editioncatalogue.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -9,12 +10,6 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QPointer>
-
-namespace {
-
-const QString DefaultPack = QStringLiteral("Corvel");
-
-} // namespace
 
 LanguageUtilities::LanguageUtilities(const QString& packsRoot, QObject* parent)
     : QObject(parent)
@@ -61,7 +56,8 @@ bool LanguageUtilities::loadLanguagePack(const QString& pack, const QString& lan
 bool LanguageUtilities::loadEditionLanguage(const QString& editionId)
 {
     const bool ownPack = !editionId.isEmpty() && QDir(m_packsRoot + QLatin1Char('/') + editionId).exists();
-    return loadLanguagePack(ownPack ? editionId : DefaultPack, Utilities::getLanguageString(editionId));
+    return loadLanguagePack(
+        ownPack ? editionId : EditionCatalogue::instance().generalEdition(), Utilities::getLanguageString(editionId));
 }
 
 QString LanguageUtilities::currentPack() const

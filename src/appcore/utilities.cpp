@@ -1,5 +1,7 @@
 #include "appcore/utilities.h"
 
+#include "editions/editioncatalogue.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QLocale>
@@ -271,7 +273,7 @@ qint64 Utilities::getScreenOffTime(const QString& key)
 
 int Utilities::getDeviceBrightness(const QString& editionId, const QString& key)
 {
-    const int defaultPercent = editionId == QLatin1String("TULMO_ru") ? 50 : 25;
+    const int defaultPercent = EditionCatalogue::instance().number(editionId, QStringLiteral("defaultBrightness"));
     return readInt(QStringLiteral("DeviceBrightness/") + key, defaultPercent);
 }
 

@@ -1,5 +1,7 @@
 #include "appcore/utilities.h"
 
+#include "editions/editioncatalogue.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,53 +9,6 @@
 #include <QJsonValue>
 
 namespace {
-
-struct EditionLanguages
-{
-    const char* editionId;
-    QStringList codes;
-    int fallbackIndex;
-};
-
-QStringList defaultCodes()
-{
-    return {QStringLiteral("zh_CN"), QStringLiteral("en"), QStringLiteral("pt"), QStringLiteral("es"),
-        QStringLiteral("it"), QStringLiteral("de"), QStringLiteral("fr"), QStringLiteral("ja")};
-}
-
-// The order of each list is the order of the edition's language menu, so a stored index means the same language
-// here and there. Editions not listed offer the default list.
-const QList<EditionLanguages>& editionLanguages()
-{
-    static const QList<EditionLanguages> table = {
-        {"ZORI", {QStringLiteral("ja"), QStringLiteral("en")}, 0},
-        {"TORVEK", {QStringLiteral("pl"), QStringLiteral("en")}, 0},
-        {"TAMBRO", defaultCodes() << QStringLiteral("ko"), 8},
-        {"VQR-ONE",
-            {QStringLiteral("en"), QStringLiteral("pt"), QStringLiteral("es"), QStringLiteral("it"),
-                QStringLiteral("fr")},
-            0},
-        {"TULMO_ru", {QStringLiteral("ru")}, 0},
-        {"Talvoreq", {QStringLiteral("ar"), QStringLiteral("en")}, 0},
-        {"VelkL719TC", {QStringLiteral("zh_TW"), QStringLiteral("en"), QStringLiteral("ja")}, 0},
-        {"TULMO_zh_CN", {QStringLiteral("zh_CN"), QStringLiteral("zh_TW")}, 0},
-        {"VOSKAR_DECK", {QStringLiteral("ko"), QStringLiteral("en")}, 0},
-        {"vantorl719", {QStringLiteral("zh_CN"), QStringLiteral("en"), QStringLiteral("ja")}, 0},
-        {"TULMO", defaultCodes() << QStringLiteral("ru"), 1},
-        {"Coldmere", defaultCodes() << QStringLiteral("ru") << QStringLiteral("ar"), 1},
-    };
-    return table;
-}
-
-const EditionLanguages* findEdition(const QString& editionId)
-{
-    for (const EditionLanguages& entry : editionLanguages()) {
-        if (editionId == QLatin1String(entry.editionId)) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
 
 QJsonObject readJsonObject(const QString& jsonFile)
 {
@@ -68,14 +23,12 @@ QJsonObject readJsonObject(const QString& jsonFile)
 
 QStringList Utilities::getLanguageCodes(const QString& editionId)
 {
-    const EditionLanguages* entry = findEdition(editionId);
-    return entry ? entry->codes : defaultCodes();
+    return EditionCatalogue::instance().list(editionId, QStringLiteral("languages"));
 }
 
 int Utilities::getFallbackLanguageIndex(const QString& editionId)
 {
-    const EditionLanguages* entry = findEdition(editionId);
-    return entry ? entry->fallbackIndex : 1;
+    return EditionCatalogue::instance().number(editionId, QStringLiteral("fallbackLanguage"));
 }
 
 QString Utilities::getLanguageString(const QString& editionId)

@@ -4,8 +4,10 @@
 #include "appcore/utilities.h"
 #include "catalogue/vtactiondragrecord.h"
 #include "catalogue/vtactiontreewidgetitemdelegate.h"
+#include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "platform/dialogs/custommessagebox.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtstorecachehandler.h"
 
@@ -18,10 +20,12 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWidgetAction>
 
 #include <cmath>
 
@@ -178,15 +182,6 @@ bool flag(const QJsonObject& entry, const char* key, bool missing)
     return value.isUndefined() ? missing : value.toBool(false);
 }
 
-QString styleSheetResource(const QString& edition)
-{
-    if (edition == QLatin1String("VOSKAR_DECK"))
-        return QStringLiteral(":/qss/ActionTreeWidget_VOSKAR_DECK.qss");
-    if (edition == QLatin1String("Zephlume"))
-        return QStringLiteral(":/qss/ActionTreeWidget_Zephlume.qss");
-    return QStringLiteral(":/qss/ActionTreeWidget.qss");
-}
-
 QPoint roundedPosition(const QPointF& position)
 {
     return QPoint(int(std::lround(position.x())), int(std::lround(position.y())));
@@ -198,15 +193,11 @@ VTActionTreeWidget::VTActionTreeWidget(QWidget* parent)
     : QTreeWidget(parent)
 {
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
-    QColor categoryColor(45, 45, 45);
-    QColor catalogueColor(35, 35, 35);
-    if (edition == QLatin1String("VOSKAR_DECK")) {
-        categoryColor = QColor(50, 51, 56);
-    } else if (edition == QLatin1String("Zephlume")) {
-        categoryColor = QColor(44, 3, 50);
-        catalogueColor = QColor(112, 41, 121);
-    }
-    QFile sheet(styleSheetResource(edition));
+    const EditionCatalogue& editions = EditionCatalogue::instance();
+    const QJsonObject colors = editions.object(edition, QStringLiteral("actionTreeColors"));
+    const QColor categoryColor(colors.value(QLatin1String("category")).toString());
+    const QColor catalogueColor(colors.value(QLatin1String("catalogue")).toString());
+    QFile sheet(editions.styleSheet(QStringLiteral("ActionTreeWidget"), edition));
     if (sheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
@@ -297,7 +288,8 @@ void VTActionTreeWidget::loadPrivatePlugins()
     const QString editionCategory = VTCoreConfiguration::getCategory();
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
 
-    const QList<CategoryRow> rows = builtInCategories(edition != QLatin1String("VOSKAR_DECK"));
+    const QList<CategoryRow> rows
+        = builtInCategories(EditionCatalogue::instance().flag(edition, QStringLiteral("brightnessAction")));
     for (int i = 0; i < rows.size(); ++i) {
         const CategoryRow& row = rows.at(i);
         const QString name = i == 0
@@ -741,7 +733,8 @@ void VTActionTreeWidget::updateSearchFailureBanner()
         if (!topLevelItem(i)->isHidden())
             ++visibleCategories;
     }
-    if (VTCoreConfiguration::getSoftwareUUID() == QLatin1String("VQR-ONE"))
+    if (!EditionCatalogue::instance().flag(
+            VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("searchFailureBanner")))
         return;
     if (visibleCategories > 0 || m_searchText.isEmpty()) {
         banner->hide();
@@ -856,11 +849,81 @@ void VTActionTreeWidget::startDrag()
     drag->deleteLater();
 }
 
+// ---- uninstalling a plugin ----
+
 void VTActionTreeWidget::showRightClickMenu(QTreeWidgetItem* item, const QPoint& globalPosition)
 {
-    // The uninstall menu of installed plugins is not offered yet.
-    Q_UNUSED(item)
-    Q_UNUSED(globalPosition)
+    if (!item)
+        return;
+    PluginData plugin(item->data(0, PluginManifestRole).toJsonObject());
+    plugin.folderName = item->data(0, PluginNameRole).toString();
+    plugin.holderFolder = item->data(0, PluginDirPathRole).toString();
+    if (plugin.privateAPI)
+        return;
+
+    QMenu menu;
+    menu.clear();
+    menu.setStyleSheet(QStringLiteral("QMenu { background-color: rgb(71, 71, 71); padding: 4px; }"
+                                      "QMenu::item { color: white; background-color: rgb(71, 71, 71); padding: 6px; }"
+                                      "QMenu::item:selected { background-color: rgb(0, 120, 255); }"
+                                      "QLabel { color: rgb(120, 120, 120); background-color: rgb(71, 71, 71);"
+                                      " padding: 6px 6px 6px 3px; }"
+                                      "QMenu::separator { height: 2px; }"));
+    auto* caption = new QWidgetAction(&menu);
+    caption->setDefaultWidget(new QLabel(plugin.name + QLatin1Char(' ') + plugin.version));
+    caption->setEnabled(false);
+    menu.addAction(caption);
+    QAction* uninstall = menu.addAction(
+        LanguageUtilities::instance()->getTranslation(QStringLiteral("Uninstall"), QStringLiteral("卸载...")));
+    QAction* chosen = m_menuRunner ? m_menuRunner(&menu, globalPosition) : menu.exec(globalPosition);
+    if (chosen == uninstall)
+        displayConfirmationUninstallPluginWindow(plugin);
+}
+
+void VTActionTreeWidget::displayConfirmationUninstallPluginWindow(const PluginData& plugin)
+{
+    LanguageUtilities* language = LanguageUtilities::instance();
+    const QString title = language->getTranslation(QStringLiteral("UninstallTitle"), QStringLiteral("卸载插件"));
+    const QString text
+        = language->getTranslation(QStringLiteral("UninstallInfo"), QStringLiteral("确定要卸载插件“%1”？"))
+              .arg(plugin.name);
+    if (CustomMessageBox::showWarning(language, nullptr, title, text, QMessageBox::Ok | QMessageBox::Cancel)
+        == QMessageBox::Ok)
+        Q_EMIT sigClickUninstallPlugin(plugin.folderName, plugin.holderFolder);
+}
+
+void VTActionTreeWidget::requestUninstallPlugin(const QString& folderName, const QString& holderFolder)
+{
+    // Only the folder of a plugin that has rows here is ever deleted, whatever names the store page sends.
+    if (!folderName.endsWith(kPluginSuffix))
+        return;
+    const QString holder = QDir::toNativeSeparators(holderFolder);
+    QTreeWidgetItem* category = nullptr;
+    QString storedHolder;
+    for (int i = 0; i < topLevelItemCount() && !category; ++i) {
+        QTreeWidgetItem* candidate = topLevelItem(i);
+        for (int j = candidate->childCount() - 1; j >= 0; --j) {
+            QTreeWidgetItem* action = candidate->child(j);
+            if (flag(action->data(0, PluginManifestRole).toJsonObject(), "PrivateAPI", false)
+                || action->data(0, PluginNameRole).toString() != folderName
+                || QDir::toNativeSeparators(action->data(0, PluginDirPathRole).toString()) != holder)
+                continue;
+            storedHolder = action->data(0, PluginDirPathRole).toString();
+            delete candidate->takeChild(j);
+            category = candidate;
+        }
+    }
+    if (!category)
+        return;
+    clearDragArm();
+
+    if (VTPluginManager* plugins = VTPluginManager::instance())
+        plugins->onUninstallPlugin(folderName, storedHolder);
+    Utilities::deleteFileOrFolder(QDir::toNativeSeparators(holderFolder + QLatin1Char('/') + folderName));
+    if (category != customCategory() || category->childCount() == 0)
+        delete takeTopLevelItem(indexOfTopLevelItem(category));
+    Q_EMIT sigUpdateVantorStoreDownloadedData(QStringLiteral("plugins"), folderName);
+    Q_EMIT sigUninstallPlugin(folderName, holderFolder, true);
 }
 
 // ---- the plugin host and the store cache ----

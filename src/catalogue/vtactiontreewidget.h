@@ -1,5 +1,7 @@
 #pragma once
 
+#include "profiles/plugindata.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QPoint>
@@ -10,7 +12,9 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
+class QMenu;
 class QMimeData;
 
 // The action catalogue: the fixed-width tree on the left of the main window from which actions are dragged onto keys.
@@ -60,6 +64,9 @@ public:
     // The folder of the built-in plugins: "<executable folder>/../Resources/plugins", native separators.
     static QString privatePluginsFolder();
 
+    // The uninstall menu of an installed plugin's row, opened by a right click; built-in plugins have none.
+    void showRightClickMenu(QTreeWidgetItem* item, const QPoint& globalPosition);
+
     // The empty-result banner; null until the first filtering pass.
     QLabel* searchFailureBanner() const { return m_searchFailureBanner; }
 
@@ -67,10 +74,18 @@ public:
     // picture. An empty hook restores the real drag.
     using DragRunner = std::function<void(QMimeData* record, const QPixmap& picture, const QPoint& hotSpot)>;
     void setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+    // For tests: what runs the uninstall menu instead of QMenu::exec, given the menu and where it opens; it returns
+    // the chosen entry (null when none). An empty hook restores the real menu.
+    using MenuRunner = std::function<QAction*(QMenu* menu, const QPoint& globalPosition)>;
+    void setMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
 
 Q_SIGNALS:
     void sigInstallPlugin(const QString& folderName, const QString& holderFolder);
     void sigUninstallPlugin(const QString& folderName, const QString& holderFolder, bool deleteSettings);
+    // The user confirmed the uninstall of an installed plugin in its menu.
+    void sigClickUninstallPlugin(const QString& folderName, const QString& holderFolder);
+    // A plugin left the disk: its store record for the current device is to be updated.
+    void sigUpdateVantorStoreDownloadedData(const QString& category, const QString& fileName);
 
 public Q_SLOTS:
     void onSearchContentChanged(const QString& text);
@@ -86,6 +101,11 @@ public Q_SLOTS:
     void requestHidePlugin(const QString& folderName, const QString& holderFolder);
     void onUpdateActionList(const QString& folderName, const QString& holderFolder, bool enabled);
     void requestUpdatePlugin(const QString& folderName, const QString& holderFolder);
+    // Asks whether to uninstall the plugin; a confirmation raises sigClickUninstallPlugin.
+    void displayConfirmationUninstallPluginWindow(const PluginData& plugin);
+    // Removes the installed plugin's rows, stops it and deletes its folder; nothing happens for a plugin without rows
+    // here (already removed, or built-in).
+    void requestUninstallPlugin(const QString& folderName, const QString& holderFolder);
 
 private:
     enum class RowTest
@@ -117,7 +137,6 @@ private:
     bool containsItem(const QTreeWidgetItem* item) const;
     void clearDragArm();
     void startDrag();
-    void showRightClickMenu(QTreeWidgetItem* item, const QPoint& globalPosition);
 
     // What the catalogue reads of the plugin host and the store cache.
     static QHash<QString, QJsonObject> privateManifests();
@@ -141,6 +160,7 @@ private:
     QTreeWidgetItem* m_armedItem = nullptr;
     QRect m_armedRect;
     DragRunner m_dragRunner;
+    MenuRunner m_menuRunner;
 
     bool m_multiActionSetup = false;
     bool m_knobGroupSetup = false;

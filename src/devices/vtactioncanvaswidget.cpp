@@ -4,11 +4,13 @@
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "devices/vtdevicedisplaywidget.h"
+#include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/devicediscovery.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginserver.h"
+#include "tiles/tileuuids.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QCoreApplication>
@@ -28,11 +30,7 @@ namespace {
 
 QString styleSheetPath(const QString& editionId)
 {
-    if (editionId == QLatin1String("VOSKAR_DECK"))
-        return QStringLiteral(":/qss/ActionCanvasWidget_VOSKAR_DECK.qss");
-    if (editionId == QLatin1String("Zephlume"))
-        return QStringLiteral(":/qss/ActionCanvasWidget_Zephlume.qss");
-    return QStringLiteral(":/qss/ActionCanvasWidget.qss");
+    return EditionCatalogue::instance().styleSheet(QStringLiteral("ActionCanvasWidget"), editionId);
 }
 
 } // namespace
@@ -49,7 +47,7 @@ VTActionCanvasWidget::VTActionCanvasWidget(QWidget* parent)
     outerLayout->setContentsMargins(0, 0, 0, 0);
     outerLayout->setAlignment(Qt::AlignCenter);
 
-    if (editionId == QLatin1String("Zephlume")) {
+    if (EditionCatalogue::instance().flag(editionId, QStringLiteral("logoBanner"))) {
         auto* logoWidget = new QWidget(this);
         logoWidget->setObjectName(QStringLiteral("logoDisplayWidget"));
         logoWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -485,11 +483,51 @@ void VTActionCanvasWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
 }
 
-// ---- the knob displays: connected here, filled in with that part ----
+// ---- the knob displays ----
+
+namespace {
+
+bool isBrightnessKnob(const VTActionCanvasLabel* tile)
+{
+    return tile->getController() == QLatin1String("Knob") && tile->getActionUUID() == vt::tiles::kDeviceBrightness;
+}
+
+} // namespace
 
 void VTActionCanvasWidget::onUpdateTmpDeviceBrightnessDisplay(VTDevice* device)
 {
-    Q_UNUSED(device)
+    if (!device)
+        return;
+    VTDevice* shown = m_currentDisplayWidget ? m_currentDisplayWidget->getCurrentDevice() : nullptr;
+    const int level = shown ? shown->getCurrentBrightness() : -1;
+    const QList<VTActionCanvasLabel*> tiles = getDeviceActionCanvasLabel(device->getCurrentDeviceUUID(), QString());
+    for (VTActionCanvasLabel* tile : tiles) {
+        if (!isBrightnessKnob(tile))
+            continue;
+        // The knob panel with level bars shows the level as a bar, not as text.
+        if (!ModelCatalogue::instance().modelOrBlank(tile->getCurrentDeviceUUID()).knobVolumeBar)
+            tile->setTmpDisplayString(QStringLiteral("%1%").arg(level));
+        tile->updateThisPixmap();
+        tile->sendThisPixmap();
+    }
+}
+
+void VTActionCanvasWidget::onUpdateDeviceBrightnessDisplay()
+{
+    if (!m_currentDisplayWidget)
+        return;
+    VTDevice* device = m_currentDisplayWidget->getCurrentDevice();
+    if (!device)
+        return;
+    const int level = device->getCurrentBrightness();
+    const QList<VTActionCanvasLabel*> tiles = m_currentDisplayWidget->getActionCanvasLabelList();
+    for (VTActionCanvasLabel* tile : tiles) {
+        if (!isBrightnessKnob(tile))
+            continue;
+        tile->setTmpDisplayString(QStringLiteral("%1%").arg(level));
+        tile->updateThisPixmap();
+        tile->sendThisPixmap();
+    }
 }
 
 void VTActionCanvasWidget::onUpdateActionProgressDisplay(VTDevice* device)

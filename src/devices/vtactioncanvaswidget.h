@@ -100,8 +100,10 @@ public Q_SLOTS:
     // The playing soundboard key shows its second state, a silent one its first.
     void startPlaying(const QString& actionID);
     void stopPlaying(const QString& actionID);
-    // The knob displays; they arrive with that part of the router.
+    // The knob displays. A knob turn re-titles the brightness knobs of the turning device with the level of the device
+    // on screen; the settings page's brightness slider re-titles those of the device on screen.
     void onUpdateTmpDeviceBrightnessDisplay(VTDevice* device);
+    void onUpdateDeviceBrightnessDisplay();
     void onUpdateActionProgressDisplay(VTDevice* device);
     void onUpdateKnobPressedDisplay(VTDevice* device);
     void onUpdateActionMicrophoneDisplay(VTDevice* device);

@@ -5,6 +5,7 @@
 
 #include "appcore/utilities.h"
 #include "devices/vtdevicedisplaywidget.h"
+#include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
 #include "platform/keychain/vtcontroller.h"
@@ -126,9 +127,7 @@ void VTActionCanvasWidget::rerenderAndSend(VTActionCanvasLabel* tile)
     tile->updateThisPixmap();
     const QString model = Utilities::getCurrentDevice();
     if (Utilities::isSoftwareSupportDevice(model)) {
-        static const QStringList waitForTheView {QStringLiteral("Vantor[L046D]"), QStringLiteral("WQ35H6"),
-            QStringLiteral("QM-6184"), QStringLiteral("Vantor[L583D]"), QStringLiteral("ZT5")};
-        if (!waitForTheView.contains(model)
+        if (!ModelCatalogue::instance().isInModelList(QStringLiteral("waitForViewModels"), model)
             || (m_currentDisplayWidget && !m_currentDisplayWidget->isHidden() && m_currentDisplayWidget->canSendData()))
             tile->sendThisPixmap();
     }
@@ -438,8 +437,7 @@ void VTActionCanvasWidget::isPluginHaveBeenDeleted(
     }
     VTPluginManager* manager = VTPluginManager::instance();
     const QString pluginFolder = QDir::toNativeSeparators(pluginsFolder + QLatin1Char('/') + pluginName);
-    static const QStringList restrictedModels {
-        QStringLiteral("Vantor[L046D]"), QStringLiteral("WQ35H6"), QStringLiteral("QM-6184")};
+    const QStringList restrictedModels = ModelCatalogue::instance().modelList(QStringLiteral("obsStudioRemovedModels"));
     for (VTActionCanvasLabel* tile : tiles) {
         const QString uuid = tile->getActionData().uuid;
         if (uuid.isEmpty()

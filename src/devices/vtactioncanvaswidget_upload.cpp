@@ -7,6 +7,7 @@
 #include "appcore/utilities.h"
 #include "devices/profileactiondatalist.h"
 #include "devices/vtdevicedisplaywidget.h"
+#include "editions/modelcatalogue.h"
 #include "platform/device/imagestruct.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString kUploadModel = QStringLiteral("Vantor[L716]");
 const QString& kOpenChildUUID = vt::actions::kOpenChild;
 // A tile that sits on no key: it renders pictures and tells no plugin.
 constexpr int kScratchLocation = -10086;
@@ -71,7 +71,7 @@ QByteArray keyRecordOf(const ActionData& action)
 void VTActionCanvasWidget::sendSettingsToDevice()
 {
     const QString modelKey = Utilities::getCurrentDevice();
-    if (modelKey != kUploadModel)
+    if (!ModelCatalogue::instance().isInModelList(QStringLiteral("saveToDeviceModels"), modelKey))
         return;
     if (!m_currentDisplayWidget) {
         showTip("MakeSureDeviceConnedted", QStringLiteral("请确保已连接设备！"));

@@ -1,9 +1,9 @@
 #include "editions/modelcatalogue.h"
 
+#include "editions/jsontable.h"
+
 #include <QDebug>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
@@ -20,15 +20,6 @@ int hexValue(const QJsonValue& value)
     bool ok = false;
     const int number = value.toString().toInt(&ok, 16);
     return ok ? number : -1;
-}
-
-QStringList stringList(const QJsonValue& value)
-{
-    QStringList list;
-    const QJsonArray array = value.toArray();
-    for (const QJsonValue& entry : array)
-        list.append(entry.toString());
-    return list;
 }
 
 QList<int> intList(const QJsonValue& value)
@@ -69,22 +60,6 @@ ModelCatalogue::LogoForm logoForm(const QJsonObject& object)
     return logo;
 }
 
-QJsonObject readCatalogue()
-{
-    QFile file(kCatalogueResource);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCritical() << "Can not open the model catalogue" << kCatalogueResource;
-        return {};
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (!document.isObject()) {
-        qCritical() << "The model catalogue is not a JSON object:" << error.errorString();
-        return {};
-    }
-    return document.object();
-}
-
 } // namespace
 
 const ModelCatalogue::Tile* ModelCatalogue::Model::tileAtLocation(int location) const
@@ -118,7 +93,7 @@ const ModelCatalogue::Tile* ModelCatalogue::Model::tileWithCode(int code) const
 
 const ModelCatalogue& ModelCatalogue::instance()
 {
-    static const ModelCatalogue catalogue(readCatalogue());
+    static const ModelCatalogue catalogue(readJsonTable(QString::fromLatin1(kCatalogueResource), "model catalogue"));
     return catalogue;
 }
 
@@ -137,7 +112,7 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
             model.vendorId = hexValue(object.value("vid"));
             model.productId = hexValue(object.value("pid"));
         }
-        model.names = stringList(object.value("names"));
+        model.names = jsonStringList(object.value("names"));
         model.layout = object.value("layout").toString();
         model.family = object.value("family").toString();
         model.direction = object.value("direction").toInt(-1);
@@ -215,20 +190,29 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
         m_models.insert(model.key, model);
     }
 
-    m_brightness = stringList(table.value("brightnessDevices"));
-    m_logoAfterUpload = stringList(table.value("logoAfterUploadDevices"));
-    m_pageChangeKnob = stringList(table.value("pageChangeKnobDevices"));
-    m_largeKey = stringList(table.value("largeKeyDevices"));
-    m_finishAlways = stringList(table.value("finishAlwaysDevices"));
-    m_knobScreen = stringList(table.value("knobScreenDevices"));
-    m_knobAcceleration = stringList(table.value("knobAccelerationDevices"));
-    m_mainlandChinaOnly = stringList(table.value("mainlandChinaOnlyDevices"));
+    m_brightness = jsonStringList(table.value("brightnessDevices"));
+    m_logoAfterUpload = jsonStringList(table.value("logoAfterUploadDevices"));
+    m_pageChangeKnob = jsonStringList(table.value("pageChangeKnobDevices"));
+    m_largeKey = jsonStringList(table.value("largeKeyDevices"));
+    m_finishAlways = jsonStringList(table.value("finishAlwaysDevices"));
+    m_knobScreen = jsonStringList(table.value("knobScreenDevices"));
+    m_knobAcceleration = jsonStringList(table.value("knobAccelerationDevices"));
+    m_mainlandChinaOnly = jsonStringList(table.value("mainlandChinaOnlyDevices"));
     const QJsonObject lists = table.value("modelLists").toObject();
-    for (auto it = lists.constBegin(); it != lists.constEnd(); ++it)
-        m_modelLists.insert(it.key(), stringList(it.value()));
+    for (auto it = lists.constBegin(); it != lists.constEnd(); ++it) {
+        const QStringList keys = jsonStringList(it.value());
+        for (const QString& key : keys) {
+            if (!m_models.contains(key))
+                m_loadError = QStringLiteral("the list %1 names the unknown model %2").arg(it.key(), key);
+        }
+        m_modelLists.insert(it.key(), keys);
+    }
+    m_virtualKeypadModel = table.value("virtualKeypadModel").toString();
+    if (const Model* keypad = model(m_virtualKeypadModel); !keypad || !keypad->hasUsbIds())
+        m_loadError = QStringLiteral("the virtual keypad model \"%1\" is no USB keypad").arg(m_virtualKeypadModel);
     const QJsonObject pictures = table.value("modelPictures").toObject();
     for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
-        for (const QString& key : stringList(it.value())) {
+        for (const QString& key : jsonStringList(it.value())) {
             if (m_modelPictures.contains(key))
                 m_loadError = QStringLiteral("model %1 has two pictures").arg(key);
             m_modelPictures.insert(key, it.key());

@@ -166,9 +166,21 @@ public:
     // Named groups of models treated alike, in table order: "actionFamily1" to "actionFamily5" and the
     // "...Excluded" and "...Models" lists of the action catalogue's offer rules; "keypadTabs",
     // "keypadInformationTabs", "keypadKnobTabs" and "secondaryScreenTabs" (the controller tabs a model shows);
-    // "animatedKeyDevices" (the models whose keys play GIF and WebP pictures).
+    // "combinedKnobMediaModels" (a knob offers one combined media entry), "wideKnobModels" (knob pictures are wide
+    // and fitted to the knob screen), "animatedWellModels" (the inspector's picture well plays animations),
+    // "themeSceneModels" (scenes are themes: not listed, no default scene), "saveToDeviceModels" (the device keeps its
+    // keys and the settings can be saved to it), "keepShownDataModels" (a scene change keeps what the device shows),
+    // "waitForViewModels" (a tile sends its picture only while the device view can send), "obsStudioHiddenModels"
+    // and "obsStudioRemovedModels" (where the OBS plugin counts as not installed: in the catalogue, on the keys),
+    // "animatedKeyModels" (the keys play GIF and WebP pictures on the device).
     // Empty for an unknown name.
     QStringList modelList(const QString& name) const { return m_modelLists.value(name); }
+    bool isInModelList(const QString& name, const QString& modelKey) const
+    {
+        return m_modelLists.value(name).contains(modelKey);
+    }
+    // The model the virtual keypad poses as when it is given none.
+    QString virtualKeypadModel() const { return m_virtualKeypadModel; }
     // The resource path of the model's picture in the scene panel; empty for a model without one.
     QString modelPicture(const QString& modelKey) const { return m_modelPictures.value(modelKey); }
 
@@ -187,6 +199,7 @@ private:
     QStringList m_mainlandChinaOnly;
     QHash<QString, QStringList> m_modelLists;
     QHash<QString, QString> m_modelPictures;
+    QString m_virtualKeypadModel;
     int m_lampVendorId = -1;
     int m_lampProductId = -1;
     QString m_loadError;

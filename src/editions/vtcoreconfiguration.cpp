@@ -1,15 +1,14 @@
 #include "editions/vtcoreconfiguration.h"
 
 #include "appcore/utilities.h"
+#include "editions/jsontable.h"
 #include "editions/modelcatalogue.h"
 #include "platform/sql/qtsqlite.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
 #include <QMutexLocker>
@@ -34,18 +33,7 @@ QJsonObject readConfiguration()
 {
     const QString path
         = QStringLiteral(":/CoreConfiguration/%1/VTCoreConfiguration.json").arg(VTCoreConfiguration::editionFolder());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCritical() << "Can not open the edition configuration" << path;
-        return {};
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (!document.isObject()) {
-        qCritical() << "The edition configuration" << path << "is not a JSON object:" << error.errorString();
-        return {};
-    }
-    return document.object();
+    return readJsonTable(path, "edition configuration");
 }
 
 QString text(const char* key)
@@ -55,11 +43,7 @@ QString text(const char* key)
 
 QStringList names(const QJsonObject& configuration, const char* key)
 {
-    QStringList list;
-    const QJsonArray array = configuration.value(QLatin1String(key)).toArray();
-    for (const QJsonValue& value : array)
-        list.append(value.toString());
-    return list;
+    return jsonStringList(configuration.value(QLatin1String(key)));
 }
 
 // One reading of the configuration answers every question of one call.

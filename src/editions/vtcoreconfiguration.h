@@ -10,7 +10,9 @@
 // Besides the named texts the file holds "SupportedDevices" (display names, the first being the edition's default
 // device), "HiddenDevices" (display names the edition handles without offering them in the device chooser) and
 // "SplashImage" (resource path of the start-up picture). Per-model facts live in the model catalogue
-// (editions/modelcatalogue.h); this class only adds what the edition decides about them.
+// (editions/modelcatalogue.h); this class only adds what the edition decides about them. What every edition decides
+// beyond its configuration file (languages, looks, default scenes, toolbar buttons) is in the edition table
+// (editions/editioncatalogue.h).
 class VTCoreConfiguration
 {
 public:

@@ -1,5 +1,6 @@
 #include "inspector/fontfamilyselectbutton.h"
 
+#include "editions/vtcoreconfiguration.h"
 #include "inspector/choosermenustyle.h"
 #include "inspector/inspectortext.h"
 
@@ -17,6 +18,8 @@ namespace {
 // licences beside them in the resources.
 const char* const kTitleFonts[] = {":/fonts/DejaVu/DejaVuSans.ttf", ":/fonts/DejaVu/DejaVuSerif.ttf",
     ":/fonts/Liberation/LiberationSans-Regular.ttf", ":/fonts/Liberation/LiberationSerif-Regular.ttf"};
+// The Japanese edition's own title font, registered after the others: it leads its choosers and is its default.
+const char* const kJapaneseEditionFont = ":/fonts/SawarabiGothic/sawarabi-gothic-medium.ttf";
 
 } // namespace
 
@@ -33,6 +36,12 @@ void FontFamilySelectButton::initExternalFont()
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (!families.isEmpty())
             externalFonts.prepend({id, families.first()});
+    }
+    if (VTCoreConfiguration::getSoftwareUUID() == QLatin1String("ZORI")) {
+        defaultFontID = QFontDatabase::addApplicationFont(QString::fromLatin1(kJapaneseEditionFont));
+        const QStringList families = QFontDatabase::applicationFontFamilies(defaultFontID);
+        if (!families.isEmpty())
+            externalFonts.prepend({defaultFontID, families.first()});
     }
 }
 

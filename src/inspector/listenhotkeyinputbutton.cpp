@@ -12,8 +12,20 @@ ListenHotKeyInputButton::ListenHotKeyInputButton(QWidget* parent)
 
 void ListenHotKeyInputButton::setDisplayText(const QString& text)
 {
-    setText(QFontMetrics(font()).elidedText(text, Qt::ElideRight, width()));
+    m_displayText = text;
+    elide();
     setToolTip(text);
+}
+
+void ListenHotKeyInputButton::elide()
+{
+    setText(QFontMetrics(font()).elidedText(m_displayText, Qt::ElideRight, width()));
+}
+
+void ListenHotKeyInputButton::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    elide();
 }
 
 void ListenHotKeyInputButton::focusOutEvent(QFocusEvent* event)

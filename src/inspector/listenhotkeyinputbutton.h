@@ -19,4 +19,11 @@ Q_SIGNALS:
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    // A row shown for the first time gets its width only after its text was set: the text follows the width.
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+
+    QString m_displayText;
 };

@@ -1,5 +1,6 @@
 #include "inspector/multimediaactionselectbutton.h"
 
+#include "editions/modelcatalogue.h"
 #include "inspector/choosermenustyle.h"
 #include "inspector/inspectortext.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 const QString kKeypad = QStringLiteral("Keypad");
 const QString kKnob = QStringLiteral("Knob");
-const QString kRv70 = QStringLiteral("Velk-RV70");
 const QString kMultimedia = QStringLiteral("com.corvel.vantor.system.multimedia");
 const QString kVolume = QStringLiteral("com.corvel.vantor.system.volume");
 constexpr int kKnobVolume = 18;
@@ -54,6 +54,8 @@ void MultimediaActionSelectButton::setController(
         m_menu->addSeparator();
         m_indices.append(0);
     };
+    const bool combinedKnobMedia
+        = ModelCatalogue::instance().isInModelList(QStringLiteral("combinedKnobMediaModels"), modelKey);
     if (controller == kKeypad) {
         entry(translated("Previous", "上一曲"), 0);
         entry(translated("PlayOrPause", "播放/暂停"), 1);
@@ -67,11 +69,11 @@ void MultimediaActionSelectButton::setController(
         entry(translated("LowerVolume", "降低音量"), 8);
         separator();
         entry(translated("Popup", "弹出"), 9);
-    } else if (modelKey == kRv70 && actionUUID == kMultimedia) {
+    } else if (combinedKnobMedia && actionUUID == kMultimedia) {
         entry(translated("PlayOrPause", "播放/暂停") + QLatin1Char('/') + translated("Previous", "上一曲")
                 + QLatin1Char('/') + translated("Next", "下一曲"),
             kKnobPlay);
-    } else if (modelKey == kRv70 && actionUUID == kVolume) {
+    } else if (combinedKnobMedia && actionUUID == kVolume) {
         entry(translated("Volume", "音量"), kKnobVolume);
     } else {
         entry(translated("Volume", "音量"), kKnobVolume);

@@ -3,6 +3,7 @@
 #include "appcore/downloader.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/inspectorfilechooser.h"
 #include "inspector/inspectortext.h"
@@ -34,11 +35,8 @@ using vt::inspector::translated;
 
 namespace {
 
-const QString kRv70 = QStringLiteral("Velk-RV70");
-const QString kRv20 = QStringLiteral("Velk-RV20");
 const QString kKnob = QStringLiteral("Knob");
 const QString kSecondaryScreen = QStringLiteral("SecondaryScreen");
-const QString kPageChange = QStringLiteral("com.corvel.vantor.page.change");
 const QString kImages = QStringLiteral("Images");
 const QString kEmptyImageLog = QStringLiteral("自定义图标数据不能为空！");
 const QString kCaptureMarker = QStringLiteral("vantor_screenshot");
@@ -47,10 +45,10 @@ constexpr int kWideKnobWidth = 119;
 constexpr int kCornerButtonSide = 30;
 constexpr int kMinimiseDelayMs = 250;
 
-// The models whose page-change knob shows the same picture on every page of the scene.
-const QStringList kSharedPageChangeModels {QStringLiteral("Velk-RV70"), QStringLiteral("Velk-RV50"),
-    QStringLiteral("Velk-RV50 "), QStringLiteral("WQ74K8"), QStringLiteral("VQR-TWO"), QStringLiteral("Velk-RV50E"),
-    QStringLiteral("TRV21"), QStringLiteral("TRV21E"), QStringLiteral("TRV21R"), QStringLiteral("TapfleetKB")};
+bool isWideKnobModel(const QString& modelKey)
+{
+    return ModelCatalogue::instance().isInModelList(QStringLiteral("wideKnobModels"), modelKey);
+}
 
 bool isAnimationName(const QString& path)
 {
@@ -59,8 +57,8 @@ bool isAnimationName(const QString& path)
 
 bool modelShowsAnimations()
 {
-    const QString device = Utilities::getCurrentDevice();
-    return device == kRv70 || device == kRv20;
+    return ModelCatalogue::instance().isInModelList(
+        QStringLiteral("animatedWellModels"), Utilities::getCurrentDevice());
 }
 
 QString schemeOf(const QString& url)
@@ -163,7 +161,7 @@ void VTActionPropertyInspectorLabel::setActionCanvasLabel(VTActionCanvasLabel* t
         &VTActionPropertyInspectorLabel::onUpdatePropertyInspectorPixmap);
     connect(
         tile, &VTActionCanvasLabel::sigHotkeySwitchRadio, this, &VTActionPropertyInspectorLabel::onHotkeySwitchRadio);
-    const bool wideKnob = tile->getCurrentDeviceUUID() == kRv70 && tile->getController() == kKnob;
+    const bool wideKnob = isWideKnobModel(tile->getCurrentDeviceUUID()) && tile->getController() == kKnob;
     setFixedSize(wideKnob ? kWideKnobWidth : kWellSide, kWellSide);
     m_cornerButton->resize(kCornerButtonSide, kCornerButtonSide);
     m_cornerButton->move(width() - kCornerButtonSide, 0);
@@ -378,7 +376,7 @@ bool VTActionPropertyInspectorLabel::loadPixmap(const QImage& image, const QStri
     const bool knob = m_tile->getController() == kKnob;
 
     QImage stored = image;
-    if (fit && model == kRv70 && knob) {
+    if (fit && isWideKnobModel(model) && knob) {
         const QSize keySize = Utilities::getDeviceSize(model, m_tile->getController(), size());
         QImage canvas(keySize, QImage::Format_ARGB32);
         canvas.fill(Qt::transparent);
@@ -396,7 +394,9 @@ bool VTActionPropertyInspectorLabel::loadPixmap(const QImage& image, const QStri
         return false;
     }
 
-    if (m_tile->getActionData().uuid == kPageChange && knob && kSharedPageChangeModels.contains(model)) {
+    // The page-change knob of these models shows the same picture on every page of the scene.
+    if (m_tile->getActionData().uuid == vt::actions::kPageChange && knob
+        && ModelCatalogue::instance().isPageChangeKnobDevice(model)) {
         const QStringList pages = VTProfileManager::instance()->getAllPageVTProfilePaths();
         for (const QString& page : pages) {
             const QString pageImages = QDir(page).filePath(kImages);

@@ -3,6 +3,7 @@
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "catalogue/vtmultiactiondelaysconfigwidget.h"
+#include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/fontstylewidget.h"
@@ -48,11 +49,7 @@ const QString kBuiltInPrefix = QStringLiteral("com.corvel.vantor.");
 
 QString VTPropertyInspectorWidget::styleSheetResource(const QString& editionId)
 {
-    if (editionId == QLatin1String("VOSKAR_DECK"))
-        return QStringLiteral(":/qss/PropertyInspectorWidget_VOSKAR_DECK.qss");
-    if (editionId == QLatin1String("Zephlume"))
-        return QStringLiteral(":/qss/PropertyInspectorWidget_Zephlume.qss");
-    return QStringLiteral(":/qss/PropertyInspectorWidget.qss");
+    return EditionCatalogue::instance().styleSheet(QStringLiteral("PropertyInspectorWidget"), editionId);
 }
 
 VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
@@ -104,6 +101,12 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     imageColumn->setContentsMargins(0, 0, 0, 0);
     imageColumn->addSpacing(5);
     imageColumn->addWidget(m_imageWell);
+    m_imageTip = new QLabel(settingsColumn);
+    m_imageTip->setFixedWidth(76);
+    m_imageTip->setWordWrap(true);
+    m_imageTip->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_imageTip->hide();
+    imageColumn->addWidget(m_imageTip);
     m_switchRadioRow = new QWidget(settingsColumn);
     m_switchRadioRow->setMaximumWidth(76);
     auto* radioLayout = new QHBoxLayout(m_switchRadioRow);
@@ -544,6 +547,7 @@ void VTPropertyInspectorWidget::hideAllPages()
             m_navigation.countRow, m_navigation.scene, m_navigation.pageGoto, m_navigation.brightness,
             m_navigation.microphone, m_navigation.touchBar, m_navigation.delay, m_pages.soundboard})
         page->hide();
+    m_imageTip->hide();
     m_mouseEditor->hide();
     m_obsPanel->hide();
     m_youTubePanel->hide();
@@ -703,6 +707,11 @@ void VTPropertyInspectorWidget::releasePropertyInspectorWebView()
 void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem)
 {
     const auto builtIn = [&uuid](const char* shortForm) { return uuid == kBuiltInPrefix + QLatin1String(shortForm); };
+    // As items, folder, scene and page actions count as plugin actions, and none of them has a settings page.
+    if (isItem
+        && (uuid.startsWith(kBuiltInPrefix + QLatin1String("profile."))
+            || uuid.startsWith(kBuiltInPrefix + QLatin1String("page."))))
+        return;
     if (builtIn("profile.backtoparent")) {
         if (!isItem)
             m_deleteButton->hide();
@@ -716,7 +725,9 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         m_navigation.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
         m_navigation.pageGoto->show();
     } else if (builtIn("device.brightness")) {
-        if (tile->getController() == QLatin1String("Keypad")) {
+        // A key shows the page on a keypad only; an item follows the holding key and shows it unless on a knob.
+        const QString controller = tile->getController();
+        if (isItem ? controller != QLatin1String("Knob") : controller == QLatin1String("Keypad")) {
             const int action
                 = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("actionIdx")).toInt();
             m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
@@ -737,6 +748,8 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         fillCycleArea(tile);
     } else if (builtIn("system.KnobOperatingGroup")) {
         showCount(int(tile->getMultiActionData().size()));
+        m_imageTip->setText(translated("KnobOperationGroupTip", "点击切换下一操作"));
+        m_imageTip->show();
     } else if (builtIn("system.hotkey") || builtIn("system.super.hotkey") || builtIn("hardware.system.hotkey")
         || builtIn("obsstudio.shortcutup") || builtIn("obsstudio.shortcutdn")) {
         showHotkeyPage(tile, uuid, false);

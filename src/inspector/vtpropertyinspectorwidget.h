@@ -77,6 +77,13 @@ public:
     QWidget* hotkeyRowWidget(HotkeyRow row) const { return m_hotkeyRows[row].widget; }
     QLabel* hotkeyRowLabel(HotkeyRow row) const { return m_hotkeyRows[row].label; }
     QWidget* hotkeyPage() const { return m_hotkeyPage; }
+    // The tip under the image well; only a knob operation group shows it.
+    QLabel* imageTipLabel() const { return m_imageTip; }
+    // The hotkey page's rows about the permission to watch the keyboard: the tip and the button to the settings.
+    QLabel* accessibilityTip() const { return m_accessibilityTip; }
+    QPushButton* accessibilityButton() const { return m_accessibilityButton; }
+    // The caption of a knob's rotation row in the edition's language.
+    static QString rotationCaption(const QString& editionId, bool clockwise);
     QWidget* hotkeySwitchPage() const { return m_hotkeySwitchPage; }
     QWidget* hotkeySwitchRadioRow() const { return m_switchRadioRow; }
     QRadioButton* hotkeySwitchRadio(int index) const { return index == 0 ? m_switchRadio0 : m_switchRadio1; }
@@ -121,6 +128,7 @@ public:
     struct NavigationPages
     {
         QWidget* cycleArea = nullptr;
+        QLabel* cycleEnablingCaption = nullptr;
         CustomSelectButton* cycleEnabling = nullptr;
         QWidget* cycleDetails = nullptr;
         QLineEdit* cycleNumber = nullptr;
@@ -140,6 +148,8 @@ public:
         QWidget* microphoneRotateRow = nullptr;
         QWidget* touchBar = nullptr;
         QLabel* touchBarShortcut = nullptr;
+        QLabel* touchBarPermissionTip = nullptr;
+        QPushButton* keyboardButton = nullptr;
         QWidget* delay = nullptr;
         QLineEdit* delayField = nullptr;
     };
@@ -231,6 +241,9 @@ public Q_SLOTS:
     void onPageIndexChanged(int newPageIndex);
     void onSwitchProfileItemChanged(int newItemIndex);
     void onDeviceBrightnessActionChanged(int newActionIndex);
+    // The media-key and vMix operations; no page offers their choosers, so nothing connects these.
+    void multimediaActionChanged(int actionIndex);
+    void vMixShortcutChanged(int vMixShortcutIndex);
     void showDirWidget();
     void onMultiActionsDelayValueChanged(const QString& delayValue);
     void onMultiActionDelaysChanged(int delay1, int delay2);
@@ -270,6 +283,11 @@ private:
     void fillCycleArea(VTActionCanvasLabel* tile);
     void fillSceneChooser(VTActionCanvasLabel* tile);
     void showCount(int count);
+    // After an "actionIdx" write: the item's picture in the image well while an item is edited, else the key's
+    // picture redrawn, shown and sent.
+    void showActionIndexPicture(VTActionCanvasLabel* tile);
+    // Opens the desktop's keyboard settings of the Touch Bar page, when this system has them.
+    static void openKeyboardSettings();
     // The Touch Bar shortcut shown for the UUID; false for the Touch Bar actions without a page.
     bool showTouchBarShortcut(const QString& shortUuid);
     void showDelayItem(VTActionCanvasLabel* tile, int index);
@@ -304,6 +322,7 @@ private:
     QLabel* m_nameLabel = nullptr;
     QPushButton* m_deleteButton = nullptr;
     VTActionPropertyInspectorLabel* m_imageWell = nullptr;
+    QLabel* m_imageTip = nullptr;
     QTextEdit* m_titleEdit = nullptr;
     QWidget* m_pluginPage = nullptr;
     QPushButton* m_titleStyleButton = nullptr;
@@ -323,6 +342,8 @@ private:
     };
     HotkeyRowWidgets m_hotkeyRows[HotkeyRowCount];
     QWidget* m_hotkeyPage = nullptr;
+    QLabel* m_accessibilityTip = nullptr;
+    QPushButton* m_accessibilityButton = nullptr;
     QWidget* m_hotkeySwitchPage = nullptr;
     ListenHotKeyInputButton* m_currentRow = nullptr;
     MouseEventPluginWidget* m_mouseEditor = nullptr;

@@ -1,6 +1,8 @@
 // The hotkey pages of the property inspector and the key capture: a row's capture field collects the modifiers the
 // input hook reports, one report at a time, and ends at the first ordinary key; a row's key menu sets the key alone.
 
+#include "appcore/utilities.h"
+#include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/hotkeyselectbutton.h"
 #include "inspector/inspectorcaption.h"
@@ -11,11 +13,13 @@
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "platform/input/hook.h"
 #include "platform/input/hotkeykeyvaluehandler.h"
+#include "platform/monitor/utilitiesmac.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using vt::inspector::translated;
@@ -100,6 +104,7 @@ void VTPropertyInspectorWidget::buildHotkeyPages(QWidget* parent)
         layout->setContentsMargins(0, 0, 0, 0);
         widgets.label = vt::inspector::captionLabel(caption, widgets.widget);
         widgets.field = new ListenHotKeyInputButton(widgets.widget);
+        widgets.field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         widgets.field->setFixedHeight(24);
         widgets.menu = new HotkeySelectButton(widgets.widget);
         widgets.menu->setFixedSize(24, 24);
@@ -112,18 +117,41 @@ void VTPropertyInspectorWidget::buildHotkeyPages(QWidget* parent)
         return widgets.widget;
     };
 
+    const QString edition = VTCoreConfiguration::getSoftwareUUID();
     m_hotkeyPage = new QWidget(parent);
     auto* hotkeyLayout = new QVBoxLayout(m_hotkeyPage);
     hotkeyLayout->setContentsMargins(0, 0, 0, 0);
-    hotkeyLayout->addWidget(makeRow(CounterClockwiseRow, translated("RotateLeft_", "左旋：")));
-    hotkeyLayout->addWidget(makeRow(ClockwiseRow, translated("RotateRight_", "右旋：")));
+    hotkeyLayout->addWidget(makeRow(CounterClockwiseRow, rotationCaption(edition, false)));
+    hotkeyLayout->addWidget(makeRow(ClockwiseRow, rotationCaption(edition, true)));
     hotkeyLayout->addWidget(makeRow(MainRow, translated("Hotkey_", "热键：")));
+    auto* tipRow = new QHBoxLayout;
+    tipRow->setContentsMargins(0, 0, 0, 0);
+    tipRow->addWidget(vt::inspector::captionLabel(QString(), m_hotkeyPage));
+    m_accessibilityTip = new QLabel(VTCoreConfiguration::getSoftwareName()
+            + translated("AccessibilityTips", "需要访问辅助功能才能正常使用热键功能。"),
+        m_hotkeyPage);
+    m_accessibilityTip->setWordWrap(true);
+    tipRow->addWidget(m_accessibilityTip);
+    hotkeyLayout->addLayout(tipRow);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addStretch();
+    m_accessibilityButton = new QPushButton(translated("Accessibility", "打开系统偏好设置"), m_hotkeyPage);
+    m_accessibilityButton->setObjectName(QStringLiteral("accessibilityButtonHotkey"));
+    m_accessibilityButton->setFixedHeight(24);
+    buttonRow->addWidget(m_accessibilityButton);
+    hotkeyLayout->addLayout(buttonRow);
+    connect(m_accessibilityButton, &QPushButton::clicked, this, [] { UtilitiesMac::openAccessibilityWidow(); });
+    // A permission the desktop does not ask for would only puzzle the user.
+    m_accessibilityTip->setVisible(UtilitiesMac::hasAccessibilitySettings());
+    m_accessibilityButton->setVisible(UtilitiesMac::hasAccessibilitySettings());
 
     m_hotkeySwitchPage = new QWidget(parent);
     auto* switchLayout = new QVBoxLayout(m_hotkeySwitchPage);
     switchLayout->setContentsMargins(0, 0, 0, 0);
-    switchLayout->addWidget(makeRow(FirstSwitchRow, translated("Hotkey1_", "热键1：")));
-    switchLayout->addWidget(makeRow(SecondSwitchRow, translated("Hotkey2_", "热键2：")));
+    const QString hotkeyCaption = translated("Hotkey_", "热键：");
+    switchLayout->addWidget(makeRow(FirstSwitchRow, hotkeyCaption + QLatin1Char('1')));
+    switchLayout->addWidget(makeRow(SecondSwitchRow, hotkeyCaption + QLatin1Char('2')));
 
     if (Hook* hook = Hook::instance()) {
         connect(hook, &Hook::sendKeyDownValue, this, &VTPropertyInspectorWidget::getKeyDownValue);
@@ -133,6 +161,16 @@ void VTPropertyInspectorWidget::buildHotkeyPages(QWidget* parent)
         connect(hook, &Hook::sendMousePressValue, this, &VTPropertyInspectorWidget::getMousePressValue);
         connect(hook, &Hook::sendCurrentMouseCoordinate, this, &VTPropertyInspectorWidget::getCurrentMouseCoordinate);
     }
+}
+
+QString VTPropertyInspectorWidget::rotationCaption(const QString& editionId, bool clockwise)
+{
+    const QString rotate = translated("Rotate", "旋转");
+    // That edition's Japanese interface puts the direction before the word, as its users read it.
+    if (editionId == QLatin1String("TALDO")
+        && Utilities::getLanguageString(QStringLiteral("TALDO")) == QLatin1String("ja"))
+        return (clockwise ? QStringLiteral("右") : QStringLiteral("左")) + rotate;
+    return rotate + (clockwise ? QStringLiteral(" CW：") : QStringLiteral(" CCW："));
 }
 
 int VTPropertyInspectorWidget::slotOfRow(int row) const

@@ -1,5 +1,7 @@
 // The multi-action cycle area, the count row and the scene, page and brightness pages of the property inspector.
 
+#include "appcore/utilities.h"
+#include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/customselectbutton.h"
 #include "inspector/inspectorcaption.h"
@@ -12,6 +14,7 @@
 #include "widgets/vtbaseselectbutton.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -29,6 +32,7 @@ namespace {
 const QString kPrefix = QStringLiteral("com.corvel.vantor.");
 const QString kPreviousScene = QStringLiteral("PreviousScene");
 const QString kSceneSuffix = QStringLiteral(".vtProfile");
+const QString kKeyboardSettingsPane = QStringLiteral("/System/Library/PreferencePanes/Keyboard.prefPane");
 
 QHBoxLayout* rowOf(QWidget* widget)
 {
@@ -77,7 +81,13 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
     cycleLayout->setContentsMargins(0, 0, 0, 0);
     auto* enablingRow = new QWidget(p.cycleArea);
     QHBoxLayout* line = rowOf(enablingRow);
-    line->addWidget(captionLabel(translated("EnablingLoops", "开启循环") + QStringLiteral("："), enablingRow));
+    p.cycleEnablingCaption = captionLabel(translated("EnablingLoops", "开启循环") + QStringLiteral("："), enablingRow);
+    if (VTCoreConfiguration::getSoftwareUUID() == QLatin1String("ZORI")) {
+        QFont font = p.cycleEnablingCaption->font();
+        font.setPointSize(9);
+        p.cycleEnablingCaption->setFont(font);
+    }
+    line->addWidget(p.cycleEnablingCaption);
     p.cycleEnabling = new CustomSelectButton(enablingRow);
     p.cycleEnabling->setFixedHeight(24);
     p.cycleEnabling->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -193,6 +203,27 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
     p.touchBarShortcut->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     line->addWidget(p.touchBarShortcut);
     touchBarLayout->addWidget(shortcutRow);
+    auto* permissionRow = new QWidget(p.touchBar);
+    line = rowOf(permissionRow);
+    line->addWidget(captionLabel(QString(), permissionRow));
+    p.touchBarPermissionTip = new QLabel(VTCoreConfiguration::getSoftwareName()
+            + translated("AppleScriptsPermissions", "需要使用AppleScripts才能使用完整的Touch Bar功能。"),
+        permissionRow);
+    p.touchBarPermissionTip->setWordWrap(true);
+    line->addWidget(p.touchBarPermissionTip, 1);
+    touchBarLayout->addWidget(permissionRow);
+    auto* keyboardRow = new QHBoxLayout;
+    keyboardRow->setContentsMargins(0, 0, 0, 0);
+    keyboardRow->addStretch();
+    p.keyboardButton = new QPushButton(translated("KeyboardSetting", "打开键盘设置"), p.touchBar);
+    p.keyboardButton->setObjectName(QStringLiteral("keyboardButton"));
+    p.keyboardButton->setFixedHeight(24);
+    keyboardRow->addWidget(p.keyboardButton);
+    touchBarLayout->addLayout(keyboardRow);
+    connect(p.keyboardButton, &QPushButton::clicked, this, [] { openKeyboardSettings(); });
+    // Without the keyboard settings pane there is neither a permission to grant nor settings to open.
+    permissionRow->setVisible(QFileInfo::exists(kKeyboardSettingsPane));
+    p.keyboardButton->setVisible(QFileInfo::exists(kKeyboardSettingsPane));
 
     p.delay = new QWidget(parent);
     line = rowOf(p.delay);
@@ -311,9 +342,23 @@ void VTPropertyInspectorWidget::onSwitchProfileItemChanged(int newItemIndex)
 
 void VTPropertyInspectorWidget::onDeviceBrightnessActionChanged(int newActionIndex)
 {
-    if (!writeSetting(QStringLiteral("actionIdx"), newActionIndex))
-        return;
-    VTActionCanvasLabel* tile = editedTile();
+    if (writeSetting(QStringLiteral("actionIdx"), newActionIndex))
+        showActionIndexPicture(editedTile());
+}
+
+void VTPropertyInspectorWidget::multimediaActionChanged(int actionIndex)
+{
+    if (writeSetting(QStringLiteral("actionIdx"), actionIndex))
+        showActionIndexPicture(editedTile());
+}
+
+void VTPropertyInspectorWidget::vMixShortcutChanged(int vMixShortcutIndex)
+{
+    writeSetting(QStringLiteral("shortcutIdx"), vMixShortcutIndex);
+}
+
+void VTPropertyInspectorWidget::showActionIndexPicture(VTActionCanvasLabel* tile)
+{
     if (m_multiActionEditing && m_currentItemIndex != -1) {
         m_imageWell->setPixmap(tile->getMultiActionItemPixmap(m_currentItemIndex));
         return;
@@ -321,6 +366,16 @@ void VTPropertyInspectorWidget::onDeviceBrightnessActionChanged(int newActionInd
     tile->updateThisPixmap();
     m_imageWell->setPixmap(tile->getThisPixmap());
     tile->sendThisPixmap();
+}
+
+void VTPropertyInspectorWidget::openKeyboardSettings()
+{
+    const QString pane = kKeyboardSettingsPane;
+    if (!QFileInfo::exists(pane)) {
+        qInfo().noquote() << "This system has no keyboard settings pane to open:" << pane;
+        return;
+    }
+    Utilities::openFileUrl(pane);
 }
 
 void VTPropertyInspectorWidget::showDirWidget()

@@ -3,6 +3,7 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/audiooutputdeviceselectbutton.h"
 #include "inspector/audioplaytypeselectbutton.h"
@@ -74,6 +75,14 @@ QLabel* counter(int limit, QWidget* parent)
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setFocusPolicy(Qt::NoFocus);
     return label;
+}
+
+// A check box whose tooltip repeats its text, which the narrow column may cut.
+QCheckBox* checkBox(const QString& text, QWidget* parent)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setToolTip(text);
+    return box;
 }
 
 const QString kPrefix = QStringLiteral("com.corvel.vantor.");
@@ -148,8 +157,8 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     auto* boxes = new QVBoxLayout;
     boxes->setContentsMargins(0, 0, 0, 0);
     line->addLayout(boxes);
-    m_pages.textEnter = new QCheckBox(translated("TextEnter", "在发出信息后按“回车”键"), m_pages.text);
-    m_pages.textCopyAndPaste = new QCheckBox(translated("UseCopyAndPaste", "使用复制粘贴的方式输入"), m_pages.text);
+    m_pages.textEnter = checkBox(translated("TextEnter", "在发出信息后按“回车”键"), m_pages.text);
+    m_pages.textCopyAndPaste = checkBox(translated("UseCopyAndPaste", "使用复制粘贴的方式输入"), m_pages.text);
     boxes->addWidget(m_pages.textEnter);
     boxes->addWidget(m_pages.textCopyAndPaste);
     connect(m_pages.textField, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::textEditContentChanged);
@@ -184,11 +193,13 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     boxes = new QVBoxLayout;
     boxes->setContentsMargins(0, 0, 0, 0);
     line->addLayout(boxes);
-    m_pages.passwordEnter = new QCheckBox(translated("PasswordEnter", "自动输入“回车”键"), m_pages.password);
-    m_pages.passwordCopyAndPaste
-        = new QCheckBox(translated("UseCopyAndPaste", "使用复制粘贴的方式输入"), m_pages.password);
+    m_pages.passwordEnter = checkBox(translated("PasswordEnter", "自动输入“回车”键"), m_pages.password);
+    m_pages.passwordCopyAndPaste = checkBox(translated("UseCopyAndPaste", "使用复制粘贴的方式输入"), m_pages.password);
     boxes->addWidget(m_pages.passwordEnter);
-    boxes->addWidget(m_pages.passwordCopyAndPaste);
+    if (VTCoreConfiguration::getSoftwareUUID() == QLatin1String("ZORI"))
+        m_pages.passwordCopyAndPaste->hide();
+    else
+        boxes->addWidget(m_pages.passwordCopyAndPaste);
     connect(m_pages.passwordField, &QLineEdit::textEdited, this,
         &VTPropertyInspectorWidget::passwordLineEditContentChanged);
     connect(m_pages.passwordEnter, &QCheckBox::stateChanged, this, &VTPropertyInspectorWidget::textCheckStateChanged);

@@ -1,6 +1,7 @@
 #include "mainwindow/runtimeenvironment.h"
 
 #include "appcore/utilities.h"
+#include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/sql/qtsqlite.h"
 #include "profiles/vtstorecachehandler.h"
@@ -30,15 +31,7 @@ QString RuntimeEnvironment::sceneTableName(const QString& editionId, const QStri
 
 bool RuntimeEnvironment::isDefaultPluginsEdition(const QString& editionId)
 {
-    static const QStringList editions {QStringLiteral("Corvel"), QStringLiteral("lurano"), QStringLiteral("Vessik"),
-        QStringLiteral("TULMO"), QStringLiteral("TALDO"), QStringLiteral("TULMO_ru"), QStringLiteral("Coldmere"),
-        QStringLiteral("EVAQ"), QStringLiteral("Kelv"), QStringLiteral("ZORI"), QStringLiteral("Sumitral"),
-        QStringLiteral("VelkL719TC"), QStringLiteral("TULMO_zh_CN"), QStringLiteral("Zephlume"),
-        QStringLiteral("VOSKAR_DECK"), QStringLiteral("VANTOR_JN6IN1"), QStringLiteral("VANTOR_Quorel"),
-        QStringLiteral("SorVin-Kandrel"), QStringLiteral("VQR-ONE"), QStringLiteral("PRUVANT"),
-        QStringLiteral("TAMBRO"), QStringLiteral("VantorR-461"), QStringLiteral("VantorJN-1"),
-        QStringLiteral("vantorl719"), QStringLiteral("TORVEK"), QStringLiteral("KULDRO")};
-    return editions.contains(editionId);
+    return EditionCatalogue::instance().flag(editionId, QStringLiteral("defaultPlugins"));
 }
 
 void RuntimeEnvironment::check(const QString& resourceFolder)

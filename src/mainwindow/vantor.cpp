@@ -3,6 +3,7 @@
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
+#include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "mainwindow/runtimeenvironment.h"
 #include "mainwindow/vantorsubwindowfactory.h"
@@ -28,12 +29,6 @@
 #include <QTimer>
 #include <QWebSocket>
 
-namespace {
-
-const QString ZoriVersionSuffix = QStringLiteral(" - O") + QStringLiteral("2.10.179.426");
-
-} // namespace
-
 Vantor::Vantor(QWidget* parent)
     : Vantor(std::make_unique<VantorSubWindowFactory>(), parent)
 { }
@@ -47,18 +42,12 @@ Vantor::Vantor(std::unique_ptr<VantorSubWindowFactory> factory, QWidget* parent)
 
 QString Vantor::windowTitleFor(const QString& editionId, const QString& softwareName)
 {
-    return editionId == QLatin1String("ZORI") ? softwareName + ZoriVersionSuffix : softwareName;
+    return softwareName + EditionCatalogue::instance().text(editionId, QStringLiteral("windowTitleSuffix"));
 }
 
 QSize Vantor::minimumSizeFor(const QString& editionId)
 {
-    if (editionId == QLatin1String("PRUVANT")) {
-        return {1466, 980};
-    }
-    if (editionId == QLatin1String("Corvel")) {
-        return {1130, 800};
-    }
-    return {980, 800};
+    return EditionCatalogue::instance().size(editionId, QStringLiteral("minimumWindowSize"));
 }
 
 void Vantor::construct()
@@ -108,7 +97,7 @@ void Vantor::construct()
     connectSystemSignal();
 
     QTimer::singleShot(0, this, &Vantor::createTrayIcon);
-    if (editionId == QLatin1String("PRUVANT")) {
+    if (EditionCatalogue::instance().flag(editionId, QStringLiteral("tcpServer"))) {
         createTcpServer();
     }
     QTimer::singleShot(250, this, [this] {

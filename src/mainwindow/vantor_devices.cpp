@@ -8,6 +8,7 @@
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
+#include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/vtpropertyinspectorwidget.h"
@@ -80,7 +81,7 @@ void Vantor::connectToDevice(int vendorId, int productId, const QString& serialN
 {
     const ModelCatalogue& catalogue = ModelCatalogue::instance();
     if (catalogue.isMainlandChinaOnlyDevice(vendorId, productId)
-        && Utilities::getLanguageString(QStringLiteral("Corvel")) != QLatin1String("zh_CN")) {
+        && Utilities::getLanguageString(EditionCatalogue::instance().generalEdition()) != QLatin1String("zh_CN")) {
         switch (askMainlandChinaQuestion()) {
         case SwitchToChinese:
             Utilities::saveLanguage(0);

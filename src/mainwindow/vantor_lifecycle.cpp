@@ -7,6 +7,8 @@
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
+#include "editions/editioncatalogue.h"
+#include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "mainwindow/vantorsubwindowfactory.h"
@@ -74,7 +76,7 @@ void Vantor::trySwitchingToDefaultScene(const QString& modelKey)
         }
         // The one model without default scenes is recognised by the model being switched: testing the current
         // device instead would keep every other model off its default scene while that model is current.
-        if (modelKey != QLatin1String("Vantor[L717]")) {
+        if (!ModelCatalogue::instance().isInModelList(QStringLiteral("themeSceneModels"), modelKey)) {
             m_sceneWidget->onSwitchToDefaultProfile(modelKey);
         }
         return;
@@ -157,10 +159,11 @@ void Vantor::exitVantor()
     if (Utilities::getShowQueryExitApplicationDialogFlag()) {
         LanguageUtilities* language = LanguageUtilities::instance();
         const QString softwareName = VTCoreConfiguration::getSoftwareName();
-        const bool lurano = VTCoreConfiguration::getSoftwareUUID() == QLatin1String("lurano");
+        const bool exitWarning
+            = EditionCatalogue::instance().flag(VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("exitWarning"));
         const QString title
-            = lurano ? language->getTranslation(QStringLiteral("Warning"), QStringLiteral("警告")) : softwareName;
-        const QString message = lurano
+            = exitWarning ? language->getTranslation(QStringLiteral("Warning"), QStringLiteral("警告")) : softwareName;
+        const QString message = exitWarning
             ? language
                   ->getTranslation(
                       QStringLiteral("ExitAppInfo_1"), QStringLiteral("%1 将在退出软件后失去每个键的功能。"))

@@ -7,7 +7,9 @@
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
+#include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtdebugger.h"
@@ -49,10 +51,21 @@ void Vantor::updatePlugin(const QString& pluginName, const QString& pluginsFolde
 
 void Vantor::uninstallPlugin(const QString& fileName, const QString& pluginsFolder)
 {
+    QString title;
+    const QJsonArray entries = VTStoreCacheHandler::getDownloadedPluginsData(Utilities::getCurrentDevice());
+    for (const QJsonValue& entry : entries) {
+        if (entry.toObject().value(QStringLiteral("fileName")).toString() == fileName) {
+            title = entry.toObject().value(QStringLiteral("title")).toString();
+            break;
+        }
+    }
     onUninstallUpdateVantorStoreDownloadedData(QStringLiteral("plugins"), fileName);
-    // A plugin that no device uses any more loses its folder through the catalogue's uninstall, which the catalogue
-    // does not offer yet; until it does, the plugin is hidden for this device as when other devices still use it.
-    m_actionTree->requestHidePlugin(fileName, pluginsFolder);
+    // Only the last device that has the plugin takes its folder with it; for the others it is hidden.
+    if (VTStoreCacheHandler::isDeletePluginDir(title, fileName)) {
+        m_actionTree->requestUninstallPlugin(fileName, pluginsFolder);
+    } else {
+        m_actionTree->requestHidePlugin(fileName, pluginsFolder);
+    }
 }
 
 void Vantor::loadIconPack(const QString& packName, const QString& iconsFolder)
@@ -142,9 +155,7 @@ void Vantor::onProfileChanged(const ProfileInformation& information, bool notify
     if (VTDeviceDisplayWidget* view = m_canvas->getCurrentDisplayWidget()) {
         VTDevice* device = view->getCurrentDevice();
         if (device && device->getCurrentDeviceUUID() == modelKey) {
-            static const QStringList keepShownData {
-                QStringLiteral("Vantor[L714]"), QStringLiteral("SVZ-K6710"), QStringLiteral("Vantor[L716]")};
-            if (!keepShownData.contains(modelKey)) {
+            if (!ModelCatalogue::instance().isInModelList(QStringLiteral("keepShownDataModels"), modelKey)) {
                 device->clearAllData();
             }
             if (notify) {
@@ -252,7 +263,8 @@ void Vantor::showIconLibraryWindow()
     });
     connect(
         library, &VTIconLibrary::sigUninstallIconLibrary, this, &Vantor::onUninstallUpdateVantorStoreDownloadedData);
-    // sigUpdateActionIcon reaches the inspector's key image well once the inspector has one.
+    connect(library, &VTIconLibrary::sigUpdateActionIcon, m_propertyInspector->getActionPropertyInspectorLabel(),
+        &VTActionPropertyInspectorLabel::loadCustomImage);
     library->show();
 }
 

@@ -7,6 +7,7 @@
 #include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
+#include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
@@ -35,17 +36,9 @@
 
 namespace {
 
-const QString VoskarDeck = QStringLiteral("VOSKAR_DECK");
-
 QString mainStyleSheetPath(const QString& editionId)
 {
-    if (editionId == VoskarDeck) {
-        return QStringLiteral(":/qss/MainWidget_VOSKAR_DECK.qss");
-    }
-    if (editionId == QLatin1String("Zephlume")) {
-        return QStringLiteral(":/qss/MainWidget_Zephlume.qss");
-    }
-    return QStringLiteral(":/qss/MainWidget.qss");
+    return EditionCatalogue::instance().styleSheet(QStringLiteral("MainWidget"), editionId);
 }
 
 } // namespace
@@ -214,7 +207,8 @@ void Vantor::connectCanvas()
         &VTDeviceProfileManageWidget::onSwitchToPreviousProfile);
     connect(m_canvas, &VTActionCanvasWidget::sigSwitchToNextProfile, m_sceneWidget,
         &VTDeviceProfileManageWidget::onSwitchToNextProfile);
-    // #58 arrives with the canvas's brightness display.
+    connect(m_setting, &VTSetting::sigUpdateDeviceBrightnessDisplay, m_canvas,
+        &VTActionCanvasWidget::onUpdateDeviceBrightnessDisplay);
 }
 
 void Vantor::connectPropertyInspector()
@@ -240,8 +234,10 @@ void Vantor::connectActionTree()
 {
     connect(
         m_canvas, &VTActionCanvasWidget::sigControllerChanged, m_searchWidget, &VTSearchWidget::sigOnclickController);
-    // #68 and #70, the catalogue's store-record and uninstall requests, arrive with its uninstall menu.
+    connect(m_actionTree, &VTActionTreeWidget::sigUpdateVantorStoreDownloadedData, this,
+        &Vantor::onUninstallUpdateVantorStoreDownloadedData);
     connect(m_actionTree, &VTActionTreeWidget::sigInstallPlugin, this, &Vantor::onPluginChanged);
+    connect(m_actionTree, &VTActionTreeWidget::sigClickUninstallPlugin, this, &Vantor::uninstallPlugin);
     connect(m_actionTree, &VTActionTreeWidget::sigUninstallPlugin, this,
         [this](const QString& pluginName, const QString& pluginsFolder, bool uninstalled) {
             onPluginChanged(pluginName, pluginsFolder);
@@ -270,33 +266,24 @@ void Vantor::showInspectorMultiActionMode(bool shown)
 
 void Vantor::applyToolbarEdition()
 {
-    const QString edition = VTCoreConfiguration::getSoftwareUUID();
-    static const QStringList noForumNoTutorials {QStringLiteral("SorVin-Q5193"), QStringLiteral("SorVin-QP204"),
-        QStringLiteral("SorVin-Kandrel"), QStringLiteral("SorVin-Vistrell"), QStringLiteral("TULMO"),
-        QStringLiteral("TULMO_zh_CN"), QStringLiteral("TULMO_ru"), QStringLiteral("TALDO"), QStringLiteral("VQR-ONE"),
-        QStringLiteral("Zephlume")};
-    static const QStringList noForum {VoskarDeck, QStringLiteral("TORVEK"), QStringLiteral("TAMBRO")};
-    static const QStringList noTutorialsNoStore {QStringLiteral("Sumitral"), QStringLiteral("VANTOR_JN6IN1")};
-    if (noForumNoTutorials.contains(edition)) {
-        m_toolbar->setForumButtonHidden(true);
-        m_toolbar->setTutorialsButtonHidden(true);
-    } else if (noForum.contains(edition)) {
-        m_toolbar->setForumButtonHidden(true);
-        m_toolbar->setTutorialsButtonHidden(false);
-    } else if (noTutorialsNoStore.contains(edition)) {
-        m_toolbar->setTutorialsButtonHidden(true);
-        m_toolbar->setStoreButtonHidden(true);
-    } else if (edition == QLatin1String("ZORI")) {
-        m_toolbar->setTutorialsButtonHidden(true);
-    } else {
-        m_toolbar->setForumButtonHidden(false);
-        m_toolbar->setTutorialsButtonHidden(false);
+    // A button the edition does not name keeps its state.
+    const QJsonObject buttons
+        = EditionCatalogue::instance().object(VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("toolbarButtons"));
+    if (buttons.contains(QLatin1String("forum"))) {
+        m_toolbar->setForumButtonHidden(!buttons.value(QLatin1String("forum")).toBool());
+    }
+    if (buttons.contains(QLatin1String("tutorials"))) {
+        m_toolbar->setTutorialsButtonHidden(!buttons.value(QLatin1String("tutorials")).toBool());
+    }
+    if (buttons.contains(QLatin1String("store"))) {
+        m_toolbar->setStoreButtonHidden(!buttons.value(QLatin1String("store")).toBool());
     }
 }
 
 void Vantor::buildLayouts()
 {
-    const bool voskarDeck = VTCoreConfiguration::getSoftwareUUID() == VoskarDeck;
+    const bool scenesInCanvasRow = EditionCatalogue::instance().flag(
+        VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("scenesInCanvasRow"));
 
     auto* leftColumn = new QVBoxLayout;
     leftColumn->setContentsMargins(0, 0, 1, 0);
@@ -304,10 +291,10 @@ void Vantor::buildLayouts()
     leftColumn->addWidget(m_toolbar, 0);
     leftColumn->addWidget(m_sceneWidget, 1);
 
-    QBoxLayout* canvasColumn = voskarDeck ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
+    QBoxLayout* canvasColumn = scenesInCanvasRow ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
     canvasColumn->setContentsMargins(0, 0, 0, 0);
     canvasColumn->setSpacing(0);
-    if (voskarDeck) {
+    if (scenesInCanvasRow) {
         canvasColumn->addLayout(leftColumn);
     }
     canvasColumn->addWidget(m_canvas, 0);
@@ -326,7 +313,7 @@ void Vantor::buildLayouts()
     auto* window = new QHBoxLayout(this);
     window->setContentsMargins(1, 1, 0, 1);
     window->setSpacing(1);
-    if (!voskarDeck) {
+    if (!scenesInCanvasRow) {
         window->addLayout(leftColumn);
     }
     window->addLayout(middleColumn);

@@ -3,6 +3,7 @@
 #include "appcore/informationrequest.h"
 #include "appcore/languageutilities.h"
 #include "appcore/loghandler.h"
+#include "appcore/splashprocess.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/fontfamilyselectbutton.h"
 #include "mainwindow/vantor.h"
@@ -72,10 +73,13 @@ int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)
     QApplication::setFont(applicationFont);
     LanguageUtilities::instance(application)->loadEditionLanguage(VTCoreConfiguration::getSoftwareUUID());
 
+    SplashProcess splash;
+    splash.start(VTCoreConfiguration::getSplashImage());
     auto* window = new Vantor;
     QObject::connect(application, &SingleApplication::pressedWindow, window, &Vantor::pressedWindow);
     QObject::connect(application, &SingleApplication::instanceStarted, window,
         [window] { window->restoreWindow(QCoreApplication::arguments().join(QLatin1Char(';'))); });
+    splash.close();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     window->show();
     window->runInBackground(QCoreApplication::arguments());

@@ -2,6 +2,7 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 
 #include <QFile>
@@ -18,13 +19,7 @@ const QString DistributorPage = QStringLiteral("https://social.zori.example/vant
 
 QString readStyleSheet(const QString& editionId)
 {
-    QString path = QStringLiteral(":/qss/ToolbarWidget.qss");
-    if (editionId == QLatin1String("VOSKAR_DECK")) {
-        path = QStringLiteral(":/qss/ToolbarWidget_VOSKAR_DECK.qss");
-    } else if (editionId == QLatin1String("Zephlume")) {
-        path = QStringLiteral(":/qss/ToolbarWidget_Zephlume.qss");
-    }
-    QFile file(path);
+    QFile file(EditionCatalogue::instance().styleSheet(QStringLiteral("ToolbarWidget"), editionId));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
@@ -98,16 +93,7 @@ QString VTToolbarWidget::forumLanguageCode(const QString& editionId, int languag
 {
     switch (languageIndex) {
     case 0:
-        if (editionId == QLatin1String("TORVEK") || editionId == QLatin1String("VQR-ONE")) {
-            return QStringLiteral("en");
-        }
-        if (editionId == QLatin1String("Talvoreq")) {
-            return QStringLiteral("ar");
-        }
-        if (editionId == QLatin1String("VOSKAR_DECK")) {
-            return QStringLiteral("ko");
-        }
-        return QStringLiteral("zh");
+        return EditionCatalogue::instance().text(editionId, QStringLiteral("forumLanguage"));
     case 2:
         return QStringLiteral("pt");
     case 5:
@@ -123,7 +109,7 @@ QString VTToolbarWidget::forumLanguageCode(const QString& editionId, int languag
 
 QString VTToolbarWidget::forumUrl(const QString& editionId, int languageIndex)
 {
-    if (editionId == QLatin1String("ZORI")) {
+    if (EditionCatalogue::instance().flag(editionId, QStringLiteral("forumDistributorPage"))) {
         return DistributorPage;
     }
     return ForumHost + QStringLiteral("/?lang=") + forumLanguageCode(editionId, languageIndex);

@@ -1,6 +1,7 @@
 #include "plugins/vtpluginmanager.h"
 
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginserver.h"
 #include "plugins/webengineview.h"
@@ -23,7 +24,6 @@ namespace {
 
 const QString kPluginSuffix = QStringLiteral(".vtPlugin");
 const QString kObsStudioFolder = QStringLiteral("com.corvel.vantor.obsstudio.vtPlugin");
-const QString kObsStudioRestrictedModel = QStringLiteral("Vantor[L046D]");
 
 // The built-in folders, in the order their names are tested.
 const QStringList& builtInFolderNames()
@@ -300,7 +300,8 @@ bool VTPluginManager::isPluginRemoved(const QString& modelKey, const QString& ac
         return false;
     const QStringList devices = VTStoreCacheHandler::getDeviceArrayByPluginName(folder);
     if (plugin.privateAPI)
-        return modelKey == kObsStudioRestrictedModel && folder == kObsStudioFolder && !devices.contains(modelKey);
+        return ModelCatalogue::instance().isInModelList(QStringLiteral("obsStudioHiddenModels"), modelKey)
+            && folder == kObsStudioFolder && !devices.contains(modelKey);
     if (!devices.isEmpty())
         return !devices.contains(modelKey);
     return !QFileInfo::exists(Utilities::getVantorPluginsPath() + QLatin1Char('/') + folder);

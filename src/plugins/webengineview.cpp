@@ -1,5 +1,6 @@
 #include "plugins/webengineview.h"
 
+#include "editions/editioncatalogue.h"
 #include "plugins/webenginepage.h"
 
 #include <QMainWindow>
@@ -39,7 +40,7 @@ WebEngineView::~WebEngineView()
 
 QString WebEngineView::defaultBackgroundColor(const QString& softwareUUID)
 {
-    return softwareUUID == QLatin1String("VOSKAR_DECK") ? QStringLiteral("#2c2d31") : QStringLiteral("#2D2D2D");
+    return EditionCatalogue::instance().text(softwareUUID, QStringLiteral("webViewBackground"));
 }
 
 QWebEngineProfile* WebEngineView::pluginProfile()

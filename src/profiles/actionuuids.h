@@ -11,6 +11,7 @@ inline const QString kBackToParent = QStringLiteral("com.corvel.vantor.profile.b
 inline const QString kMultiActionRoutine = QStringLiteral("com.corvel.vantor.multiactions.routine");
 inline const QString kMultiActionRandom = QStringLiteral("com.corvel.vantor.multiactions.random");
 inline const QString kKnobOperatingGroup = QStringLiteral("com.corvel.vantor.system.KnobOperatingGroup");
+inline const QString kPageChange = QStringLiteral("com.corvel.vantor.page.change");
 inline const QString kSoundboardPlayAudio = QStringLiteral("com.corvel.vantor.soundboard.playaudio");
 
 // The action kinds whose record carries child actions ("Actions").

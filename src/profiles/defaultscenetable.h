@@ -5,7 +5,7 @@
 
 // Which shipped default-scene archives an installation looks for: the file names, and the folders below
 // "defaultData/defaultProfiles" of the resources folder ("<folder name>/<language code>"), both in search order.
-// The edition identifier is compared whole and case-sensitively; an edition without a row has no folders.
+// The lists are the edition table's (editions/editioncatalogue.h); an edition without folders of its own has none.
 class DefaultSceneTable
 {
 public:

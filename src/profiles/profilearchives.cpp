@@ -123,12 +123,14 @@ void ProfileArchives::importDefaultProfile()
 int ProfileArchives::installDefaultScenes(const QString& edition, int languageIndex, DefaultSceneTable::Run run)
 {
     const QStringList names = DefaultSceneTable::archiveNames(edition, run);
+    const QStringList laterRunFolders = run == DefaultSceneTable::Run::FirstInstallation
+        ? DefaultSceneTable::folders(edition, languageIndex, DefaultSceneTable::Run::RV50)
+        : QStringList();
     int installed = 0;
     for (const QString& folder : DefaultSceneTable::folders(edition, languageIndex, run)) {
         const QString folderPath = QDir::toNativeSeparators(defaultScenesFolder() + folder + QLatin1Char('/'));
         // Reached once, the RV50 scenes are never offered again by the later run.
-        if (run == DefaultSceneTable::Run::FirstInstallation
-            && folderPath.contains(QDir::toNativeSeparators(QStringLiteral("/RV50/"))))
+        if (laterRunFolders.contains(folder))
             Utilities::alreadyCopyDefaultRV50Profile();
         for (const QString& name : names) {
             const QString archivePath = folderPath + name;

@@ -2,6 +2,7 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "profiles/vtprofilemanager.h"
@@ -21,21 +22,20 @@
 
 namespace {
 
-// The model whose scenes are themes the panel does not list.
-const QString kThemeModel = QStringLiteral("Vantor[L717]");
-// The model that keeps its keys in the device and gets the save button.
-const QString kSavingModel = QStringLiteral("Vantor[L716]");
+// Models whose scenes are themes the panel does not list.
+bool isThemeModel(const QString& modelKey)
+{
+    return ModelCatalogue::instance().isInModelList(QStringLiteral("themeSceneModels"), modelKey);
+}
+
+// Models that keep their keys in the device and get the save button.
+bool isSavingModel(const QString& modelKey)
+{
+    return ModelCatalogue::instance().isInModelList(QStringLiteral("saveToDeviceModels"), modelKey);
+}
+
 const QString kDefaultScene = QStringLiteral("*");
 const QString kPreviousScene = QStringLiteral("PreviousScene");
-
-QString styleSheetResource(const QString& edition)
-{
-    if (edition == QLatin1String("VOSKAR_DECK"))
-        return QStringLiteral(":/qss/DeviceProfileManageWidget_VOSKAR_DECK.qss");
-    if (edition == QLatin1String("Zephlume"))
-        return QStringLiteral(":/qss/DeviceProfileManageWidget_Zephlume.qss");
-    return QStringLiteral(":/qss/DeviceProfileManageWidget.qss");
-}
 
 QString translation(const char* key, const char* fallback)
 {
@@ -53,7 +53,7 @@ VTDeviceProfileManageWidget::VTDeviceProfileManageWidget(QWidget* parent)
     : QWidget(parent)
 {
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
-    QFile sheet(styleSheetResource(edition));
+    QFile sheet(EditionCatalogue::instance().styleSheet(QStringLiteral("DeviceProfileManageWidget"), edition));
     if (sheet.open(QIODevice::ReadOnly))
         setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
@@ -120,7 +120,7 @@ VTDeviceProfileManageWidget::VTDeviceProfileManageWidget(QWidget* parent)
     m_saveButton->setObjectName(QStringLiteral("saveSettings"));
     m_saveButton->setToolTip(translation("SaveToDevice", "将当前配置保存到 L716 设备中"));
     m_saveButton->setFixedHeight(32);
-    m_saveButton->setVisible(Utilities::getCurrentDevice() == kSavingModel);
+    m_saveButton->setVisible(isSavingModel(Utilities::getCurrentDevice()));
     connect(m_saveButton, &QPushButton::clicked, this, &VTDeviceProfileManageWidget::sigSaveSettings);
     deviceLayout->addWidget(m_saveButton);
     m_devicePicture = new QLabel(m_deviceArea);
@@ -130,12 +130,13 @@ VTDeviceProfileManageWidget::VTDeviceProfileManageWidget(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-    if (edition == QLatin1String("VOSKAR_DECK")) {
+    const QString panelLayout = EditionCatalogue::instance().text(edition, QStringLiteral("scenePanelLayout"));
+    if (panelLayout == QLatin1String("toolsAboveScenes")) {
         layout->addWidget(m_deviceArea);
         layout->addWidget(m_toolRow);
         layout->addWidget(m_scrollArea, 1);
         m_devicePicture->hide();
-    } else if (edition == QLatin1String("Zephlume")) {
+    } else if (panelLayout == QLatin1String("toolsBelowScenes")) {
         layout->addWidget(m_deviceArea);
         layout->addWidget(m_scrollArea, 1);
         layout->addWidget(m_toolRow);
@@ -219,7 +220,7 @@ VTRadioButton* VTDeviceProfileManageWidget::findButton(const ProfileInformation&
 
 void VTDeviceProfileManageWidget::initProfileWidgetDisplay(const QString& modelKey)
 {
-    const bool listed = modelKey != kThemeModel;
+    const bool listed = !isThemeModel(modelKey);
     if (listed) {
         m_scrollArea->show();
         while (QLayoutItem* item = m_sceneLayout->takeAt(0)) {
@@ -266,7 +267,7 @@ void VTDeviceProfileManageWidget::updateEquipmentModelImage(const QString& model
     m_saveButton->hide();
     const QString picture = ModelCatalogue::instance().modelPicture(modelKey);
     m_devicePicture->setPixmap(picture.isEmpty() ? QPixmap() : QPixmap(picture));
-    if (modelKey == kSavingModel)
+    if (isSavingModel(modelKey))
         m_saveButton->show();
 }
 
@@ -322,7 +323,7 @@ void VTDeviceProfileManageWidget::onAdjustProfileDisplaySequence(int from, int t
 
 void VTDeviceProfileManageWidget::onAddProfile(const ProfileInformation& information)
 {
-    if (information.deviceUUID == kThemeModel)
+    if (isThemeModel(information.deviceUUID))
         return;
     VTRadioButton* button = addSceneButton(information);
     button->setChecked(true);
@@ -332,7 +333,7 @@ void VTDeviceProfileManageWidget::onAddProfile(const ProfileInformation& informa
 
 void VTDeviceProfileManageWidget::onRenameProfile(const ProfileInformation& information)
 {
-    if (information.deviceUUID == kThemeModel)
+    if (isThemeModel(information.deviceUUID))
         return;
     if (VTRadioButton* button = findButton(information)) {
         m_entries.insert(button, information);
@@ -350,7 +351,7 @@ void VTDeviceProfileManageWidget::onProfileAppIdentifierChanged(const ProfileInf
 
 void VTDeviceProfileManageWidget::onDeleteProfile(const ProfileInformation& information)
 {
-    if (information.deviceUUID == kThemeModel)
+    if (isThemeModel(information.deviceUUID))
         return;
     if (VTRadioButton* button = findButton(information)) {
         const bool wasChecked = button->isChecked();
@@ -374,7 +375,7 @@ void VTDeviceProfileManageWidget::onDeleteProfile(const ProfileInformation& info
 
 void VTDeviceProfileManageWidget::onClickRemoveProfile()
 {
-    if (Utilities::getCurrentDevice() == kThemeModel) {
+    if (isThemeModel(Utilities::getCurrentDevice())) {
         Q_EMIT sigRemoveProfile(ProfileInformation());
         return;
     }

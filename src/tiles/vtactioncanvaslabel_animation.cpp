@@ -56,7 +56,7 @@ bool readsAsPicture(const QString& path)
 void VTActionCanvasLabel::tryToStartMotionGraphMovie()
 {
     tryToStopMotionGraphMovie();
-    if (!ModelCatalogue::instance().modelList(QStringLiteral("animatedKeyDevices")).contains(getCurrentDeviceUUID()))
+    if (!ModelCatalogue::instance().isInModelList(QStringLiteral("animatedKeyModels"), getCurrentDeviceUUID()))
         return;
     if (getState() > getStates().size())
         setState(0);
@@ -82,7 +82,7 @@ void VTActionCanvasLabel::tryToStartMotionGraphMovie()
 void VTActionCanvasLabel::tryToStartMotionGraphMovie(const QString& image)
 {
     tryToStopMotionGraphMovie();
-    if (!ModelCatalogue::instance().modelList(QStringLiteral("animatedKeyDevices")).contains(getCurrentDeviceUUID()))
+    if (!ModelCatalogue::instance().isInModelList(QStringLiteral("animatedKeyModels"), getCurrentDeviceUUID()))
         return;
     if (m_location < 0 || !isAnimatedName(image))
         return;

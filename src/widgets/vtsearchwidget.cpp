@@ -1,6 +1,7 @@
 #include "widgets/vtsearchwidget.h"
 
 #include "catalogue/vtcontrollerselectioninterface.h"
+#include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "widgets/vtsearchbox.h"
@@ -15,12 +16,8 @@ namespace {
 
 QString styleSheetResource()
 {
-    const QString edition = VTCoreConfiguration::getSoftwareUUID();
-    if (edition == QLatin1String("VOSKAR_DECK"))
-        return QStringLiteral(":/qss/ActionSearchWidget_VOSKAR_DECK.qss");
-    if (edition == QLatin1String("Zephlume"))
-        return QStringLiteral(":/qss/ActionSearchWidget_Zephlume.qss");
-    return QStringLiteral(":/qss/ActionSearchWidget.qss");
+    return EditionCatalogue::instance().styleSheet(
+        QStringLiteral("ActionSearchWidget"), VTCoreConfiguration::getSoftwareUUID());
 }
 
 struct TabGroup

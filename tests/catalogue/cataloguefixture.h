@@ -54,6 +54,18 @@ inline QStringList rowUuids(const QTreeWidgetItem* category)
     return uuids;
 }
 
+// How many action rows of the plugin with that folder name the tree holds, in all categories.
+inline int rowsOf(const VTActionTreeWidget& tree, const QString& folderName)
+{
+    int rows = 0;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* category = tree.topLevelItem(i);
+        for (int j = 0; j < category->childCount(); ++j)
+            rows += category->child(j)->data(0, VTActionTreeWidget::PluginNameRole).toString() == folderName ? 1 : 0;
+    }
+    return rows;
+}
+
 // A plugin folder with its manifest and, when given, its English language file.
 inline bool writePluginFolder(const QString& holderFolder, const QString& folderName, const QJsonObject& manifest,
     const QJsonObject& language = {})

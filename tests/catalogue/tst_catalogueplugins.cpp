@@ -47,17 +47,6 @@ void writeStoreCache(const QList<QPair<QString, QStringList>>& entries)
     file.write(QJsonDocument(QJsonObject {{"plugins", list}}).toJson());
 }
 
-int rowsOf(const VTActionTreeWidget& tree, const QString& folderName)
-{
-    int rows = 0;
-    for (int i = 0; i < tree.topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* category = tree.topLevelItem(i);
-        for (int j = 0; j < category->childCount(); ++j)
-            rows += category->child(j)->data(0, VTActionTreeWidget::PluginNameRole).toString() == folderName ? 1 : 0;
-    }
-    return rows;
-}
-
 } // namespace
 
 class TstCataloguePlugins : public QObject

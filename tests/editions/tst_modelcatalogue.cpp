@@ -2,6 +2,7 @@
 #include "editions/modelcatalogue.h"
 #include "support/testenvironment.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
@@ -171,6 +172,10 @@ private Q_SLOTS:
     void supportFilters_data();
     void supportFilters();
     void capabilityLists();
+    void behaviourLists_data();
+    void behaviourLists();
+    void listsNameOnlyKnownModels_data();
+    void listsNameOnlyKnownModels();
 
     void deviceConfigRoundTrip_data();
     void deviceConfigRoundTrip();
@@ -186,6 +191,8 @@ void TestModelCatalogue::initTestCase()
 void TestModelCatalogue::tableIsComplete()
 {
     QCOMPARE(catalogue().modelKeys().size(), 67);
+    // The virtual keypad poses as a three-knob keypad unless told otherwise.
+    QCOMPARE(catalogue().virtualKeypadModel(), QStringLiteral("Velk-RV50"));
     QSet<QString> laidOut;
     for (auto it = kLayouts.begin(); it != kLayouts.end(); ++it) {
         for (const QString& key : it.value()) {
@@ -727,6 +734,64 @@ void TestModelCatalogue::capabilityLists()
         QVERIFY(Utilities::isSoftwareSupportDevice(model.vendorId, model.productId));
     }
     QVERIFY(!catalogue().isMainlandChinaOnlyDevice(lampVid, lampPid));
+}
+
+void TestModelCatalogue::behaviourLists_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("models");
+
+    const QStringList display = kFamilies.value("display");
+    QTest::newRow("one combined media entry per knob") << "combinedKnobMediaModels" << QStringList {"Velk-RV70"};
+    QTest::newRow("wide knob pictures") << "wideKnobModels" << QStringList {"Velk-RV70"};
+    QTest::newRow("the picture well animates") << "animatedWellModels" << QStringList {"Velk-RV70", "Velk-RV20"};
+    QTest::newRow("scenes are themes") << "themeSceneModels" << QStringList {"Vantor[L717]"};
+    QTest::newRow("settings saved to the device") << "saveToDeviceModels" << QStringList {"Vantor[L716]"};
+    QTest::newRow("a scene change keeps the shown data")
+        << "keepShownDataModels" << QStringList {"Vantor[L714]", "SVZ-K6710", "Vantor[L716]"};
+    QTest::newRow("pictures wait for the view") << "waitForViewModels" << display;
+    QTest::newRow("OBS hidden in the catalogue") << "obsStudioHiddenModels" << QStringList {"Vantor[L046D]"};
+    QTest::newRow("OBS removed from the keys") << "obsStudioRemovedModels" << display.mid(0, 3);
+    QTest::newRow("unknown list") << "noSuchList" << QStringList {};
+}
+
+void TestModelCatalogue::behaviourLists()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, models);
+
+    QCOMPARE(catalogue().modelList(list), models);
+    // Membership is whole-key: the sibling with a trailing blank and other letter cases are other models.
+    for (const QString& key : catalogue().modelKeys() + QStringList {"velk-rv70", "Vantor[L716] ", ""})
+        QVERIFY2(catalogue().isInModelList(list, key) == models.contains(key), qPrintable(rowName(key)));
+}
+
+void TestModelCatalogue::listsNameOnlyKnownModels_data()
+{
+    QTest::addColumn<QJsonObject>("table");
+    QTest::addColumn<QString>("error");
+
+    const QJsonArray models {QJsonObject {{"key", "A1"}, {"vid", "1"}, {"pid", "2"}}, QJsonObject {{"key", "B2"}}};
+    QTest::newRow("complete") << QJsonObject {{"models", models}, {"virtualKeypadModel", "A1"},
+        {"modelLists", QJsonObject {{"some", QJsonArray {"A1", "B2"}}}}}
+                              << QString();
+    QTest::newRow("list names an unknown model") << QJsonObject {{"models", models}, {"virtualKeypadModel", "A1"},
+        {"modelLists", QJsonObject {{"some", QJsonArray {"A1", "A1 "}}}}}
+                                                 << "the list some names the unknown model A1 ";
+    QTest::newRow("virtual keypad without USB identifiers") << QJsonObject {
+        {"models", models}, {"virtualKeypadModel", "B2"}} << "the virtual keypad model \"B2\" is no USB keypad";
+    QTest::newRow("no virtual keypad model")
+        << QJsonObject {{"models", models}} << "the virtual keypad model \"\" is no USB keypad";
+}
+
+void TestModelCatalogue::listsNameOnlyKnownModels()
+{
+    QFETCH(QJsonObject, table);
+    QFETCH(QString, error);
+
+    if (!error.isEmpty())
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("The model catalogue is inconsistent"));
+    QCOMPARE(ModelCatalogue(table).loadError(), error);
 }
 
 void TestModelCatalogue::deviceConfigRoundTrip_data()

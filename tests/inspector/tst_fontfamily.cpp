@@ -1,6 +1,8 @@
+#include "editions/vtcoreconfiguration.h"
 #include "inspector/fontfamilyselectbutton.h"
 
 #include <QAction>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +34,7 @@ private Q_SLOTS:
     void resourceFontsAreRegisteredLastFirst();
     void pickingAnotherFamilySignals();
     void unknownCurrentFamilyMarksNothing();
+    void japaneseEditionLeadsWithItsOwnFont();
 };
 
 void TstFontFamily::initTestCase()
@@ -75,6 +78,25 @@ void TstFontFamily::unknownCurrentFamilyMarksNothing()
     for (QAction* action : button.menu()->actions())
         QCOMPARE(action->text() == "DejaVu Serif" ? true : action->icon().isNull(), true);
     QCOMPARE(picks.count(), 1);
+}
+
+void TstFontFamily::japaneseEditionLeadsWithItsOwnFont()
+{
+    VTCoreConfiguration::setEditionFolderOverride("ZORI");
+    FontFamilySelectButton::initExternalFont();
+    VTCoreConfiguration::setEditionFolderOverride({});
+    const auto fonts = FontFamilySelectButton::registeredFonts();
+    FontFamilySelectButton button;
+    const QStringList families = button.families();
+    // The default edition's registration again, for whatever runs after.
+    FontFamilySelectButton::initExternalFont();
+
+    QCOMPARE(fonts.size(), 5);
+    QCOMPARE(fonts.first().second, QStringLiteral("Sawarabi Gothic"));
+    QCOMPARE(button.text(), QStringLiteral("Sawarabi Gothic"));
+    QCOMPARE(families,
+        (QStringList {"Sawarabi Gothic", "Liberation Serif", "Liberation Sans", "DejaVu Serif", "DejaVu Sans"}));
+    QVERIFY(QFontDatabase::writingSystems("Sawarabi Gothic").contains(QFontDatabase::Japanese));
 }
 
 QTEST_MAIN(TstFontFamily)

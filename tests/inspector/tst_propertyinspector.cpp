@@ -1,3 +1,5 @@
+#include "appcore/utilities.h"
+#include "editions/vtcoreconfiguration.h"
 #include "inspector/customselectbutton.h"
 #include "inspector/hotkeyselectbutton.h"
 #include "inspector/listenhotkeyinputbutton.h"
@@ -11,6 +13,8 @@
 #include "tiles/tilequerydialog.h"
 #include "widgets/vtbaseselectbutton.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +23,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+
+#include <functional>
+#include <memory>
 
 using vt::test::builtIn;
 
@@ -34,7 +41,7 @@ QStringList shownPages(const VTPropertyInspectorWidget& panel)
         {"open", s.open}, {"text", s.text}, {"password", s.password}, {"udp", s.udp}, {"cycle", n.cycleArea},
         {"count", n.countRow}, {"scene", n.scene}, {"page", n.pageGoto}, {"brightness", n.brightness},
         {"microphone", n.microphone}, {"touchBar", n.touchBar}, {"delay", n.delay}, {"soundboard", s.soundboard},
-        {"obs", panel.obsPage()}, {"youtube", panel.youTubePage()}};
+        {"obs", panel.obsPage()}, {"youtube", panel.youTubePage()}, {"imageTip", panel.imageTipLabel()}};
     QStringList shown;
     for (const auto& page : pages) {
         if (!page.second->isHidden())
@@ -43,7 +50,17 @@ QStringList shownPages(const VTPropertyInspectorWidget& panel)
     return shown;
 }
 
+QJsonObject item(const QString& uuid)
+{
+    return {{"UUID", uuid}, {"Name", "Item"}, {"Settings", QJsonObject()},
+        {"States", QJsonArray {QJsonObject {{"Title", "item"}}}}};
+}
+
+using Caption = std::function<QString(const VTPropertyInspectorWidget&)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Caption)
 
 class TstPropertyInspector : public QObject
 {
@@ -62,6 +79,7 @@ private Q_SLOTS:
     void dispatch_data();
     void dispatch();
     void hotkeyRowsFollowTheController();
+    void rowsShownLaterShowTheirWholeText();
     void repairWrites_data();
     void repairWrites();
     void sceneChooser_data();
@@ -76,6 +94,16 @@ private Q_SLOTS:
     void touchBarShortcutsAndHeader_data();
     void touchBarShortcutsAndHeader();
     void microphoneRotateRowOnlyOnAKnob();
+    void itemDispatch_data();
+    void itemDispatch();
+    void rotationCaptions_data();
+    void rotationCaptions();
+    void editionFormsOfThePages_data();
+    void editionFormsOfThePages();
+    void systemSettingsButtons();
+    // Last: it leaves the English texts loaded.
+    void captionsComeFromTheLanguagePack_data();
+    void captionsComeFromTheLanguagePack();
 };
 
 void TstPropertyInspector::initTestCase()
@@ -227,7 +255,7 @@ void TstPropertyInspector::dispatch_data()
         row("hardware.system.password", controller, {"password"});
         row("network.udp", controller, {"udp"});
         row("multiactions.routine", controller, {"cycle", "count"});
-        row("system.KnobOperatingGroup", controller, {"count"});
+        row("system.KnobOperatingGroup", controller, {"count", "imageTip"});
         row("profile.openchild", controller, {"count"});
         row("profile.rotate", controller, {"scene"});
         row("page.goto", controller, {"page"});
@@ -277,6 +305,24 @@ void TstPropertyInspector::hotkeyRowsFollowTheController()
     QCOMPARE(panel.hotkeyRowLabel(VTPropertyInspectorWidget::MainRow)->text(), QStringLiteral("热键："));
     QCOMPARE(
         panel.hotkeyField(VTPropertyInspectorWidget::MainRow)->toolTip(), QStringLiteral("点击通过键盘输入进行分配"));
+}
+
+void TstPropertyInspector::rowsShownLaterShowTheirWholeText()
+{
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.resize(700, 300);
+    panel.show();
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey"), {}, "Keypad"));
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey"), {}, "Knob", {}, 1, 0));
+
+    for (const auto row : {VTPropertyInspectorWidget::CounterClockwiseRow, VTPropertyInspectorWidget::ClockwiseRow}) {
+        const ListenHotKeyInputButton* field = panel.hotkeyField(row);
+        QCOMPARE(field->toolTip(), QStringLiteral("点击通过键盘输入进行分配"));
+        QTRY_COMPARE(field->text(), field->toolTip());
+    }
 }
 
 void TstPropertyInspector::repairWrites_data()
@@ -472,6 +518,183 @@ void TstPropertyInspector::microphoneRotateRowOnlyOnAKnob()
     QVERIFY(!panel.navigationPages().microphoneRotateRow->isHidden());
     panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("quickcontrol.microphone"), {}, "Keypad", {}, 1, 0));
     QVERIFY(panel.navigationPages().microphoneRotateRow->isHidden());
+}
+
+void TstPropertyInspector::itemDispatch_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("controller");
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QStringList>("pages");
+
+    const auto row = [](const char* holder, const char* controller, const char* uuid, const QStringList& pages) {
+        QTest::addRow("%s in %s on %s", uuid, holder, controller)
+            << builtIn(holder) << controller << builtIn(uuid) << pages;
+    };
+    row("multiactions.routine", "Keypad", "device.brightness", {"brightness"});
+    row("system.KnobOperatingGroup", "Knob", "device.brightness", {});
+    // Unlike a key, an item shows the brightness page on every controller but a knob.
+    row("multiactions.routine", "Touchbar", "device.brightness", {"brightness"});
+    row("system.KnobOperatingGroup", "Knob", "system.hotkey", {"hotkey"});
+    row("system.KnobOperatingGroup", "Knob", "quickcontrol.microphone", {"microphone"});
+    row("multiactions.routine", "Keypad", "profile.openchild", {});
+    row("multiactions.routine", "Keypad", "profile.rotate", {});
+    row("multiactions.routine", "Keypad", "page.goto", {});
+    row("multiactions.routine", "Keypad", "touchbar.dndmode", {"touchBar"});
+}
+
+void TstPropertyInspector::itemDispatch()
+{
+    QFETCH(QString, holder);
+    QFETCH(QString, controller);
+    QFETCH(QString, uuid);
+    QFETCH(QStringList, pages);
+
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(holder, {}, controller);
+    tile->setMultiActionData({item(builtIn("system.text")), item(uuid)});
+    VTPropertyInspectorWidget panel;
+    panel.showActionPropertyInspectorWidget(tile);
+    panel.onShowMultiActionConfigWidget();
+    panel.onMultiActionCurrentItemChanged(0, builtIn("system.text"));
+    panel.onMultiActionCurrentItemChanged(1, uuid);
+
+    QCOMPARE(shownPages(panel), pages);
+    QCOMPARE(panel.titleEdit()->toPlainText(), QStringLiteral("item"));
+}
+
+void TstPropertyInspector::rotationCaptions_data()
+{
+    QTest::addColumn<QString>("edition");
+    // The saved language, an index into the edition's language list: 1 English, 7 Japanese.
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("counterClockwise");
+    QTest::addColumn<QString>("clockwise");
+
+    QTest::newRow("TALDO in Japanese") << "TALDO" << 7 << "左旋转"
+                                       << "右旋转";
+    QTest::newRow("TALDO in English") << "TALDO" << 1 << "旋转 CCW："
+                                      << "旋转 CW：";
+    QTest::newRow("another edition in Japanese") << "ZORI" << 7 << "旋转 CCW："
+                                                 << "旋转 CW：";
+    QTest::newRow("edition name in other case") << "taldo" << 7 << "旋转 CCW："
+                                                << "旋转 CW：";
+}
+
+void TstPropertyInspector::rotationCaptions()
+{
+    QFETCH(QString, edition);
+    QFETCH(int, language);
+    QFETCH(QString, counterClockwise);
+    QFETCH(QString, clockwise);
+
+    const int saved = Utilities::getLanguage(QStringLiteral("TALDO"));
+    Utilities::saveLanguage(language);
+    const QString left = VTPropertyInspectorWidget::rotationCaption(edition, false);
+    const QString right = VTPropertyInspectorWidget::rotationCaption(edition, true);
+    Utilities::saveLanguage(saved);
+    QCOMPARE(left, counterClockwise);
+    QCOMPARE(right, clockwise);
+}
+
+void TstPropertyInspector::editionFormsOfThePages_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<int>("passwordBoxes");
+    QTest::addColumn<bool>("smallLoopCaption");
+    QTest::newRow("Corvel") << "Corvel" << 2 << false;
+    QTest::newRow("ZORI") << "ZORI" << 1 << true;
+}
+
+void TstPropertyInspector::editionFormsOfThePages()
+{
+    QFETCH(QString, edition);
+    QFETCH(int, passwordBoxes);
+    QFETCH(bool, smallLoopCaption);
+
+    vt::test::InspectorFixture fixture;
+    // A type unlike the small one, so that the edition's own size shows.
+    const QFont applicationFont = QApplication::font();
+    QFont large = applicationFont;
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    VTCoreConfiguration::setEditionFolderOverride(edition);
+    auto panel = std::make_unique<VTPropertyInspectorWidget>();
+    VTCoreConfiguration::setEditionFolderOverride({});
+    QApplication::setFont(applicationFont);
+    panel->show();
+    panel->showActionPropertyInspectorWidget(fixture.tile(builtIn("system.password")));
+
+    const QWidget* page = panel->systemPages().password;
+    int shownBoxes = 0;
+    for (const QCheckBox* box : page->findChildren<QCheckBox*>())
+        shownBoxes += box->isVisible() ? 1 : 0;
+    QCOMPARE(shownBoxes, passwordBoxes);
+    QVERIFY(panel->systemPages().passwordEnter->isVisible());
+    const QLabel* loopCaption = panel->navigationPages().cycleEnablingCaption;
+    QCOMPARE(loopCaption->font().pointSize(), smallLoopCaption ? 9 : 14);
+}
+
+void TstPropertyInspector::systemSettingsButtons()
+{
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    panel.show();
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("system.hotkey")));
+    QVERIFY(panel.accessibilityTip()->text().startsWith(VTCoreConfiguration::getSoftwareName() + "需要访问辅助功能"));
+    QPushButton* accessibility = panel.findChild<QPushButton*>("accessibilityButtonHotkey");
+    QVERIFY(accessibility);
+    // This desktop asks no permission of the hotkey hook: the rows about it stay out of sight, and the button, were
+    // it pressed, starts nothing.
+    QVERIFY(panel.hotkeyPage()->isVisible());
+    QVERIFY(!panel.accessibilityTip()->isVisible());
+    QVERIFY(!accessibility->isVisible());
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("no accessibility settings to open"));
+    accessibility->click();
+
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("touchbar.focusonsearch"), {}, "Keypad", {}, 1, 0));
+    QPushButton* keyboard = panel.findChild<QPushButton*>("keyboardButton");
+    QVERIFY(keyboard);
+    QVERIFY(panel.navigationPages().touchBar->isVisible());
+    QVERIFY(!panel.navigationPages().touchBarPermissionTip->isVisible());
+    QVERIFY(!keyboard->isVisible());
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("no keyboard settings pane to open"));
+    keyboard->click();
+}
+
+void TstPropertyInspector::captionsComeFromTheLanguagePack_data()
+{
+    QTest::addColumn<Caption>("caption");
+    QTest::addColumn<QString>("english");
+
+    using Panel = VTPropertyInspectorWidget;
+    const auto rowLabel = [](Panel::HotkeyRow row) {
+        return Caption([row](const Panel& panel) { return panel.hotkeyRowLabel(row)->text(); });
+    };
+    const QString name = VTCoreConfiguration::getSoftwareName();
+    QTest::newRow("counter-clockwise row") << rowLabel(Panel::CounterClockwiseRow) << "Rotate CCW：";
+    QTest::newRow("clockwise row") << rowLabel(Panel::ClockwiseRow) << "Rotate CW：";
+    QTest::newRow("first switch row") << rowLabel(Panel::FirstSwitchRow) << "Hotkey：1";
+    QTest::newRow("second switch row") << rowLabel(Panel::SecondSwitchRow) << "Hotkey：2";
+    QTest::newRow("accessibility tip") << Caption([](const Panel& panel) { return panel.accessibilityTip()->text(); })
+                                       << name + "Accessibility Is Required To Properly Use Hotkey Functionality。";
+    QTest::newRow("accessibility button")
+        << Caption([](const Panel& panel) { return panel.accessibilityButton()->text(); }) << "Open System Preferences";
+    QTest::newRow("Touch Bar tip") << Caption([](const Panel& panel) {
+        return panel.navigationPages().touchBarPermissionTip->text();
+    }) << name + "AppleScripts Are Required To Use Full Touch Bar Functionality。";
+    QTest::newRow("keyboard button") << Caption([](const Panel& panel) {
+        return panel.navigationPages().keyboardButton->text();
+    }) << "Open Keyboard Settings";
+}
+
+void TstPropertyInspector::captionsComeFromTheLanguagePack()
+{
+    QFETCH(Caption, caption);
+    QFETCH(QString, english);
+    QVERIFY(LanguageUtilities::instance()->loadLanguagePack("Corvel", "en"));
+    VTPropertyInspectorWidget panel;
+    QCOMPARE(caption(panel), english);
 }
 
 QTEST_MAIN(TstPropertyInspector)

@@ -3,10 +3,12 @@
 #include "inspector/customselectbutton.h"
 #include "inspector/inspectorfilechooser.h"
 #include "inspector/mouseeventpluginwidget.h"
+#include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtdroptextedit.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "widgets/vtbaseselectbutton.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -51,10 +53,12 @@ std::unique_ptr<VTPropertyInspectorWidget> panelEditing(VTActionCanvasLabel* til
 }
 
 using Edit = std::function<void(const Pages&)>;
+using IndexHandler = void (VTPropertyInspectorWidget::*)(int);
 
 } // namespace
 
 Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(IndexHandler)
 
 class TstWriteBack : public QObject
 {
@@ -81,6 +85,9 @@ private Q_SLOTS:
     void chosenFileBecomesPathTitleAndPicture();
     void chosenAudioFileBecomesPathAndTitle();
     void mouseEditorEdits();
+    void indexHandlersWriteOnlyAChange_data();
+    void indexHandlersWriteOnlyAChange();
+    void itemIndexGoesIntoTheItemAndItsPicture();
 };
 
 void TstWriteBack::initTestCase()
@@ -404,6 +411,72 @@ void TstWriteBack::mouseEditorEdits()
     QCOMPARE(settings.value("yCoordinate").toInt(), 300);
     QCOMPARE(settings.value("amountOfWheelMovement").toInt(), -12);
     QCOMPARE(settings.value("mouseRadioButtonIndex").toInt(), 2);
+}
+
+void TstWriteBack::indexHandlersWriteOnlyAChange_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<IndexHandler>("handler");
+    QTest::addColumn<QJsonObject>("before");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QJsonObject>("after");
+
+    using Panel = VTPropertyInspectorWidget;
+    const IndexHandler brightness = &Panel::onDeviceBrightnessActionChanged;
+    const IndexHandler media = &Panel::multimediaActionChanged;
+    const IndexHandler vMix = &Panel::vMixShortcutChanged;
+    QTest::newRow("brightness darker") << "device.brightness" << brightness << QJsonObject() << 1
+                                       << QJsonObject {{"actionIdx", 1}};
+    QTest::newRow("brightness brighter is the missing value")
+        << "device.brightness" << brightness << QJsonObject() << 0 << QJsonObject();
+    QTest::newRow("media key") << "system.multimedia" << media << QJsonObject {{"actionIdx", 2}} << 6
+                               << QJsonObject {{"actionIdx", 6}};
+    QTest::newRow("volume knob operation")
+        << "system.volume" << media << QJsonObject() << 18 << QJsonObject {{"actionIdx", 18}};
+    QTest::newRow("media key unchanged") << "system.multimedia" << media << QJsonObject() << 0 << QJsonObject();
+    QTest::newRow("vMix shortcut") << "vmix.shortcut" << vMix << QJsonObject() << 3 << QJsonObject {{"shortcutIdx", 3}};
+    QTest::newRow("vMix shortcut unchanged")
+        << "vmix.shortcut" << vMix << QJsonObject {{"shortcutIdx", 3}} << 3 << QJsonObject {{"shortcutIdx", 3}};
+    QTest::newRow("vMix first shortcut is the missing value")
+        << "vmix.shortcut" << vMix << QJsonObject() << 0 << QJsonObject();
+}
+
+void TstWriteBack::indexHandlersWriteOnlyAChange()
+{
+    QFETCH(QString, uuid);
+    QFETCH(IndexHandler, handler);
+    QFETCH(QJsonObject, before);
+    QFETCH(int, index);
+    QFETCH(QJsonObject, after);
+
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn(uuid), before);
+    const auto panel = panelEditing(tile);
+
+    (panel.get()->*handler)(index);
+
+    QCOMPARE(freshlyReadSettings(fixture), after);
+    QCOMPARE(tile->getSettings(), after);
+}
+
+void TstWriteBack::itemIndexGoesIntoTheItemAndItsPicture()
+{
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("multiactions.routine"), QJsonObject {{"cycleNumber", 2}});
+    tile->setMultiActionData({QJsonObject {{"UUID", builtIn("device.brightness")}, {"Settings", QJsonObject()},
+        {"States", QJsonArray {QJsonObject {{"Title", ""}}}}}});
+    const auto panel = panelEditing(tile);
+    panel->onShowMultiActionConfigWidget();
+    panel->onMultiActionCurrentItemChanged(0, builtIn("device.brightness"));
+    QVERIFY(!panel->navigationPages().brightness->isHidden());
+
+    Q_EMIT panel->navigationPages().brightnessChooser->sigIndexChanged(1);
+
+    const QJsonObject stored = fixture.storedAction();
+    QCOMPARE(stored.value("Actions").toArray().at(0).toObject().value("Settings").toObject(),
+        QJsonObject({{"actionIdx", 1}}));
+    QCOMPARE(stored.value("Settings").toObject(), QJsonObject({{"cycleNumber", 2}}));
+    QCOMPARE(panel->getActionPropertyInspectorLabel()->pixmap().toImage(), tile->getMultiActionItemPixmap(0).toImage());
 }
 
 QTEST_MAIN(TstWriteBack)

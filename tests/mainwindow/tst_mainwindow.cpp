@@ -4,6 +4,8 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "catalogue/cataloguefixture.h"
+#include "catalogue/vtactiontreewidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
@@ -11,9 +13,12 @@
 #include "mainwindow/vantor.h"
 #include "mainwindow/vttoolbarwidget.h"
 #include "platform/device/deviceprotocol.h"
+#include "platform/device/imagestruct.h"
+#include "platform/dialogs/custommessagebox.h"
 #include "platform/tcp/vttcpserver.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "profiles/vtstorecachehandler.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "support/callrecorder.h"
 #include "support/fakesubwindows.h"
@@ -27,6 +32,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHostAddress>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -95,6 +101,9 @@ private Q_SLOTS:
     void editionLayoutsAndNetworkKeypads();
     void mainlandChinaKeypad_data();
     void mainlandChinaKeypad();
+    void saveButtonWritesTheSceneIntoTheKeypad();
+    void uninstallFromTheCatalogue_data();
+    void uninstallFromTheCatalogue();
 
 private:
     std::unique_ptr<Vantor> makeWindow();
@@ -365,10 +374,14 @@ void TestMainWindow::editionLayoutsAndNetworkKeypads_data()
     QTest::addColumn<bool>("scenesBesideCanvas");
     QTest::addColumn<bool>("networkKeypads");
     QTest::addColumn<bool>("forumShown");
-    QTest::newRow("Corvel") << "Corvel" << false << false << true;
-    QTest::newRow("VOSKAR_DECK puts the scenes beside the canvas") << "VOSKAR_DECK" << true << false << false;
-    QTest::newRow("PRUVANT serves network keypads") << "PRUVANT" << false << true << true;
-    QTest::newRow("Zephlume") << "Zephlume" << false << false << false;
+    QTest::addColumn<bool>("tutorialsShown");
+    QTest::newRow("Corvel") << "Corvel" << false << false << true << true;
+    QTest::newRow("VOSKAR_DECK puts the scenes beside the canvas") << "VOSKAR_DECK" << true << false << false << true;
+    QTest::newRow("PRUVANT serves network keypads") << "PRUVANT" << false << true << true << true;
+    QTest::newRow("Zephlume") << "Zephlume" << false << false << false << false;
+    // ZORI hides only the tutorials: the forum button it does not name stays as it was.
+    QTest::newRow("ZORI") << "ZORI" << false << false << true << false;
+    QTest::newRow("TULMO_ru") << "TULMO_ru" << false << false << false << false;
 }
 
 void TestMainWindow::editionLayoutsAndNetworkKeypads()
@@ -377,6 +390,7 @@ void TestMainWindow::editionLayoutsAndNetworkKeypads()
     QFETCH(bool, scenesBesideCanvas);
     QFETCH(bool, networkKeypads);
     QFETCH(bool, forumShown);
+    QFETCH(bool, tutorialsShown);
     VTCoreConfiguration::setEditionFolderOverride(edition);
     std::unique_ptr<Vantor> window = makeWindow();
     VTCoreConfiguration::setEditionFolderOverride({});
@@ -392,6 +406,8 @@ void TestMainWindow::editionLayoutsAndNetworkKeypads()
     QCOMPARE(scenes.bottom() < inspector.top(), scenesBesideCanvas);
     QVERIFY(scenes.right() < canvas.left());
     QCOMPARE(window->toolbar()->forumButton()->isVisibleTo(window.get()), forumShown);
+    QCOMPARE(window->toolbar()->tutorialsButton()->isVisibleTo(window.get()), tutorialsShown);
+    QVERIFY(window->toolbar()->storeButton()->isVisibleTo(window.get()));
     QCOMPARE(window->tcpServer() != nullptr, networkKeypads);
     if (networkKeypads) {
         QVERIFY(window->tcpServer()->isListening());
@@ -448,6 +464,97 @@ void TestMainWindow::mainlandChinaKeypad()
         // Without the single-instance application object of the program the window starts nothing again.
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^no restart without")));
     }
+}
+
+void TestMainWindow::saveButtonWritesTheSceneIntoTheKeypad()
+{
+    const QString keeper = QStringLiteral("Vantor[L716]");
+    VTProfileManager* store = VTProfileManager::instance();
+    const ProfileData scene = store->createProfile(keeper, QString());
+    ActionData hotkey;
+    hotkey.coordinates = QStringLiteral("1,0");
+    hotkey.uuid = QStringLiteral("com.corvel.vantor.system.hotkey");
+    hotkey.actionID = store->getTheUniqueActionID();
+    hotkey.states = QJsonArray {QJsonObject {{"Title", "Copy"}, {"ShowTitle", true}}};
+    QVERIFY(store->onInsertAction(scene.folderName, scene.folderPath, hotkey));
+    Utilities::saveDeviceConfig(keeper, scene.folderName, scene.folderPath);
+    VTProfileManager::release();
+    Utilities::saveCurrentDevice(keeper);
+
+    VirtualKeypad keypad(keeper, QStringLiteral("SV1"));
+    QVERIFY(keypad.start(m_devicesFolder.path()));
+    std::unique_ptr<Vantor> window = makeWindow();
+    window->show();
+    QTRY_VERIFY_WITH_TIMEOUT(refreshes(keypad) >= 1, 5000);
+    QPushButton* save = window->sceneWidget()->saveButton();
+    QVERIFY(save->isVisibleTo(window.get()));
+    SubWindowCalls::clear();
+
+    save->click();
+
+    QTRY_COMPARE(keypad.uploads().size(), 1);
+    QTRY_VERIFY(keypad.uploads().first().finished);
+    const QList<ImageStruct> records = keypad.uploads().first().records;
+    QVERIFY(!records.isEmpty());
+    QCOMPARE(records.first().type, int(ImageStructType::KeyRecord));
+    QCOMPARE(QJsonDocument::fromJson(records.first().extraData1).object().value("UUID").toString(), hotkey.uuid);
+    // The upload dialog follows the upload for that keypad.
+    QCOMPARE(SubWindowCalls::count(QStringLiteral("VTUploadDialog::show")), 1);
+}
+
+void TestMainWindow::uninstallFromTheCatalogue_data()
+{
+    QTest::addColumn<QString>("folderName");
+    // The models the store cache lists the plugin for; no entry at all when null.
+    QTest::addColumn<QStringList>("listedFor");
+    QTest::addColumn<bool>("folderDeleted");
+    QTest::newRow("from its last model the folder goes") << "com.example.last.vtPlugin" << QStringList {Model} << true;
+    QTest::newRow("kept by another model it is only hidden")
+        << "com.example.shared.vtPlugin" << QStringList {Model, QStringLiteral("Velk-RV50")} << false;
+    QTest::newRow("unknown to the store cache the folder goes")
+        << "com.example.sideloaded.vtPlugin" << QStringList() << true;
+}
+
+void TestMainWindow::uninstallFromTheCatalogue()
+{
+    QFETCH(QString, folderName);
+    QFETCH(QStringList, listedFor);
+    QFETCH(bool, folderDeleted);
+    const QString plugins = Utilities::getVantorPluginsPath();
+    const QString uuid = QString(folderName).replace(QStringLiteral(".vtPlugin"), QStringLiteral(".action"));
+    QVERIFY(vt::test::writePluginFolder(plugins, folderName,
+        QJsonObject {{"Name", "Gadget"}, {"Version", "1.0"}, {"Category", "Gadgets"},
+            {"Actions", QJsonArray {vt::test::actionEntry(uuid, "Gadget action")}}}));
+    QJsonArray entries;
+    if (!listedFor.isEmpty())
+        entries.append(QJsonObject {{"title", "Gadget"}, {"fileName", folderName}, {"localFile", ""},
+            {"serverFile", ""}, {"device", QJsonArray::fromStringList(listedFor)}});
+    QDir().mkpath(QFileInfo(VTStoreCacheHandler::storeCacheFilePath()).absolutePath());
+    QFile cache(VTStoreCacheHandler::storeCacheFilePath());
+    QVERIFY(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    cache.write(QJsonDocument(QJsonObject {{"plugins", entries}}).toJson());
+    cache.close();
+
+    std::unique_ptr<Vantor> window = makeWindow();
+    VTActionTreeWidget* tree = window->actionTree();
+    QTreeWidgetItem* row = vt::test::actionRow(*tree, uuid);
+    QVERIFY(row);
+    QSignalSpy removed(tree, &VTActionTreeWidget::sigUninstallPlugin);
+    tree->setMenuRunner([](QMenu* menu, const QPoint&) { return menu->actions().last(); });
+    CustomMessageBox::setAnswerHook([](const CustomMessageBox::Request&) { return QMessageBox::Ok; });
+    tree->showRightClickMenu(row, QPoint());
+    CustomMessageBox::setAnswerHook({});
+
+    QCOMPARE(QFileInfo(plugins + QLatin1Char('/') + folderName).isDir(), !folderDeleted);
+    QCOMPARE(bool(vt::test::actionRow(*tree, uuid)), !folderDeleted);
+    if (!folderDeleted)
+        QVERIFY(!vt::test::isShown(vt::test::actionRow(*tree, uuid)));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().at(2).toBool(), folderDeleted);
+    // The current model has left the plugin's store record; the others keep it.
+    QStringList stillListed = listedFor;
+    stillListed.removeAll(Model);
+    QCOMPARE(VTStoreCacheHandler::getDeviceArrayByPluginName(folderName), stillListed);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -10,6 +10,7 @@
 #include "mainwindow/vantor.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vttoolbarwidget.h"
+#include "online/vticonlibrary.h"
 #include "online/vtstore.h"
 #include "platform/system/vtwebsocketserver.h"
 #include "plugins/vtpluginserver.h"
@@ -291,8 +292,9 @@ void TestWiring::connection_data()
     QTest::newRow("#57 next scene") << QString()
                                     << Check(exact(canvas, &VTActionCanvasWidget::sigSwitchToNextProfile, scenes,
                                            &VTDeviceProfileManageWidget::onSwitchToNextProfile));
-    QTest::newRow("#58 brightness display")
-        << QStringLiteral("the canvas's brightness display is not built yet") << Check();
+    QTest::newRow("#58 brightness display") << QString()
+                                            << Check(exact(setting, &VTSetting::sigUpdateDeviceBrightnessDisplay,
+                                                   canvas, &VTActionCanvasWidget::onUpdateDeviceBrightnessDisplay));
     QTest::newRow("#59 delays editor shown")
         << QString()
         << Check(exact(editor, &VTMultiActionConfigWidget::sigShowMultiActionDelaysConfigWidget, inspector,
@@ -320,8 +322,15 @@ void TestWiring::connection_data()
     QTest::newRow("#65 icon library") << QString() << Check([](Vantor* window) {
         QVERIFY(!window->iconLibrary());
         Q_EMIT window->propertyInspector()->getActionPropertyInspectorLabel()->sigShowVantorIconLibrary();
-        QVERIFY(window->iconLibrary());
-        Q_EMIT window->iconLibrary()->sigReleaseIconLibrary();
+        VTIconLibrary* library = window->iconLibrary();
+        QVERIFY(library);
+        // The picture chosen in the library becomes the edited key's picture.
+        QVERIFY(QObject::disconnect(library, &VTIconLibrary::sigUpdateActionIcon,
+            window->propertyInspector()->getActionPropertyInspectorLabel(),
+            &VTActionPropertyInspectorLabel::loadCustomImage));
+        QVERIFY(QObject::disconnect(library, &VTIconLibrary::sigUninstallIconLibrary, window,
+            &Vantor::onUninstallUpdateVantorStoreDownloadedData));
+        Q_EMIT library->sigReleaseIconLibrary();
         QVERIFY(!window->iconLibrary());
     });
     QTest::newRow("#66 screenshot done") << QString()
@@ -336,12 +345,16 @@ void TestWiring::connection_data()
         QCOMPARE(relayed.count(), 1);
         QCOMPARE(relayed.first().first().toString(), QStringLiteral("Knob"));
     });
-    const QString uninstallMenu = QStringLiteral("the catalogue's uninstall menu is not built yet");
-    QTest::newRow("#68 store record of a removal") << uninstallMenu << Check();
+    QTest::newRow("#68 store record of a removal")
+        << QString()
+        << Check(exact(tree, &VTActionTreeWidget::sigUpdateVantorStoreDownloadedData, main,
+               &Vantor::onUninstallUpdateVantorStoreDownloadedData));
     QTest::newRow("#69 plugin installed shows the tip page") << QString() << Check([](Vantor* window) {
         QVERIFY(QObject::disconnect(window->actionTree(), &VTActionTreeWidget::sigInstallPlugin, window, nullptr));
     });
-    QTest::newRow("#70 uninstall asked in the catalogue") << uninstallMenu << Check();
+    QTest::newRow("#70 uninstall asked in the catalogue")
+        << QString()
+        << Check(exact(tree, &VTActionTreeWidget::sigClickUninstallPlugin, main, &Vantor::uninstallPlugin));
     QTest::newRow("#71 plugin left the catalogue") << QString() << Check([](Vantor* window) {
         QVERIFY(QObject::disconnect(window->actionTree(), &VTActionTreeWidget::sigUninstallPlugin, window, nullptr));
     });

@@ -8,6 +8,8 @@
 #include "support/testenvironment.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,6 +171,33 @@ void TestDefaultScenes::everyRowInstallsItsScenes()
     QCOMPARE(archives.installDefaultScenes(edition, language, Run::FirstInstallation), expected);
     const QList<ProfileInformation> scenes = allScenes(*m_store);
     QCOMPARE(scenes.size(), expected);
+    // A first start gives every scene the name it was shipped with (no copy name), and every page and key a folder
+    // and an action identifier of its own.
+    QSet<QString> namesPerModel;
+    QSet<QString> pages;
+    QSet<QString> actionIDs;
+    for (const ProfileInformation& scene : scenes) {
+        QVERIFY2(!namesPerModel.contains(scene.deviceUUID + '/' + scene.name), qPrintable(scene.name));
+        namesPerModel.insert(scene.deviceUUID + '/' + scene.name);
+        const QDir profiles(scene.folderPath + "/profiles");
+        QStringList manifests {scene.folderPath + "/manifest.json"};
+        for (const QString& page : profiles.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QVERIFY2(!pages.contains(page), qPrintable(page));
+            pages.insert(page);
+            manifests.append(profiles.filePath(page + "/manifest.json"));
+        }
+        const QJsonArray listed = readJsonObject(manifests.first()).value("Pages").toObject().value("Pages").toArray();
+        for (int i = 1; i < listed.size(); ++i)
+            QVERIFY2(profiles.exists(listed.at(i).toString()), "a listed page lies inside its own scene");
+        for (const QString& manifest : manifests) {
+            const QJsonObject actions = readJsonObject(manifest).value("Actions").toObject();
+            for (const QJsonValue& action : actions) {
+                const QString id = action.toObject().value("ActionID").toString();
+                QVERIFY2(!id.isEmpty() && !actionIDs.contains(id), qPrintable(id));
+                actionIDs.insert(id);
+            }
+        }
+    }
     for (const ProfileInformation& scene : scenes) {
         QVERIFY2(QDir(scene.folderPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
                 == QStringList({"Images", "manifest.json", "profiles"}),
@@ -198,8 +227,8 @@ void TestDefaultScenes::flagsMakeItHappenOnce()
     setFlags(true, false);
     m_store->importDefaultProfile();
     QCOMPARE(allScenes(*m_store).size(), 13);
-    // RV50/en twice (its two archives, then the one of the later run) and RV50V25/en.
-    QCOMPARE(m_store->getManifestProfileNameList().value("Velk-RV50").size(), 4);
+    // RV50/en twice: its two archives, then the one of the later run.
+    QCOMPARE(m_store->getManifestProfileNameList().value("Velk-RV50").size(), 3);
     QVERIFY(Utilities::isCopyDefaultRV50Profile());
     m_store->importDefaultProfile();
     QCOMPARE(allScenes(*m_store).size(), 13);

@@ -331,7 +331,7 @@ void TstTileAnimation::stillPictureWhereNothingMayPlay()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, logged);
     QVERIFY(openFixture(modelKey));
-    const bool animatedModel = ModelCatalogue::instance().modelList("animatedKeyDevices").contains(modelKey);
+    const bool animatedModel = ModelCatalogue::instance().isInModelList(QStringLiteral("animatedKeyModels"), modelKey);
     KeyFrames clock(m_keypad.get(), 4);
     QVERIFY(showPicture(4, QStringLiteral("clock.gif"), animationBytes("gif")));
     vt::test::LogCapture log;

@@ -80,3 +80,14 @@ QStringList UtilitiesMac::getAllRunningUIProcessInfo()
     executables.sort();
     return executables;
 }
+
+bool UtilitiesMac::hasAccessibilitySettings()
+{
+    return false;
+}
+
+void UtilitiesMac::openAccessibilityWidow()
+{
+    qCInfo(lcDesktopApplications) << "This desktop needs no accessibility permission for hotkeys; there are no "
+                                     "accessibility settings to open";
+}
