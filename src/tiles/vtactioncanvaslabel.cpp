@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QMutexLocker>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <utility>
@@ -95,6 +96,8 @@ VTActionCanvasLabel::~VTActionCanvasLabel()
     endHeldInput();
     stopPerformMultiAction();
     waitForMultiActionWorkers();
+    // The temporary file of a data-URI animation has no parent to take it; the movie goes with the tile's children.
+    delete m_animationFile;
 }
 
 void VTActionCanvasLabel::setCurrentDevice(VTDevice* device)

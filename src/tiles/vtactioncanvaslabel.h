@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -469,6 +470,14 @@ private:
     // Lets go of every key this tile holds down in software or on the device's keyboard; run whenever the tile
     // loses its action, its device or its life.
     void endHeldInput();
+
+    // ---- animation ----
+    // The file the player reads for an animated picture name ("" when there is none), a GIF data URI written to
+    // the tile's temporary file first; shownName receives the name a log line gives.
+    QString motionGraphFile(const QString& image, QString* shownName);
+    void onMotionGraphFrame();
+    // The animation ends and the key shows its still picture, with a log line saying why.
+    void fallBackToStillPicture(const QString& shownName, const QString& reason);
     // A device that closes takes the keys its tiles hold with it.
     void watchDeviceForHeldInput();
     void performText();
@@ -565,6 +574,23 @@ private:
     void queueImageStruct(const ImageStruct& record);
     // "data:image/jpg;base64," and the bytes, as the mirror signal carries them.
     QByteArray dataUriFor(const QByteArray& bytes);
+    // A looping animation shows the same frames round after round: each frame's JPEG is kept for the title, size
+    // and encoding it was made for, and queued again as it is.
+    struct MotionGraphFrames
+    {
+        KeyPictureRecipe shape;
+        EncodingTarget target;
+        QHash<int, QByteArray> bytes;
+        int quality = 100;
+    };
+    // The JPEG of the animation's current frame (empty when the tile sends nothing now); false when the frame is not
+    // what the key shows (a picture of higher precedence, a held key), for the ordinary send to handle. Called with
+    // the key-image lock held.
+    bool motionGraphFrameBytes(QByteArray* bytes);
+    // Sends the frames of every tile that got one in this pass of the event loop: the keys' timers run together, so
+    // each device gets their pictures in one write with one finish command.
+    static void sendPendingMotionGraphFrames();
+    MotionGraphFrames m_motionGraphFrames;
     struct MultiActionRun;
     void runMultiAction(MultiActionRun& run);
     // The waits an item leaves to the pass: false when it has waited itself.

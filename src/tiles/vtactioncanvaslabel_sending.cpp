@@ -1,4 +1,4 @@
-// Sending the key tile's picture to its device, and the tile's animation.
+// Sending the key tile's picture to its device.
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "appcore/parallelwork.h"
@@ -8,16 +8,11 @@
 #include "platform/device/vtdevice.h"
 #include "tiles/tilepicturecache.h"
 
-#include <QBuffer>
-#include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QMetaMethod>
-#include <QMovie>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QTemporaryFile>
 
 #include <vector>
 
@@ -296,71 +291,4 @@ void VTActionCanvasLabel::exchangeTmpDisplayData(VTActionCanvasLabel* first, VTA
     std::swap(first->m_tmpDisplayString, second->m_tmpDisplayString);
     std::swap(first->m_tmpDisplayImageData, second->m_tmpDisplayImageData);
     std::swap(first->m_target, second->m_target);
-}
-
-// ---- animation ----
-
-void VTActionCanvasLabel::tryToStartMotionGraphMovie()
-{
-    tryToStartMotionGraphMovie(getImage(getState()));
-}
-
-void VTActionCanvasLabel::tryToStartMotionGraphMovie(const QString& image)
-{
-    tryToStopMotionGraphMovie();
-    if (image.isEmpty() || m_location < 0)
-        return;
-    QString file;
-    if (image.startsWith(QLatin1String("data:image"), Qt::CaseInsensitive)) {
-        const QByteArray bytes = Utilities::getImageFromDataURIScheme(image);
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        const QByteArray format = QImageReader::imageFormat(&buffer);
-        if (format != "gif" && format != "webp")
-            return;
-        m_animationFile = new QTemporaryFile;
-        if (!m_animationFile->open() || m_animationFile->write(bytes) != bytes.size() || !m_animationFile->flush()) {
-            tryToStopMotionGraphMovie();
-            return;
-        }
-        file = m_animationFile->fileName();
-    } else {
-        for (const QString& candidate : {customImagePathToRead(image),
-                 m_pluginFilePath.isEmpty() ? QString() : m_pluginFilePath + QLatin1Char('/') + image}) {
-            if (!candidate.isEmpty() && QFileInfo(candidate).isFile()) {
-                file = candidate;
-                break;
-            }
-        }
-        const QByteArray format = file.isEmpty() ? QByteArray() : QImageReader::imageFormat(file);
-        if (format != "gif" && format != "webp")
-            return;
-    }
-    m_animation = new QMovie(this);
-    connect(m_animation, &QMovie::frameChanged, this, [this] {
-        // Each frame becomes the key's picture; it reaches the device only while the device is open.
-        m_tmpMotionGraphImage = m_animation->currentImage();
-        if (m_device && m_device->isHidDeviceOpen())
-            sendThisPixmap();
-    });
-    m_animation->setFileName(file);
-    m_animation->start();
-}
-
-void VTActionCanvasLabel::tryToStopMotionGraphMovie()
-{
-    if (m_animation) {
-        // Stopping may be asked for from the movie's own frame signal: the movie goes once that has returned.
-        m_animation->disconnect(this);
-        m_animation->stop();
-        m_animation->deleteLater();
-        m_animation = nullptr;
-    }
-    if (m_animationFile) {
-        m_animationFile->close();
-        delete m_animationFile;
-        m_animationFile = nullptr;
-    }
-    m_tmpMotionGraphImage = QImage();
 }

@@ -15,10 +15,12 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -41,9 +43,12 @@ private Q_SLOTS:
     void anotherSoundStopsTheFirst();
     void overlappingPlayersAreBoundedAndReleased();
     void itemOfAMultiActionPlaysWithoutAKeyPicture();
+    void volumeChangeReachesOnlyTheKeysPlayingSound();
 
 private:
     int soundingStreams() const;
+    // The loudest sample the sink plays over a fifth of a second (0 to 32767); -1 when it cannot be recorded.
+    int soundingPeak() const;
     void placeSound(VTActionCanvasLabel* tile, const QString& actionID, const QString& path, int mode);
 
     vt::test::PulseAudioDaemon m_daemon;
@@ -106,6 +111,28 @@ int TestSoundboard::soundingStreams() const
     QString inputs;
     m_daemon.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}, &inputs);
     return int(inputs.count(QStringLiteral("Corked: no")));
+}
+
+int TestSoundboard::soundingPeak() const
+{
+    // The sink's monitor carries the mix of every stream, after each player's own volume.
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"),
+        {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+            QStringLiteral("--rate=44100"), QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
+            QStringLiteral("vt_test_sink.monitor")});
+    if (!recorder.waitForStarted(5000))
+        return -1;
+    QByteArray samples;
+    const qsizetype wanted = 44100 * 2 / 5;
+    while (samples.size() < wanted && recorder.waitForReadyRead(5000))
+        samples += recorder.readAllStandardOutput();
+    recorder.kill();
+    recorder.waitForFinished();
+    int peak = 0;
+    for (qsizetype i = 0; i + 1 < samples.size(); i += 2)
+        peak = std::max(peak, std::abs(int(qint16(quint8(samples.at(i)) | quint8(samples.at(i + 1)) << 8))));
+    return peak;
 }
 
 void TestSoundboard::placeSound(VTActionCanvasLabel* tile, const QString& actionID, const QString& path, int mode)
@@ -250,6 +277,26 @@ void TestSoundboard::itemOfAMultiActionPlaysWithoutAKeyPicture()
     // The same item pressed again in play/stop mode stops it.
     m_router->startAudioPlay(m_routine, 1);
     QTRY_COMPARE(soundingStreams(), 0);
+}
+
+void TestSoundboard::volumeChangeReachesOnlyTheKeysPlayingSound()
+{
+    // The tone's peak is 8000; the key plays it at 40 %. The player's volume scales the samples linearly.
+    const auto near = [](int peak, int expected) { return std::abs(peak - expected) <= expected / 5; };
+    placeSound(m_tileA, QStringLiteral("sound-a"), m_longTone, 0);
+    m_router->startAudioPlay(m_tileA, -1);
+    QTRY_VERIFY_WITH_TIMEOUT(near(soundingPeak(), 3200), 5000);
+
+    // Another key's sound and a request without a key leave it as it was.
+    Q_EMIT m_tileB->sigAdjustAudioPlayVolume(m_tileB, QStringLiteral("sound-b"), 0.9);
+    m_router->adjustAudioPlayVolume(nullptr, QStringLiteral("sound-a"), 0.9);
+    for (int recording = 0; recording < 3; ++recording)
+        QVERIFY(near(soundingPeak(), 3200));
+
+    // The key's own request changes the playing sound at once.
+    Q_EMIT m_tileA->sigAdjustAudioPlayVolume(m_tileA, QStringLiteral("sound-a"), 0.75);
+    QTRY_VERIFY_WITH_TIMEOUT(near(soundingPeak(), 6000), 5000);
+    QCOMPARE(soundingStreams(), 1);
 }
 
 QTEST_MAIN(TestSoundboard)

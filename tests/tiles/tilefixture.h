@@ -5,6 +5,7 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -50,6 +52,18 @@ public:
             removePluginFolder(folder);
         // The next fixture writes other pictures at the same plugin paths.
         TilePictureCache::clear();
+    }
+
+    // Opens the device object on the plugged-in keypad of its model (a virtual one in tests); false when it does not
+    // open or its write thread does not start.
+    bool openDevice()
+    {
+        const ModelCatalogue::Model* model = ModelCatalogue::instance().model(device->getCurrentDeviceUUID());
+        if (!model)
+            return false;
+        QSignalSpy started(device.get(), &VTDevice::sigWriteThreadHasStarted);
+        device->openHidDevice(model->vendorId, model->productId, QString(), model->usagePage, model->usage);
+        return device->isHidDeviceOpen() && started.wait(5000);
     }
 
     VTActionCanvasLabel* tile(int location, const QString& controller = QStringLiteral("Keypad"))

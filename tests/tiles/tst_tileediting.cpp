@@ -782,6 +782,9 @@ void TstTileEditing::droppedFileBecomesAnOpenAction()
 
 void TstTileEditing::animationFramesAreKeptButNotSentToAClosedDevice()
 {
+    // On a model whose keys play their animated pictures.
+    m_fixture = std::make_unique<TileFixture>(QStringLiteral("Velk-RV20"));
+    m_fixture->plugin(kAction, QJsonArray {});
     // Two frames of one pixel, black then white, looping.
     const QByteArray frame = QByteArray::fromHex("21f904000a0000002c000000000100010000");
     const QByteArray gif = QByteArray::fromHex("474946383961010001008000000000"

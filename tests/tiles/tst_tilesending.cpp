@@ -88,13 +88,7 @@ TileFixture* TstTileSending::openFixture(const QString& modelKey)
     if (!m_keypad->start(m_folder.path()))
         return nullptr;
     m_fixture->plugin(kAction, QJsonArray {});
-    VTDevice* device = m_fixture->device.get();
-    QSignalSpy started(device, &VTDevice::sigWriteThreadHasStarted);
-    const ModelCatalogue::Model* model = m_keypad->model();
-    device->openHidDevice(model->vendorId, model->productId, QString(), model->usagePage, model->usage);
-    if (!device->isHidDeviceOpen() || !started.wait(5000))
-        return nullptr;
-    return m_fixture.get();
+    return m_fixture->openDevice() ? m_fixture.get() : nullptr;
 }
 
 void TstTileSending::byteLimitHeld_data()
