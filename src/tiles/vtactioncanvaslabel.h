@@ -157,6 +157,8 @@ public:
     bool isMultiActionRunning() const;
     // True while a pass of the current run goes on.
     bool isMultiActionPerforming() const;
+    // True while the current run's worker sleeps through a delay.
+    bool isMultiActionWaiting() const;
     // Stop flag of cycle mode 0 or 1.
     bool isStopRequested(int cycleMode) const;
     // The tile's own "enablingCycle", "cycleNumber" and "cycleDelay"; 0 when absent or not whole.

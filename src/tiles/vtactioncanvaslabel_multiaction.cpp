@@ -45,8 +45,10 @@ struct VTActionCanvasLabel::MultiActionRun
     std::atomic<bool> pass {true};
     std::atomic<bool> stopMode0 {false};
     std::atomic<bool> stopMode1 {false};
-    // Counts the stop requests, so that a wait in progress when one arrives ends at once.
+    // Counts the stop requests, so that a wait in progress when one arrives ends at once. Changed and read under the
+    // lock, so a request that comes between the worker's check and its sleep is not lost.
     std::atomic<int> wakeups {0};
+    std::atomic<bool> waiting {false};
     QMutex mutex;
     QWaitCondition wake;
     QPointer<QThread> thread;
@@ -61,13 +63,26 @@ struct VTActionCanvasLabel::MultiActionRun
     int column = -1;
     int row = -1;
 
-    // Waits on the run's condition with its lock held by the worker; a stop request cuts it short.
+    // Waits on the run's condition; a stop request cuts it short.
     void waitMs(int milliseconds)
     {
+        QMutexLocker locker(&mutex);
         const int wakeupsBefore = wakeups.load();
         QDeadlineTimer deadline(std::max(milliseconds, 0));
+        waiting = true;
         while (!deadline.hasExpired() && wakeups.load() == wakeupsBefore)
             wake.wait(&mutex, deadline);
+        waiting = false;
+    }
+
+    void requestStop()
+    {
+        stopMode0 = true;
+        stopMode1 = true;
+        pass = false;
+        QMutexLocker locker(&mutex);
+        ++wakeups;
+        wake.wakeAll();
     }
 };
 
@@ -92,6 +107,11 @@ bool VTActionCanvasLabel::isMultiActionRunning() const
         return true;
     return std::any_of(m_endingRuns.cbegin(), m_endingRuns.cend(),
         [](const std::shared_ptr<MultiActionRun>& run) { return run->running.load(); });
+}
+
+bool VTActionCanvasLabel::isMultiActionWaiting() const
+{
+    return m_run && m_run->waiting.load();
 }
 
 bool VTActionCanvasLabel::isMultiActionPerforming() const
@@ -146,11 +166,7 @@ void VTActionCanvasLabel::stopPerformMultiAction()
     if (!m_run)
         return;
     std::shared_ptr<MultiActionRun> run = std::exchange(m_run, nullptr);
-    run->stopMode0 = true;
-    run->stopMode1 = true;
-    run->pass = false;
-    ++run->wakeups;
-    run->wake.wakeAll();
+    run->requestStop();
     if (QThread* thread = run->thread.data(); thread && thread->isRunning())
         thread->wait(QDeadlineTimer(kStopWaitMs));
     if (run->running.load())
@@ -163,11 +179,7 @@ void VTActionCanvasLabel::waitForMultiActionWorkers()
     if (m_run)
         runs.append(m_run);
     for (const std::shared_ptr<MultiActionRun>& run : std::as_const(runs)) {
-        run->pass = false;
-        run->stopMode0 = true;
-        run->stopMode1 = true;
-        ++run->wakeups;
-        run->wake.wakeAll();
+        run->requestStop();
         if (QThread* thread = run->thread.data())
             thread->wait();
         // The worker's last step is to return; until then the thread object may not go.
@@ -180,7 +192,6 @@ void VTActionCanvasLabel::waitForMultiActionWorkers()
 
 void VTActionCanvasLabel::runMultiAction(MultiActionRun& run)
 {
-    QMutexLocker locker(&run.mutex);
     int passes = 0;
     while (run.running.load()) {
         run.pass = true;

@@ -604,6 +604,8 @@ void TstActionCanvasLabel::stopWakesAWaitingWorker()
         return performed.size();
     })(),
         1);
+    // A stop that came before the wait began would let the wait run its full minute.
+    QTRY_VERIFY(tile->isMultiActionWaiting());
 
     tile->stopPerformMultiAction();
     QVERIFY(tile->isStopRequested(0));
