@@ -1,7 +1,8 @@
 // What a user waits for when key pictures change: one key whose title changed, a key sent again unchanged, a key whose
 // picture is decoded from its file first (first show, a page change to new icons), and whole panels (every key of the
 // largest model, and 32 keys at 96 px) in the same three cases. The floor, one QImage composition plus one JPEG
-// encode of the same picture, is measured in the same run.
+// encode of the same picture, is measured in the same run, and so is the bare decode of a key's picture file, which
+// a cold key pays on top of a warm one.
 //
 // The fixtures are made here: icons (shapes, gradients, a glyph, transparent corners) and photographs (layered noise
 // with gradients and edges, saved as JPEG), at the sizes plugins ship them, stored as each page's custom pictures.
@@ -27,6 +28,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -360,6 +362,29 @@ void BM_KeyFloor(benchmark::State& state)
     state.counters["bytes"] = double(bytes) / double(std::max<qint64>(1, state.iterations()));
 }
 
+// What any reader pays to bring a key's picture from its file at the key's size, the part of a cold key no cache
+// can save: a JPEG decoded straight to the size, any other picture decoded whole and scaled.
+void BM_DecodeFloor(benchmark::State& state)
+{
+    const Kind kind = Kind(state.range(0));
+    const QSize size(int(state.range(1)), int(state.range(1)));
+    QTemporaryDir folder;
+    const QString file = folder.path() + QStringLiteral("/Images/") + saveCustomPicture(folder.path(), kind, 3);
+    qint64 pixels = 0;
+    for (auto _ : state) {
+        QImageReader reader(file);
+        if (kind == Kind::Photo)
+            reader.setScaledSize(size);
+        QImage image = reader.read();
+        if (image.size() != size)
+            image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pixels += image.width() * image.height();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    if (pixels != qint64(state.iterations()) * size.width() * size.height())
+        state.SkipWithError("a picture did not decode at the key's size");
+}
+
 // ---- one key ----
 
 enum class Case
@@ -474,6 +499,7 @@ void panelArguments(benchmark::internal::Benchmark* benchmark)
 } // namespace
 
 BENCHMARK(BM_KeyFloor)->Apply(keyArguments);
+BENCHMARK(BM_DecodeFloor)->Apply(keyArguments);
 BENCHMARK_CAPTURE(BM_Key, TitleChanged, Case::TitleChanged)->Apply(keyArguments);
 BENCHMARK_CAPTURE(BM_Key, Unchanged, Case::Unchanged)->Apply(keyArguments);
 BENCHMARK_CAPTURE(BM_Key, Cold, Case::Cold)->Apply(keyArguments);

@@ -433,6 +433,9 @@ void VTActionCanvasWidget::isPluginHaveBeenDeleted(
     const QString& modelKey, const QString& pluginName, const QString& pluginsFolder)
 {
     resetActionCanvasLabelClickState();
+    // Called after plugins were installed or removed: the tiles must not be drawn from what was known before.
+    if (VTPluginManager* plugins = VTPluginManager::instance())
+        plugins->forgetPluginAvailability();
     const QList<VTActionCanvasLabel*> tiles
         = modelKey.isEmpty() ? getAllActionCanvasLabel() : getDeviceActionCanvasLabel(modelKey, QString());
     if (pluginName.isEmpty() || pluginsFolder.isEmpty()) {

@@ -30,6 +30,28 @@ bool isWriterFormat(QImage::Format format)
     }
 }
 
+// A writer per thread, kept for the thread's life: making one looks the JPEG plugin up under a lock that every thread
+// shares, which a panel encoded across the cores would otherwise queue on.
+struct Encoder
+{
+    QByteArray bytes;
+    QBuffer buffer {&bytes};
+    QImageWriter writer;
+
+    Encoder()
+    {
+        buffer.open(QIODevice::WriteOnly);
+        writer.setDevice(&buffer);
+        writer.setFormat("jpg");
+    }
+};
+
+Encoder& threadEncoder()
+{
+    thread_local Encoder encoder;
+    return encoder;
+}
+
 } // namespace
 
 QList<int> JpegLadder::qualities()
@@ -65,15 +87,13 @@ QByteArray JpegLadder::encodeFrom(const QImage& image, int angleDegrees, int lim
     if (!isWriterFormat(picture.format()))
         picture = picture.convertToFormat(QImage::Format_RGB32);
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
+    Encoder& encoder = threadEncoder();
+    QByteArray& bytes = encoder.bytes;
     const auto encodeAt = [&](int step) {
         bytes.clear();
-        buffer.seek(0);
-        writer.setQuality(step);
-        writer.write(picture);
+        encoder.buffer.seek(0);
+        encoder.writer.setQuality(step);
+        encoder.writer.write(picture);
         if (encodes)
             ++*encodes;
     };

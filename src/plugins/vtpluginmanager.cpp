@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -218,6 +219,7 @@ void VTPluginManager::loadPrivatePlugins()
         if (!document.isNull() && !document.isEmpty())
             privatePluginsData.insert(name, document.object());
     }
+    actionPlugins.clear();
 }
 
 void VTPluginManager::loadThirdPartyPlugins()
@@ -283,28 +285,76 @@ QJsonObject VTPluginManager::getPrivatePluginData(const QString& folderName)
     return privatePluginsData.value(folderName);
 }
 
+VTPluginManager::ActionPlugin VTPluginManager::actionPlugin(const QString& actionUUID)
+{
+    // The catalogues belong to the application's thread; only there is what they give kept.
+    const bool keeping = QThread::currentThread() == thread();
+    if (keeping) {
+        const auto known = actionPlugins.constFind(actionUUID);
+        if (known != actionPlugins.cend())
+            return *known;
+    }
+    ActionPlugin resolved;
+    const QString path = findPluginPathByUUID(actionUUID);
+    if (!path.isEmpty()) {
+        resolved.folderName = QFileInfo(path).fileName();
+        QJsonObject manifest = getThirdPartyPluginData(resolved.folderName);
+        if (manifest.isEmpty())
+            manifest = getPrivatePluginData(resolved.folderName);
+        const PluginData plugin(manifest);
+        resolved.listsActions = !plugin.actions.isEmpty();
+        resolved.privateAPI = plugin.privateAPI;
+    }
+    if (keeping)
+        actionPlugins.insert(actionUUID, resolved);
+    return resolved;
+}
+
+bool VTPluginManager::isInstalledFolderPresent(const QString& folderName)
+{
+    const QString pluginsFolder = Utilities::getVantorPluginsPath();
+    if (QThread::currentThread() != thread())
+        return QFileInfo::exists(pluginsFolder + QLatin1Char('/') + folderName);
+    if (!installedFoldersWatch.isCurrent()) {
+        installedFolderPresence.clear();
+        // The plugins folder tells of folders added, removed or renamed in it.
+        if (!installedFoldersWatch.watch({pluginsFolder}))
+            return QFileInfo::exists(pluginsFolder + QLatin1Char('/') + folderName);
+    }
+    const auto known = installedFolderPresence.constFind(folderName);
+    if (known != installedFolderPresence.cend())
+        return *known;
+    const bool present = QFileInfo::exists(pluginsFolder + QLatin1Char('/') + folderName);
+    installedFolderPresence.insert(folderName, present);
+    return present;
+}
+
+void VTPluginManager::forgetPluginAvailability()
+{
+    actionPlugins.clear();
+    installedFoldersWatch.invalidate();
+}
+
 bool VTPluginManager::isPluginRemoved(const QString& modelKey, const QString& actionUUID)
 {
     if (instancePointerRelease)
         return true;
     VTPluginManager* manager = instance();
-    const QString path = manager->findPluginPathByUUID(actionUUID);
-    if (path.isEmpty())
-        return !actionUUID.isEmpty();
-    const QString folder = QFileInfo(path).fileName();
-    QJsonObject manifest = manager->getThirdPartyPluginData(folder);
-    if (manifest.isEmpty())
-        manifest = manager->getPrivatePluginData(folder);
-    const PluginData plugin(manifest);
-    if (plugin.actions.isEmpty())
+    if (actionUUID.isEmpty())
         return false;
-    const QStringList devices = VTStoreCacheHandler::getDeviceArrayByPluginName(folder);
+    const ActionPlugin plugin = manager->actionPlugin(actionUUID);
+    if (plugin.folderName.isEmpty())
+        return true;
+    if (!plugin.listsActions)
+        return false;
     if (plugin.privateAPI)
-        return ModelCatalogue::instance().isInModelList(QStringLiteral("obsStudioHiddenModels"), modelKey)
-            && folder == kObsStudioFolder && !devices.contains(modelKey);
+        return plugin.folderName == kObsStudioFolder
+            && ModelCatalogue::instance().isInModelList(QStringLiteral("obsStudioHiddenModels"), modelKey)
+            && !VTStoreCacheHandler::getDeviceArrayByPluginName(plugin.folderName).contains(modelKey);
+    const QStringList devices = VTStoreCacheHandler::getDeviceArrayByPluginName(plugin.folderName);
     if (!devices.isEmpty())
         return !devices.contains(modelKey);
-    return !QFileInfo::exists(Utilities::getVantorPluginsPath() + QLatin1Char('/') + folder);
+    return !manager->isInstalledFolderPresent(plugin.folderName);
 }
 
 QString VTPluginManager::getPluginUUID()
@@ -475,6 +525,7 @@ bool VTPluginManager::removePluginCode(const QString& folderName)
 
 void VTPluginManager::onUninstallPlugin(const QString& folderName, const QString& folderPath)
 {
+    forgetPluginAvailability();
     const QString prefix = QDir::toNativeSeparators(folderPath + QLatin1Char('/') + folderName);
     PluginCode pluginCode;
     {

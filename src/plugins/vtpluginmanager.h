@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appcore/pathchangewatch.h"
 #include "plugins/plugincode.h"
 
 #include <QHash>
@@ -56,8 +57,13 @@ public:
     QJsonObject findActionDataFromPluginByUUID(const QString& actionUUID);
     QJsonObject getThirdPartyPluginData(const QString& folderName);
     QJsonObject getPrivatePluginData(const QString& folderName);
-    // True when the action's plugin is not available for devices of that model.
+    // True when the action's plugin is not available for devices of that model. Asked for on every key drawn, it
+    // answers from what it resolved before while the catalogues, the store cache and the installed plugins folder
+    // stay unchanged (changes on disk are learnt from the file system on the application's thread).
     static bool isPluginRemoved(const QString& modelKey, const QString& actionUUID);
+    // Plugin folders were installed or removed: availability is worked out afresh on the next ask, without waiting
+    // for the file system to report the change.
+    void forgetPluginAvailability();
     // A fresh identifier: 32 upper-case letters and digits, no registry key and no issued inspector identifier.
     QString getPluginUUID();
 
@@ -110,6 +116,16 @@ private:
     explicit VTPluginManager(LanguageUtilities* languageUtilities, QObject* parent = nullptr);
 
     QJsonObject findActionEntry(const QString& actionUUID, QString* folderPath);
+    // What availability needs to know of the plugin that lists an action.
+    struct ActionPlugin
+    {
+        // Empty when no plugin lists the action.
+        QString folderName;
+        bool listsActions = false;
+        bool privateAPI = false;
+    };
+    ActionPlugin actionPlugin(const QString& actionUUID);
+    bool isInstalledFolderPresent(const QString& folderName);
     // Starts the plugin of the prepared entry (identifier, folder, paths, restart count set) and records it.
     void startPlugin(PluginCode pluginCode, const QJsonObject& manifest);
     void startProcess(PluginCode& pluginCode, const QJsonObject& manifest, const QStringList& launchValues);
@@ -136,4 +152,9 @@ private:
     QSet<QString> issuedPropertyInspectorUUIDs;
     // Starts waiting for the plugin server to listen.
     QList<QPair<PluginCode, QJsonObject>> pendingStarts;
+    // Kept for availability, which is asked for on every key drawn; emptied when a catalogue changes.
+    QHash<QString, ActionPlugin> actionPlugins;
+    // Whether each installed folder exists, kept while the installed plugins folder is unchanged.
+    PathChangeWatch installedFoldersWatch;
+    QHash<QString, bool> installedFolderPresence;
 };

@@ -99,6 +99,7 @@ QPair<QString, QJsonObject> VTPluginManager::loadPlugin(const QString& pluginPat
         *listed = pair;
     else
         thirdPartyPluginsData.append(pair);
+    forgetPluginAvailability();
 
     PluginCode pluginCode;
     pluginCode.codePath = resolveCodePath(pluginPath, manifest);

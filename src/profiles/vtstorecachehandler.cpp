@@ -1,13 +1,17 @@
 #include "profiles/vtstorecachehandler.h"
 
+#include "appcore/pathchangewatch.h"
 #include "appcore/utilities.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace {
 
@@ -40,6 +44,26 @@ bool openCache(QFile& file, QJsonObject* root, bool* empty = nullptr)
     return true;
 }
 
+// The plugins' device lists as the file last gave them, kept while a watch says the file has not changed: keys are
+// drawn far more often than the file changes.
+struct PluginDevices
+{
+    QMutex mutex;
+    PathChangeWatch watch;
+    QHash<QString, QStringList> devicesByFileName;
+};
+
+PluginDevices& pluginDevices()
+{
+    static PluginDevices instance;
+    return instance;
+}
+
+void forgetPluginDevices()
+{
+    pluginDevices().watch.invalidate();
+}
+
 void rewrite(QFile& file, const QJsonObject& root)
 {
     file.resize(0);
@@ -47,6 +71,7 @@ void rewrite(QFile& file, const QJsonObject& root)
     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
     file.flush();
     file.close();
+    forgetPluginDevices();
 }
 
 bool matches(const QJsonObject& entry, const QString& title, const QString& fileName)
@@ -216,13 +241,26 @@ bool VTStoreCacheHandler::isDeletePluginDir(const QString& title, const QString&
 
 QStringList VTStoreCacheHandler::getDeviceArrayByPluginName(const QString& fileName)
 {
-    const QJsonArray plugins = readObject(storeCacheFilePath()).value(QLatin1String("plugins")).toArray();
+    PluginDevices& cached = pluginDevices();
+    QMutexLocker locker(&cached.mutex);
+    if (cached.watch.isCurrent())
+        return cached.devicesByFileName.value(fileName);
+    const QString path = storeCacheFilePath();
+    // Watched before it is read, so that a change while it is read is not missed.
+    const bool watched = cached.watch.watch({path, QFileInfo(path).absolutePath()});
+    cached.devicesByFileName.clear();
+    const QJsonArray plugins = readObject(path).value(QLatin1String("plugins")).toArray();
     for (const QJsonValue& value : plugins) {
         const QJsonObject entry = value.toObject();
-        if (entry.value(QLatin1String("fileName")).toString() == fileName)
-            return devicesOf(entry);
+        const QString name = entry.value(QLatin1String("fileName")).toString();
+        // The first entry of a name is the one that counts.
+        if (!cached.devicesByFileName.contains(name))
+            cached.devicesByFileName.insert(name, devicesOf(entry));
     }
-    return {};
+    const QStringList devices = cached.devicesByFileName.value(fileName);
+    if (!watched)
+        cached.devicesByFileName.clear();
+    return devices;
 }
 
 bool VTStoreCacheHandler::isPluginEnabled(const QString& title, const QString& fileName)
@@ -256,6 +294,8 @@ bool VTStoreCacheHandler::mergeStoreCacheData(const QString& defaultCachePath)
         if (!created.open(QIODevice::WriteOnly))
             return false;
         created.write(bytes);
+        created.close();
+        forgetPluginDevices();
         return true;
     }
     QFile file;

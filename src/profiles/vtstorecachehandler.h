@@ -6,8 +6,9 @@
 
 // The store cache "StoreCache.json" in the store-cache folder: which store items are installed, per category
 // ("plugins", "icons", "music", "sounds"), and for which device models. Every call reads the file afresh and writes
-// it whole (indented) when it changes something; nothing is kept in memory. Installs and uninstalls apply to the
-// current device (Utilities::getCurrentDevice).
+// it whole (indented) when it changes something, except the plugins' device lists, which every key asks for: those
+// are kept until the file changes (its own writes, or a change on disk the file system reports on the application's
+// thread). Installs and uninstalls apply to the current device (Utilities::getCurrentDevice).
 //
 // An entry matches a title and a file name when the title is not empty and equals its "title", or the file name is
 // not empty and equals its "fileName".

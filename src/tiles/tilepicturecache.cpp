@@ -1,9 +1,13 @@
 #include "tiles/tilepicturecache.h"
 
+#include "appcore/parallelwork.h"
+
+#include <QBuffer>
 #include <QCache>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -14,9 +18,9 @@
 #include <QSet>
 #include <QStringList>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -174,15 +178,17 @@ QString existingAncestor(const QString& path)
     return folder;
 }
 
-QString resolve(const QString& path)
+// The file the path names, as it is or with a picture suffix; a default (empty) file information when none. Its
+// size and time come from the one look-up that found it.
+QFileInfo resolve(const QString& path)
 {
-    const QFileInfo file(path);
+    QFileInfo file(path);
     if (file.isFile())
-        return path;
+        return file;
     for (const QString& suffix : pictureSuffixes()) {
-        const QString candidate = path + QLatin1Char('.') + suffix;
-        if (QFileInfo(candidate).isFile())
-            return candidate;
+        file.setFile(path + QLatin1Char('.') + suffix);
+        if (file.isFile())
+            return file;
     }
     return {};
 }
@@ -222,7 +228,8 @@ PendingLoad prepare(const FileKey& key, bool watching)
             return load;
         }
     }
-    load.file = resolve(key.path);
+    const QFileInfo info = resolve(key.path);
+    load.file = info.filePath();
     if (load.file.isEmpty()) {
         load.answered = true;
         if (!watching)
@@ -233,7 +240,6 @@ PendingLoad prepare(const FileKey& key, bool watching)
             shared.misses.insert(key.path);
         return load;
     }
-    const QFileInfo info(load.file);
     load.modified = info.lastModified().toMSecsSinceEpoch();
     load.size = info.size();
     QMutexLocker locker(&shared.mutex);
@@ -246,14 +252,22 @@ PendingLoad prepare(const FileKey& key, bool watching)
     // Watched before it is read, so a change while it is read is not missed. The folder tells of files added,
     // removed or renamed; the file of its contents being rewritten.
     if (watching)
-        load.watched = watch(shared, QFileInfo(load.file).absolutePath()) && watch(shared, load.file);
+        load.watched = watch(shared, info.absolutePath()) && watch(shared, load.file);
     return load;
 }
 
 // Reads the file; touches nothing shared but the scaled pictures, so any thread may run it.
 void readPicture(PendingLoad& load)
 {
-    QImageReader reader(load.file);
+    // Read whole in one go: the reader, given the file, reads it in small pieces and seeks back and forth.
+    QFile file(load.file);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = file.readAll();
+    file.close();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     const QSize& size = load.key.size;
     const bool sized = size.isValid() && !size.isEmpty();
     // A JPEG decodes straight to a fraction of its size. Other formats are decoded whole and scaled by the cache,
@@ -264,9 +278,10 @@ void readPicture(PendingLoad& load)
     load.image = reader.read();
     // Scaling and drawing take premultiplied pixels; converted once here rather than on every use.
     if (load.image.format() == QImage::Format_ARGB32)
-        load.image = load.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (!decodeScaled && sized)
-        load.image = TilePictureCache::scaled(load.image, size);
+        load.image = std::move(load.image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Kept only as the file's picture at this size: the whole picture is not asked for again.
+    if (!decodeScaled && sized && load.image.size() != size)
+        load.image = load.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 void remember(const PendingLoad& load)
@@ -293,21 +308,23 @@ QImage TilePictureCache::load(const QString& path, const QSize& size)
     return load.image;
 }
 
-void TilePictureCache::prefetch(const QList<QPair<QString, QSize>>& pictures)
+void TilePictureCache::prefetch(const QList<Request>& pictures)
 {
     const bool watching = onApplicationThread();
     std::vector<PendingLoad> loads;
-    for (const auto& [path, size] : pictures) {
-        if (path.isEmpty())
-            continue;
-        PendingLoad load = prepare(FileKey {path, size}, watching);
-        if (!load.answered)
-            loads.push_back(std::move(load));
+    for (const Request& request : pictures) {
+        for (const QString& path : request.paths) {
+            if (path.isEmpty())
+                continue;
+            PendingLoad load = prepare(FileKey {path, request.size}, watching);
+            if (load.answered && load.image.isNull())
+                continue;
+            if (!load.answered)
+                loads.push_back(std::move(load));
+            break;
+        }
     }
-    if (loads.size() == 1)
-        readPicture(loads.front());
-    else if (loads.size() > 1)
-        QtConcurrent::blockingMap(loads, readPicture);
+    ParallelWork::run(qsizetype(loads.size()), [&loads](qsizetype i) { readPicture(loads[size_t(i)]); });
     for (const PendingLoad& load : loads)
         remember(load);
 }

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 // Decoded key pictures shared by every tile, each kind within its own byte budget.
 //
@@ -27,9 +28,15 @@ public:
     // shown at that size (scaled smoothly, ignoring the aspect ratio), decoded straight to it where the format
     // allows.
     static QImage load(const QString& path, const QSize& size = QSize());
+    // A picture to read ahead: the first of the paths that names a picture, at that size.
+    struct Request
+    {
+        QStringList paths;
+        QSize size;
+    };
     // Loads the pictures not yet in memory, reading their files across the cores, so the loads that follow find
-    // them (a page of new icons).
-    static void prefetch(const QList<QPair<QString, QSize>>& pictures);
+    // them (a page of new icons). A request's later paths are looked at only when the earlier ones name nothing.
+    static void prefetch(const QList<Request>& pictures);
     // The picture encoded in the bytes (format detected from the content); null when they hold none.
     static QImage decode(const QByteArray& bytes);
     // The picture scaled to size (ignoring the aspect ratio, smooth), remembered for as long as the picture is: a

@@ -6,6 +6,7 @@
 #include "profiles/fileinformation.h"
 #include "profiles/statesdata.h"
 #include "tiles/keypicturecomposer.h"
+#include "tiles/tilepicturecache.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -545,7 +546,7 @@ private:
     // The size a state picture is shown at on the device, and the files the current state's picture is looked for
     // in first (for reading a page of pictures ahead).
     QSize statePictureSize() const;
-    QList<QPair<QString, QSize>> statePictureFiles();
+    TilePictureCache::Request statePictureFiles();
     QImage composeItemPicture(int index, const QSize& size);
     QImage scaledTo(const QImage& image, const QSize& size) const;
     QString titleText(bool forDevice) const;

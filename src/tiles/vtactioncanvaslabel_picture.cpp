@@ -262,16 +262,15 @@ QSize VTActionCanvasLabel::statePictureSize() const
     return keySize();
 }
 
-QList<QPair<QString, QSize>> VTActionCanvasLabel::statePictureFiles()
+TilePictureCache::Request VTActionCanvasLabel::statePictureFiles()
 {
     const QString name = getImage(m_actionData.state);
     if (name.isEmpty() || isDataUri(name) || name == QLatin1String("state0.png"))
         return {};
-    const QSize size = statePictureSize();
-    QList<QPair<QString, QSize>> files {{customImagePathToRead(name), size}};
+    TilePictureCache::Request request {{customImagePathToRead(name)}, statePictureSize()};
     if (!m_pluginFilePath.isEmpty())
-        files.append({pluginFile(m_pluginFilePath, name), size});
-    return files;
+        request.paths.append(pluginFile(m_pluginFilePath, name));
+    return request;
 }
 
 QImage VTActionCanvasLabel::getThisImage(bool forDevice)

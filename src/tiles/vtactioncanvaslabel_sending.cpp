@@ -1,6 +1,7 @@
 // Sending the key tile's picture to its device.
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "appcore/parallelwork.h"
 #include "appcore/utilities.h"
 #include "editions/jpegladder.h"
 #include "editions/modelcatalogue.h"
@@ -12,7 +13,6 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <vector>
 
@@ -109,7 +109,7 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
     std::vector<Job> jobs;
     // New pictures of a page (first show, a page change) are read across the cores before the recipes ask for them.
     if (tiles.size() > 1) {
-        QList<QPair<QString, QSize>> files;
+        QList<TilePictureCache::Request> files;
         for (VTActionCanvasLabel* tile : tiles) {
             if (tile->m_controller != QLatin1String("btn"))
                 files.append(tile->statePictureFiles());
@@ -142,10 +142,7 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         job.dataUri = QByteArrayLiteral("data:image/jpg;base64,") + job.bytes.toBase64();
     };
     // One picture is made here; more are spread over the cores, this thread taking its share.
-    if (jobs.size() == 1)
-        make(jobs.front());
-    else if (jobs.size() > 1)
-        QtConcurrent::blockingMap(jobs, make);
+    ParallelWork::run(qsizetype(jobs.size()), [&jobs, &make](qsizetype i) { make(jobs[size_t(i)]); });
 
     for (Job& job : jobs) {
         VTActionCanvasLabel* tile = tiles.at(job.index);

@@ -3,6 +3,7 @@
 #include "cataloguefixture.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtstorecachehandler.h"
+#include "support/installedplugins.h"
 #include "support/testenvironment.h"
 
 #include <QSignalSpy>
@@ -41,10 +42,7 @@ void writeStoreCache(const QList<QPair<QString, QStringList>>& entries)
     for (const auto& entry : entries)
         list.append(QJsonObject {{"title", entry.first}, {"fileName", entry.first}, {"localFile", ""},
             {"serverFile", ""}, {"device", QJsonArray::fromStringList(entry.second)}});
-    QDir().mkpath(QFileInfo(VTStoreCacheHandler::storeCacheFilePath()).absolutePath());
-    QFile file(VTStoreCacheHandler::storeCacheFilePath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(QJsonObject {{"plugins", list}}).toJson());
+    QVERIFY(vt::test::writeStoreCacheFile(list));
 }
 
 } // namespace

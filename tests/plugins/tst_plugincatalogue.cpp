@@ -35,10 +35,7 @@ QJsonObject actionManifest(const QString& uuid, const QString& name = QString())
 
 void writeStoreCache(const QJsonArray& plugins)
 {
-    QDir().mkpath(Utilities::getVantorStoreCachePath());
-    QFile file(VTStoreCacheHandler::storeCacheFilePath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(QJsonObject {{"plugins", plugins}}).toJson());
+    QVERIFY(vt::test::writeStoreCacheFile(plugins));
 }
 
 PluginCode runningEntry(const QString& identifier, const QString& folderPath, const QString& codeFile)
@@ -76,6 +73,7 @@ private slots:
     void reloadedFolderReplacesItsManifest();
     void pluginRemoved_data();
     void pluginRemoved();
+    void availabilityFollowsChanges();
     void identifiers();
     void registryBindsAndFinds();
     void folderLookupComparesWholeComponents();
@@ -335,6 +333,36 @@ void TstPluginCatalogue::pluginRemoved()
     if (!folderPresent)
         vt::test::removePluginFolder(folder);
     QCOMPARE(VTPluginManager::isPluginRemoved(model, uuid), removed);
+}
+
+void TstPluginCatalogue::availabilityFollowsChanges()
+{
+    const QString uuid = QStringLiteral("com.example.availability");
+    const QString folder = installActionPlugin(uuid);
+    const QString folderName = QFileInfo(folder).fileName();
+    writeStoreCache({});
+    QVERIFY(!VTPluginManager::isPluginRemoved(QStringLiteral("X"), uuid));
+
+    // The store records it for another model through the handler: seen at once, without a turn of the event loop.
+    Utilities::saveCurrentDevice(QStringLiteral("Y"));
+    VTStoreCacheHandler::updateStoreCacheData(
+        QStringLiteral("plugins"), QStringLiteral("Availability"), folderName, QString(), QString(), "install");
+    QVERIFY(VTPluginManager::isPluginRemoved(QStringLiteral("X"), uuid));
+    QVERIFY(!VTPluginManager::isPluginRemoved(QStringLiteral("Y"), uuid));
+    VTStoreCacheHandler::updateStoreCacheData(
+        QStringLiteral("plugins"), QStringLiteral("Availability"), folderName, QString(), QString(), "uninstall");
+    QVERIFY(!VTPluginManager::isPluginRemoved(QStringLiteral("X"), uuid));
+
+    // The folder deleted and put back by hand, as no part of the application does: the file system tells.
+    QVERIFY(QDir(folder).removeRecursively());
+    QTRY_VERIFY(VTPluginManager::isPluginRemoved(QStringLiteral("X"), uuid));
+    QVERIFY(QDir().mkpath(folder));
+    QTRY_VERIFY(!VTPluginManager::isPluginRemoved(QStringLiteral("X"), uuid));
+
+    // The plugin-removal path of the device views does not wait for the file system either.
+    QVERIFY(QDir(folder).removeRecursively());
+    VTPluginManager::instance()->forgetPluginAvailability();
+    QVERIFY(VTPluginManager::isPluginRemoved(QStringLiteral("X"), uuid));
 }
 
 void TstPluginCatalogue::identifiers()

@@ -2,10 +2,13 @@
 
 #include "appcore/utilities.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/vtstorecachehandler.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QTest>
 
 namespace vt::test {
 
@@ -32,6 +35,28 @@ QString installActionPlugin(const QString& actionUUID, const QJsonObject& action
 void removePluginFolder(const QString& folderPath)
 {
     QDir(folderPath).removeRecursively();
+    // As the application's removal path does: the keys drawn next must not wait for the file system's notice.
+    VTPluginManager::instance()->forgetPluginAvailability();
+}
+
+bool writeStoreCacheFile(const QJsonArray& plugins)
+{
+    // An entry no plugin has, with a device list of its own for every write, tells when the write has been seen.
+    static int writes = 0;
+    const QString marker = QStringLiteral("store-cache-write-%1").arg(++writes);
+    QJsonArray entries = plugins;
+    entries.append(QJsonObject {{QStringLiteral("fileName"), QStringLiteral("store-cache-write")},
+        {QStringLiteral("device"), QJsonArray {marker}}});
+    const QString path = VTStoreCacheHandler::storeCacheFilePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(QJsonDocument(QJsonObject {{QStringLiteral("plugins"), entries}}).toJson());
+    file.close();
+    return QTest::qWaitFor([&marker] {
+        return VTStoreCacheHandler::getDeviceArrayByPluginName("store-cache-write") == QStringList {marker};
+    });
 }
 
 } // namespace vt::test

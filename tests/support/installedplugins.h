@@ -11,7 +11,11 @@ namespace vt::test {
 QString installPlugin(const QString& folderName, const QJsonObject& manifest);
 // A plugin folder named after the action, listing that one action.
 QString installActionPlugin(const QString& actionUUID, const QJsonObject& action = {});
-// Removes the folder from disk; the catalogue keeps listing it, as it does after an uninstallation.
+// Removes the folder from disk and tells the plugin manager, as an uninstallation does; the catalogue keeps listing
+// it.
 void removePluginFolder(const QString& folderPath);
+// Writes the store cache with these plugin entries behind its handler's back, as another program would, and waits
+// until the handler's kept device lists have followed. False when the file cannot be written or is not noticed.
+bool writeStoreCacheFile(const QJsonArray& plugins);
 
 } // namespace vt::test

@@ -233,24 +233,35 @@ void TstKeyPictureComposer::prefetchedPicturesAreTheOnesLoaded()
     QTemporaryDir folder;
     const QList<QPair<QString, QColor>> pictures {
         {QStringLiteral("a.png"), Qt::red}, {QStringLiteral("b.jpg"), Qt::blue}, {QStringLiteral("c.png"), Qt::green}};
-    QList<QPair<QString, QSize>> wanted;
+    QList<TilePictureCache::Request> wanted;
     for (const auto& [name, color] : pictures) {
         QImage image(200, 200, QImage::Format_RGB32);
         image.fill(color);
         QVERIFY(image.save(folder.filePath(name)));
-        wanted.append({folder.filePath(name), QSize(72, 72)});
+        // Each picture is found through a path that names nothing first, as a key's plugin folder may.
+        wanted.append({{folder.filePath(QStringLiteral("elsewhere/") + name), folder.filePath(name)}, QSize(72, 72)});
     }
-    wanted.append({folder.filePath(QStringLiteral("missing.png")), QSize(72, 72)});
+    // A later path that names a picture is not read when an earlier one does.
+    QImage yellow(200, 200, QImage::Format_RGB32);
+    yellow.fill(Qt::yellow);
+    QVERIFY(yellow.save(folder.filePath(QStringLiteral("second.png"))));
+    wanted.first().paths.append(folder.filePath(QStringLiteral("second.png")));
+    wanted.append({{folder.filePath(QStringLiteral("missing.png"))}, QSize(72, 72)});
     TilePictureCache::prefetch(wanted);
     QVERIFY(TilePictureCache::decodedFilesBytes() > 0);
+    const qsizetype prefetched = TilePictureCache::decodedFilesBytes();
     for (qsizetype i = 0; i < pictures.size(); ++i) {
-        const QImage image = TilePictureCache::load(wanted.at(i).first, QSize(72, 72));
+        const QImage image = TilePictureCache::load(wanted.at(i).paths.at(1), QSize(72, 72));
         // Read at the size it is shown at, JPEG included, and found in memory the second time.
         QCOMPARE(image.size(), QSize(72, 72));
         QVERIFY(qAbs(image.pixelColor(36, 36).hue() - pictures.at(i).second.hue()) < 8);
-        QCOMPARE(TilePictureCache::load(wanted.at(i).first, QSize(72, 72)).cacheKey(), image.cacheKey());
+        QCOMPARE(TilePictureCache::load(wanted.at(i).paths.at(1), QSize(72, 72)).cacheKey(), image.cacheKey());
     }
-    QVERIFY(TilePictureCache::load(wanted.last().first, QSize(72, 72)).isNull());
+    QCOMPARE(TilePictureCache::decodedFilesBytes(), prefetched);
+    QVERIFY(TilePictureCache::load(wanted.last().paths.first(), QSize(72, 72)).isNull());
+    // The second picture of the first request was left on disk.
+    QVERIFY(!TilePictureCache::load(folder.filePath(QStringLiteral("second.png")), QSize(72, 72)).isNull());
+    QVERIFY(TilePictureCache::decodedFilesBytes() > prefetched);
 }
 
 void TstKeyPictureComposer::cachesStayWithinTheirBudgets()
