@@ -210,6 +210,8 @@ void VTActionCanvasWidget::onSetImage(const QString& context, const QString& ima
         return;
     if (image.isEmpty()) {
         tile->setTmpDisplayImageData({});
+        // Without the plugin's picture the key's own picture plays again when it is an animation.
+        tile->tryToStartMotionGraphMovie();
     } else if (image.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
         QString refusal;
         const QByteArray bytes = image.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive)
@@ -222,8 +224,11 @@ void VTActionCanvasWidget::onSetImage(const QString& context, const QString& ima
                 << QStringLiteral("A plugin's picture for key %1 was not shown: %2").arg(context, refusal);
             return;
         }
+        // A still picture of the plugin's ends a playing animation, whose frames the device would show instead.
         if (image.startsWith(QLatin1String("data:image/gif;base64,"), Qt::CaseInsensitive))
             tile->tryToStartMotionGraphMovie(image);
+        else
+            tile->tryToStopMotionGraphMovie();
         tile->setTmpDisplayImageData(bytes);
     } else {
         tile->setImage(image);

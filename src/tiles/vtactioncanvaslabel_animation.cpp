@@ -214,7 +214,7 @@ bool VTActionCanvasLabel::motionGraphFrameBytes(QByteArray* bytes)
     if (m_keyHeld || m_controller == QLatin1String("btn"))
         return false;
     KeyPictureRecipe recipe = getPictureRecipe(true);
-    if (recipe.source.cacheKey() != m_tmpMotionGraphImage.cacheKey())
+    if (!m_animation || recipe.source.cacheKey() != m_tmpMotionGraphImage.cacheKey())
         return false;
     logSend(recipe.size);
     const EncodingTarget target = encodingTarget();

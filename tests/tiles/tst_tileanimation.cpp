@@ -113,13 +113,14 @@ bool closeTo(const QColor& a, const QColor& b)
 
 // Gives the page an action at each location showing its own picture ("anim<location>.gif", as each key has its own
 // copy), on disk and in the store's cache.
-void setPageActions(const QString& name, const QString& path, const QList<int>& locations)
+void setPageActions(
+    const QString& name, const QString& path, const QList<int>& locations, const QString& uuid = kHotkey)
 {
     QJsonObject actions;
     for (int location : locations) {
         const QPair<int, int> cell = Utilities::getCoordinatesByLocation(kAnimatedModel, location);
         actions.insert(QStringLiteral("%1,%2").arg(cell.first).arg(cell.second),
-            QJsonObject {{"ActionID", QString()}, {"UUID", kHotkey}, {"Name", "Animated"}, {"State", 0},
+            QJsonObject {{"ActionID", QString()}, {"UUID", uuid}, {"Name", "Animated"}, {"State", 0},
                 {"States", QJsonArray {TileFixture::state(QStringLiteral("anim%1.gif").arg(location))}}});
     }
     ProfileData profile = VTProfileManager::instance()->getProfileData(name, path);
@@ -148,6 +149,7 @@ private Q_SLOTS:
     void stoppingStopsTheFrames_data();
     void stoppingStopsTheFrames();
     void closedDeviceGetsNoFramesAndResumesWhenOpened();
+    void pluginPicturesReplaceAndGiveBackTheAnimation();
     void pageChangeAndRemovalStopTheFramesOnTheView_data();
     void pageChangeAndRemovalStopTheFramesOnTheView();
 
@@ -517,6 +519,66 @@ void TstTileAnimation::pageChangeAndRemovalStopTheFramesOnTheView()
         QCOMPARE(first.pictures.size(), afterFirst);
         QCOMPARE(second.pictures.size(), afterSecond);
     }
+    router.closeAllDeviceConnected();
+}
+
+void TstTileAnimation::pluginPicturesReplaceAndGiveBackTheAnimation()
+{
+    // The plugin of the keys' action is installed by the fixture; the view shows the fixture's scene.
+    m_fixture = std::make_unique<TileFixture>(kAnimatedModel);
+    m_fixture->plugin(kAction, QJsonArray {});
+    const ProfileData& scene = m_fixture->scene;
+    Utilities::saveDeviceConfig(kAnimatedModel, scene.folderName, scene.folderPath);
+    // Plugin pictures are sent to the keypad of the model the window shows.
+    Utilities::saveCurrentDevice(kAnimatedModel);
+    QDir().mkpath(scene.folderPath + QStringLiteral("/Images"));
+    for (int location : {1, 2}) {
+        QVERIFY(vt::test::writeBytes(
+            scene.folderPath + QStringLiteral("/Images/anim%1.gif").arg(location), animationBytes("gif")));
+    }
+    setPageActions(scene.folderName, scene.folderPath, {1, 2}, kAction);
+
+    VirtualKeypad keypad(kAnimatedModel, QStringLiteral("P1"));
+    QVERIFY(keypad.start(m_folder.path()));
+    KeyFrames clock(&keypad, 2);
+    KeyFrames received(&keypad, 1);
+    VTActionCanvasWidget router;
+    const ModelCatalogue::Model* model = ModelCatalogue::instance().model(kAnimatedModel);
+    VTDevice* device = router.onDeviceConnected(model->vendorId, model->productId, QString(), -1, -1);
+    QVERIFY(device && device->isHidDeviceOpen());
+    VTActionCanvasLabel* tile = nullptr;
+    for (VTActionCanvasLabel* candidate : router.getAllActionCanvasLabel()) {
+        if (candidate->getLocation() == 1)
+            tile = candidate;
+    }
+    QVERIFY(tile);
+    const QList<QImage> expected = framesOnKey(kAnimatedModel, sourceFrames());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        received.pictures.size() >= 2 && shownFrame(received.pictures.last(), expected) >= 0, 10000);
+
+    // A still picture of the plugin's replaces the key's animation on the device.
+    QImage blue(72, 72, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "png");
+    const QPointer<QMovie> movie = tile->findChild<QMovie*>();
+    QVERIFY(movie);
+    router.onSetImage(
+        tile->getContext(), QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()), 0, -1);
+    QVERIFY(tile->getTmpMotionGraphImage().isNull());
+    QTRY_VERIFY(!movie);
+    const qsizetype after = countAfterQueuedOnes(clock, received);
+    QVERIFY(after >= 0);
+    QVERIFY(closeTo(colourOf(received.pictures.last()), Qt::blue));
+    letFramesPass(clock, kFrameCount);
+    QCOMPARE(received.pictures.size(), after);
+
+    // Taken away again, the key's own animation plays once more.
+    router.onSetImage(tile->getContext(), QString(), 0, -1);
+    QTRY_VERIFY_WITH_TIMEOUT(received.pictures.size() >= after + kFrameCount, 5000);
+    QVERIFY(shownFrame(received.pictures.last(), expected) >= 0);
     router.closeAllDeviceConnected();
 }
 
