@@ -1,5 +1,6 @@
 #include "inspector/fontfamilyselectbutton.h"
 
+#include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/choosermenustyle.h"
 #include "inspector/inspectortext.h"
@@ -19,7 +20,6 @@ namespace {
 const char* const kTitleFonts[] = {":/fonts/DejaVu/DejaVuSans.ttf", ":/fonts/DejaVu/DejaVuSerif.ttf",
     ":/fonts/Liberation/LiberationSans-Regular.ttf", ":/fonts/Liberation/LiberationSerif-Regular.ttf"};
 // The Japanese edition's own title font, registered after the others: it leads its choosers and is its default.
-const char* const kJapaneseEditionFont = ":/fonts/SawarabiGothic/sawarabi-gothic-medium.ttf";
 
 } // namespace
 
@@ -37,8 +37,11 @@ void FontFamilySelectButton::initExternalFont()
         if (!families.isEmpty())
             externalFonts.prepend({id, families.first()});
     }
-    if (VTCoreConfiguration::getSoftwareUUID() == QLatin1String("ZORI")) {
-        defaultFontID = QFontDatabase::addApplicationFont(QString::fromLatin1(kJapaneseEditionFont));
+    // An edition may bring a font of its own, registered last and used by default.
+    const QString ownFont
+        = EditionCatalogue::instance().text(VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("ownTitleFont"));
+    if (!ownFont.isEmpty()) {
+        defaultFontID = QFontDatabase::addApplicationFont(ownFont);
         const QStringList families = QFontDatabase::applicationFontFamilies(defaultFontID);
         if (!families.isEmpty())
             externalFonts.prepend({defaultFontID, families.first()});

@@ -2,6 +2,7 @@
 // input hook reports, one report at a time, and ends at the first ordinary key; a row's key menu sets the key alone.
 
 #include "appcore/utilities.h"
+#include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/hotkeyselectbutton.h"
@@ -167,8 +168,8 @@ QString VTPropertyInspectorWidget::rotationCaption(const QString& editionId, boo
 {
     const QString rotate = translated("Rotate", "旋转");
     // That edition's Japanese interface puts the direction before the word, as its users read it.
-    if (editionId == QLatin1String("TALDO")
-        && Utilities::getLanguageString(QStringLiteral("TALDO")) == QLatin1String("ja"))
+    if (EditionCatalogue::instance().flag(editionId, QStringLiteral("japaneseDirectionFirst"))
+        && Utilities::getLanguageString(editionId) == QLatin1String("ja"))
         return (clockwise ? QStringLiteral("右") : QStringLiteral("左")) + rotate;
     return rotate + (clockwise ? QStringLiteral(" CW：") : QStringLiteral(" CCW："));
 }

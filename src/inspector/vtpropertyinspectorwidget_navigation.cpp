@@ -1,6 +1,7 @@
 // The multi-action cycle area, the count row and the scene, page and brightness pages of the property inspector.
 
 #include "appcore/utilities.h"
+#include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/customselectbutton.h"
@@ -82,9 +83,11 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
     auto* enablingRow = new QWidget(p.cycleArea);
     QHBoxLayout* line = rowOf(enablingRow);
     p.cycleEnablingCaption = captionLabel(translated("EnablingLoops", "开启循环") + QStringLiteral("："), enablingRow);
-    if (VTCoreConfiguration::getSoftwareUUID() == QLatin1String("ZORI")) {
+    if (const int pointSize = EditionCatalogue::instance().number(
+            VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("loopCaptionPointSize"));
+        pointSize > 0) {
         QFont font = p.cycleEnablingCaption->font();
-        font.setPointSize(9);
+        font.setPointSize(pointSize);
         p.cycleEnablingCaption->setFont(font);
     }
     line->addWidget(p.cycleEnablingCaption);

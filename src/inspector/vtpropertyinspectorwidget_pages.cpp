@@ -3,6 +3,7 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/audiooutputdeviceselectbutton.h"
@@ -196,7 +197,8 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     m_pages.passwordEnter = checkBox(translated("PasswordEnter", "自动输入“回车”键"), m_pages.password);
     m_pages.passwordCopyAndPaste = checkBox(translated("UseCopyAndPaste", "使用复制粘贴的方式输入"), m_pages.password);
     boxes->addWidget(m_pages.passwordEnter);
-    if (VTCoreConfiguration::getSoftwareUUID() == QLatin1String("ZORI"))
+    if (!EditionCatalogue::instance().flag(
+            VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("passwordCopyAndPaste")))
         m_pages.passwordCopyAndPaste->hide();
     else
         boxes->addWidget(m_pages.passwordCopyAndPaste);

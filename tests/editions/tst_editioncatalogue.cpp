@@ -104,6 +104,12 @@ void TestEditionCatalogue::factsFallBackToTheDefault_data()
     QTest::newRow("default object") << "Corvel"
                                     << "toolbarButtons"
                                     << QJsonValue(QJsonObject {{"forum", true}, {"tutorials", true}});
+    QTest::newRow("own flag") << "ZORI"
+                              << "passwordCopyAndPaste" << QJsonValue(false);
+    QTest::newRow("default flag") << "TALDO"
+                                  << "passwordCopyAndPaste" << QJsonValue(true);
+    QTest::newRow("no font of its own") << "Corvel"
+                                        << "ownTitleFont" << QJsonValue("");
     QTest::newRow("unknown fact") << "Corvel"
                                   << "noSuchFact" << QJsonValue(QJsonValue::Undefined);
 }
