@@ -4,8 +4,11 @@
 // encode of the same picture, is measured in the same run, and so is the bare decode of a key's picture file, which
 // a cold key pays on top of a warm one.
 //
-// The fixtures are made here: icons (shapes, gradients, a glyph, transparent corners) and photographs (layered noise
-// with gradients and edges, saved as JPEG), at the sizes plugins ship them, stored as each page's custom pictures.
+// The fixtures are made here, stored as each page's custom pictures: icons (shapes, gradients, a glyph, transparent
+// corners) as 144 px PNGs saved without compression (81 kB, unlike any shipped icon), photographs (layered noise with
+// gradients and edges) as 256 px JPEGs at quality 92 (17 kB), and beside them the pictures plugins ship: compressed
+// icon PNGs at the key's size and at 144 px (a few kB), and photograph JPEGs at the key's size (2-3 kB). The
+// "picture" argument picks one: 0 icon, 1 photo, 2 key-size icon, 3 key-size photo, 4 compressed 144 px icon.
 // Every benchmark decodes the JPEG of a key it timed and compares it with the key's source picture, and checks the
 // panel's keys were queued in tile order; a placeholder, an empty or a misplaced picture fails the benchmark.
 //
@@ -28,6 +31,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QJsonArray>
@@ -51,7 +55,10 @@ const QString kAction = QStringLiteral("com.example.bench.refresh");
 enum class Kind
 {
     Icon = 0,
-    Photo = 1
+    Photo = 1,
+    KeySizeIcon = 2,
+    KeySizePhoto = 3,
+    CompressedIcon = 4
 };
 
 // ---- fixtures ----
@@ -135,18 +142,38 @@ QImage makePhoto(int pixels, int seed)
     return image;
 }
 
-// Sources larger than the key, as plugins and users provide them.
-QImage makePicture(Kind kind, int seed)
+bool isPhoto(Kind kind)
 {
-    return kind == Kind::Icon ? makeIcon(144, seed) : makePhoto(256, seed);
+    return kind == Kind::Photo || kind == Kind::KeySizePhoto;
 }
 
-QString saveCustomPicture(const QString& pageFolder, Kind kind, int seed)
+// Sources larger than the key, as plugins and users provide them, or at the key's size.
+QImage makePicture(Kind kind, int seed, int keyPixels)
+{
+    switch (kind) {
+    case Kind::Icon:
+        return makeIcon(144, seed);
+    case Kind::Photo:
+        return makePhoto(256, seed);
+    case Kind::KeySizeIcon:
+        return makeIcon(keyPixels, seed);
+    case Kind::KeySizePhoto:
+        return makePhoto(keyPixels, seed);
+    case Kind::CompressedIcon:
+        return makeIcon(144, seed);
+    }
+    return {};
+}
+
+QString saveCustomPicture(const QString& pageFolder, Kind kind, int seed, int keyPixels)
 {
     const QString name
-        = QStringLiteral("bench%1-%2.%3").arg(int(kind)).arg(seed).arg(kind == Kind::Icon ? "png" : "jpg");
+        = QStringLiteral("bench%1-%2-%3.%4").arg(int(kind)).arg(seed).arg(keyPixels).arg(isPhoto(kind) ? "jpg" : "png");
     QDir().mkpath(pageFolder + QStringLiteral("/Images"));
-    makePicture(kind, seed).save(pageFolder + QStringLiteral("/Images/") + name, nullptr, 92);
+    // The first two kinds keep the quality they were always saved at (for a PNG: no compression at all); the others
+    // are saved as plugins save theirs, a PNG at the writer's usual compression, a key-size JPEG at 85.
+    const int quality = kind == Kind::Icon || kind == Kind::Photo ? 92 : kind == Kind::KeySizePhoto ? 85 : -1;
+    makePicture(kind, seed, keyPixels).save(pageFolder + QStringLiteral("/Images/") + name, nullptr, quality);
     return name;
 }
 
@@ -222,6 +249,7 @@ struct Panel
         device->setCurrentDeviceUUID(modelKey);
         scene = VTProfileManager::instance()->createProfile(modelKey, QString());
         rotation = Utilities::getKeyImageRotation(modelKey);
+        keySize = Utilities::getDeviceSize(modelKey, QStringLiteral("Keypad"), QSize(80, 80));
         const ModelCatalogue::Model* model = ModelCatalogue::instance().model(modelKey);
         for (int i = 0; i < keys; ++i) {
             const Kind picture = mixed ? Kind(i % 2) : kind;
@@ -237,7 +265,7 @@ struct Panel
             tile->setCurrentProfilePath(scene.folderPath);
             tile->setCurrentMainProfileName(scene.folderName);
             tile->setCurrentMainProfilePath(scene.folderPath);
-            const QString name = saveCustomPicture(scene.folderPath, picture, i);
+            const QString name = saveCustomPicture(scene.folderPath, picture, i, keySize.width());
             sources.push_back(QImage(scene.folderPath + QStringLiteral("/Images/") + name));
             ActionData record;
             record.uuid = kAction;
@@ -254,7 +282,6 @@ struct Panel
             list.append(tile.get());
             tiles.push_back(std::move(tile));
         }
-        keySize = Utilities::getDeviceSize(modelKey, QStringLiteral("Keypad"), QSize(80, 80));
     }
 
     void setTitles(const QString& title)
@@ -349,7 +376,7 @@ void BM_KeyFloor(benchmark::State& state)
 {
     const Kind kind = Kind(state.range(0));
     const QSize size(int(state.range(1)), int(state.range(1)));
-    const QImage source = makePicture(kind, 3);
+    const QImage source = makePicture(kind, 3, size.width());
     const int quality = ladderQuality(source, size);
     int round = 0;
     qint64 bytes = 0;
@@ -369,11 +396,12 @@ void BM_DecodeFloor(benchmark::State& state)
     const Kind kind = Kind(state.range(0));
     const QSize size(int(state.range(1)), int(state.range(1)));
     QTemporaryDir folder;
-    const QString file = folder.path() + QStringLiteral("/Images/") + saveCustomPicture(folder.path(), kind, 3);
+    const QString file
+        = folder.path() + QStringLiteral("/Images/") + saveCustomPicture(folder.path(), kind, 3, size.width());
     qint64 pixels = 0;
     for (auto _ : state) {
         QImageReader reader(file);
-        if (kind == Kind::Photo)
+        if (isPhoto(kind))
             reader.setScaledSize(size);
         QImage image = reader.read();
         if (image.size() != size)
@@ -383,6 +411,7 @@ void BM_DecodeFloor(benchmark::State& state)
     }
     if (pixels != qint64(state.iterations()) * size.width() * size.height())
         state.SkipWithError("a picture did not decode at the key's size");
+    state.counters["file_kB"] = double(QFileInfo(file).size()) / 1024.0;
 }
 
 // ---- one key ----
@@ -448,7 +477,7 @@ void BM_PanelFloor(benchmark::State& state)
     std::vector<QImage> sources;
     std::vector<int> qualities;
     for (int i = 0; i < shape.keys; ++i) {
-        sources.push_back(makePicture(Kind(i % 2), i));
+        sources.push_back(makePicture(Kind(i % 2), i, size.width()));
         qualities.push_back(ladderQuality(sources.back(), size));
     }
     int round = 0;
@@ -483,8 +512,8 @@ void BM_Panel(benchmark::State& state, Case what)
 
 void keyArguments(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgNames({"photo", "px"});
-    for (int kind : {0, 1})
+    benchmark->ArgNames({"picture", "px"});
+    for (int kind : {0, 1, 2, 3, 4})
         for (int pixels : {72, 96, 112})
             benchmark->Args({kind, pixels});
     benchmark->Unit(benchmark::kMicrosecond);
