@@ -256,6 +256,19 @@ PendingLoad prepare(const FileKey& key, bool watching)
     return load;
 }
 
+// The format of the two kinds nearly every key picture is, named from the file's first bytes; empty for anything
+// else, which the reader then recognises itself. Naming it spares the reader asking every image plugin in turn
+// whether it can read the bytes. A file that only starts like a PNG or a JPEG is refused by that reader just as it
+// was when the reader found it by asking: no other reader claims those first bytes.
+QByteArray formatFromSignature(const QByteArray& bytes)
+{
+    if (bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n")))
+        return QByteArrayLiteral("png");
+    if (bytes.startsWith(QByteArrayLiteral("\xff\xd8\xff")))
+        return QByteArrayLiteral("jpeg");
+    return {};
+}
+
 // Reads the file; touches nothing shared but the scaled pictures, so any thread may run it.
 void readPicture(PendingLoad& load)
 {
@@ -267,7 +280,7 @@ void readPicture(PendingLoad& load)
     file.close();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, formatFromSignature(bytes));
     const QSize& size = load.key.size;
     const bool sized = size.isValid() && !size.isEmpty();
     // A JPEG decodes straight to a fraction of its size. Other formats are decoded whole and scaled by the cache,
@@ -280,7 +293,7 @@ void readPicture(PendingLoad& load)
     if (load.image.format() == QImage::Format_ARGB32)
         load.image = std::move(load.image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Kept only as the file's picture at this size: the whole picture is not asked for again.
-    if (!decodeScaled && sized && load.image.size() != size)
+    if (!decodeScaled && sized && !load.image.isNull() && load.image.size() != size)
         load.image = load.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -4,7 +4,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentMap>
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void glyphTitleLooksLikeTheOutlinedTitle();
     void unchangedFileIsReadOnceAndARewriteIsSeen();
     void prefetchedPicturesAreTheOnesLoaded();
+    void pictureIsReadByItsContentWhateverItsName_data();
+    void pictureIsReadByItsContentWhateverItsName();
     void cachesStayWithinTheirBudgets();
 };
 
@@ -262,6 +266,61 @@ void TstKeyPictureComposer::prefetchedPicturesAreTheOnesLoaded()
     // The second picture of the first request was left on disk.
     QVERIFY(!TilePictureCache::load(folder.filePath(QStringLiteral("second.png")), QSize(72, 72)).isNull());
     QVERIFY(TilePictureCache::decodedFilesBytes() > prefetched);
+}
+
+void TstKeyPictureComposer::pictureIsReadByItsContentWhateverItsName_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("readable");
+    // cut: the file ends after that many bytes (0: whole).
+    QTest::newRow("png with alpha") << QByteArray("png") << QStringLiteral("icon.png") << 0 << true;
+    QTest::newRow("png named jpg") << QByteArray("png") << QStringLiteral("icon.jpg") << 0 << true;
+    QTest::newRow("jpeg named png") << QByteArray("jpg") << QStringLiteral("photo.png") << 0 << true;
+    QTest::newRow("webp named png") << QByteArray("webp") << QStringLiteral("shot.png") << 0 << true;
+    QTest::newRow("bmp named png") << QByteArray("bmp") << QStringLiteral("old.png") << 0 << true;
+    QTest::newRow("png cut short") << QByteArray("png") << QStringLiteral("cut.png") << 40 << false;
+    QTest::newRow("jpeg cut to its header") << QByteArray("jpg") << QStringLiteral("cut.jpg") << 4 << false;
+}
+
+void TstKeyPictureComposer::pictureIsReadByItsContentWhateverItsName()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QString, name);
+    QFETCH(int, cut);
+    QFETCH(bool, readable);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(gradientSource(100).save(&buffer, format.constData()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(cut > 0 ? bytes.left(cut) : bytes);
+    file.close();
+
+    // What the reader finds by itself in the bytes, at the key's size: a JPEG decoded straight to it, the rest
+    // decoded whole, made premultiplied and scaled smoothly.
+    QBuffer stored(&bytes);
+    stored.open(QIODevice::ReadOnly);
+    QImageReader reader(&stored);
+    const QSize size(72, 72);
+    if (reader.format() == "jpeg")
+        reader.setScaledSize(size);
+    QImage expected = reader.read();
+    if (expected.format() == QImage::Format_ARGB32)
+        expected.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (!expected.isNull() && expected.size() != size)
+        expected = expected.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    const QImage loaded = TilePictureCache::load(path, size);
+    QCOMPARE(loaded.isNull(), !readable);
+    if (!readable)
+        return;
+    QCOMPARE(loaded.format(), expected.format());
+    QCOMPARE(loaded, expected);
 }
 
 void TstKeyPictureComposer::cachesStayWithinTheirBudgets()
