@@ -11,6 +11,8 @@
 #include <QStyleFactory>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 QImage paintItem(const QStyledItemDelegate& delegate, QListView& view, QStyle::State state)
@@ -39,13 +41,16 @@ private Q_SLOTS:
     void paintsWithoutFocus();
 
 private:
+    // A widget does not own the style it is given: the style lives as long as the test and outlasts the view.
+    std::unique_ptr<QStyle> m_style {QStyleFactory::create(QStringLiteral("Fusion"))};
     QStandardItemModel m_model;
     QListView m_view;
 };
 
 void TstItemDelegate::initTestCase()
 {
-    m_view.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QVERIFY(m_style);
+    m_view.setStyle(m_style.get());
     m_model.appendRow(new QStandardItem(QStringLiteral("English")));
     m_view.setModel(&m_model);
 }
