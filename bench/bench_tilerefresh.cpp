@@ -22,6 +22,7 @@
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "support/picturedifference.h"
 #include "tiles/tilepicturecache.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -185,24 +186,6 @@ QImage decodeDataUri(const QByteArray& uri)
     return comma < 0 ? QImage() : QImage::fromData(QByteArray::fromBase64(uri.mid(comma + 1)), "JPG");
 }
 
-// Mean absolute difference per channel; 255 when the sizes differ or either picture is null.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    if (a.isNull() || b.isNull() || a.size() != b.size())
-        return 255;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int column = 0; column < x.width(); ++column)
-            sum += std::abs(qRed(p[column]) - qRed(q[column])) + std::abs(qGreen(p[column]) - qGreen(q[column]))
-                + std::abs(qBlue(p[column]) - qBlue(q[column]));
-    }
-    return sum / (3.0 * x.width() * x.height());
-}
-
 // The source as the key shows it: scaled to the key, transparent parts black, turned as the model turns it.
 QImage expectedPicture(const QImage& source, const QSize& size, int rotation)
 {
@@ -304,7 +287,8 @@ struct Panel
         for (const qsizetype i : {qsizetype(0), keys - 1}) {
             const QImage received = decodeDataUri(sent[size_t(i)].second);
             const QSize size = tiles[size_t(i)]->getPictureRecipe(true).size;
-            const double difference = meanDifference(received, expectedPicture(sources[size_t(i)], size, rotation));
+            const double difference
+                = vt::test::meanDifference(received, expectedPicture(sources[size_t(i)], size, rotation));
             state.counters["difference"] = difference;
             if (difference > kMostDifference) {
                 state.SkipWithError("a key does not show its picture");
