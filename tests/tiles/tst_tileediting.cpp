@@ -117,6 +117,17 @@ QStringList pageIdentifiers(const ProfileData& page)
     return ids;
 }
 
+// Makes the fixture's scene the model's current one, its own page first and the fixture's page second and current.
+void makeTwoPageSceneCurrent(const TileFixture& fixture, const QString& model)
+{
+    Utilities::saveCurrentDevice(model);
+    Utilities::saveDeviceConfig(model, fixture.scene.folderName, fixture.scene.folderPath);
+    VTProfileManager::instance()->saveProfilePages(
+        QJsonObject {{"Current", fixture.page.folderName},
+            {"Pages", QJsonArray {fixture.scene.folderName, fixture.page.folderName}}},
+        fixture.scene.folderName, fixture.scene.folderPath);
+}
+
 } // namespace
 
 class TstTileEditing : public QObject
@@ -392,12 +403,7 @@ void TstTileEditing::pageChangeDropStandsOnEveryPage()
     QFETCH(QString, controller);
     QFETCH(bool, everyPage);
     TileFixture fixture(model);
-    Utilities::saveCurrentDevice(model);
-    Utilities::saveDeviceConfig(model, fixture.scene.folderName, fixture.scene.folderPath);
-    VTProfileManager::instance()->saveProfilePages(
-        QJsonObject {{"Current", fixture.page.folderName},
-            {"Pages", QJsonArray {fixture.scene.folderName, fixture.page.folderName}}},
-        fixture.scene.folderName, fixture.scene.folderPath);
+    makeTwoPageSceneCurrent(fixture, model);
     VTActionCanvasLabel* tile = fixture.tile(1, controller);
     std::unique_ptr<QMimeData> record(catalogueRecord(kPageChange, QJsonArray {"Keypad", "Knob"}));
     drop(tile, record.get());
@@ -534,12 +540,7 @@ void TstTileEditing::deleteOnEveryPageForPageChangeKnobs()
     QFETCH(QString, model);
     QFETCH(bool, everyPage);
     TileFixture fixture(model);
-    Utilities::saveCurrentDevice(model);
-    Utilities::saveDeviceConfig(model, fixture.scene.folderName, fixture.scene.folderPath);
-    VTProfileManager::instance()->saveProfilePages(
-        QJsonObject {{"Current", fixture.page.folderName},
-            {"Pages", QJsonArray {fixture.scene.folderName, fixture.page.folderName}}},
-        fixture.scene.folderName, fixture.scene.folderPath);
+    makeTwoPageSceneCurrent(fixture, model);
     const QStringList names = VTProfileManager::instance()->getAllPageVTProfileNames();
     const QStringList paths = VTProfileManager::instance()->getAllPageVTProfilePaths();
     QCOMPARE(names.size(), 2);
