@@ -144,8 +144,9 @@ void VTPropertyInspectorWidget::buildHotkeyPages(QWidget* parent)
     hotkeyLayout->addLayout(buttonRow);
     connect(m_accessibilityButton, &QPushButton::clicked, this, [] { UtilitiesMac::openAccessibilityWidow(); });
     // A permission the desktop does not ask for would only puzzle the user.
-    m_accessibilityTip->setVisible(UtilitiesMac::hasAccessibilitySettings());
-    m_accessibilityButton->setVisible(UtilitiesMac::hasAccessibilitySettings());
+    const bool hasAccessibilitySettings = UtilitiesMac::hasAccessibilitySettings();
+    m_accessibilityTip->setVisible(hasAccessibilitySettings);
+    m_accessibilityButton->setVisible(hasAccessibilitySettings);
 
     m_hotkeySwitchPage = new QWidget(parent);
     auto* switchLayout = new QVBoxLayout(m_hotkeySwitchPage);

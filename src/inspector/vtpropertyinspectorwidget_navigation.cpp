@@ -225,8 +225,9 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
     touchBarLayout->addLayout(keyboardRow);
     connect(p.keyboardButton, &QPushButton::clicked, this, [] { openKeyboardSettings(); });
     // Without the keyboard settings pane there is neither a permission to grant nor settings to open.
-    permissionRow->setVisible(QFileInfo::exists(kKeyboardSettingsPane));
-    p.keyboardButton->setVisible(QFileInfo::exists(kKeyboardSettingsPane));
+    const bool hasKeyboardSettings = QFileInfo::exists(kKeyboardSettingsPane);
+    permissionRow->setVisible(hasKeyboardSettings);
+    p.keyboardButton->setVisible(hasKeyboardSettings);
 
     p.delay = new QWidget(parent);
     line = rowOf(p.delay);
