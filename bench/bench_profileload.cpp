@@ -137,10 +137,18 @@ double heapInUseMiB()
     return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
+long residentKiB()
+{
+    return statusKiB("VmRSS:");
+}
+
 void BM_LoadAllMainProfiles(benchmark::State& state)
 {
     const QString folder = profilesFolder();
     resetPeakResident();
+    // What the process holds before it reads a scene: its shared libraries (the web engine alone is about 18 MiB
+    // of them), the application object and the benchmark itself.
+    const long baseKiB = residentKiB();
     double storeHeapMiB = 0;
     for (auto _ : state) {
         const double before = heapInUseMiB();
@@ -174,8 +182,10 @@ void BM_LoadAllMainProfiles(benchmark::State& state)
         }
     }
     state.counters["scenes"] = s_scenes;
-    // The whole process during the timed loops.
+    // The whole process during the timed loops, and what loading the scenes added to it at its highest.
     state.counters["peakRSS_MiB"] = peakResidentMiB;
+    state.counters["baseRSS_MiB"] = static_cast<double>(baseKiB) / 1024.0;
+    state.counters["loadPeakRSS_MiB"] = peakResidentMiB - static_cast<double>(baseKiB) / 1024.0;
     state.counters["storeHeap_MiB"] = storeHeapMiB;
 }
 BENCHMARK(BM_LoadAllMainProfiles)->Unit(benchmark::kMillisecond);
