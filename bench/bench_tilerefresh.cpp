@@ -1,8 +1,9 @@
 // What a user waits for when key pictures change: one key whose title changed, a key sent again unchanged, a key whose
 // picture is decoded from its file first (first show, a page change to new icons), and whole panels (every key of the
 // largest model, and 32 keys at 96 px) in the same three cases. The floor, one QImage composition plus one JPEG
-// encode of the same picture, is measured in the same run, and so is the bare decode of a key's picture file, which
-// a cold key pays on top of a warm one.
+// encode of the same picture at the quality the device's byte limit allows that very picture (found before the
+// timing, so the floor does no search), is measured in the same run, and so is the bare decode of a key's picture
+// file, which a cold key pays on top of a warm one.
 //
 // The fixtures are made here, stored as each page's custom pictures: icons (shapes, gradients, a glyph, transparent
 // corners) as 144 px PNGs saved without compression (81 kB, unlike any shipped icon), photographs (layered noise with
@@ -45,6 +46,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -309,9 +311,16 @@ void reportMemory(benchmark::State& state, qint64 residentBefore)
 
 // ---- the floor ----
 
-// One composition (the source scaled onto the key, the title drawn) and one JPEG encode at the quality the tile's
-// encoding ends on for this picture.
-QByteArray floorPicture(const QImage& source, const QSize& size, const QString& title, int quality)
+// The titles the keys show, round after round: each differs from the one before, so every round changes the key.
+constexpr int kTitles = 16;
+
+QString roundTitle(int round)
+{
+    return QString::number(1000 + round % kTitles);
+}
+
+// One composition: the source scaled onto the key, the title drawn.
+QImage floorCanvas(const QImage& source, const QSize& size, const QString& title)
 {
     QImage canvas = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPainter painter(&canvas);
@@ -321,6 +330,11 @@ QByteArray floorPicture(const QImage& source, const QSize& size, const QString& 
     painter.setPen(Qt::white);
     painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignHCenter | Qt::AlignBottom, title);
     painter.end();
+    return canvas;
+}
+
+QByteArray floorEncode(const QImage& canvas, int quality)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -330,22 +344,37 @@ QByteArray floorPicture(const QImage& source, const QSize& size, const QString& 
     return bytes;
 }
 
-int ladderQuality(const QImage& source, const QSize& size)
+// The quality the device's byte limit allows this very picture: the first step of the ladder that fits.
+int ladderQuality(const QImage& canvas)
 {
-    const QByteArray bytes = floorPicture(source, size, QStringLiteral("0"), 100);
-    QImage canvas = QImage::fromData(bytes);
     for (int quality : JpegLadder::qualities()) {
-        QByteArray encoded;
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpg");
-        writer.setQuality(quality);
-        writer.write(canvas);
-        if (encoded.size() <= 9000)
+        if (floorEncode(canvas, quality).size() <= 9000)
             return quality;
     }
     return -1;
 }
+
+// One composition and one encode at the quality this picture ends on, for every title of the run: a picture the
+// device accepts, made with no search.
+struct FloorKey
+{
+    QImage source;
+    QSize size;
+    std::vector<int> qualities;
+
+    FloorKey(const QImage& picture, const QSize& keySize)
+        : source(picture)
+        , size(keySize)
+    {
+        for (int i = 0; i < kTitles; ++i)
+            qualities.push_back(ladderQuality(floorCanvas(source, size, roundTitle(i))));
+    }
+
+    QByteArray make(int round) const
+    {
+        return floorEncode(floorCanvas(source, size, roundTitle(round)), qualities[size_t(round % kTitles)]);
+    }
+};
 
 const QString& keyModel(int pixels)
 {
@@ -360,16 +389,19 @@ void BM_KeyFloor(benchmark::State& state)
 {
     const Kind kind = Kind(state.range(0));
     const QSize size(int(state.range(1)), int(state.range(1)));
-    const QImage source = makePicture(kind, 3, size.width());
-    const int quality = ladderQuality(source, size);
+    const FloorKey key(makePicture(kind, 3, size.width()), size);
     int round = 0;
     qint64 bytes = 0;
+    qint64 largest = 0;
     for (auto _ : state) {
-        const QByteArray encoded = floorPicture(source, size, QString::number(++round), quality);
+        const QByteArray encoded = key.make(++round);
         bytes += encoded.size();
+        largest = std::max<qint64>(largest, encoded.size());
         benchmark::DoNotOptimize(encoded.constData());
     }
-    state.counters["quality"] = quality;
+    if (largest > 9000)
+        state.SkipWithError("the floor made a picture larger than the device takes");
+    state.counters["quality"] = *std::min_element(key.qualities.begin(), key.qualities.end());
     state.counters["bytes"] = double(bytes) / double(std::max<qint64>(1, state.iterations()));
 }
 
@@ -421,7 +453,7 @@ void BM_Key(benchmark::State& state, Case what)
         if (what == Case::Cold)
             TilePictureCache::clear();
         if (what != Case::Unchanged)
-            tile->setTmpDisplayString(QString::number(++round));
+            tile->setTmpDisplayString(roundTitle(++round));
         tile->sendThisPixmap();
     }
     if (!panel.check(state, 1))
@@ -458,17 +490,14 @@ void BM_PanelFloor(benchmark::State& state)
 {
     const PanelShape shape = panelShape(int(state.range(0)));
     const QSize size = Utilities::getDeviceSize(shape.modelKey, QStringLiteral("Keypad"), QSize(80, 80));
-    std::vector<QImage> sources;
-    std::vector<int> qualities;
-    for (int i = 0; i < shape.keys; ++i) {
-        sources.push_back(makePicture(Kind(i % 2), i, size.width()));
-        qualities.push_back(ladderQuality(sources.back(), size));
-    }
+    std::vector<FloorKey> keys;
+    for (int i = 0; i < shape.keys; ++i)
+        keys.emplace_back(makePicture(Kind(i % 2), i, size.width()), size);
     int round = 0;
     for (auto _ : state) {
-        const QString title = QString::number(++round);
-        for (size_t i = 0; i < sources.size(); ++i)
-            benchmark::DoNotOptimize(floorPicture(sources[i], size, title, qualities[i]).constData());
+        ++round;
+        for (const FloorKey& key : keys)
+            benchmark::DoNotOptimize(key.make(round).constData());
     }
     state.SetLabel(QStringLiteral("%1, %2 keys, one core").arg(shape.modelKey).arg(shape.keys).toStdString());
 }
@@ -485,7 +514,7 @@ void BM_Panel(benchmark::State& state, Case what)
         if (what == Case::Cold)
             TilePictureCache::clear();
         if (what != Case::Unchanged)
-            panel.setTitles(QString::number(++round));
+            panel.setTitles(roundTitle(++round));
         VTActionCanvasLabel::sendPixmaps(panel.list);
     }
     if (!panel.check(state, shape.keys))
