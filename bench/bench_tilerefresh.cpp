@@ -24,6 +24,7 @@
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/picturedifference.h"
+#include "tiles/keypicturecomposer.h"
 #include "tiles/tilepicturecache.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -460,6 +461,11 @@ void BM_Key(benchmark::State& state, Case what)
         return;
     if (panel.keySize != QSize(pixels, pixels))
         state.SkipWithError("the model's key size is not the size asked for");
+    // The quality the last picture fits at: below the top one the ladder must also have tried (and refused) the
+    // step above it, a second encode that the floor does not make.
+    int quality = 0;
+    JpegLadder::encodeFrom(KeyPictureComposer::compose(tile->getPictureRecipe(true)), panel.rotation, 9000, &quality);
+    state.counters["quality"] = quality;
     reportMemory(state, resident);
 }
 
