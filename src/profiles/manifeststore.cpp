@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QJsonParseError>
 
+#include <cstring>
+
 using namespace ProfileFiles;
 
 namespace {
@@ -190,24 +192,32 @@ bool ManifestStore::canDeferReading(const QString& manifestPath, QByteArray& act
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
+    // Every page of every scene is scanned at start: the C library's substring search is several times faster
+    // than QByteArray's over these tens of kilobytes.
+    const char* const end = bytes.constData() + bytes.size();
+    const auto find = [end](const char* from, const char* needle, size_t length) -> const char* {
+        return static_cast<const char*>(memmem(from, size_t(end - from), needle, length));
+    };
     // Both password actions' UUIDs end in "system.password".
-    if (bytes.contains("system.password"))
+    static constexpr char kPassword[] = "system.password";
+    if (find(bytes.constData(), kPassword, sizeof(kPassword) - 1))
         return false;
-    static const QByteArray key = QByteArrayLiteral("\"ActionID\"");
+    static constexpr char kKey[] = "\"ActionID\"";
     QByteArray found;
-    for (qsizetype at = bytes.indexOf(key); at >= 0; at = bytes.indexOf(key, at)) {
-        at += key.size();
-        while (at < bytes.size() && (bytes.at(at) == ' ' || bytes.at(at) == ':' || bytes.at(at) == '\n'))
+    for (const char* at = find(bytes.constData(), kKey, sizeof(kKey) - 1); at; at = find(at, kKey, sizeof(kKey) - 1)) {
+        at += sizeof(kKey) - 1;
+        while (at < end && (*at == ' ' || *at == ':' || *at == '\n'))
             ++at;
-        const qsizetype end = at < bytes.size() && bytes.at(at) == '"' ? bytes.indexOf('"', at + 1) : -1;
+        const char* close
+            = at < end && *at == '"' ? static_cast<const char*>(memchr(at + 1, '"', size_t(end - at - 1))) : nullptr;
         // Anything but a plain string is left to the parser.
-        if (end < 0)
+        if (!close)
             return false;
-        const QByteArrayView id(bytes.constData() + at + 1, end - at - 1);
+        const QByteArrayView id(at + 1, close - at - 1);
         if (id.contains('\\'))
             return false;
         found.append(id).append('\n');
-        at = end + 1;
+        at = close + 1;
     }
     actionIDs = found;
     return true;
