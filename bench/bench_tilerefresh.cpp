@@ -312,6 +312,9 @@ void reportMemory(benchmark::State& state, qint64 residentBefore)
 
 // ---- the floor ----
 
+// The most bytes a still key picture may take on the device.
+constexpr int kKeyByteLimit = 9000;
+
 // The titles the keys show, round after round: each differs from the one before, so every round changes the key.
 constexpr int kTitles = 16;
 
@@ -349,7 +352,7 @@ QByteArray floorEncode(const QImage& canvas, int quality)
 int ladderQuality(const QImage& canvas)
 {
     for (int quality : JpegLadder::qualities()) {
-        if (floorEncode(canvas, quality).size() <= 9000)
+        if (floorEncode(canvas, quality).size() <= kKeyByteLimit)
             return quality;
     }
     return -1;
@@ -400,7 +403,7 @@ void BM_KeyFloor(benchmark::State& state)
         largest = std::max<qint64>(largest, encoded.size());
         benchmark::DoNotOptimize(encoded.constData());
     }
-    if (largest > 9000)
+    if (largest > kKeyByteLimit)
         state.SkipWithError("the floor made a picture larger than the device takes");
     state.counters["quality"] = *std::min_element(key.qualities.begin(), key.qualities.end());
     state.counters["bytes"] = double(bytes) / double(std::max<qint64>(1, state.iterations()));
@@ -464,7 +467,8 @@ void BM_Key(benchmark::State& state, Case what)
     // The quality the last picture fits at: below the top one the ladder must also have tried (and refused) the
     // step above it, a second encode that the floor does not make.
     int quality = 0;
-    JpegLadder::encodeFrom(KeyPictureComposer::compose(tile->getPictureRecipe(true)), panel.rotation, 9000, &quality);
+    JpegLadder::encodeFrom(
+        KeyPictureComposer::compose(tile->getPictureRecipe(true)), panel.rotation, kKeyByteLimit, &quality);
     state.counters["quality"] = quality;
     reportMemory(state, resident);
 }
