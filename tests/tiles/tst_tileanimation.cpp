@@ -6,13 +6,12 @@
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/jpegladder.h"
+#include "keypadtilefixture.h"
 #include "support/animationfile.h"
 #include "support/logcapture.h"
 #include "support/picturedifference.h"
 #include "support/socketfolder.h"
 #include "support/testenvironment.h"
-#include "tilefixture.h"
-#include "virtualkeypad.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -184,12 +183,7 @@ void TstTileAnimation::cleanup()
 
 TileFixture* TstTileAnimation::openFixture(const QString& modelKey)
 {
-    m_fixture = std::make_unique<TileFixture>(modelKey);
-    m_keypad = std::make_unique<VirtualKeypad>(modelKey, QStringLiteral("S1"));
-    if (!m_keypad->start(m_folder.path()))
-        return nullptr;
-    m_fixture->plugin(kAction, QJsonArray {});
-    return m_fixture->openDevice() ? m_fixture.get() : nullptr;
+    return vt::test::openOnVirtualKeypad(modelKey, m_folder.path(), kAction, m_fixture, m_keypad);
 }
 
 VTActionCanvasLabel* TstTileAnimation::showPicture(int location, const QString& image, const QByteArray& bytes)

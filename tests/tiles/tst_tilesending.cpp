@@ -1,7 +1,6 @@
+#include "keypadtilefixture.h"
 #include "support/socketfolder.h"
 #include "support/testenvironment.h"
-#include "tilefixture.h"
-#include "virtualkeypad.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -83,12 +82,7 @@ void TstTileSending::cleanup()
 
 TileFixture* TstTileSending::openFixture(const QString& modelKey)
 {
-    m_fixture = std::make_unique<TileFixture>(modelKey);
-    m_keypad = std::make_unique<VirtualKeypad>(modelKey, QStringLiteral("S1"));
-    if (!m_keypad->start(m_folder.path()))
-        return nullptr;
-    m_fixture->plugin(kAction, QJsonArray {});
-    return m_fixture->openDevice() ? m_fixture.get() : nullptr;
+    return vt::test::openOnVirtualKeypad(modelKey, m_folder.path(), kAction, m_fixture, m_keypad);
 }
 
 void TstTileSending::byteLimitHeld_data()
