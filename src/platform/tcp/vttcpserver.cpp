@@ -14,8 +14,8 @@ namespace {
 // lookup would only send to the name servers.
 bool isHostName(const QString& text)
 {
-    static const QRegularExpression name(QStringLiteral("^(?=.{1,253}$)[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\\.["
-                                                        "A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\.?$"));
+    static const QString label = QStringLiteral("[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?");
+    static const QRegularExpression name(QStringLiteral("^(?=.{1,253}$)%1(\\.%1)*\\.?$").arg(label));
     static const QRegularExpression numericFirstLabel(QStringLiteral("^[0-9]+(\\.|$)"));
     return name.match(text).hasMatch() && !numericFirstLabel.match(text).hasMatch();
 }
