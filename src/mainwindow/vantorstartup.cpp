@@ -8,6 +8,7 @@
 #include "inspector/fontfamilyselectbutton.h"
 #include "mainwindow/vantor.h"
 #include "platform/singleapplication/singleapplication.h"
+#include "platform/system/displayaccess.h"
 #include "platform/system/webenginesandbox.h"
 
 #include <QApplication>
@@ -32,6 +33,17 @@ void warnAboutUnknownArguments(const QStringList& arguments)
     }
 }
 
+QString noDisplayMessage()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString why = display.isEmpty() ? QStringLiteral("DISPLAY is not set")
+                                          : QStringLiteral("the display %1 does not answer").arg(display);
+    return QStringLiteral("%1 needs a display to show its window, and there is none (%2).\n"
+                          "Start it on a desktop (X11, or Wayland with XWayland), or start it with scripts/run, "
+                          "which provides a virtual display (Xvfb) when there is none.\n")
+        .arg(VTCoreConfiguration::getSoftwareName(), why);
+}
+
 } // namespace
 
 int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)>& shown)
@@ -45,6 +57,10 @@ int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)
     if (!information.isEmpty()) {
         std::fputs(information.toLocal8Bit().constData(), stdout);
         return 0;
+    }
+    if (!DisplayAccess::canShowWindows(arguments)) {
+        std::fputs(noDisplayMessage().toLocal8Bit().constData(), stderr);
+        return 1;
     }
 
     // The organisation and application names decide the data folder, so they come before anything that logs.
