@@ -1,5 +1,6 @@
 #include "mainwindow/vantorstartup.h"
 
+#include "appcore/fontfallback.h"
 #include "appcore/informationrequest.h"
 #include "appcore/languageutilities.h"
 #include "appcore/loghandler.h"
@@ -46,6 +47,20 @@ QString noDisplayMessage()
 
 } // namespace
 
+QFont VantorStartup::setUpFonts()
+{
+    // The fonts carried in the resources, each followed by the CJK font, and the default one as the application's
+    // font at 12 px.
+    FontFamilySelectButton::initExternalFont();
+    QStringList families {FontFamilySelectButton::getDefaultFontFamilyName(), QGuiApplication::font().family()};
+    for (const auto& font : FontFamilySelectButton::registeredFonts())
+        families.append(font.second);
+    FontFallback::install(families);
+    QFont applicationFont(FontFamilySelectButton::getDefaultFontFamilyName());
+    applicationFont.setPixelSize(12);
+    return applicationFont;
+}
+
 int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)>& shown)
 {
     // --help and --version are answered before any display, data folder or running instance is involved.
@@ -82,11 +97,7 @@ int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)
         delete application;
         return 0;
     }
-    // The fonts carried in the resources, and the default one as the application's font at 12 px.
-    FontFamilySelectButton::initExternalFont();
-    QFont applicationFont(FontFamilySelectButton::getDefaultFontFamilyName());
-    applicationFont.setPixelSize(12);
-    QApplication::setFont(applicationFont);
+    QApplication::setFont(setUpFonts());
     LanguageUtilities::instance(application)->loadEditionLanguage(VTCoreConfiguration::getSoftwareUUID());
 
     SplashProcess splash;
