@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
@@ -107,6 +108,29 @@ void Utilities::updateDisplayProfileList(const QString& editionId, const QString
     if (!storeDisplayProfileList(database, quotedProfileTable(editionId, modelKey), list))
         qCritical() << "Cannot store the scene order of" << modelKey << "in" << getCacheDatabasePath() << ":"
                     << database.lastError();
+}
+
+bool Utilities::keepAsideDamagedCacheDatabase()
+{
+    const QString path = getCacheDatabasePath();
+    QString detail;
+    if (QtSQLite::checkFile(path, &detail) != QtSQLite::FileState::Damaged)
+        return true;
+    const QString aside = keepFileAside(path, QStringLiteral("damaged"));
+    if (aside.isEmpty()) {
+        qCritical().noquote() << "The cache database" << path
+                              << "is damaged (" + detail
+                + ") and cannot be moved aside: the order of the scenes cannot be kept";
+        return false;
+    }
+    // A journal left beside it belongs to the old file; SQLite would play it back into the new one.
+    for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(path + suffix))
+            QFile::rename(path + suffix, aside + suffix);
+    }
+    qCritical().noquote() << "The cache database" << path << "is damaged (" + detail + "); it was kept as" << aside
+                          << "and a new one is made: the order of the scenes starts again from the scene lists";
+    return true;
 }
 
 bool Utilities::saveUserToken(const QString& token)

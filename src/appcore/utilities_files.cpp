@@ -2,6 +2,7 @@
 
 #include "appcore/packageenvelope.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -154,6 +155,16 @@ bool Utilities::copyDirectoryFiles(const QString& sourceFolder, const QString& t
         return false;
     }
     return copyTree(QDir(sourcePath), QDir(targetPath), replace);
+}
+
+QString Utilities::keepFileAside(const QString& path, const QString& label)
+{
+    const QString stem = path + QLatin1Char('.') + label + QLatin1Char('-')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
+    return QFile::rename(path, aside) ? aside : QString();
 }
 
 QJsonObject Utilities::getManifestJsonData(const QString& folderPath)
