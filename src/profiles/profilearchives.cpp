@@ -111,6 +111,15 @@ QString ProfileArchives::defaultScenesFolder()
 void ProfileArchives::importDefaultProfile()
 {
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
+    if (!Utilities::isCopyDefaultProfile() && !m_store.getAllMainVTProfileNames().isEmpty()) {
+        // Scenes are there, but the settings that record the installation are not (a settings file kept aside as
+        // unreadable, or deleted): installed again, every default scene would stand twice, the second as a copy.
+        qWarning().noquote() << "The default scenes are not installed again: the settings do not record them, but"
+                             << m_store.getProfilesFolder() << "holds scenes already";
+        Utilities::alreadyCopyDefaultProfile();
+        Utilities::alreadyCopyDefaultRV50Profile();
+        return;
+    }
     if (!Utilities::isCopyDefaultProfile()) {
         installDefaultScenes(edition, Utilities::getLanguage(edition), DefaultSceneTable::Run::FirstInstallation);
         Utilities::alreadyCopyDefaultProfile();

@@ -175,6 +175,48 @@ private slots:
         QVERIFY(Utilities::useLargeIcon());
     }
 
+    void unreadableFileIsKeptAsideOnce_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("unreadable");
+
+        QTest::newRow("zeros, as a crash during a write leaves") << QByteArray(512, '\0') << true;
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("[RotationAngle]\nangle=\xff\xfe\n") << true;
+        QTest::newRow("section without its end") << QByteArray("[RotationAngle\nangle=90\n") << true;
+        QTest::newRow("a line that is no setting") << QByteArray("[RotationAngle]\nangle=90\n{\"json\": 1}\n") << true;
+        QTest::newRow("comments, blank lines and a byte order mark")
+            << QByteArray("\xEF\xBB\xBF; kept by hand\n\n[RotationAngle]\r\nangle=90\r\n# end\n") << false;
+        QTest::newRow("a value continued on the next line")
+            << QByteArray("[RotationAngle]\nangle=9\\\n0\n[Other]\nkey=\"a b\"\n") << false;
+    }
+
+    void unreadableFileIsKeptAsideOnce()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, unreadable);
+        QVERIFY(QDir().mkpath(Utilities::getVantorConfigPath()));
+        QFile file(Utilities::getVantorConfigFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        if (unreadable)
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^The settings file .* cannot be read .* kept as"));
+        Utilities::saveCurrentDevice(QStringLiteral("Velk-RV50"));
+        QCOMPARE(Utilities::getCurrentDevice(), QStringLiteral("Velk-RV50"));
+        const QStringList aside
+            = QDir(Utilities::getVantorConfigPath()).entryList({QStringLiteral("VantorConfig.plist.*")}, QDir::Files);
+        QCOMPARE(aside.size(), unreadable ? 1 : 0);
+        if (unreadable) {
+            QFile kept(Utilities::getVantorConfigPath() + QLatin1Char('/') + aside.first());
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), content);
+            QCOMPARE(Utilities::getRotationAngle(), 0);
+        } else {
+            QCOMPARE(Utilities::getRotationAngle(), 90);
+        }
+    }
+
     void unwritableStoreLogsAndKeepsDefaults()
     {
         // A file where the configuration folder should be: nothing can be stored below it.
