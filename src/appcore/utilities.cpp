@@ -1,6 +1,7 @@
 #include "appcore/utilities.h"
 
 #include "editions/editioncatalogue.h"
+#include "platform/files/storagefailure.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -97,7 +98,9 @@ void writeSetting(const QString& key, const QVariant& value)
     QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
-    if (settings.status() != QSettings::NoError) {
+    // A format error is about what was read (a hand-written comment, a byte order mark): the write itself went through.
+    if (settings.status() == QSettings::AccessError
+        && !StorageFailure::report(settings.fileName(), QStringLiteral("the settings"))) {
         qWarning() << "Utilities: cannot write the settings file" << settings.fileName() << "key" << key;
     }
 }

@@ -1,6 +1,7 @@
 #include "appcore/utilities.h"
 
 #include "appcore/packageenvelope.h"
+#include "platform/files/storagefailure.h"
 #include "platform/sql/qtsqlite.h"
 
 #include <QDebug>
@@ -79,11 +80,14 @@ QStringList Utilities::getDisplayProfileList(
         ? database.selectRows(path, QStringLiteral("SELECT Profile FROM %1 ORDER BY rowid").arg(table), {}, &ok)
         : QJsonArray();
     if (!ok) {
-        qCritical() << "Cannot read the scene order of" << modelKey << "from" << path << ":" << database.lastError();
+        if (!StorageFailure::report(path, QStringLiteral("the order of the scenes")))
+            qCritical() << "Cannot read the scene order of" << modelKey << "from" << path << ":"
+                        << database.lastError();
         return seedList;
     }
     if (rows.isEmpty()) {
-        if (!storeDisplayProfileList(database, table, seedList))
+        if (!storeDisplayProfileList(database, table, seedList)
+            && !StorageFailure::report(path, QStringLiteral("the order of the scenes")))
             qCritical() << "Cannot store the scene order of" << modelKey << "in" << path << ":" << database.lastError();
         return seedList;
     }
@@ -105,7 +109,8 @@ QStringList Utilities::getDisplayProfileList(
 void Utilities::updateDisplayProfileList(const QString& editionId, const QString& modelKey, const QStringList& list)
 {
     QtSQLite database;
-    if (!storeDisplayProfileList(database, quotedProfileTable(editionId, modelKey), list))
+    if (!storeDisplayProfileList(database, quotedProfileTable(editionId, modelKey), list)
+        && !StorageFailure::report(getCacheDatabasePath(), QStringLiteral("the order of the scenes")))
         qCritical() << "Cannot store the scene order of" << modelKey << "in" << getCacheDatabasePath() << ":"
                     << database.lastError();
 }

@@ -1,6 +1,7 @@
 #include "appcore/utilities.h"
 
 #include "appcore/packageenvelope.h"
+#include "platform/files/storagefailure.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -84,7 +85,8 @@ bool Utilities::copyFileToPath(const QString& sourcePath, const QString& targetP
     }
     if (!target.exists()) {
         if (!QFile::copy(sourcePath, targetPath)) {
-            qWarning() << "Utilities: cannot copy" << sourcePath << "to" << targetPath;
+            if (!StorageFailure::report(targetPath, QStringLiteral("copies of files")))
+                qWarning() << "Utilities: cannot copy" << sourcePath << "to" << targetPath;
             return false;
         }
         return true;

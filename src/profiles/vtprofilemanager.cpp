@@ -4,6 +4,7 @@
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "platform/files/storagefailure.h"
 #include "platform/pathcomponent.h"
 #include "profiles/actionuuids.h"
 #include "profiles/manifestactions.h"
@@ -236,7 +237,8 @@ QString VTProfileManager::createUniqueProfileFolder(const QString& parentFolder)
 {
     QDir parent(parentFolder);
     if (!parent.mkpath(QStringLiteral("."))) {
-        qCritical().noquote() << "无法创建配置文件夹：" + parentFolder;
+        if (!StorageFailure::report(parentFolder, QStringLiteral("scenes")))
+            qCritical().noquote() << "无法创建配置文件夹：" + parentFolder;
         return QString();
     }
     // A name drawn again and again is astronomically unlikely; the bound only guards against a folder that refuses
@@ -248,7 +250,8 @@ QString VTProfileManager::createUniqueProfileFolder(const QString& parentFolder)
         if (parent.mkdir(name))
             return name;
     }
-    qCritical().noquote() << "无法创建配置文件夹：" + parentFolder;
+    if (!StorageFailure::report(parentFolder, QStringLiteral("scenes")))
+        qCritical().noquote() << "无法创建配置文件夹：" + parentFolder;
     return QString();
 }
 

@@ -1,12 +1,16 @@
 #include "appcore/utilities.h"
+#include "support/logcapture.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <sys/mount.h>
 
 #include <functional>
 
@@ -215,6 +219,48 @@ private slots:
         } else {
             QCOMPARE(Utilities::getRotationAngle(), 90);
         }
+    }
+
+    void storageFailureIsSaidOncePerCause_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("read-only home") << true << "Read-only file system";
+        QTest::newRow("full disk") << false << "No space left on device";
+    }
+
+    void storageFailureIsSaidOncePerCause()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, cause);
+        const QString config = Utilities::getVantorConfigPath();
+        QVERIFY(QDir().mkpath(config));
+        const QByteArray mountPoint = QFile::encodeName(config);
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+            QSKIP("needs a file system of its own (mounting a tmpfs is not allowed here)");
+        const auto unmount = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+        if (readOnly) {
+            QCOMPARE(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        } else {
+            QFile filler(config + QStringLiteral("/.filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            while (filler.write(QByteArray(1024, 'f')) == 1024 && filler.flush()) { }
+        }
+
+        vt::test::LogCapture log;
+        Utilities::saveLanguage(1);
+        Utilities::saveCurrentDevice(QStringLiteral("Velk-RV50"));
+        Utilities::alreadyCopyDefaultProfile();
+        Utilities::saveDeviceConfig(QStringLiteral("Velk-RV50"), QStringLiteral("A.vtProfile"), QStringLiteral("/a"));
+        Utilities::updateDisplayProfileList(QStringLiteral("Corvel"), QStringLiteral("Velk-RV50"), {"A.vtProfile"});
+        Utilities::getDisplayProfileList(QStringLiteral("Corvel"), QStringLiteral("Velk-RV50"), {"A.vtProfile"});
+        QStringList problems;
+        for (const vt::test::LogCapture::Line& line : log.lines()) {
+            if (line.type == QtWarningMsg || line.type == QtCriticalMsg)
+                problems.append(line.text);
+        }
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(cause), qPrintable(problems.first()));
     }
 
     void unwritableStoreLogsAndKeepsDefaults()

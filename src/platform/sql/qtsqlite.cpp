@@ -1,5 +1,7 @@
 #include "platform/sql/qtsqlite.h"
 
+#include "platform/files/storagefailure.h"
+
 #include <QAtomicInteger>
 #include <QDebug>
 #include <QFileInfo>
@@ -124,7 +126,8 @@ QtSQLite::Connection* QtSQLite::open(const QString& databasePath)
     auto connection = std::make_shared<Connection>(databasePath);
     if (!connection->isOpen()) {
         m_lastError = connection->error();
-        qWarning() << "Cannot open the database" << databasePath << ":" << m_lastError;
+        if (!StorageFailure::report(databasePath, QStringLiteral("the database")))
+            qWarning() << "Cannot open the database" << databasePath << ":" << m_lastError;
         return nullptr;
     }
     m_connections.append(connection);
@@ -196,7 +199,8 @@ bool QtSQLite::executeAll(const QString& databasePath, const QList<Command>& com
         QSqlQuery query(database);
         if (!prepareAndRun(query, command.statement, command.values)) {
             m_lastError = query.lastError().text();
-            qWarning() << "Statement failed on" << databasePath << ":" << m_lastError;
+            if (!StorageFailure::report(databasePath, QStringLiteral("the database")))
+                qWarning() << "Statement failed on" << databasePath << ":" << m_lastError;
             query = QSqlQuery();
             if (inTransaction)
                 database.rollback();
