@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QJsonObject>
 #include <QTimer>
+#include <QtConcurrent>
 
 namespace {
 
@@ -23,6 +25,26 @@ constexpr int kDefaultSceneWaitMs = 10000;
 ProfileArchives::ProfileArchives(VTProfileManager& store)
     : m_store(store)
 { }
+
+ProfileArchives::~ProfileArchives()
+{
+    for (QFuture<void>& running : m_running)
+        running.waitForFinished();
+}
+
+template<typename Result>
+void ProfileArchives::inBackground(std::function<Result()> work, std::function<void(const Result&)> done)
+{
+    m_running.removeIf([](const QFuture<void>& running) { return running.isFinished(); });
+    auto* watcher = new QFutureWatcher<Result>(&m_store);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &m_store, [watcher, done] {
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    const QFuture<Result> future = QtConcurrent::run(std::move(work));
+    m_running.append(QFuture<void>(future));
+    watcher->setFuture(future);
+}
 
 bool ProfileArchives::importProfile(const QString& archivePath)
 {
@@ -52,7 +74,8 @@ bool ProfileArchives::importProfile(const QString& archivePath)
     }
     auto* packer = new ZipManager(&m_store);
     QObject::connect(packer, &ZipManager::unPackageFinish, &m_store, [this, packer, folderName, archiveCopy] {
-        finishImport(folderName, archiveCopy);
+        Utilities::deleteFile(archiveCopy);
+        prepareImport(folderName);
         packer->deleteLater();
     });
     QObject::connect(
@@ -72,32 +95,47 @@ void ProfileArchives::failImport(const QString& folderName, const QString& archi
     Utilities::deleteFile(archiveCopy);
 }
 
-void ProfileArchives::finishImport(const QString& folderName, const QString& archiveCopy)
+void ProfileArchives::prepareImport(const QString& folderName)
 {
-    Utilities::deleteFile(archiveCopy);
-    ProfileData profile = m_store.loadImportedProfile(folderName);
+    inBackground<ProfileData>([this, folderName] { return m_store.loadImportedProfile(folderName); },
+        [this, folderName](const ProfileData& profile) { nameImport(folderName, profile); });
+}
+
+void ProfileArchives::nameImport(const QString& folderName, ProfileData profile)
+{
     if (profile.isEmpty()) {
-        m_store.removeCachedProfilesUnder(m_store.profileFolderPath(folderName));
-        Utilities::deleteFileOrFolder(m_store.profileFolderPath(folderName));
+        discardImport(m_store.profileFolderPath(folderName));
         return;
     }
+    // Named here, on the thread of the scene lists.
     const ProfileInformation entry(profile.folderName, profile.folderPath, profile.deviceUUID,
         m_store.getNewManifestProfileCopyName(profile.deviceUUID, profile.name), QString());
     // An imported scene is never bound to an application, whatever the archive said.
     QJsonObject manifest = profile.manifestDocument.object();
     manifest.insert(QStringLiteral("AppIdentifier"), QString());
     manifest.insert(QStringLiteral("Name"), entry.name);
-    if (!m_store.saveProfile(profile.manifestPath, manifest)) {
-        m_store.removeCachedProfilesUnder(profile.folderPath);
-        Utilities::deleteFileOrFolder(profile.folderPath);
-        return;
-    }
     profile.name = entry.name;
     profile.manifestDocument = QJsonDocument(manifest);
+    inBackground<bool>([this, profile] { return m_store.saveProfile(profile.manifestPath, profile.manifestDocument); },
+        [this, entry, profile](const bool& saved) { registerImport(entry, profile, saved); });
+}
+
+void ProfileArchives::registerImport(const ProfileInformation& entry, const ProfileData& profile, bool saved)
+{
+    if (!saved) {
+        discardImport(profile.folderPath);
+        return;
+    }
     m_store.addTemporaryProfileData(profile);
     m_store.insertManifestProfileName(entry);
     if (entry.deviceUUID == Utilities::getCurrentDevice())
         Q_EMIT m_store.sigImportProfile(entry.deviceUUID, entry);
+}
+
+void ProfileArchives::discardImport(const QString& folderPath)
+{
+    m_store.removeCachedProfilesUnder(folderPath);
+    Utilities::deleteFileOrFolder(folderPath);
 }
 
 // ---- default scenes ----

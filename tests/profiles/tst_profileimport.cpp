@@ -5,15 +5,18 @@
 #include "support/testenvironment.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace vt::test;
@@ -64,6 +67,7 @@ private Q_SLOTS:
     void goodArchiveBecomesAScene();
     void secondImportGetsACopyName();
     void everyKeyOfAVeryLargeSceneGetsANewIdentifier();
+    void importIsReadAwayFromTheStoresThread();
     void otherModelIsRegisteredQuietly();
     void refusedPaths_data();
     void refusedPaths();
@@ -181,6 +185,37 @@ void TestProfileImport::everyKeyOfAVeryLargeSceneGetsANewIdentifier()
         identifiers.insert(id);
     }
     QCOMPARE(identifiers.size(), kKeys);
+}
+
+namespace {
+
+std::atomic<QThread*> s_readingThread {nullptr};
+QtMessageHandler s_previousHandler = nullptr;
+
+void noteReadingThread(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.startsWith(QLatin1String("Skipped the scene")))
+        s_readingThread = QThread::currentThread();
+    s_previousHandler(type, context, text);
+}
+
+} // namespace
+
+void TestProfileImport::importIsReadAwayFromTheStoresThread()
+{
+    // The reader's line about a manifest it cannot use tells on which thread the imported scene is read.
+    QVERIFY(writeArchive(
+        archivePath("Typed.vantorProfile"), {{"manifest.json", R"({"Actions":[],"DeviceUUID":"Velk-RV50"})"}}));
+    const QStringList before = profilesFolderEntries();
+    s_readingThread = nullptr;
+    s_previousHandler = qInstallMessageHandler(noteReadingThread);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(s_previousHandler); });
+
+    QVERIFY(m_store->importProfile(archivePath("Typed.vantorProfile")));
+    QTRY_VERIFY(s_readingThread.load() != nullptr);
+    QVERIFY(s_readingThread.load() != QThread::currentThread());
+    QTRY_COMPARE(profilesFolderEntries(), before);
+    QVERIFY(m_store->getManifestProfileNameList().isEmpty());
 }
 
 void TestProfileImport::otherModelIsRegisteredQuietly()
