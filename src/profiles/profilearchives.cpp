@@ -3,6 +3,8 @@
 #include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/zip/zipmanager.h"
+#include "profiles/manifeststore.h"
+#include "profiles/profilefiles.h"
 #include "profiles/vtprofilemanager.h"
 
 #include <QCoreApplication>
@@ -15,10 +17,24 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 // How long one default scene may take to unpack before start-up goes on without it.
 constexpr int kDefaultSceneWaitMs = 10000;
+
+// True when a manifest of the scene folder or of its pages may hold a password action (or cannot be told without
+// parsing it), found by a scan of the files.
+bool holdsPasswordActions(const QString& folderPath)
+{
+    QStringList manifests {ProfileFiles::joinPath(folderPath, ProfileFiles::kManifestFile)};
+    for (const QFileInfo& child : ProfileFiles::childProfileFolders(folderPath))
+        manifests.append(ProfileFiles::joinPath(child.filePath(), ProfileFiles::kManifestFile));
+    QByteArray actionIDs;
+    return std::any_of(manifests.cbegin(), manifests.cend(),
+        [&actionIDs](const QString& manifest) { return !ManifestStore::canDeferReading(manifest, actionIDs); });
+}
 
 } // namespace
 
@@ -33,8 +49,12 @@ ProfileArchives::~ProfileArchives()
 }
 
 template<typename Result>
-void ProfileArchives::inBackground(std::function<Result()> work, std::function<void(const Result&)> done)
+void ProfileArchives::run(bool away, std::function<Result()> work, std::function<void(const Result&)> done)
 {
+    if (!away) {
+        done(work());
+        return;
+    }
     m_running.removeIf([](const QFuture<void>& running) { return running.isFinished(); });
     auto* watcher = new QFutureWatcher<Result>(&m_store);
     QObject::connect(watcher, &QFutureWatcherBase::finished, &m_store, [watcher, done] {
@@ -97,11 +117,13 @@ void ProfileArchives::failImport(const QString& folderName, const QString& archi
 
 void ProfileArchives::prepareImport(const QString& folderName)
 {
-    inBackground<ProfileData>([this, folderName] { return m_store.loadImportedProfile(folderName); },
-        [this, folderName](const ProfileData& profile) { nameImport(folderName, profile); });
+    const bool away = !holdsPasswordActions(m_store.profileFolderPath(folderName));
+    run<ProfileData>(
+        away, [this, folderName] { return m_store.loadImportedProfile(folderName); },
+        [this, folderName, away](const ProfileData& profile) { nameImport(folderName, profile, away); });
 }
 
-void ProfileArchives::nameImport(const QString& folderName, ProfileData profile)
+void ProfileArchives::nameImport(const QString& folderName, ProfileData profile, bool away)
 {
     if (profile.isEmpty()) {
         discardImport(m_store.profileFolderPath(folderName));
@@ -116,7 +138,8 @@ void ProfileArchives::nameImport(const QString& folderName, ProfileData profile)
     manifest.insert(QStringLiteral("Name"), entry.name);
     profile.name = entry.name;
     profile.manifestDocument = QJsonDocument(manifest);
-    inBackground<bool>([this, profile] { return m_store.saveProfile(profile.manifestPath, profile.manifestDocument); },
+    run<bool>(
+        away, [this, profile] { return m_store.saveProfile(profile.manifestPath, profile.manifestDocument); },
         [this, entry, profile](const bool& saved) { registerImport(entry, profile, saved); });
 }
 

@@ -17,7 +17,8 @@ struct ProfileInformation;
 //
 // Its packers have the store as context, so that their handlers run on the store's thread. An imported scene is
 // read, given new identifiers and written on a thread of the global pool (a scene of many keys takes seconds), and
-// only registered on the store's thread.
+// only registered on the store's thread; one with password actions stays on the store's thread throughout, since
+// the keychain's jobs may only be made there.
 class ProfileArchives
 {
 public:
@@ -42,12 +43,14 @@ public:
 
 private:
     void prepareImport(const QString& folderName);
-    void nameImport(const QString& folderName, ProfileData profile);
+    void nameImport(const QString& folderName, ProfileData profile, bool away);
     void registerImport(const ProfileInformation& entry, const ProfileData& profile, bool saved);
     void discardImport(const QString& folderPath);
     void failImport(const QString& folderName, const QString& archiveCopy, const QString& message);
-    // Runs work on a thread of the global pool, then done with its result on the store's thread.
-    template<typename Result> void inBackground(std::function<Result()> work, std::function<void(const Result&)> done);
+    // With away, runs work on a thread of the global pool, then done with its result on the store's thread;
+    // without, both at once.
+    template<typename Result>
+    void run(bool away, std::function<Result()> work, std::function<void(const Result&)> done);
     bool installDefaultScene(const QString& archivePath);
     bool registerDefaultScene(const QString& folderName);
     void finishExport(const QString& archivePath, const QString& destinationPath);
