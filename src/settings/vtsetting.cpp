@@ -126,9 +126,10 @@ VTSetting::VTSetting(QWidget* parent)
 
 VTSetting::~VTSetting()
 {
+    // Deleted here rather than later: the window may outlive the event loop that would run a deferred delete.
     if (m_updater) {
         m_updater->close();
-        m_updater->deleteLater();
+        delete m_updater;
         m_updater = nullptr;
     }
 }

@@ -51,7 +51,9 @@ public:
     virtual void closeUpdateWindow();
 
     // The Scene page's two places: the scene editor (left, 256 wide) and the application binding (right, 384 wide).
-    // The window takes both widgets over; until they are placed the page shows an empty area.
+    // The window takes both widgets over; until they are placed the page shows an empty area. Whoever places them
+    // also connects the editor's five scene signals to this window's signals of the same names and fills the
+    // forwarders initEditProfileWidget, updateProfileEditWidgetDisplay and renameProfile.
     void placeSceneWidgets(QWidget* sceneEditor, QWidget* applicationBinding);
 
     // The screen-off choices in milliseconds by combo index (0 never, -10087 follow the system); -10087 outside them.
