@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -61,6 +62,7 @@ private Q_SLOTS:
 
     void signInKeepsTheTokensInTheKeychainOnly();
     void wrongStateSignsInNobody();
+    void takenRedirectPortFailsTheSignIn();
     void expiredTokenIsRefreshedAndTheRequestRepeatedOnce();
     void lastingRefusalAsksForANewSignIn();
     void failedRefresh_data();
@@ -220,6 +222,24 @@ void TestYouTubeClient::wrongStateSignsInNobody()
 
     // The next sign-in works as usual.
     QVERIFY(vt::test::signIn(client, *m_provider, kEmail));
+}
+
+void TestYouTubeClient::takenRedirectPortFailsTheSignIn()
+{
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+    QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("YouTube/redirectPort"), other.serverPort());
+    settings.sync();
+    YouTube client;
+    QSignalSpy failed(&client, &YouTube::linkingFailed);
+    const int before = int(FakeYouTubeProvider::openedAddresses().size());
+
+    client.doOAuth(O2::GrantFlowAuthorizationCode);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!client.getLinkedStatus());
+    QCOMPARE(m_log->count(QtWarningMsg, QStringLiteral("cannot listen")), 1);
+    QVERIFY(vt::test::awaitOpenedAddress(before).isEmpty());
 }
 
 void TestYouTubeClient::expiredTokenIsRefreshedAndTheRequestRepeatedOnce()
