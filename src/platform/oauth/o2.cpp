@@ -62,15 +62,15 @@ void O2::makeFlow()
     m_flow = new QOAuth2AuthorizationCodeFlow(&m_tokenManager, this);
     m_flow->setReplyHandler(m_replyServer);
     m_flow->setModifyParametersFunction([this](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* parameters) {
-        modifyParameters(int(stage), parameters);
+        modifyParameters(stage, parameters);
     });
     connect(m_flow, &QAbstractOAuth::authorizeWithBrowser, this, &O2::openBrowser);
     connect(m_flow, &QAbstractOAuth::granted, this, &O2::onGranted);
 }
 
-void O2::modifyParameters(int stage, QMultiMap<QString, QVariant>* parameters) const
+void O2::modifyParameters(QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* parameters) const
 {
-    switch (QAbstractOAuth::Stage(stage)) {
+    switch (stage) {
     case QAbstractOAuth::Stage::RequestingAuthorization:
         parameters->insert(QStringLiteral("code_challenge"), codeChallenge(m_codeVerifier));
         parameters->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));

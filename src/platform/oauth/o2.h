@@ -2,6 +2,7 @@
 
 #include "platform/oauth/o0baseauth.h"
 
+#include <QAbstractOAuth>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QVariantMap>
@@ -79,7 +80,7 @@ private:
     void onTokenRequestFailed(QNetworkReply::NetworkError error, int httpStatus, const QString& reason);
     void failLinking(const QString& reason);
     void finishRefresh(QNetworkReply::NetworkError error);
-    void modifyParameters(int stage, QMultiMap<QString, QVariant>* parameters) const;
+    void modifyParameters(QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* parameters) const;
 
     GrantFlow m_grantFlow = GrantFlowAuthorizationCode;
     QString m_scope;
