@@ -5,6 +5,7 @@
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "mainwindow/vantor.h"
+#include "platform/device/deviceprotocol.h"
 #include "plugins/vtpluginmanager.h"
 #include "streaming/youtube/youtube.h"
 #include "streaming/youtube/youtubepluginwidget.h"
@@ -28,6 +29,15 @@ namespace {
 
 const QString kModel = QStringLiteral("Vantor[L714]");
 const QString kEmail = QStringLiteral("streamer@example.com");
+
+// Full refreshes the keypad received: each begins by clearing every key.
+int refreshes(const VirtualKeypad& keypad)
+{
+    int count = 0;
+    for (const VirtualKeypad::ReceivedCommand& command : keypad.receivedCommands())
+        count += command.command == DeviceProtocol::ClearAll ? 1 : 0;
+    return count;
+}
 
 VTActionCanvasLabel* tileAt(Vantor& window, int location)
 {
@@ -88,7 +98,8 @@ void TestYouTubeKeys::keypadPressesPostTheMessageAndShowTheCount()
     VTPluginManager::reviveAfterRelease();
     Vantor window(std::make_unique<vt::test::FakeSubWindowFactory>());
     window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(keypad.isConnected() && tileAt(window, 3), 8000);
+    // Keys placed before the first full refresh would be drawn over by the scene's own.
+    QTRY_VERIFY_WITH_TIMEOUT(refreshes(keypad) >= 1 && tileAt(window, 3), 10000);
 
     // Signed in through the panel's login button, as the user does.
     auto* panel = window.findChild<YouTubePluginWidget*>();
