@@ -33,7 +33,9 @@
 // "japaneseDirectionFirst" (in Japanese the knob rows read "右"/"左" before the word "Rotate"); "defaultPlugins" (the
 // plugins shipped in the resources are installed); "sceneArchives" and "firstInstallationArchives" (default-scene
 // archive names), "sceneFolders" and "rv50SceneFolders" (default-scene folders, "%1" standing for the language folder;
-// a list, or an object of lists by language index with "*" for the other indices).
+// a list, or an object of lists by language index with "*" for the other indices); "youtube" (the YouTube client's
+// OAuth endpoints, API hosts, scope, OAuth client and redirect port, read by
+// streaming/youtube/youtubeserviceconfiguration.h).
 class EditionCatalogue
 {
 public:
