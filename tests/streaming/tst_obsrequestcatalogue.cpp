@@ -5,6 +5,7 @@
 
 #include "support/fakeobswebsocketserver.h"
 #include "support/logcapture.h"
+#include "support/obscataloguewalk.h"
 #include "support/obssignaltext.h"
 #include "support/testenvironment.h"
 
@@ -19,102 +20,14 @@
 #include <memory>
 #include <type_traits>
 
+using vt::test::catalogue;
+using vt::test::CatalogueRow;
 using vt::test::FakeOBSWebSocketServer;
 using vt::test::LogCapture;
+using vt::test::resultText;
+using vt::test::Samples;
 
 namespace {
-
-// Sample arguments for the wrapper being called, and the request data they must give. The values are made from the
-// key, so the order in which a call evaluates its arguments does not matter, and chosen so that every conditional
-// field is sent; the conditional table covers the cases that leave one out.
-class Samples
-{
-public:
-    template<class Kind> auto take(const char* key)
-    {
-        const QString name = QString::fromLatin1(key);
-        if constexpr (std::is_same_v<Kind,
-                          OBSRequestField::Text> || std::is_same_v<Kind, OBSRequestField::TextIfNotEmpty>) {
-            const QString value = QStringLiteral("text of ") + name;
-            m_expected.insert(name, value);
-            return value;
-        } else if constexpr (std::is_same_v<Kind,
-                                 OBSRequestField::Flag> || std::is_same_v<Kind, OBSRequestField::FlagIfSet>) {
-            m_expected.insert(name, true);
-            return true;
-        } else if constexpr (
-            std::is_same_v<Kind,
-                OBSRequestField::
-                    Int> || std::is_same_v<Kind, OBSRequestField::IntIfNotNegative> || std::is_same_v<Kind, OBSRequestField::IntUnlessMinusOne>) {
-            const int value = 100 + int(name.size());
-            m_expected.insert(name, value);
-            return value;
-        } else if constexpr (std::is_same_v<Kind, OBSRequestField::Real>) {
-            const double value = 1.5 + double(name.size());
-            m_expected.insert(name, value);
-            return value;
-        } else if constexpr (std::is_same_v<Kind, OBSRequestField::UnitInterval>) {
-            m_expected.insert(name, 0.75);
-            return 0.75;
-        } else if constexpr (std::is_same_v<Kind,
-                                 OBSRequestField::Object> || std::is_same_v<Kind, OBSRequestField::ObjectIfNotEmpty>) {
-            const QJsonObject value {{QStringLiteral("sample of"), name}, {QStringLiteral("nested"), QJsonObject()}};
-            m_expected.insert(name, value);
-            return value;
-        } else {
-            static_assert(std::is_same_v<Kind, OBSRequestField::WholeObject>, "a field kind without a sample");
-            const QJsonObject value {{QStringLiteral("baseWidth"), 1920}, {QStringLiteral("fpsNumerator"), 60}};
-            m_expected = value;
-            return value;
-        }
-    }
-
-    QJsonObject expected() const { return m_expected; }
-
-private:
-    QJsonObject m_expected;
-};
-
-template<class T> QString resultText(const T& value)
-{
-    return vt::test::obsValueText(QVariant::fromValue(value));
-}
-
-struct CatalogueRow
-{
-    QString wrapper;
-    QString requestType;
-    bool valueWrapper;
-    // What the wrapper returned and what the empty value of its result type reads; null for the hand-written one.
-    std::function<QPair<QString, QString>(OBSWebSocketClient&, Samples&, const QString& requestId)> call;
-};
-
-#define OBS_TEST_ARGUMENTS(fields) OBS_FIELD_LIST_CAT(OBS_TEST_ARGUMENT_A fields, _END)
-#define OBS_TEST_ARGUMENT_A(Kind, key) OBS_TEST_ARGUMENT OBS_FIELD_LIST_DEFER()(Kind, key) OBS_TEST_ARGUMENT_B
-#define OBS_TEST_ARGUMENT_B(Kind, key) OBS_TEST_ARGUMENT OBS_FIELD_LIST_DEFER()(Kind, key) OBS_TEST_ARGUMENT_A
-#define OBS_TEST_ARGUMENT_A_END
-#define OBS_TEST_ARGUMENT_B_END
-#define OBS_TEST_ARGUMENT(Kind, key) samples.take<OBSRequestField::Kind>(#key),
-#define OBS_REQUEST(wrapper, requestType, Result, fields)                                                              \
-    {QStringLiteral(#wrapper), QStringLiteral(#requestType), !std::is_same_v<Result, OBSRequestId>,                    \
-        [](OBSWebSocketClient& client, Samples& samples, const QString& requestId) {                                   \
-            Q_UNUSED(samples)                                                                                          \
-            return qMakePair(resultText(client.wrapper(OBS_TEST_ARGUMENTS(fields) requestId)),                         \
-                resultText(OBSRequestResult<Result>::Type()));                                                         \
-        }},
-#define OBS_REQUEST_BY_HAND(wrapper, requestType, Result, parameters)                                                  \
-    {QStringLiteral(#wrapper), QStringLiteral(#requestType), !std::is_same_v<Result, OBSRequestId>, nullptr},
-
-const QList<CatalogueRow>& catalogue()
-{
-    static const QList<CatalogueRow> rows {
-#include "streaming/obs/obsrequestcatalogue.inc"
-    };
-    return rows;
-}
-
-#undef OBS_REQUEST
-#undef OBS_REQUEST_BY_HAND
 
 QJsonObject parse(const QString& text)
 {
