@@ -57,7 +57,7 @@ public:
             return value;
         } else {
             static_assert(std::is_same_v<Kind, OBSRequestField::WholeObject>, "a field kind without a sample");
-            const QJsonObject value {{QStringLiteral("baseWidth"), 1920}, {QStringLiteral("fpsNumerator"), 60}};
+            const QJsonObject value {{QStringLiteral("baseWidth"), 1920}, {QStringLiteral("baseHeight"), 1080}};
             m_expected = value;
             return value;
         }
