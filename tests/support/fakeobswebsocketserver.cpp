@@ -3,9 +3,11 @@
 #include "streaming/obs/obswebsocketclient.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWebSocket>
 
 namespace vt::test {
@@ -131,8 +133,13 @@ bool FakeOBSWebSocketServer::identify(OBSWebSocketClient& client, const QString&
     client.setWebSocketServerPort(m_port);
     client.setWebSocketServerPassword(password);
     QSignalSpy finished(&client, &OBSWebSocketClient::sigHelloFinished);
+    QSignalSpy states(&client, &OBSWebSocketClient::sigConnectStateChanged);
     client.connectToOBSStudioWebSocketServer();
-    return finished.wait(10000);
+    // Until identified, or refused (the connection is lost first).
+    const QDeadlineTimer deadline(10000);
+    while (finished.isEmpty() && !states.contains(QList<QVariant> {false}) && !deadline.hasExpired())
+        QTest::qWait(10);
+    return !finished.isEmpty();
 }
 
 void FakeOBSWebSocketServer::onNewConnection()

@@ -66,7 +66,8 @@ public:
     int connectionCount() const { return m_connectionCount; }
     int connectedCount() const { return int(m_clients.size()); }
 
-    // Points the client at this server with the password, connects and waits until it is identified.
+    // Points the client at this server with the password, connects and waits until it is identified (true) or
+    // loses the connection (false).
     bool identify(OBSWebSocketClient& client, const QString& password = QString());
 
 Q_SIGNALS:
