@@ -42,22 +42,25 @@ QJsonArray OBSJsonReader::array(const QJsonObject& object, const QString& key)
     return object.value(key).toArray();
 }
 
-QList<QString> OBSJsonReader::texts(const QJsonObject& object, const QString& key)
+namespace {
+
+template<class Element, class Convert> QList<Element> elementsOf(const QJsonArray& elements, Convert convert)
 {
-    QList<QString> result;
-    const QJsonArray elements = array(object, key);
+    QList<Element> result;
     result.reserve(elements.size());
     for (const QJsonValue& element : elements)
-        result.append(element.toString());
+        result.append(convert(element));
     return result;
+}
+
+} // namespace
+
+QList<QString> OBSJsonReader::texts(const QJsonObject& object, const QString& key)
+{
+    return elementsOf<QString>(array(object, key), [](const QJsonValue& element) { return element.toString(); });
 }
 
 QList<QJsonObject> OBSJsonReader::objects(const QJsonObject& object, const QString& key)
 {
-    QList<QJsonObject> result;
-    const QJsonArray elements = array(object, key);
-    result.reserve(elements.size());
-    for (const QJsonValue& element : elements)
-        result.append(element.toObject());
-    return result;
+    return elementsOf<QJsonObject>(array(object, key), [](const QJsonValue& element) { return element.toObject(); });
 }

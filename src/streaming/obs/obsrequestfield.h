@@ -9,9 +9,10 @@
 // request is not to be sent at all.
 namespace OBSRequestField {
 
-struct Text
+// Always sent, as the JSON type of the parameter.
+template<class Parameter> struct Always
 {
-    using Param = const QString&;
+    using Param = Parameter;
     static bool insert(QJsonObject& data, QLatin1String key, Param value)
     {
         data.insert(key, value);
@@ -19,50 +20,16 @@ struct Text
     }
 };
 
-struct Flag
-{
-    using Param = bool;
-    static bool insert(QJsonObject& data, QLatin1String key, Param value)
-    {
-        data.insert(key, value);
-        return true;
-    }
-};
-
-struct Int
-{
-    using Param = int;
-    static bool insert(QJsonObject& data, QLatin1String key, Param value)
-    {
-        data.insert(key, value);
-        return true;
-    }
-};
-
-struct Real
-{
-    using Param = double;
-    static bool insert(QJsonObject& data, QLatin1String key, Param value)
-    {
-        data.insert(key, value);
-        return true;
-    }
-};
-
-struct Object
-{
-    using Param = const QJsonObject&;
-    static bool insert(QJsonObject& data, QLatin1String key, Param value)
-    {
-        data.insert(key, value);
-        return true;
-    }
-};
+using Text = Always<const QString&>;
+using Flag = Always<bool>;
+using Int = Always<int>;
+using Real = Always<double>;
+using Object = Always<const QJsonObject&>;
 
 // Left out when empty: the request then means "all" or "the default".
-struct TextIfNotEmpty
+template<class Parameter> struct IfNotEmpty
 {
-    using Param = const QString&;
+    using Param = Parameter;
     static bool insert(QJsonObject& data, QLatin1String key, Param value)
     {
         if (!value.isEmpty())
@@ -71,16 +38,8 @@ struct TextIfNotEmpty
     }
 };
 
-struct ObjectIfNotEmpty
-{
-    using Param = const QJsonObject&;
-    static bool insert(QJsonObject& data, QLatin1String key, Param value)
-    {
-        if (!value.isEmpty())
-            data.insert(key, value);
-        return true;
-    }
-};
+using TextIfNotEmpty = IfNotEmpty<const QString&>;
+using ObjectIfNotEmpty = IfNotEmpty<const QJsonObject&>;
 
 // Sent only as true; a clear flag leaves OBS Studio's default.
 struct FlagIfSet
