@@ -36,6 +36,12 @@ const QSet<QString> NewerRequestTypes {QStringLiteral("SetRecordDirectory")};
 // data where data is needed, a field of the wrong JSON type.
 const QSet<int> NotUnderstood {203, 204, 300, 301, 401};
 
+// Requests the sweeps leave out: they would start a stream or a recording, or switch the profile or the scene
+// collection under the test.
+const QSet<QString> LeftOut {QStringLiteral("ToggleStream"), QStringLiteral("StartStream"),
+    QStringLiteral("ToggleRecord"), QStringLiteral("StartRecord"), QStringLiteral("CreateProfile"),
+    QStringLiteral("CreateSceneCollection")};
+
 } // namespace
 
 class TstOBSStudio : public QObject
@@ -50,10 +56,16 @@ private slots:
     void scenesAndSourcesChangeWithTheirEvents();
     void aFailedRequestIsNoAnswer();
     void everyRequestIsUnderstood();
+    void everyFieldIsUnderstoodForThingsThatExist();
     void stoppingOBSStudioEndsTheConnection();
 
 private:
     void connectClient(OBSWebSocketClient& client, const QString& password);
+    // Sends every request of the catalogue but those left out, with the samples and the chosen values, and returns
+    // the answers that say OBS Studio did not understand a request.
+    // One request at a time, each after the answer to the one before: OBS Studio 29 can crash when several
+    // requests change one source at once.
+    QStringList sweep(const QJsonObject& chosen, const QSet<QString>& leftOut);
 
     std::unique_ptr<OBSStudioProcess> m_obs;
     std::unique_ptr<OBSWebSocketClient> m_client;
@@ -202,34 +214,28 @@ void TstOBSStudio::aFailedRequestIsNoAnswer()
     QCOMPARE(m_client->pendingRequestCount(), 0);
 }
 
-void TstOBSStudio::everyRequestIsUnderstood()
+QStringList TstOBSStudio::sweep(const QJsonObject& chosen, const QSet<QString>& leftOut)
 {
-    // Requests that would start a stream or a recording, or switch the profile or scene collection under the test,
-    // stay out; every other one goes out with the sample arguments, most naming things that do not exist.
-    const QSet<QString> leftOut {QStringLiteral("ToggleStream"), QStringLiteral("StartStream"),
-        QStringLiteral("ToggleRecord"), QStringLiteral("StartRecord"), QStringLiteral("CreateProfile"),
-        QStringLiteral("CreateSceneCollection")};
     // SendStreamCaption goes out without a caption text, which OBS Studio requires.
     const QMap<QString, int> expectedRefusals {{QStringLiteral("SendStreamCaption"), 300}};
 
     QSignalSpy failed(m_client.get(), &OBSWebSocketClient::sigRequestFailed);
     QSignalSpy unanswered(m_client.get(), &OBSWebSocketClient::sigRequestUnanswered);
-    int sent = 0;
     for (const CatalogueRow& row : catalogue()) {
         if (leftOut.contains(row.requestType))
             continue;
         const QString id = QStringLiteral("sweep ") + row.wrapper;
-        if (row.call) {
-            Samples samples;
+        Samples samples(chosen);
+        if (row.call)
             row.call(*m_client, samples, id);
-        } else {
-            m_client->setInputVolume(QStringLiteral("no such input"), 0.5f, false, id);
+        else
+            m_client->setInputVolume(samples.take<OBSRequestField::Text>("inputName"), 0.5f, false, id);
+        if (!QTest::qWaitFor([&] { return m_client->pendingRequestCount() == 0; }, AnswerMs) || !unanswered.isEmpty()) {
+            return {QStringLiteral("no answer to %1; OBS Studio %2:\n%3")
+                        .arg(row.requestType, m_obs->isRunning() ? QStringLiteral("runs") : QStringLiteral("has ended"),
+                            m_obs->output().right(3000))};
         }
-        ++sent;
     }
-    QCOMPARE(m_client->pendingRequestCount(), sent);
-    QTRY_COMPARE_WITH_TIMEOUT(m_client->pendingRequestCount(), 0, 30000);
-    QVERIFY(unanswered.isEmpty());
 
     QStringList notUnderstood;
     for (const QList<QVariant>& failure : qAsConst(failed)) {
@@ -240,6 +246,47 @@ void TstOBSStudio::everyRequestIsUnderstood()
         if (NotUnderstood.contains(code))
             notUnderstood.append(QStringLiteral("%1 %2 %3").arg(requestType).arg(code).arg(failure.at(3).toString()));
     }
+    return notUnderstood;
+}
+
+void TstOBSStudio::everyRequestIsUnderstood()
+{
+    // With the sample arguments most requests name things that do not exist.
+    const QStringList notUnderstood = sweep(QJsonObject(), LeftOut);
+    QVERIFY2(notUnderstood.isEmpty(), qPrintable(notUnderstood.join(QLatin1Char('\n'))));
+    QVERIFY(m_client->isConnected());
+}
+
+void TstOBSStudio::everyFieldIsUnderstoodForThingsThatExist()
+{
+    // OBS Studio looks up what a request names before it reads the later fields, so the sweep again names a scene,
+    // an input, its scene item and a filter that exist. What would remove or rename them, or open windows, stays out.
+    const QString scene = QStringLiteral("Vantor sweep scene");
+    const QString input = QStringLiteral("Vantor sweep colour");
+    const QString filter = QStringLiteral("Vantor sweep filter");
+    QSignalSpy sceneCreated(m_client.get(), &OBSWebSocketClient::sigSceneCreated);
+    QSignalSpy itemCreated(m_client.get(), &OBSWebSocketClient::sigSceneItemCreated);
+    QSignalSpy failed(m_client.get(), &OBSWebSocketClient::sigRequestFailed);
+    m_client->createScene(scene, QString());
+    QVERIFY(sceneCreated.wait(AnswerMs));
+    m_client->createInput(scene, input, QStringLiteral("color_source_v3"), QJsonObject(), true, QString());
+    QVERIFY2(itemCreated.wait(AnswerMs), qPrintable(failed.value(0).value(3).toString()));
+    const int itemId = itemCreated.at(0).at(0).toInt();
+    m_client->createSourceFilter(
+        input, filter, QStringLiteral("color_filter_v2"), QJsonObject(), QStringLiteral("filter"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_client->pendingRequestCount(), 0, AnswerMs);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(3).toString()));
+
+    QSet<QString> leftOut = LeftOut;
+    leftOut.unite({QStringLiteral("RemoveScene"), QStringLiteral("RemoveInput"), QStringLiteral("RemoveSceneItem"),
+        QStringLiteral("RemoveSourceFilter"), QStringLiteral("SetSceneName"), QStringLiteral("SetInputName"),
+        QStringLiteral("SetSourceFilterName"), QStringLiteral("OpenInputPropertiesDialog"),
+        QStringLiteral("OpenInputFiltersDialog"), QStringLiteral("OpenInputInteractDialog"),
+        QStringLiteral("OpenSourceProjector")});
+    const QJsonObject chosen {{QStringLiteral("sceneName"), scene}, {QStringLiteral("destinationSceneName"), scene},
+        {QStringLiteral("sourceName"), input}, {QStringLiteral("inputName"), input},
+        {QStringLiteral("sceneItemId"), itemId}, {QStringLiteral("filterName"), filter}};
+    const QStringList notUnderstood = sweep(chosen, leftOut);
     QVERIFY2(notUnderstood.isEmpty(), qPrintable(notUnderstood.join(QLatin1Char('\n'))));
     QVERIFY(m_client->isConnected());
 }

@@ -18,45 +18,47 @@
 
 namespace vt::test {
 
+template<class Kind, class... Kinds> constexpr bool isOneOf = (std::is_same_v<Kind, Kinds> || ...);
+
 // Sample arguments for the wrapper being called, and the request data they must give. The values are made from the
 // key, so the order in which a call evaluates its arguments does not matter, and chosen so that every conditional
-// field is sent; the conditional table covers the cases that leave one out.
+// field is sent; the conditional table covers the cases that leave one out. A text or whole number can be set for a
+// key instead, to name something that exists.
 class Samples
 {
 public:
+    explicit Samples(const QJsonObject& chosen = QJsonObject())
+        : m_chosen(chosen)
+    { }
+
     template<class Kind> auto take(const char* key)
     {
+        using namespace OBSRequestField;
         const QString name = QString::fromLatin1(key);
-        if constexpr (std::is_same_v<Kind,
-                          OBSRequestField::Text> || std::is_same_v<Kind, OBSRequestField::TextIfNotEmpty>) {
-            const QString value = QStringLiteral("text of ") + name;
+        if constexpr (isOneOf<Kind, Text, TextIfNotEmpty>) {
+            const QString value = m_chosen.value(name).toString(QStringLiteral("text of ") + name);
             m_expected.insert(name, value);
             return value;
-        } else if constexpr (std::is_same_v<Kind,
-                                 OBSRequestField::Flag> || std::is_same_v<Kind, OBSRequestField::FlagIfSet>) {
+        } else if constexpr (isOneOf<Kind, Flag, FlagIfSet>) {
             m_expected.insert(name, true);
             return true;
-        } else if constexpr (
-            std::is_same_v<Kind,
-                OBSRequestField::
-                    Int> || std::is_same_v<Kind, OBSRequestField::IntIfNotNegative> || std::is_same_v<Kind, OBSRequestField::IntUnlessMinusOne>) {
-            const int value = 100 + int(name.size());
+        } else if constexpr (isOneOf<Kind, Int, IntIfNotNegative, IntUnlessMinusOne>) {
+            const int value = m_chosen.value(name).toInt(100 + int(name.size()));
             m_expected.insert(name, value);
             return value;
-        } else if constexpr (std::is_same_v<Kind, OBSRequestField::Real>) {
+        } else if constexpr (isOneOf<Kind, Real>) {
             const double value = 1.5 + double(name.size());
             m_expected.insert(name, value);
             return value;
-        } else if constexpr (std::is_same_v<Kind, OBSRequestField::UnitInterval>) {
+        } else if constexpr (isOneOf<Kind, UnitInterval>) {
             m_expected.insert(name, 0.75);
             return 0.75;
-        } else if constexpr (std::is_same_v<Kind,
-                                 OBSRequestField::Object> || std::is_same_v<Kind, OBSRequestField::ObjectIfNotEmpty>) {
+        } else if constexpr (isOneOf<Kind, Object, ObjectIfNotEmpty>) {
             const QJsonObject value {{QStringLiteral("sample of"), name}, {QStringLiteral("nested"), QJsonObject()}};
             m_expected.insert(name, value);
             return value;
         } else {
-            static_assert(std::is_same_v<Kind, OBSRequestField::WholeObject>, "a field kind without a sample");
+            static_assert(isOneOf<Kind, WholeObject>, "a field kind without a sample");
             const QJsonObject value {{QStringLiteral("baseWidth"), 1920}, {QStringLiteral("baseHeight"), 1080}};
             m_expected = value;
             return value;
@@ -66,6 +68,7 @@ public:
     QJsonObject expected() const { return m_expected; }
 
 private:
+    QJsonObject m_chosen;
     QJsonObject m_expected;
 };
 

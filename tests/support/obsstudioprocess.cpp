@@ -183,6 +183,12 @@ OBSStudioProcess::Outcome OBSStudioProcess::startOBS(QString* message)
     return Outcome::Started;
 }
 
+QString OBSStudioProcess::output()
+{
+    m_output += m_obs.readAll();
+    return QString::fromLocal8Bit(m_output);
+}
+
 void OBSStudioProcess::stop()
 {
     end(m_obs);

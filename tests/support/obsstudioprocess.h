@@ -31,7 +31,8 @@ public:
     bool isRunning() const { return m_obs.state() != QProcess::NotRunning; }
 
     quint16 port() const { return m_port; }
-    QString output() const { return QString::fromLocal8Bit(m_output); }
+    // Everything OBS Studio has written so far.
+    QString output();
 
 private:
     bool startDisplay(QString* message);
