@@ -6,7 +6,7 @@
 // walker has two steps, A and B: a step emits one field and ends with the name of the other step, which the
 // preprocessor then applies to the next parenthesised field; the step name left over at the end is pasted with _END
 // into an empty macro. What a step emits is held back by one scan (OBS_FIELD_LIST_DEFER), so that its commas appear
-// only after that paste. An empty sequence gives nothing. A new walker copies the five lines of one below.
+// only after that paste. An empty sequence gives nothing. A new walker copies the six lines of one below.
 #define OBS_FIELD_LIST_CAT(a, b) OBS_FIELD_LIST_CAT_I(a, b)
 #define OBS_FIELD_LIST_CAT_I(a, b) a##b
 #define OBS_FIELD_LIST_DEFER()

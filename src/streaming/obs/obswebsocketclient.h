@@ -73,7 +73,9 @@ public:
     // Requests sent with an id whose answer has not arrived yet.
     int pendingRequestCount() const { return int(m_pendingRequests.size()); }
 
-    // The request wrappers, one per row of the catalogue: the data fields in order, then the request id.
+    // The request wrappers, one per row of obsrequestcatalogue.inc: the data fields in the row's order, named after
+    // their keys, then the request id; for example setSceneItemEnabled(sceneName, sceneItemId, sceneItemEnabled,
+    // requestId) from the row (Text, sceneName)(Int, sceneItemId)(Flag, sceneItemEnabled).
 #ifndef Q_MOC_RUN
 #define OBS_REQUEST(wrapper, requestType, Result, fields)                                                              \
     OBSRequestResult<Result>::Type wrapper(OBS_FIELD_PARAMETERS(fields) const QString& requestId);
