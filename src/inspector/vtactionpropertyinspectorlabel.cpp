@@ -1,5 +1,6 @@
 #include "inspector/vtactionpropertyinspectorlabel.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/downloader.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
@@ -35,8 +36,8 @@ using vt::inspector::translated;
 
 namespace {
 
-const QString kKnob = QStringLiteral("Knob");
-const QString kSecondaryScreen = QStringLiteral("SecondaryScreen");
+const QString kKnob = vt::actions::controllerName(vt::actions::Controller::Knob);
+const QString kSecondaryScreen = vt::actions::controllerName(vt::actions::Controller::SecondaryScreen);
 const QString kImages = QStringLiteral("Images");
 const QString kEmptyImageLog = QStringLiteral("自定义图标数据不能为空！");
 const QString kCaptureMarker = QStringLiteral("vantor_screenshot");

@@ -1,5 +1,6 @@
 #include "inspector/vtpropertyinspectorwidget.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "catalogue/vtmultiactiondelaysconfigwidget.h"
@@ -38,14 +39,10 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+using namespace vt::actions;
 using vt::inspector::translated;
 
-namespace {
-
-const QString kBackToParent = QStringLiteral("com.corvel.vantor.profile.backtoparent");
-const QString kBuiltInPrefix = QStringLiteral("com.corvel.vantor.");
-
-} // namespace
+namespace { } // namespace
 
 QString VTPropertyInspectorWidget::styleSheetResource(const QString& editionId)
 {
@@ -323,7 +320,7 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
     }
     if (actionData.uuid.isEmpty())
         return;
-    if (actionData.uuid != kBuiltInPrefix + QLatin1String("system.hotkeySwitch"))
+    if (!isKind(actionData.uuid, ActionKind::HotkeySwitch))
         m_switchRadioRow->hide();
     dispatchPage(tile, actionData.uuid, false);
     fillTitle(tile);
@@ -388,19 +385,17 @@ void VTPropertyInspectorWidget::onMultiActionCurrentItemChanged(int index, const
     if (tile)
         tile->setSelectedItemIndex(index);
     m_currentItemIndex = index;
-    if (uuid == kBuiltInPrefix + QLatin1String("multiactions.routine")
-        || uuid == kBuiltInPrefix + QLatin1String("multiactions.random")
-        || uuid == kBuiltInPrefix + QLatin1String("system.KnobOperatingGroup")) {
+    if (hasFlag(uuid, ActionFlag::Group)) {
         onHideMultiActionDelaysConfigWidget();
         showMultiActionConfigWidget();
         return;
     }
-    if (uuid == kBuiltInPrefix + QLatin1String("multiactions.delay")) {
+    if (isKind(uuid, ActionKind::MultiActionDelay)) {
         m_imageWell->setClickable(false);
         m_delaysEditor->hide();
         m_switchRadioRow->hide();
         m_titleStyleButton->hide();
-    } else if (tile && tile->getThisActionUUID() == kBuiltInPrefix + QLatin1String("system.KnobOperatingGroup")) {
+    } else if (tile && isKind(tile->getThisActionUUID(), ActionKind::KnobOperatingGroup)) {
         onHideMultiActionDelaysConfigWidget();
     } else {
         m_imageWell->setClickable(false);
@@ -421,7 +416,7 @@ void VTPropertyInspectorWidget::showMultiActionConfigWidget()
     const ActionData own = tile->getActionData();
     showHeader(own.uuid, own.name);
     fillCycleArea(tile);
-    m_navigation.cycleArea->setVisible(own.uuid == kBuiltInPrefix + QLatin1String("multiactions.random"));
+    m_navigation.cycleArea->setVisible(isKind(own.uuid, ActionKind::MultiActionRandom));
     const QJsonArray states = tile->getStates();
     m_filling = true;
     if (states.isEmpty())
@@ -506,7 +501,7 @@ void VTPropertyInspectorWidget::deleteCurrentAction()
 void VTPropertyInspectorWidget::keyPressEvent(QKeyEvent* event)
 {
     VTActionCanvasLabel* tile = editedTile();
-    if (tile && tile->getActionUUID() != kBackToParent && tile->isOnClickStyles()
+    if (tile && !isKind(tile->getActionUUID(), ActionKind::BackToParent) && tile->isOnClickStyles()
         && event->modifiers() == Qt::NoModifier
         && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace))
         Q_EMIT tile->sigDeleteThisAction();
@@ -532,7 +527,7 @@ int VTPropertyInspectorWidget::folderActionCount(VTActionCanvasLabel* tile)
         = store->getProfileData(child, path).manifestObject().value(QLatin1String("Actions")).toObject();
     int count = 0;
     for (auto it = actions.begin(); it != actions.end(); ++it) {
-        if (it.value().toObject().value(QLatin1String("UUID")).toString() != kBackToParent)
+        if (!isKind(it.value().toObject().value(QLatin1String("UUID")).toString(), ActionKind::BackToParent))
             ++count;
     }
     return count;
@@ -706,54 +701,74 @@ void VTPropertyInspectorWidget::releasePropertyInspectorWebView()
 
 void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem)
 {
-    const auto builtIn = [&uuid](const char* shortForm) { return uuid == kBuiltInPrefix + QLatin1String(shortForm); };
     // As items, folder, scene and page actions count as plugin actions, and none of them has a settings page.
-    if (isItem
-        && (uuid.startsWith(kBuiltInPrefix + QLatin1String("profile."))
-            || uuid.startsWith(kBuiltInPrefix + QLatin1String("page."))))
+    const ActionGroup group = groupOf(uuid);
+    if (isItem && (group == ActionGroup::Profile || group == ActionGroup::Page))
         return;
-    if (builtIn("profile.backtoparent")) {
+    // The pages are for the actions the registry lists whole; a predefined hotkey has the streaming page's rows.
+    const ActionEntry* entry = exactEntryOf(uuid);
+    const ActionKind kind = entry ? entry->kind : ActionKind::Plugin;
+    const bool predefined = entry && entry->flags.testFlag(ActionFlag::PredefinedHotkey);
+    if (group == ActionGroup::TouchBar) {
+        // The header names the Touch Bar for a key; an item keeps its own header.
+        if (!isItem)
+            m_categoryLabel->setText(QStringLiteral("Touchbar："));
+        showTouchBarShortcut(shortForm(uuid));
+        return;
+    }
+    switch (kind) {
+    case ActionKind::BackToParent:
         if (!isItem)
             m_deleteButton->hide();
-    } else if (builtIn("profile.openchild")) {
+        return;
+    case ActionKind::OpenChild:
         showCount(folderActionCount(tile));
-    } else if (builtIn("profile.rotate")) {
+        return;
+    case ActionKind::ProfileRotate:
         fillSceneChooser(tile);
-    } else if (builtIn("page.goto")) {
+        return;
+    case ActionKind::PageGoto: {
         const int pageIndex
             = ActionSettingsSchema::value(uuid, tile->getThisSettings(), QStringLiteral("PageIndex")).toInt();
         m_navigation.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
         m_navigation.pageGoto->show();
-    } else if (builtIn("device.brightness")) {
+        return;
+    }
+    case ActionKind::DeviceBrightness: {
         // A key shows the page on a keypad only; an item follows the holding key and shows it unless on a knob.
         const QString controller = tile->getController();
-        if (isItem ? controller != QLatin1String("Knob") : controller == QLatin1String("Keypad")) {
+        if (isItem ? !isController(controller, Controller::Knob) : isController(controller, Controller::Keypad)) {
             const int action
                 = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("actionIdx")).toInt();
             m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
             m_navigation.brightness->show();
         }
-    } else if (builtIn("quickcontrol.microphone")) {
-        m_navigation.microphoneRotateRow->setVisible(tile->getController() == QLatin1String("Knob"));
+        return;
+    }
+    case ActionKind::Microphone:
+        m_navigation.microphoneRotateRow->setVisible(isController(tile->getController(), Controller::Knob));
         m_navigation.microphone->show();
-    } else if (uuid.startsWith(kBuiltInPrefix + QLatin1String("touchbar."))) {
-        // The header names the Touch Bar for a key; an item keeps its own header.
-        if (!isItem)
-            m_categoryLabel->setText(QStringLiteral("Touchbar："));
-        showTouchBarShortcut(uuid.mid(kBuiltInPrefix.size()));
-    } else if (builtIn("multiactions.delay")) {
+        return;
+    case ActionKind::MultiActionDelay:
         if (isItem)
             showDelayItem(tile, tile->getSelectedItemIndex());
-    } else if (builtIn("multiactions.routine") || builtIn("multiactions.random")) {
+        return;
+    case ActionKind::MultiActionRoutine:
+    case ActionKind::MultiActionRandom:
         fillCycleArea(tile);
-    } else if (builtIn("system.KnobOperatingGroup")) {
+        return;
+    case ActionKind::KnobOperatingGroup:
         showCount(int(tile->getMultiActionData().size()));
         m_imageTip->setText(translated("KnobOperationGroupTip", "点击切换下一操作"));
         m_imageTip->show();
-    } else if (builtIn("system.hotkey") || builtIn("system.super.hotkey") || builtIn("hardware.system.hotkey")
-        || builtIn("obsstudio.shortcutup") || builtIn("obsstudio.shortcutdn")) {
+        return;
+    case ActionKind::Hotkey:
+    case ActionKind::HardwareHotkey:
+        if (predefined)
+            break;
         showHotkeyPage(tile, uuid, false);
-    } else if (builtIn("system.hotkeySwitch")) {
+        return;
+    case ActionKind::HotkeySwitch:
         showHotkeyPage(tile, uuid, true);
         if (!isItem) {
             const int index = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("Index")).toInt();
@@ -763,13 +778,21 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
                 m_switchRadio0->setChecked(true);
             m_switchRadioRow->show();
         }
-    } else if (builtIn("mouse.event")) {
+        return;
+    case ActionKind::MouseEvent:
         showMousePage(tile);
-    } else if (builtIn("system.website") || builtIn("system.open") || builtIn("system.text")
-        || builtIn("hardware.system.text") || builtIn("system.password") || builtIn("hardware.system.password")
-        || builtIn("network.udp") || builtIn("soundboard.playaudio")) {
-        fillSystemPage(tile, uuid.mid(kBuiltInPrefix.size()));
-    } else if (!uuid.startsWith(kBuiltInPrefix)) {
+        return;
+    case ActionKind::Website:
+    case ActionKind::Open:
+    case ActionKind::Text:
+    case ActionKind::NetworkUdp:
+    case ActionKind::PlayAudio:
+        fillSystemPage(tile, shortForm(uuid));
+        return;
+    default:
+        break;
+    }
+    if (!isBuiltInIdentifier(uuid)) {
         const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
         const QString url = pluginInspectorUrl(pluginFolder, Utilities::getManifestJsonData(pluginFolder), uuid);
         if (!url.isEmpty())

@@ -1,6 +1,7 @@
 // The hotkey pages of the property inspector and the key capture: a row's capture field collects the modifiers the
 // input hook reports, one report at a time, and ends at the first ordinary key; a row's key menu sets the key alone.
 
+#include "actions/actionregistry.h"
 #include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
@@ -27,9 +28,9 @@ using vt::inspector::translated;
 
 namespace {
 
-const QString kSuperHotkey = QStringLiteral("com.corvel.vantor.system.super.hotkey");
-const QString kHotkeySwitch = QStringLiteral("com.corvel.vantor.system.hotkeySwitch");
-const QString kKnob = QStringLiteral("Knob");
+const QString kSuperHotkey = vt::actions::identifierOf(vt::actions::ActionKind::HardwareHotkey);
+const QString kHotkeySwitch = vt::actions::identifierOf(vt::actions::ActionKind::HotkeySwitch);
+const QString kKnob = vt::actions::controllerName(vt::actions::Controller::Knob);
 constexpr unsigned int kIgnoredCode = 179;
 
 struct Modifier

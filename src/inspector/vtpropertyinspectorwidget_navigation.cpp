@@ -1,5 +1,6 @@
 // The multi-action cycle area, the count row and the scene, page and brightness pages of the property inspector.
 
+#include "actions/actionregistry.h"
 #include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
@@ -30,7 +31,6 @@ using vt::inspector::translated;
 
 namespace {
 
-const QString kPrefix = QStringLiteral("com.corvel.vantor.");
 const QString kPreviousScene = QStringLiteral("PreviousScene");
 const QString kSceneSuffix = QStringLiteral(".vtProfile");
 const QString kKeyboardSettingsPane = QStringLiteral("/System/Library/PreferencePanes/Keyboard.prefPane");
@@ -388,13 +388,13 @@ void VTPropertyInspectorWidget::showDirWidget()
     if (!tile)
         return;
     const QString uuid = tile->getActionUUID();
-    if (uuid == kPrefix + QLatin1String("profile.openchild")) {
+    if (vt::actions::isKind(uuid, vt::actions::ActionKind::OpenChild)) {
         Q_EMIT tile->doubleClickedFolderAction(tile->getActionData());
         Q_EMIT tile->sigShowSelectActionTipsWidget();
-    } else if (uuid == kPrefix + QLatin1String("multiactions.routine")
-        || uuid == kPrefix + QLatin1String("multiactions.random")) {
+    } else if (vt::actions::isKind(uuid, vt::actions::ActionKind::MultiActionRoutine)
+        || vt::actions::isKind(uuid, vt::actions::ActionKind::MultiActionRandom)) {
         Q_EMIT tile->doubleClickedMultiAction(tile);
-    } else if (uuid == kPrefix + QLatin1String("system.KnobOperatingGroup")) {
+    } else if (vt::actions::isKind(uuid, vt::actions::ActionKind::KnobOperatingGroup)) {
         Q_EMIT tile->doubleClickedKnobOperatingGroupAction(tile);
     }
 }

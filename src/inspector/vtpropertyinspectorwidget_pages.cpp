@@ -1,6 +1,7 @@
 // The settings pages of the website, open, text, password and UDP actions: built once, filled from the edited
 // key's Settings, and every user edit written back at once.
 
+#include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
@@ -85,8 +86,6 @@ QCheckBox* checkBox(const QString& text, QWidget* parent)
     box->setToolTip(text);
     return box;
 }
-
-const QString kPrefix = QStringLiteral("com.corvel.vantor.");
 
 } // namespace
 
@@ -277,7 +276,7 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
 
 void VTPropertyInspectorWidget::fillSystemPage(VTActionCanvasLabel* tile, const QString& shortUuid)
 {
-    const QString uuid = kPrefix + shortUuid;
+    const QString uuid = vt::actions::fromShortForm(shortUuid);
     const QJsonObject settings = tile->getSettings();
     const auto text = [&](const char* key) {
         return ActionSettingsSchema::value(uuid, settings, QString::fromLatin1(key)).toString();

@@ -1,5 +1,6 @@
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
@@ -95,7 +96,7 @@ VTActionCanvasLabel::~VTActionCanvasLabel()
 {
     endHeldInput();
     stopPerformMultiAction();
-    waitForMultiActionWorkers();
+    m_multiAction.waitForWorkers();
     // The temporary file of a data-URI animation has no parent to take it; the movie goes with the tile's children.
     delete m_animationFile;
 }
@@ -133,19 +134,21 @@ int VTActionCanvasLabel::getCurrentPags() const
 void VTActionCanvasLabel::changeStyles(bool clicked)
 {
     const int tileWidth = width();
-    if (m_controller == QLatin1String("Keypad"))
+    if (vt::actions::isController(m_controller, vt::actions::Controller::Keypad))
         setStyleSheet(keypadStyle(clicked, tileWidth / 4));
-    else if (m_controller == QLatin1String("Information"))
+    else if (vt::actions::isController(m_controller, vt::actions::Controller::Information))
         setStyleSheet(flatStyle(clicked));
-    else if (m_controller == QLatin1String("Knob") || m_controller == QLatin1String("btn"))
+    else if (vt::actions::isController(m_controller, vt::actions::Controller::Knob)
+        || vt::actions::isController(m_controller, vt::actions::Controller::Button))
         setStyleSheet(roundStyle(clicked, tileWidth / 2));
-    else if (m_controller == QLatin1String("SecondaryScreen"))
+    else if (vt::actions::isController(m_controller, vt::actions::Controller::SecondaryScreen))
         setStyleSheet(QStringLiteral("QLabel { border: none; background-color: transparent; }"));
 
     const ModelCatalogue::Model& model = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID());
-    if (m_controller == QLatin1String("Keypad") && model.smallKeys.contains(m_location))
+    if (vt::actions::isController(m_controller, vt::actions::Controller::Keypad)
+        && model.smallKeys.contains(m_location))
         setStyleSheet(flatStyle(clicked));
-    else if (m_controller == QLatin1String("Knob") && model.knobCornerRadius >= 0)
+    else if (vt::actions::isController(m_controller, vt::actions::Controller::Knob) && model.knobCornerRadius >= 0)
         setStyleSheet(roundStyle(clicked, model.knobCornerRadius));
 }
 
@@ -276,7 +279,7 @@ void VTActionCanvasLabel::setActionData(const ActionData& actionData)
 
 void VTActionCanvasLabel::resetActionData()
 {
-    if (m_controller == QLatin1String("btn"))
+    if (vt::actions::isController(m_controller, vt::actions::Controller::Button))
         return;
     m_selectedItemIndex = -1;
     endHeldInput();

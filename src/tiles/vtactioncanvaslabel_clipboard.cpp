@@ -1,6 +1,7 @@
 // Copy, paste and delete of the key tile's action, and the confirmations that guard replacing and deleting.
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
@@ -69,7 +70,7 @@ bool VTActionCanvasLabel::foldersRefusedHere() const
 
 bool VTActionCanvasLabel::isPageChangeKnob(const QString& uuid) const
 {
-    return uuid == kPageChange && m_controller == QLatin1String("Knob")
+    return uuid == kPageChange && vt::actions::isController(m_controller, vt::actions::Controller::Knob)
         && ModelCatalogue::instance().isPageChangeKnobDevice(getCurrentDeviceUUID());
 }
 

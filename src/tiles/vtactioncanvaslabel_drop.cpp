@@ -1,6 +1,7 @@
 // Drops onto the key tile: an action from the catalogue, a file from the desktop, another tile's action.
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "catalogue/vtactiondragrecord.h"
@@ -89,7 +90,9 @@ void VTActionCanvasLabel::dragEnterEvent(QDragEnterEvent* event)
     if (VTActionDragRecord::isRecord(data)) {
         const ActionData action(VTActionDragRecord::actionData(data));
         const bool listed = action.controllers.contains(QJsonValue(m_controller));
-        if (listed || (m_controller == QLatin1String("Keypad") && action.controllers.isEmpty())) {
+        if (listed
+            || (vt::actions::isController(m_controller, vt::actions::Controller::Keypad)
+                && action.controllers.isEmpty())) {
             m_dragData = const_cast<QMimeData*>(data);
             event->accept();
         } else {
@@ -101,7 +104,7 @@ void VTActionCanvasLabel::dragEnterEvent(QDragEnterEvent* event)
     bool isFileDrop = false;
     const QString path = droppedFilePath(data, &isFileDrop);
     if (isFileDrop) {
-        if (m_controller != QLatin1String("Keypad")) {
+        if (!vt::actions::isController(m_controller, vt::actions::Controller::Keypad)) {
             event->ignore();
             return;
         }
@@ -223,7 +226,8 @@ void VTActionCanvasLabel::catalogueDrop(QDropEvent* event)
 
     const bool ownKnobPictures
         = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).pictureSet == kTouchStripPictureSet
-        && m_controller == QLatin1String("Knob") && action.uuid != kMultimedia && action.uuid != kSystemVolume;
+        && vt::actions::isController(m_controller, vt::actions::Controller::Knob) && action.uuid != kMultimedia
+        && action.uuid != kSystemVolume;
     for (qsizetype i = 0; i < action.states.size(); ++i) {
         QJsonObject state = withCurrentStateKeys(action.states.at(i).toObject());
         if (ownKnobPictures && action.uuid == kMicrophone)
@@ -356,7 +360,7 @@ void VTActionCanvasLabel::sendExchangedPictures(VTActionCanvasLabel* source)
             if (!record.data.isEmpty())
                 batch.append(record);
         }
-        if (m_controller != QLatin1String("SecondaryScreen"))
+        if (!vt::actions::isController(m_controller, vt::actions::Controller::SecondaryScreen))
             batch.append(m_device->getFinishCommand());
         m_device->appendSendData(batch, false);
     }

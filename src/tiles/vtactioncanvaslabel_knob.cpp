@@ -1,4 +1,4 @@
-#include "actions/actionfamilies.h"
+#include "actions/actionregistry.h"
 #include "actions/actionsettings.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
@@ -77,7 +77,7 @@ RotationResend& rotationResend()
 
 bool isKnobHotkey(const QString& uuid)
 {
-    return uuid == vt::tiles::kHotkey || uuid.startsWith(QLatin1String("com.quenby.vantor.knob.hotkey"));
+    return hasFlag(uuid, ActionFlag::KnobHotkey);
 }
 
 // The hotkey record of a knob event: 2 press, 1 clockwise, 0 counter-clockwise.
@@ -99,7 +99,7 @@ int recordOf(KnobActionType type)
 void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
 {
     observeEntry("performActionKnob", {m_location, static_cast<int>(type), isPressed});
-    if (m_controller != QLatin1String("Knob"))
+    if (!vt::actions::isController(m_controller, vt::actions::Controller::Knob))
         return;
     const QString& uuid = m_actionData.uuid;
     const bool knobScreen = ModelCatalogue::instance().isKnobScreenDevice(getCurrentDeviceUUID());
@@ -115,7 +115,7 @@ void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
         if (knobScreen)
             sendRotationImage(type);
         playChord(getHotkeyActionValues(recordOf(type)));
-    } else if (isHardwareHotkeyFamily(uuid)) {
+    } else if (isKind(uuid, ActionKind::HardwareHotkey)) {
         performHardwareHotkey(Press::Whole, recordOf(type));
     } else if (uuid == vt::tiles::kMultimedia) {
         performKnobMultimedia(type);
@@ -151,7 +151,7 @@ void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
             emit sigPreviousPage();
     } else if (uuid == vt::tiles::kKnobOperatingGroup) {
         handleKnobOperatingGroupAction(type);
-    } else if (isBuiltIn(uuid, "touchbar.volume")) {
+    } else if (isKind(uuid, ActionKind::KnobVolume)) {
         TouchBarControl control;
         if (type == KnobPress)
             control.mute();
@@ -159,7 +159,7 @@ void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
             control.volumeUp();
         else if (type == KnobCounterClockwise)
             control.volumeDown();
-    } else if (isBuiltIn(uuid, "touchbar.screen.brightness")) {
+    } else if (isKind(uuid, ActionKind::KnobScreenBrightness)) {
         TouchBarControl control;
         if (type == KnobClockwise)
             control.increaseScreenBrightness();
@@ -266,7 +266,8 @@ void VTActionCanvasLabel::handleKnobOperatingGroupAction(KnobActionType type)
     int index = readInt(m_actionData.settings, QStringLiteral("Index"), 0);
     if ((type == KnobClockwise || type == KnobCounterClockwise) && count > 0) {
         const QJsonObject item = index >= 0 && index < count ? items.at(index).toObject() : QJsonObject();
-        if (!item.value(QLatin1String("UUID")).toString().isEmpty() && m_controller == QLatin1String("Knob"))
+        if (!item.value(QLatin1String("UUID")).toString().isEmpty()
+            && vt::actions::isController(m_controller, vt::actions::Controller::Knob))
             performKnobItem(type, item);
     } else if (type == KnobPress && count > 0) {
         index = (index + 1) % count;
@@ -313,7 +314,7 @@ void VTActionCanvasLabel::performKnobItem(KnobActionType type, const QJsonObject
         if (knobScreen)
             sendRotationImage(type);
         playChord(getHotkeyActionValues(uuid, settings, clockwise ? 1 : 0));
-    } else if (isHardwareHotkeyFamily(uuid)) {
+    } else if (isKind(uuid, ActionKind::HardwareHotkey)) {
         performHardwareHotkey(Press::Whole, clockwise ? 1 : 0);
     } else if (uuid == vt::tiles::kMultimedia) {
         const int index = readInt(settings, QStringLiteral("actionIdx"), 0);

@@ -1,5 +1,6 @@
 #include "widgets/vtsearchwidget.h"
 
+#include "actions/actionregistry.h"
 #include "catalogue/vtcontrollerselectioninterface.h"
 #include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
@@ -98,13 +99,13 @@ QString VTSearchWidget::getCurrentController() const
 
 void VTSearchWidget::setControllerHidden(const QString& controller, bool hidden)
 {
-    if (controller == QLatin1String("Keypad"))
+    if (vt::actions::isController(controller, vt::actions::Controller::Keypad))
         m_controllerTabs->setKeypadControllerHidden(hidden);
-    else if (controller == QLatin1String("Information"))
+    else if (vt::actions::isController(controller, vt::actions::Controller::Information))
         m_controllerTabs->setInformationControllerHidden(hidden);
-    else if (controller == QLatin1String("SecondaryScreen"))
+    else if (vt::actions::isController(controller, vt::actions::Controller::SecondaryScreen))
         m_controllerTabs->setSecondaryScreenControllerHidden(hidden);
-    else if (controller == QLatin1String("Knob"))
+    else if (vt::actions::isController(controller, vt::actions::Controller::Knob))
         m_controllerTabs->setKnobControllerHidden(hidden);
 }
 
