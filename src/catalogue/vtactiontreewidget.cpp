@@ -1,9 +1,9 @@
 #include "catalogue/vtactiontreewidget.h"
 
 #include "actions/actionregistry.h"
+#include "actions/vtactiondragrecord.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
-#include "catalogue/vtactiondragrecord.h"
 #include "catalogue/vtactiontreewidgetitemdelegate.h"
 #include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"

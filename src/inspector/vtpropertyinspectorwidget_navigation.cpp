@@ -10,8 +10,8 @@
 #include "inspector/inspectortext.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
+#include "profiles/scenelistsource.h"
 #include "profiles/vtprofilemanager.h"
-#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/vtbaseselectbutton.h"
 
@@ -303,7 +303,7 @@ void VTPropertyInspectorWidget::fillSceneChooser(VTActionCanvasLabel* tile)
     scenes->addSeparatorItem();
     QHash<int, QString> identifiers {{0, QStringLiteral("PreviousScene.vtProfile")}, {1, QString()}};
     int current = 1;
-    const auto* panel = qobject_cast<VTDeviceProfileManageWidget*>(m_sceneWidget.data());
+    const auto* panel = dynamic_cast<const SceneListSource*>(m_sceneWidget.data());
     const QList<ProfileInformation> list = panel ? panel->getProfileInformationList() : QList<ProfileInformation>();
     for (int i = 0; i < list.size(); ++i) {
         const int index = i + 3;

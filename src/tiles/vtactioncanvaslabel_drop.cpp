@@ -2,9 +2,9 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "actions/actionregistry.h"
+#include "actions/vtactiondragrecord.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
-#include "catalogue/vtactiondragrecord.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"

@@ -1,4 +1,4 @@
-#include "widgets/vtsearchwidget.h"
+#include "catalogue/vtsearchwidget.h"
 
 #include "actions/actionregistry.h"
 #include "catalogue/vtcontrollerselectioninterface.h"
