@@ -418,7 +418,7 @@ void VTActionCanvasWidget::resetActionCanvasLabelClickState()
     for (VTActionCanvasLabel* label : labels) {
         if (label->isOnClickStyles()) {
             label->changeToReleaseStyles();
-            Q_EMIT label->sigShowSelectActionTipsWidget();
+            label->showSelectionHint();
             return;
         }
     }

@@ -284,7 +284,7 @@ void VTDeviceDisplayWidget::willDisappear()
         const QString uuid = tile->getActionUUID();
         if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid))
             continue;
-        Q_EMIT tile->sigWillDisappearForPrivatePluginAction(uuid, tile->getContext());
+        tile->announcePrivatePluginWillDisappear(uuid);
         tile->willDisappear();
         tile->willDisappearMultiActionItems({});
     }
@@ -298,7 +298,7 @@ void VTDeviceDisplayWidget::willAppear(const QList<QString>& actionUUIDs)
         const QString uuid = tile->getActionUUID();
         if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid))
             continue;
-        Q_EMIT tile->sigWillAppearForPrivatePluginAction(uuid, tile->getContext(), tile->getSettings());
+        tile->announcePrivatePluginWillAppear(uuid);
         if (actionUUIDs.contains(uuid)) {
             tile->willAppear();
             tile->titleParametersDidChange();

@@ -372,7 +372,7 @@ void VTPropertyInspectorWidget::onHideMultiActionConfigWidget()
     m_navigation.dirButton->show();
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setSelectedItemIndex(-1);
-        Q_EMIT tile->sigShowActionPropertyInspectorWidget(tile);
+        tile->announceInspectorWanted();
     }
     m_multiActionEditing = false;
 }
@@ -495,7 +495,7 @@ void VTPropertyInspectorWidget::onMultiActionDelaysChanged(int delay1, int delay
 void VTPropertyInspectorWidget::deleteCurrentAction()
 {
     if (VTActionCanvasLabel* tile = editedTile())
-        Q_EMIT tile->sigDeleteThisAction();
+        tile->askToDeleteAction();
 }
 
 void VTPropertyInspectorWidget::keyPressEvent(QKeyEvent* event)
@@ -504,7 +504,7 @@ void VTPropertyInspectorWidget::keyPressEvent(QKeyEvent* event)
     if (tile && !isKind(tile->getActionUUID(), ActionKind::BackToParent) && tile->isOnClickStyles()
         && event->modifiers() == Qt::NoModifier
         && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace))
-        Q_EMIT tile->sigDeleteThisAction();
+        tile->askToDeleteAction();
     QWidget::keyPressEvent(event);
 }
 

@@ -387,16 +387,7 @@ void VTPropertyInspectorWidget::showDirWidget()
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    const QString uuid = tile->getActionUUID();
-    if (vt::actions::isKind(uuid, vt::actions::ActionKind::OpenChild)) {
-        Q_EMIT tile->doubleClickedFolderAction(tile->getActionData());
-        Q_EMIT tile->sigShowSelectActionTipsWidget();
-    } else if (vt::actions::isKind(uuid, vt::actions::ActionKind::MultiActionRoutine)
-        || vt::actions::isKind(uuid, vt::actions::ActionKind::MultiActionRandom)) {
-        Q_EMIT tile->doubleClickedMultiAction(tile);
-    } else if (vt::actions::isKind(uuid, vt::actions::ActionKind::KnobOperatingGroup)) {
-        Q_EMIT tile->doubleClickedKnobOperatingGroupAction(tile);
-    }
+    tile->openContents();
 }
 
 bool VTPropertyInspectorWidget::showTouchBarShortcut(const QString& shortUuid)

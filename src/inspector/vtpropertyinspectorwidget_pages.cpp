@@ -450,7 +450,7 @@ void VTPropertyInspectorWidget::audioPlayTypeChanged(int actionType)
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+    tile->stopOwnSound();
     writeSetting(QStringLiteral("actionType"), actionType);
 }
 
@@ -459,8 +459,7 @@ void VTPropertyInspectorWidget::volumeChanged(int volume)
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    Q_EMIT tile->sigAdjustAudioPlayVolume(
-        tile, tile->getActionID(), double(volume) / double(m_pages.soundVolume->maximum()));
+    tile->setOwnSoundVolume(double(volume) / double(m_pages.soundVolume->maximum()));
     writeSetting(QStringLiteral("volume"), volume);
 }
 
@@ -469,7 +468,7 @@ void VTPropertyInspectorWidget::audioOutputDeviceChanged(const QAudioDevice& dev
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+    tile->stopOwnSound();
     writeSetting(QStringLiteral("outputType"), device.description());
 }
 
@@ -481,7 +480,7 @@ void VTPropertyInspectorWidget::selectAudioFile()
     VTActionCanvasLabel* tile = editedTile();
     if (path.isEmpty() || !tile)
         return;
-    Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+    tile->stopOwnSound();
     const FileInformation record = VTActionCanvasLabel::getFileInformation(path);
     tile->setFileInformation(record);
     Utilities::saveSelectAudioFilePath(record.folderPath);
@@ -501,7 +500,7 @@ void VTPropertyInspectorWidget::filePathChanged()
     if (path == ActionSettingsSchema::readString(tile->getSettings(), QStringLiteral("path")))
         return;
     if (!openPage)
-        Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+        tile->stopOwnSound();
     const FileInformation record = VTActionCanvasLabel::getFileInformation(path);
     tile->setFileInformation(record);
     Utilities::saveOpenFilePath(record.folderPath);

@@ -116,6 +116,25 @@ public:
     void setSelectedItemIndex(int index) { m_selectedItemIndex = index; }
     int getSelectedItemIndex() const { return m_selectedItemIndex; }
 
+    // ---- what others ask the tile to announce; the tile raises its own signals ----
+    // Asks for the tile's inspector (sigShowActionPropertyInspectorWidget).
+    void announceInspectorWanted();
+    // Asks for the action's deletion, with the confirmation (sigDeleteThisAction).
+    void askToDeleteAction();
+    // The empty-selection hint (sigShowSelectActionTipsWidget).
+    void showSelectionHint();
+    // The chosen tile's picture changed (tryToUpdateChoosingLabelPixmap).
+    void announcePictureChanged();
+    // Stops, or changes the volume of, the sound the tile's action plays.
+    void stopOwnSound();
+    void setOwnSoundVolume(double volume);
+    // The built-in plugin's appear and disappear events for an action of the tile.
+    void announcePrivatePluginWillAppear(const QString& actionUUID);
+    void announcePrivatePluginWillDisappear(const QString& actionUUID);
+    // Opens what the action holds, as a double click does: a folder's scene, a multi-action's or a knob group's
+    // items. False for any other action.
+    bool openContents();
+
     // ---- styles ----
     // Applies the sheet of the controller (and the model's override) for the look; leaves the clicked-style flag.
     void changeStyles(bool clicked);

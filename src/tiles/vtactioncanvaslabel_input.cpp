@@ -139,13 +139,7 @@ void VTActionCanvasLabel::mouseReleaseEvent(QMouseEvent* event)
         if (uuid == kBackToParent) {
             emit doubleClickedReturnAction(m_actionData);
             emit sigShowSelectActionTipsWidget();
-        } else if (uuid == kOpenChild) {
-            emit doubleClickedFolderAction(m_actionData);
-            emit sigShowSelectActionTipsWidget();
-        } else if (uuid == kMultiActionRoutine || uuid == kMultiActionRandom) {
-            emit doubleClickedMultiAction(this);
-        } else if (uuid == kKnobOperatingGroup) {
-            emit doubleClickedKnobOperatingGroupAction(this);
+        } else if (openContents()) {
         } else if (uuid == kPagePrevious) {
             emit sigPreviousPage();
         } else if (uuid == kPageNext) {
@@ -227,4 +221,60 @@ void VTActionCanvasLabel::showMenu()
 void VTActionCanvasLabel::setMenuRunner(MenuRunner runner)
 {
     menuRunner() = std::move(runner);
+}
+
+bool VTActionCanvasLabel::openContents()
+{
+    const QString& uuid = m_actionData.uuid;
+    if (uuid == kOpenChild) {
+        emit doubleClickedFolderAction(m_actionData);
+        emit sigShowSelectActionTipsWidget();
+    } else if (uuid == kMultiActionRoutine || uuid == kMultiActionRandom) {
+        emit doubleClickedMultiAction(this);
+    } else if (uuid == kKnobOperatingGroup) {
+        emit doubleClickedKnobOperatingGroupAction(this);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void VTActionCanvasLabel::announceInspectorWanted()
+{
+    emit sigShowActionPropertyInspectorWidget(this);
+}
+
+void VTActionCanvasLabel::askToDeleteAction()
+{
+    emit sigDeleteThisAction();
+}
+
+void VTActionCanvasLabel::showSelectionHint()
+{
+    emit sigShowSelectActionTipsWidget();
+}
+
+void VTActionCanvasLabel::announcePictureChanged()
+{
+    emit tryToUpdateChoosingLabelPixmap(this);
+}
+
+void VTActionCanvasLabel::stopOwnSound()
+{
+    emit sigStopAudioPlay(getActionID());
+}
+
+void VTActionCanvasLabel::setOwnSoundVolume(double volume)
+{
+    emit sigAdjustAudioPlayVolume(this, getActionID(), volume);
+}
+
+void VTActionCanvasLabel::announcePrivatePluginWillAppear(const QString& actionUUID)
+{
+    emit sigWillAppearForPrivatePluginAction(actionUUID, getContext(), getSettings());
+}
+
+void VTActionCanvasLabel::announcePrivatePluginWillDisappear(const QString& actionUUID)
+{
+    emit sigWillDisappearForPrivatePluginAction(actionUUID, getContext());
 }
