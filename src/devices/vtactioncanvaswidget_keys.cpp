@@ -87,7 +87,7 @@ bool isReleaseTimeAction(const QString& uuid)
 VTActionCanvasLabel* tileAtLocation(const QList<VTActionCanvasLabel*>& tiles, int location)
 {
     for (VTActionCanvasLabel* tile : tiles) {
-        if (tile->getLocation() == location)
+        if (tile->model().location == location)
             return tile;
     }
     return nullptr;
@@ -102,7 +102,7 @@ void press(VTActionCanvasLabel* tile)
 {
     tile->onKeyDown(true);
     tile->sendThisPixmap();
-    if (!isReleaseTimeAction(tile->getActionUUID()))
+    if (!isReleaseTimeAction(tile->model().actionUUID()))
         tile->performActionKeyDown();
 }
 
@@ -110,7 +110,7 @@ void release(VTActionCanvasLabel* tile)
 {
     tile->onKeyDown(false);
     tile->sendThisPixmap();
-    if (isReleaseTimeAction(tile->getActionUUID()))
+    if (isReleaseTimeAction(tile->model().actionUUID()))
         tile->performActionKeyDown();
     else
         tile->performActionKeyUp();
@@ -172,7 +172,7 @@ void VTActionCanvasWidget::handleKeyEvents(VTDevice* device, int code, int state
 void VTActionCanvasWidget::logKey(int location, VTActionCanvasLabel* tile)
 {
     Q_EMIT sigPrintLog(
-        QStringLiteral("按键%1被按下，UUID是'%2'").arg(QString::number(location), tile->getActionData().uuid));
+        QStringLiteral("按键%1被按下，UUID是'%2'").arg(QString::number(location), tile->model().record.uuid));
 }
 
 void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
@@ -285,7 +285,7 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
         VTActionCanvasLabel* tile = key(location, location);
         if (!tile)
             return;
-        if (vt::actions::isController(tile->getController(), vt::actions::Controller::Keypad))
+        if (tile->model().controllerKind() == vt::actions::Controller::Keypad)
             pressOrRelease(tile, state);
         else
             automaticPress(tile);

@@ -736,8 +736,8 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
     }
     case ActionKind::DeviceBrightness: {
         // A key shows the page on a keypad only; an item follows the holding key and shows it unless on a knob.
-        const QString controller = tile->getController();
-        if (isItem ? !isController(controller, Controller::Knob) : isController(controller, Controller::Keypad)) {
+        const Controller controller = tile->model().controllerKind();
+        if (isItem ? controller != Controller::Knob : controller == Controller::Keypad) {
             const int action
                 = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("actionIdx")).toInt();
             m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
@@ -746,7 +746,7 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         return;
     }
     case ActionKind::Microphone:
-        m_navigation.microphoneRotateRow->setVisible(isController(tile->getController(), Controller::Knob));
+        m_navigation.microphoneRotateRow->setVisible(tile->model().controllerKind() == Controller::Knob);
         m_navigation.microphone->show();
         return;
     case ActionKind::MultiActionDelay:

@@ -64,11 +64,6 @@ bool catalogueFlag(const QJsonObject& entry, const QString& key, bool absent)
     return entry.contains(key) ? entry.value(key).toBool(false) : absent;
 }
 
-bool isValidIndex(const QJsonArray& array, int index)
-{
-    return index >= 0 && index < array.size();
-}
-
 } // namespace
 
 using namespace vt::tiles;
@@ -166,21 +161,13 @@ void VTActionCanvasLabel::changeToReleaseStyles()
 
 QString VTActionCanvasLabel::getActionID() const
 {
-    if (m_selectedItemIndex == -1)
-        return m_actionData.actionID;
-    return getMultiActionItemData(m_selectedItemIndex).value(QLatin1String("ActionID")).toString();
+    return m_model.actionID();
 }
 
 void VTActionCanvasLabel::setActionID(const QString& actionID)
 {
-    if (m_selectedItemIndex == -1) {
-        m_actionData.actionID = actionID;
-        saveActionData();
-        return;
-    }
-    QJsonObject item = getMultiActionItemData(m_selectedItemIndex);
-    item.insert(QStringLiteral("ActionID"), actionID);
-    setMultiActionItemData(item, m_selectedItemIndex);
+    m_model.putActionID(actionID);
+    saveActionData();
 }
 
 bool VTActionCanvasLabel::isSupportGetWebIcon() const
@@ -197,40 +184,35 @@ void VTActionCanvasLabel::setMultiActionData(const QJsonArray& actions)
 
 QJsonObject VTActionCanvasLabel::getMultiActionItemData(int index) const
 {
-    return isValidIndex(m_actionData.actions, index) ? m_actionData.actions.at(index).toObject() : QJsonObject();
+    return m_model.item(index);
 }
 
 void VTActionCanvasLabel::setMultiActionItemData(const QJsonObject& item, int index)
 {
-    if (isValidIndex(m_actionData.actions, index))
-        m_actionData.actions.replace(index, item);
-    else
-        m_actionData.actions.append(item);
+    m_model.putItem(item, index);
     saveActionData();
 }
 
 QJsonObject VTActionCanvasLabel::getMultiActionItemSettingsData(int index) const
 {
-    return getMultiActionItemData(index).value(QLatin1String("Settings")).toObject();
+    return m_model.itemSettings(index);
 }
 
 void VTActionCanvasLabel::setMultiActionItemSettingsData(const QJsonObject& settings, int index)
 {
-    QJsonObject item = getMultiActionItemData(index);
-    item.insert(QStringLiteral("Settings"), settings);
-    setMultiActionItemData(item, index);
+    m_model.putItemSettings(settings, index);
+    saveActionData();
 }
 
 QJsonObject VTActionCanvasLabel::getMultiActionItemDelaysData(int index) const
 {
-    return getMultiActionItemData(index).value(QLatin1String("MultiActionDelays")).toObject();
+    return m_model.itemDelays(index);
 }
 
 void VTActionCanvasLabel::setMultiActionItemDelaysData(const QJsonObject& delays, int index)
 {
-    QJsonObject item = getMultiActionItemData(index);
-    item.insert(QStringLiteral("MultiActionDelays"), delays);
-    setMultiActionItemData(item, index);
+    m_model.putItemDelays(delays, index);
+    saveActionData();
 }
 
 void VTActionCanvasLabel::saveActionData()

@@ -9,6 +9,7 @@
 #include "profiles/fileinformation.h"
 #include "profiles/statesdata.h"
 #include "tiles/keypicturecomposer.h"
+#include "tiles/tilemodel.h"
 #include "tiles/tilepicturecache.h"
 
 #include <QByteArray>
@@ -72,6 +73,9 @@ public:
     explicit VTActionCanvasLabel(VTDevice* device, QWidget* parent = nullptr);
     // Ends a running multi-action and waits until its worker has returned.
     ~VTActionCanvasLabel() override;
+
+    // The tile's data and the reads of it that need no widget.
+    const TileModel& model() const { return m_model; }
 
     // ---- identity, place and profile: plain stores and reads; none of them saves, re-renders or sends ----
     void setCurrentDevice(VTDevice* device);
@@ -471,6 +475,15 @@ public Q_SLOTS:
     void setYouTubeViewersCounts(const QString& count);
 
 private:
+    // The tile's data; the members below that name parts of it are those parts.
+    TileModel m_model;
+    ActionData& m_actionData = m_model.record;
+    int& m_selectedItemIndex = m_model.selectedItemIndex;
+    QString& m_controller = m_model.controller;
+    int& m_location = m_model.location;
+    int& m_column = m_model.column;
+    int& m_row = m_model.row;
+
     struct ImageSource;
 
     // ---- key dispatch and hotkeys ----
@@ -646,7 +659,6 @@ private:
 
     // The multi-action's runs; the destructor waits for their threads, which call the tile.
     MultiActionWorker m_multiAction {*this};
-    int m_selectedItemIndex = -1;
     QTemporaryFile* m_animationFile = nullptr;
     bool m_toggle = false;
     VTDevice* m_device = nullptr;
@@ -654,14 +666,9 @@ private:
     QString m_currentProfilePath;
     QString m_mainProfileName;
     QString m_mainProfilePath;
-    QString m_controller = vt::actions::controllerName(vt::actions::Controller::Keypad);
     SendImageState m_sendImageState = Send;
     QString m_propertyInspectorContext;
     QString m_pluginFilePath;
-    int m_location = -1;
-    int m_column = -1;
-    int m_row = -1;
-    ActionData m_actionData;
     QPointer<QMimeData> m_dragData;
     bool m_droppedFile = false;
     bool m_droppedLink = false;

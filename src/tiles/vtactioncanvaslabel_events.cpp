@@ -60,9 +60,7 @@ TitleParameters itemTitleParameters(const QJsonObject& item)
 
 QString VTActionCanvasLabel::getActionUUID() const
 {
-    if (m_selectedItemIndex == -1)
-        return m_actionData.uuid;
-    return getMultiActionItemData(m_selectedItemIndex).value(QLatin1String("UUID")).toString();
+    return m_model.actionUUID();
 }
 
 QString VTActionCanvasLabel::getContext()
