@@ -21,8 +21,7 @@ void website(ActionHost& host, Press)
 {
     const QJsonObject settings = host.actionSettings();
     const QJsonValue inBrowser = settings.value(QLatin1String("openInBrowser"));
-    openWebsite(
-        settings.value(QLatin1String("path")).toString(), inBrowser.isBool() ? inBrowser.toBool() : true, lcDispatch);
+    openWebsite(settings.value(QLatin1String("path")).toString(), inBrowser.isBool() ? inBrowser.toBool() : true);
 }
 
 void open(ActionHost& host, Press)

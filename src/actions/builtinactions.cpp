@@ -12,12 +12,15 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
 namespace vt::actions {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcActions, "vantor.actions")
 
 constexpr unsigned short kReturnKey = 36;
 constexpr unsigned kBrightnessStep = 5;
@@ -27,17 +30,23 @@ constexpr int kClipboardRestoreMs = 1000;
 
 } // namespace
 
-void openWebsite(const QString& address, bool inBrowser, LogCategory log)
+void openWebsite(const QString& address, bool inBrowser)
 {
     if (!isWebAddress(address)) {
-        qCWarning(log) << "The website action's address is no web address:" << address;
+        qCWarning(lcActions) << "The website action's address is no web address:" << address;
         return;
     }
+    // The log names the site, not what an address may carry for it (a user name and password, a query).
+    const QString site = QUrl(address.trimmed(), QUrl::TolerantMode)
+                             .toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
     QString requested = address;
-    if (inBrowser)
+    if (inBrowser) {
+        qCInfo(lcActions).noquote() << "Website key: opening" << site << "in the browser";
         Utilities::openWebUrl(requested);
-    else
+    } else {
+        qCInfo(lcActions).noquote() << "Website key: sending a GET request to" << site;
         Utilities::sendHttpReqult(requested, 2);
+    }
 }
 
 QList<QString> openArguments(const QJsonObject& settings)

@@ -13,8 +13,9 @@ namespace vt::actions {
 
 using LogCategory = const QLoggingCategory& (*)();
 
-// Only web addresses leave the application: anything else is refused with a warning.
-void openWebsite(const QString& address, bool inBrowser, LogCategory log);
+// Only web addresses leave the application: anything else is refused with a warning. A line names the site opened
+// or asked, without the user information, query or fragment the address may carry.
+void openWebsite(const QString& address, bool inBrowser);
 // "appArguments" split at spaces, empty parts left out.
 QList<QString> openArguments(const QJsonObject& settings);
 // The text typed key by key, then Return when asked for.

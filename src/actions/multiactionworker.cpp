@@ -212,8 +212,8 @@ bool MultiActionWorker::performItem(Run& run, const QJsonObject& item, int index
         return true;
     }
     case ActionKind::Website:
-        openWebsite(readString(settings, QStringLiteral("path")),
-            readBool(settings, QStringLiteral("openInBrowser"), true), lcMultiAction);
+        openWebsite(
+            readString(settings, QStringLiteral("path")), readBool(settings, QStringLiteral("openInBrowser"), true));
         return true;
     case ActionKind::Hotkey:
     case ActionKind::HotkeySwitch: {
