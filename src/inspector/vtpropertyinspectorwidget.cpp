@@ -311,7 +311,7 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
     m_imageWell->setActionCanvasLabel(tile);
     m_titleEdit->setEnabled(tile->userTitleEnabled());
     initAllActionsConfigWidgetDisplay();
-    const ActionData actionData = tile->getActionData();
+    const ActionData actionData = tile->model().record;
     showHeader(actionData.uuid, actionData.name);
     m_deleteButton->show();
     if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), actionData.uuid)) {
@@ -329,7 +329,7 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
 void VTPropertyInspectorWidget::fillTitle(VTActionCanvasLabel* tile)
 {
     m_filling = true;
-    const QJsonArray states = tile->getActionData().states;
+    const QJsonArray states = tile->model().record.states;
     if (!m_titleEdit->isEnabled())
         m_titleEdit->setPlainText(translated("Disabled", "已禁用"));
     else if (states.isEmpty())
@@ -395,7 +395,7 @@ void VTPropertyInspectorWidget::onMultiActionCurrentItemChanged(int index, const
         m_delaysEditor->hide();
         m_switchRadioRow->hide();
         m_titleStyleButton->hide();
-    } else if (tile && isKind(tile->getThisActionUUID(), ActionKind::KnobOperatingGroup)) {
+    } else if (tile && isKind(tile->model().record.uuid, ActionKind::KnobOperatingGroup)) {
         onHideMultiActionDelaysConfigWidget();
     } else {
         m_imageWell->setClickable(false);
@@ -413,11 +413,11 @@ void VTPropertyInspectorWidget::showMultiActionConfigWidget()
     m_titleEdit->setEnabled(true);
     initAllActionsConfigWidgetDisplay();
     m_imageWell->setPixmap(tile->getThisPixmap());
-    const ActionData own = tile->getActionData();
+    const ActionData own = tile->model().record;
     showHeader(own.uuid, own.name);
     fillCycleArea(tile);
     m_navigation.cycleArea->setVisible(isKind(own.uuid, ActionKind::MultiActionRandom));
-    const QJsonArray states = tile->getStates();
+    const QJsonArray states = tile->model().states();
     m_filling = true;
     if (states.isEmpty())
         m_titleEdit->clear();
@@ -436,7 +436,7 @@ void VTPropertyInspectorWidget::showMultiActionItemConfigWidget(int index, const
     m_imageWell->setPixmap(tile->getMultiActionItemPixmap(index));
     m_titleEdit->setEnabled(true);
     initAllActionsConfigWidgetDisplay();
-    const ActionData item = Utilities::QJsonObjectToActionData(tile->getMultiActionItemData(index));
+    const ActionData item = Utilities::QJsonObjectToActionData(tile->model().item(index));
     showHeader(uuid, item.name);
     if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid)) {
         m_categoryLabel->setText(translated("Custom_", "自定义："));
@@ -460,7 +460,7 @@ void VTPropertyInspectorWidget::onShowMultiActionDelaysConfigWidget()
         return;
     m_imageWell->setClickable(false);
     if (VTActionCanvasLabel* tile = editedTile()) {
-        const QJsonObject delays = tile->getMultiActionItemDelaysData(m_currentItemIndex);
+        const QJsonObject delays = tile->model().itemDelays(m_currentItemIndex);
         m_delaysEditor->setMultiActionDelays(ActionSettingsSchema::readInt(delays, QStringLiteral("Delay1"), 1),
             ActionSettingsSchema::readInt(delays, QStringLiteral("Delay2"), 100));
     }
@@ -483,7 +483,7 @@ void VTPropertyInspectorWidget::onMultiActionDelaysChanged(int delay1, int delay
     VTActionCanvasLabel* tile = editedTile();
     if (!tile || !m_multiActionEditing || m_currentItemIndex < 0)
         return;
-    QJsonObject delays = tile->getMultiActionItemDelaysData(m_currentItemIndex);
+    QJsonObject delays = tile->model().itemDelays(m_currentItemIndex);
     if (ActionSettingsSchema::readInt(delays, QStringLiteral("Delay1"), 1) == delay1
         && ActionSettingsSchema::readInt(delays, QStringLiteral("Delay2"), 100) == delay2)
         return;
@@ -501,7 +501,7 @@ void VTPropertyInspectorWidget::deleteCurrentAction()
 void VTPropertyInspectorWidget::keyPressEvent(QKeyEvent* event)
 {
     VTActionCanvasLabel* tile = editedTile();
-    if (tile && !isKind(tile->getActionUUID(), ActionKind::BackToParent) && tile->isOnClickStyles()
+    if (tile && !isKind(tile->model().actionUUID(), ActionKind::BackToParent) && tile->isOnClickStyles()
         && event->modifiers() == Qt::NoModifier
         && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace))
         tile->askToDeleteAction();
@@ -517,7 +517,8 @@ void VTPropertyInspectorWidget::mousePressEvent(QMouseEvent* event)
 
 int VTPropertyInspectorWidget::folderActionCount(VTActionCanvasLabel* tile)
 {
-    const QString child = ActionSettingsSchema::readString(tile->getThisSettings(), QStringLiteral("ProfileUUID"));
+    const QString child
+        = ActionSettingsSchema::readString(tile->model().record.settings, QStringLiteral("ProfileUUID"));
     if (child.isEmpty())
         return 0;
     VTProfileManager* store = VTProfileManager::instance();
@@ -551,8 +552,8 @@ void VTPropertyInspectorWidget::hideAllPages()
 
 void VTPropertyInspectorWidget::showMousePage(VTActionCanvasLabel* tile)
 {
-    const QString uuid = tile->getActionUUID();
-    QJsonObject settings = tile->getSettings();
+    const QString uuid = tile->model().actionUUID();
+    QJsonObject settings = tile->model().settings();
     bool repaired = false;
     for (const char* key : {"mouseEventIndex", "mouseButtonIndex", "mouseRadioButtonIndex"})
         repaired = ActionSettingsSchema::repair(uuid, settings, QString::fromLatin1(key)) || repaired;
@@ -647,13 +648,13 @@ QJsonObject VTPropertyInspectorWidget::actionInformation(VTActionCanvasLabel* ti
     if (device.isEmpty())
         device = model;
     const QPair<int, int> place
-        = Utilities::getCoordinatesByLocation(Utilities::getCurrentDevice(), tile->getLocation());
-    const QJsonObject payload {{QStringLiteral("controller"), tile->getController()},
+        = Utilities::getCoordinatesByLocation(Utilities::getCurrentDevice(), tile->model().location);
+    const QJsonObject payload {{QStringLiteral("controller"), tile->model().controller},
         {QStringLiteral("coordinates"),
             QJsonObject {{QStringLiteral("column"), place.first}, {QStringLiteral("row"), place.second}}},
-        {QStringLiteral("isInMultiAction"), tile->isInMultiAction()}, {QStringLiteral("settings"), tile->getSettings()},
-        {QStringLiteral("state"), tile->getState()}};
-    return {{QStringLiteral("action"), tile->getActionUUID()}, {QStringLiteral("context"), tile->getContext()},
+        {QStringLiteral("isInMultiAction"), tile->isInMultiAction()},
+        {QStringLiteral("settings"), tile->model().settings()}, {QStringLiteral("state"), tile->model().state()}};
+    return {{QStringLiteral("action"), tile->model().actionUUID()}, {QStringLiteral("context"), tile->getContext()},
         {QStringLiteral("device"), device}, {QStringLiteral("payload"), payload}};
 }
 
@@ -669,7 +670,7 @@ void VTPropertyInspectorWidget::startPluginPage()
     if (!m_pluginPageIdentifier.isEmpty())
         link->revokeInspectorIdentifier(m_pluginPageIdentifier);
     m_pluginPageIdentifier = link->issueInspectorIdentifier();
-    const QString uuid = tile->getActionUUID();
+    const QString uuid = tile->model().actionUUID();
     const QString folder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
     PluginInspectorScript::Arguments arguments;
     arguments.port = link->serverPort();
@@ -729,7 +730,7 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         return;
     case ActionKind::PageGoto: {
         const int pageIndex
-            = ActionSettingsSchema::value(uuid, tile->getThisSettings(), QStringLiteral("PageIndex")).toInt();
+            = ActionSettingsSchema::value(uuid, tile->model().record.settings, QStringLiteral("PageIndex")).toInt();
         m_navigation.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
         m_navigation.pageGoto->show();
         return;
@@ -739,7 +740,7 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         const Controller controller = tile->model().controllerKind();
         if (isItem ? controller != Controller::Knob : controller == Controller::Keypad) {
             const int action
-                = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("actionIdx")).toInt();
+                = ActionSettingsSchema::value(uuid, tile->model().settings(), QStringLiteral("actionIdx")).toInt();
             m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
             m_navigation.brightness->show();
         }
@@ -751,14 +752,14 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         return;
     case ActionKind::MultiActionDelay:
         if (isItem)
-            showDelayItem(tile, tile->getSelectedItemIndex());
+            showDelayItem(tile, tile->model().selectedItemIndex);
         return;
     case ActionKind::MultiActionRoutine:
     case ActionKind::MultiActionRandom:
         fillCycleArea(tile);
         return;
     case ActionKind::KnobOperatingGroup:
-        showCount(int(tile->getMultiActionData().size()));
+        showCount(int(tile->model().record.actions.size()));
         m_imageTip->setText(translated("KnobOperationGroupTip", "点击切换下一操作"));
         m_imageTip->show();
         return;
@@ -771,7 +772,8 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
     case ActionKind::HotkeySwitch:
         showHotkeyPage(tile, uuid, true);
         if (!isItem) {
-            const int index = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("Index")).toInt();
+            const int index
+                = ActionSettingsSchema::value(uuid, tile->model().settings(), QStringLiteral("Index")).toInt();
             if (index == 1)
                 m_switchRadio1->setChecked(true);
             else if (index == 0)
@@ -820,7 +822,7 @@ void VTPropertyInspectorWidget::writeSwitchIndex(int index)
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    QJsonObject settings = tile->getSettings();
+    QJsonObject settings = tile->model().settings();
     settings.insert(QStringLiteral("Index"), index);
     if (saveSettings(tile, settings)) {
         tile->updateThisPixmap();

@@ -251,7 +251,7 @@ void VTPropertyInspectorWidget::writeOwnSetting(const QString& settingName, cons
     VTActionCanvasLabel* tile = editedTile();
     if (!tile || m_filling)
         return;
-    QJsonObject settings = tile->getSettings();
+    QJsonObject settings = tile->model().settings();
     settings.insert(settingName, value);
     saveSettings(tile, settings);
 }
@@ -265,13 +265,13 @@ void VTPropertyInspectorWidget::showCount(int count)
 void VTPropertyInspectorWidget::fillCycleArea(VTActionCanvasLabel* tile)
 {
     // The cycle keys belong to the key's own action, also while one of its items is edited.
-    const QString uuid = tile->getThisActionUUID();
-    QJsonObject settings = tile->getThisSettings();
+    const QString uuid = tile->model().record.uuid;
+    QJsonObject settings = tile->model().record.settings;
     bool repaired = false;
     for (const char* key : {"enablingCycle", "cycleMode", "cycleNumber", "cycleDelay"})
         repaired = ActionSettingsSchema::repair(uuid, settings, QString::fromLatin1(key)) || repaired;
     if (repaired) {
-        const int item = tile->getSelectedItemIndex();
+        const int item = tile->model().selectedItemIndex;
         tile->setSelectedItemIndex(-1);
         saveSettings(tile, settings);
         tile->setSelectedItemIndex(item);
@@ -289,14 +289,15 @@ void VTPropertyInspectorWidget::fillCycleArea(VTActionCanvasLabel* tile)
         m_navigation.cycleMode2->setChecked(true);
     m_navigation.cycleNumber->setText(QString::number(value("cycleNumber")));
     m_navigation.cycleDelay->setText(QString::number(value("cycleDelay")));
-    showCount(int(tile->getMultiActionData().size()));
+    showCount(int(tile->model().record.actions.size()));
     m_navigation.cycleArea->show();
 }
 
 void VTPropertyInspectorWidget::fillSceneChooser(VTActionCanvasLabel* tile)
 {
     VTBaseSelectButton* scenes = m_navigation.sceneChooser;
-    const QString stored = ActionSettingsSchema::readString(tile->getThisSettings(), QStringLiteral("ProfileUUID"));
+    const QString stored
+        = ActionSettingsSchema::readString(tile->model().record.settings, QStringLiteral("ProfileUUID"));
     scenes->clearItems();
     scenes->addItem(translated("PreviousScene", "上一个场景"));
     scenes->addItem(translated("NextScene", "下一个场景"));
@@ -339,7 +340,7 @@ void VTPropertyInspectorWidget::onSwitchProfileItemChanged(int newItemIndex)
         return;
     QString identifier = m_navigation.sceneChooser->getItemIndexUUID().value(newItemIndex);
     identifier.remove(kSceneSuffix);
-    if (identifier == ActionSettingsSchema::readString(tile->getThisSettings(), QStringLiteral("ProfileUUID")))
+    if (identifier == ActionSettingsSchema::readString(tile->model().record.settings, QStringLiteral("ProfileUUID")))
         return;
     tile->setActionProfileUUID(identifier);
 }
@@ -412,7 +413,7 @@ bool VTPropertyInspectorWidget::showTouchBarShortcut(const QString& shortUuid)
 
 void VTPropertyInspectorWidget::showDelayItem(VTActionCanvasLabel* tile, int index)
 {
-    QJsonObject settings = tile->getMultiActionItemSettingsData(index);
+    QJsonObject settings = tile->model().itemSettings(index);
     int delay = 1000;
     if (settings.contains(QLatin1String("delay"))) {
         delay = ActionSettingsSchema::readInt(settings, QStringLiteral("delay"), 1000);
@@ -427,10 +428,10 @@ void VTPropertyInspectorWidget::showDelayItem(VTActionCanvasLabel* tile, int ind
 void VTPropertyInspectorWidget::onMultiActionsDelayValueChanged(const QString& delayValue)
 {
     VTActionCanvasLabel* tile = editedTile();
-    if (!tile || tile->getSelectedItemIndex() < 0)
+    if (!tile || tile->model().selectedItemIndex < 0)
         return;
-    const int index = tile->getSelectedItemIndex();
-    QJsonObject settings = tile->getMultiActionItemSettingsData(index);
+    const int index = tile->model().selectedItemIndex;
+    QJsonObject settings = tile->model().itemSettings(index);
     const int value = decimalOrZero(delayValue);
     if (ActionSettingsSchema::readInt(settings, QStringLiteral("delay"), 0) == value)
         return;

@@ -277,7 +277,7 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
 void VTPropertyInspectorWidget::fillSystemPage(VTActionCanvasLabel* tile, const QString& shortUuid)
 {
     const QString uuid = vt::actions::fromShortForm(shortUuid);
-    const QJsonObject settings = tile->getSettings();
+    const QJsonObject settings = tile->model().settings();
     const auto text = [&](const char* key) {
         return ActionSettingsSchema::value(uuid, settings, QString::fromLatin1(key)).toString();
     };
@@ -328,8 +328,8 @@ void VTPropertyInspectorWidget::fillSystemPage(VTActionCanvasLabel* tile, const 
 
 bool VTPropertyInspectorWidget::saveSettings(VTActionCanvasLabel* tile, const QJsonObject& settings)
 {
-    ActionData record = tile->getActionData();
-    const int item = tile->getSelectedItemIndex();
+    ActionData record = tile->model().record;
+    const int item = tile->model().selectedItemIndex;
     if (item >= 0 && item < record.actions.size()) {
         QJsonObject entry = record.actions.at(item).toObject();
         entry.insert(QStringLiteral("Settings"), settings);
@@ -355,8 +355,8 @@ bool VTPropertyInspectorWidget::writeSetting(const QString& settingName, const Q
     VTActionCanvasLabel* tile = editedTile();
     if (!tile || m_filling)
         return false;
-    const QString uuid = tile->getActionUUID();
-    QJsonObject settings = tile->getSettings();
+    const QString uuid = tile->model().actionUUID();
+    QJsonObject settings = tile->model().settings();
     if (ActionSettingsSchema::value(uuid, settings, settingName) == value)
         return false;
     settings.insert(settingName, value);
@@ -497,7 +497,7 @@ void VTPropertyInspectorWidget::filePathChanged()
     if (!openPage && sender() != m_pages.soundPath)
         return;
     const QString path = (openPage ? m_pages.openPath : m_pages.soundPath)->toPlainText();
-    if (path == ActionSettingsSchema::readString(tile->getSettings(), QStringLiteral("path")))
+    if (path == ActionSettingsSchema::readString(tile->model().settings(), QStringLiteral("path")))
         return;
     if (!openPage)
         tile->stopOwnSound();
@@ -547,8 +547,8 @@ void VTPropertyInspectorWidget::mouseEventEventChanged(int eventIndex)
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    QJsonObject settings = tile->getSettings();
-    if (ActionSettingsSchema::value(tile->getActionUUID(), settings, QStringLiteral("mouseEventIndex")).toInt()
+    QJsonObject settings = tile->model().settings();
+    if (ActionSettingsSchema::value(tile->model().actionUUID(), settings, QStringLiteral("mouseEventIndex")).toInt()
         != eventIndex) {
         // A new event starts again from the first button.
         settings.insert(QStringLiteral("mouseEventIndex"), eventIndex);
@@ -578,7 +578,7 @@ void VTPropertyInspectorWidget::mouseButtonClicked(int radioButtonId)
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    QJsonObject settings = tile->getSettings();
+    QJsonObject settings = tile->model().settings();
     settings.insert(QStringLiteral("mouseRadioButtonIndex"), radioButtonId);
     saveSettings(tile, settings);
 }
@@ -593,8 +593,8 @@ void VTPropertyInspectorWidget::mouseEventCoordinateChanged(int xCoordinate, int
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    const QString uuid = tile->getActionUUID();
-    QJsonObject settings = tile->getSettings();
+    const QString uuid = tile->model().actionUUID();
+    QJsonObject settings = tile->model().settings();
     if (ActionSettingsSchema::value(uuid, settings, QStringLiteral("xCoordinate")).toInt() == xCoordinate
         && ActionSettingsSchema::value(uuid, settings, QStringLiteral("yCoordinate")).toInt() == yCoordinate)
         return;
