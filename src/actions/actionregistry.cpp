@@ -249,9 +249,18 @@ const ActionEntry& entryOf(const QString& identifier)
 {
     if (const ActionEntry* exact = exactEntryOf(identifier))
         return *exact;
-    for (const ActionEntry& entry : table()) {
-        if (entry.flags.testFlag(ActionFlag::Prefix) && identifier.startsWith(entry.identifier))
-            return entry;
+    // A plugin's identifier is looked up on every key press: only the few family entries are tried.
+    static const QList<const ActionEntry*> families = [] {
+        QList<const ActionEntry*> found;
+        for (const ActionEntry& entry : table()) {
+            if (entry.flags.testFlag(ActionFlag::Prefix))
+                found.append(&entry);
+        }
+        return found;
+    }();
+    for (const ActionEntry* family : families) {
+        if (identifier.startsWith(family->identifier))
+            return *family;
     }
     return pluginEntry();
 }
