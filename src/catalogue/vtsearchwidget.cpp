@@ -28,15 +28,15 @@ struct TabGroup
     bool information;
     bool secondaryScreen;
     bool knob;
-    const char* selected;
+    vt::actions::Controller selected;
 };
 
 // The groups are tried in this order; a model's tabs are those of the first group that lists it.
 const TabGroup kTabGroups[] = {
-    {"keypadTabs", true, false, false, false, "Keypad"},
-    {"keypadInformationTabs", true, true, false, false, "Keypad"},
-    {"keypadKnobTabs", true, false, false, true, "Keypad"},
-    {"secondaryScreenTabs", false, false, true, false, "SecondaryScreen"},
+    {"keypadTabs", true, false, false, false, vt::actions::Controller::Keypad},
+    {"keypadInformationTabs", true, true, false, false, vt::actions::Controller::Keypad},
+    {"keypadKnobTabs", true, false, false, true, vt::actions::Controller::Keypad},
+    {"secondaryScreenTabs", false, false, true, false, vt::actions::Controller::SecondaryScreen},
 };
 
 } // namespace
@@ -87,7 +87,7 @@ void VTSearchWidget::onCurrentDeviceChanged(const QString& modelKey)
         m_controllerTabs->setInformationControllerHidden(!group.information);
         m_controllerTabs->setSecondaryScreenControllerHidden(!group.secondaryScreen);
         m_controllerTabs->setKnobControllerHidden(!group.knob);
-        m_controllerTabs->setCurrentController(QString::fromLatin1(group.selected));
+        m_controllerTabs->setCurrentController(vt::actions::controllerName(group.selected));
         return;
     }
 }
