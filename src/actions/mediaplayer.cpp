@@ -117,14 +117,14 @@ void MediaPlayer::onPlaybackStateChanged(QMediaPlayer::PlaybackState state)
     switch (state) {
     case QMediaPlayer::StoppedState:
         if (!m_overlap)
-            emit sigStopPlaying(m_actionID);
-        emit sigPlaybackEnded();
+            Q_EMIT sigStopPlaying(m_actionID);
+        Q_EMIT sigPlaybackEnded();
         break;
     case QMediaPlayer::PlayingState:
-        emit sigStartPlaying(m_actionID);
+        Q_EMIT sigStartPlaying(m_actionID);
         break;
     case QMediaPlayer::PausedState:
-        emit sigPausePlay(m_actionID);
+        Q_EMIT sigPausePlay(m_actionID);
         break;
     }
 }

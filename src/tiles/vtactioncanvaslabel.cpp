@@ -252,7 +252,7 @@ void VTActionCanvasLabel::setActionData(const ActionData& actionData)
         return;
     const QString uuid = getActionUUID();
     const QString context = getContext();
-    emit sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
+    Q_EMIT sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
     willAppear();
     titleParametersDidChange();
     willAppearMultiActionItems({});

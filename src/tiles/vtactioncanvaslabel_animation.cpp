@@ -202,7 +202,7 @@ void VTActionCanvasLabel::sendPendingMotionGraphFrames()
         device->appendSendData(batch, false);
     }
     for (const auto& [tile, bytes] : std::as_const(sent))
-        emit tile->sigSendImageData(
+        Q_EMIT tile->sigSendImageData(
             tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row, tile->dataUriFor(bytes));
     for (VTActionCanvasLabel* tile : std::as_const(ordinary))
         tile->sendThisPixmap();

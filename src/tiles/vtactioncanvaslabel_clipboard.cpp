@@ -76,7 +76,7 @@ bool VTActionCanvasLabel::isPageChangeKnob(const QString& uuid) const
 
 void VTActionCanvasLabel::announceCurrentActionGone()
 {
-    emit sigWillDisappearForPrivatePluginAction(getActionUUID(), getContext());
+    Q_EMIT sigWillDisappearForPrivatePluginAction(getActionUUID(), getContext());
     willDisappear();
     willDisappearMultiActionItems({});
 }
@@ -198,7 +198,7 @@ void VTActionCanvasLabel::myPaste()
     setActionData(action);
     store->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
     sendThisPixmap();
-    emit sigShowActionPropertyInspectorWidget(this);
+    Q_EMIT sigShowActionPropertyInspectorWidget(this);
 }
 
 void VTActionCanvasLabel::copyAction()
@@ -269,5 +269,5 @@ void VTActionCanvasLabel::deleteAction()
     removeCustomImages();
     resetActionData();
     clearThisPixmap();
-    emit sigShowAddActionTipsWidget();
+    Q_EMIT sigShowAddActionTipsWidget();
 }

@@ -132,44 +132,44 @@ QString VTActionCanvasLabel::actionModelKey() const
 
 void VTActionCanvasLabel::openParentFolder()
 {
-    emit doubleClickedReturnAction(m_actionData);
-    emit sigShowSelectActionTipsWidget();
+    Q_EMIT doubleClickedReturnAction(m_actionData);
+    Q_EMIT sigShowSelectActionTipsWidget();
 }
 
 void VTActionCanvasLabel::openChildFolder()
 {
-    emit doubleClickedFolderAction(m_actionData);
-    emit sigShowSelectActionTipsWidget();
+    Q_EMIT doubleClickedFolderAction(m_actionData);
+    Q_EMIT sigShowSelectActionTipsWidget();
 }
 
 void VTActionCanvasLabel::rotateScene()
 {
-    emit sigSwitchProfile(getCurrentDeviceUUID(), getActionProfileUUID());
+    Q_EMIT sigSwitchProfile(getCurrentDeviceUUID(), getActionProfileUUID());
 }
 
 void VTActionCanvasLabel::showPreviousPage()
 {
-    emit sigPreviousPage();
+    Q_EMIT sigPreviousPage();
 }
 
 void VTActionCanvasLabel::showNextPage()
 {
-    emit sigNextPage();
+    Q_EMIT sigNextPage();
 }
 
 void VTActionCanvasLabel::showChosenPage()
 {
-    emit sigGotoPage(getPageIndex());
+    Q_EMIT sigGotoPage(getPageIndex());
 }
 
 void VTActionCanvasLabel::showDeviceLevel()
 {
-    emit sigUpdateActionProgressDisplay(m_device);
+    Q_EMIT sigUpdateActionProgressDisplay(m_device);
 }
 
 void VTActionCanvasLabel::showKnobPressed()
 {
-    emit sigUpdateKnobPressedDisplay(m_device);
+    Q_EMIT sigUpdateKnobPressedDisplay(m_device);
 }
 
 void VTActionCanvasLabel::runHotkey(Press press)
@@ -204,27 +204,27 @@ void VTActionCanvasLabel::pasteText(const QString& text, bool sendEnter)
 
 void VTActionCanvasLabel::playSound(int itemIndex)
 {
-    emit sigStartAudioPlay(this, itemIndex);
+    Q_EMIT sigStartAudioPlay(this, itemIndex);
 }
 
 void VTActionCanvasLabel::stopSound()
 {
-    emit sigStopAudioPlay(QString());
+    Q_EMIT sigStopAudioPlay(QString());
 }
 
 void VTActionCanvasLabel::pressPrivatePluginAction(const QString& identifier, const QJsonObject& settings)
 {
-    emit sigKeyDownForPrivatePluginAction(identifier, settings, false);
+    Q_EMIT sigKeyDownForPrivatePluginAction(identifier, settings, false);
 }
 
 void VTActionCanvasLabel::sendYouTubeChatMessage(const QString& message)
 {
-    emit sigSendYouTubeChatMessage(message);
+    Q_EMIT sigSendYouTubeChatMessage(message);
 }
 
 void VTActionCanvasLabel::requestYouTubeViewers()
 {
-    emit sigGetYouTubeViewersCounts();
+    Q_EMIT sigGetYouTubeViewersCounts();
 }
 
 void VTActionCanvasLabel::onDevice(std::function<void(VTDevice*)> command)
@@ -286,7 +286,7 @@ void VTActionCanvasLabel::setYouTubeViewersCounts(const QString& count)
     updateThisPixmap();
     tryToStartMotionGraphMovie();
     sendThisPixmap();
-    emit tryToUpdateChoosingLabelPixmap(this);
+    Q_EMIT tryToUpdateChoosingLabelPixmap(this);
 }
 
 void VTActionCanvasLabel::propertyInspectorDidAppear()

@@ -179,7 +179,7 @@ bool VTActionCanvasLabel::replaceCurrentAction(QDropEvent* event, bool removeIma
     if (m_actionData.uuid.isEmpty())
         return true;
     if (Utilities::getShowQueryReplaceActionDialogFlag() && !showQueryReplaceActionDialog()) {
-        emit sigShowSelectActionTipsWidget();
+        Q_EMIT sigShowSelectActionTipsWidget();
         event->accept();
         return false;
     }
@@ -246,14 +246,14 @@ void VTActionCanvasLabel::catalogueDrop(QDropEvent* event)
             store->onInsertAction(names.at(i), paths.at(i), m_actionData);
     }
     sendThisPixmap();
-    emit sigShowActionPropertyInspectorWidget(this);
+    Q_EMIT sigShowActionPropertyInspectorWidget(this);
     finishDrop(event);
 }
 
 void VTActionCanvasLabel::fileDrop(QDropEvent* event)
 {
     if (m_fileInformation.filePath.isEmpty()) {
-        emit sigShowSelectActionTipsWidget();
+        Q_EMIT sigShowSelectActionTipsWidget();
         event->accept();
         return;
     }
@@ -302,7 +302,7 @@ void VTActionCanvasLabel::fileDrop(QDropEvent* event)
     setActionData(action);
     store->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
     sendThisPixmap();
-    emit sigShowActionPropertyInspectorWidget(this);
+    Q_EMIT sigShowActionPropertyInspectorWidget(this);
     finishDrop(event);
 }
 
@@ -366,7 +366,7 @@ void VTActionCanvasLabel::sendExchangedPictures(VTActionCanvasLabel* source)
     }
     const VTActionCanvasLabel* tiles[] = {this, source};
     for (int i = 0; i < 2; ++i) {
-        emit sigSendImageData(tiles[i]->m_actionData.actionID, tiles[i]->m_location, tiles[i]->m_column,
+        Q_EMIT sigSendImageData(tiles[i]->m_actionData.actionID, tiles[i]->m_location, tiles[i]->m_column,
             tiles[i]->m_row, QByteArrayLiteral("data:image/jpg;base64,") + records.at(i).data.toBase64());
     }
 }
@@ -416,6 +416,6 @@ void VTActionCanvasLabel::tileDrop(QDropEvent* event, VTActionCanvasLabel* sourc
         store->onRemoveAction(m_currentProfileName, m_currentProfilePath, cell.first, cell.second);
         clearThisPixmap();
     }
-    emit sigShowActionPropertyInspectorWidget(this);
+    Q_EMIT sigShowActionPropertyInspectorWidget(this);
     finishDrop(event);
 }

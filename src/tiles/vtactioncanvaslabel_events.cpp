@@ -156,13 +156,13 @@ void VTActionCanvasLabel::thePluginHaveBeenRemoved(bool removed, bool notify)
 {
     if (notify && removed) {
         const QString uuid = getActionUUID();
-        emit sigWillDisappearForPrivatePluginAction(uuid, getContext());
+        Q_EMIT sigWillDisappearForPrivatePluginAction(uuid, getContext());
         willDisappear();
         willDisappearMultiActionItems({});
     } else if (notify) {
         const QString uuid = getActionUUID();
         const QString context = getContext();
-        emit sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
+        Q_EMIT sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
         willAppear();
         titleParametersDidChange();
         willAppearMultiActionItems({});
@@ -171,5 +171,5 @@ void VTActionCanvasLabel::thePluginHaveBeenRemoved(bool removed, bool notify)
     updateThisPixmap();
     tryToStartMotionGraphMovie();
     sendThisPixmap();
-    emit tryToUpdateChoosingLabelPixmap(this);
+    Q_EMIT tryToUpdateChoosingLabelPixmap(this);
 }

@@ -166,7 +166,7 @@ void VTActionCanvasLabel::resetImage()
     updateThisPixmap();
     tryToStartMotionGraphMovie();
     sendThisPixmap();
-    emit tryToUpdateChoosingLabelPixmap(this);
+    Q_EMIT tryToUpdateChoosingLabelPixmap(this);
 }
 
 QString VTActionCanvasLabel::getMultimediaActionImage(int actionIndex) const

@@ -109,8 +109,8 @@ void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
             m_device->increaseBrightness(kBrightnessStep);
         else if (m_device && type == KnobCounterClockwise)
             m_device->decreaseBrightness(kBrightnessStep);
-        emit sigUpdateDeviceBrightnessDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
+        Q_EMIT sigUpdateDeviceBrightnessDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
     } else if (isKnobHotkey(uuid)) {
         if (knobScreen)
             sendRotationImage(type);
@@ -128,8 +128,8 @@ void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
             keyboard.sendKeyUp(key);
         }
         if (knobScreen)
-            emit sigUpdateKnobPressedDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
+            Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
     } else if (uuid == vt::tiles::kMicrophone) {
         VolumeController microphone;
         if (type == KnobPress)
@@ -139,16 +139,16 @@ void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
         else if (type == KnobCounterClockwise)
             microphone.decreaseMicrophoneVolume(kMicrophoneStep);
         if (knobScreen)
-            emit sigUpdateKnobPressedDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
-        emit sigUpdateActionMicrophoneDisplay(m_device);
+            Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
+        Q_EMIT sigUpdateActionMicrophoneDisplay(m_device);
     } else if (uuid == vt::tiles::kPageChange) {
         if (type == KnobPress)
-            emit sigSwitchToNextProfile(getCurrentDeviceUUID());
+            Q_EMIT sigSwitchToNextProfile(getCurrentDeviceUUID());
         else if (type == KnobClockwise)
-            emit sigNextPage();
+            Q_EMIT sigNextPage();
         else if (type == KnobCounterClockwise)
-            emit sigPreviousPage();
+            Q_EMIT sigPreviousPage();
     } else if (uuid == vt::tiles::kKnobOperatingGroup) {
         handleKnobOperatingGroupAction(type);
     } else if (isKind(uuid, ActionKind::KnobVolume)) {
@@ -200,8 +200,8 @@ void VTActionCanvasLabel::performKnobMultimedia(KnobActionType type)
                 keyboard.sendKeyUp(key);
             }
             if (knobScreen)
-                emit sigUpdateKnobPressedDisplay(m_device);
-            emit sigUpdateActionProgressDisplay(m_device);
+                Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+            Q_EMIT sigUpdateActionProgressDisplay(m_device);
         } else if (tracks) {
             trackKey();
             if (knobScreen)
@@ -230,7 +230,7 @@ void VTActionCanvasLabel::performKnobMultimedia(KnobActionType type)
                 keyboard.sendKeyUp(key);
             }
         }
-        emit sigUpdateActionProgressDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
     } else if (tracks) {
         trackKey();
     }
@@ -308,8 +308,8 @@ void VTActionCanvasLabel::performKnobItem(KnobActionType type, const QJsonObject
             m_device->increaseBrightness(kBrightnessStep);
         else if (m_device)
             m_device->decreaseBrightness(kBrightnessStep);
-        emit sigUpdateDeviceBrightnessDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
+        Q_EMIT sigUpdateDeviceBrightnessDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
     } else if (isKnobHotkey(uuid)) {
         if (knobScreen)
             sendRotationImage(type);
@@ -321,8 +321,8 @@ void VTActionCanvasLabel::performKnobItem(KnobActionType type, const QJsonObject
         if (index == 0 || index == 18) {
             keyboard.sendKey(clockwise ? 175 : 174, false);
             if (knobScreen)
-                emit sigUpdateKnobPressedDisplay(m_device);
-            emit sigUpdateActionProgressDisplay(m_device);
+                Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+            Q_EMIT sigUpdateActionProgressDisplay(m_device);
         } else if (index == 22) {
             keyboard.sendKey(clockwise ? 176 : 177, false);
             if (knobScreen)
@@ -331,8 +331,8 @@ void VTActionCanvasLabel::performKnobItem(KnobActionType type, const QJsonObject
     } else if (uuid == vt::tiles::kSystemVolume) {
         keyboard.sendKey(clockwise ? 175 : 174, false);
         if (knobScreen)
-            emit sigUpdateKnobPressedDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
+            Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
         if (knobScreen)
             sendRotationImage(type);
     } else if (uuid == vt::tiles::kMicrophone) {
@@ -342,14 +342,14 @@ void VTActionCanvasLabel::performKnobItem(KnobActionType type, const QJsonObject
         else
             microphone.decreaseMicrophoneVolume(kMicrophoneStep);
         if (knobScreen)
-            emit sigUpdateKnobPressedDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
-        emit sigUpdateActionMicrophoneDisplay(m_device);
+            Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
+        Q_EMIT sigUpdateActionMicrophoneDisplay(m_device);
     } else if (uuid == vt::tiles::kPageChange) {
         if (clockwise)
-            emit sigNextPage();
+            Q_EMIT sigNextPage();
         else
-            emit sigPreviousPage();
+            Q_EMIT sigPreviousPage();
     } else {
         dialRotate(clockwise ? 1 : -1, false);
     }

@@ -296,7 +296,7 @@ void VTActionCanvasLabel::updateThisPixmap()
     if (vt::actions::isController(m_controller, vt::actions::Controller::Button))
         return;
     setPixmap(pixmap);
-    emit sigUpdatePropertyInspectorPixmap(this, pixmap);
+    Q_EMIT sigUpdatePropertyInspectorPixmap(this, pixmap);
 }
 
 QPixmap VTActionCanvasLabel::getThisPixmap()

@@ -46,7 +46,7 @@ void VTActionCanvasLabel::logSend(const QSize& size)
     // Formatted only for a listener: a full refresh announces every key.
     static const QMetaMethod signal = QMetaMethod::fromSignal(&VTActionCanvasLabel::sigPrintLog);
     if (isSignalConnected(signal))
-        emit sigPrintLog(
+        Q_EMIT sigPrintLog(
             QStringLiteral("Send this image to device, image size(%1, %2)").arg(size.width()).arg(size.height()));
 }
 
@@ -196,7 +196,7 @@ void VTActionCanvasLabel::queueImageStruct(const ImageStruct& record)
             records.append(m_device->getFinishCommand());
         m_device->appendSendData(records, false);
     }
-    emit sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, dataUriFor(record.data));
+    Q_EMIT sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, dataUriFor(record.data));
 }
 
 void VTActionCanvasLabel::sendThisPixmap()
@@ -253,7 +253,7 @@ void VTActionCanvasLabel::sendPixmaps(const QList<VTActionCanvasLabel*>& tiles)
         if (records.at(i).data.isEmpty())
             continue;
         VTActionCanvasLabel* tile = sending.at(i);
-        emit tile->sigSendImageData(tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row,
+        Q_EMIT tile->sigSendImageData(tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row,
             tile->dataUriFor(records.at(i).data));
     }
 }
@@ -282,7 +282,7 @@ void VTActionCanvasLabel::clearThisPixmap()
     m_encodedBytes.clear();
     m_encodedRecipe = KeyPictureRecipe();
     m_encodedImageKey = 0;
-    emit sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, QByteArray());
+    Q_EMIT sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, QByteArray());
 }
 
 void VTActionCanvasLabel::exchangeTmpDisplayData(VTActionCanvasLabel* first, VTActionCanvasLabel* second)

@@ -23,7 +23,7 @@ bool VTTcpServer::listen(const QHostAddress& address, quint16 port)
                                  .arg(port)
                                  .arg(m_server->errorString());
         qWarning().noquote() << text;
-        emit sigPrintLog(text);
+        Q_EMIT sigPrintLog(text);
         return false;
     }
     qInfo().noquote() << "Network keypads: listening on" << m_server->serverAddress().toString()
@@ -69,7 +69,7 @@ void VTTcpServer::onDisconnected(QTcpSocket* socket)
     m_clients.erase(it);
     // Only a device the application heard of is reported gone; the socket stays valid until the next event turn.
     if (greeted)
-        emit sigClientDisconnected(socket);
+        Q_EMIT sigClientDisconnected(socket);
     socket->deleteLater();
 }
 
@@ -140,7 +140,7 @@ void VTTcpServer::handleLine(QTcpSocket* socket, Client& client, const QByteArra
             return;
         }
         client.greeted = true;
-        emit sigClientConnected(socket, vendorId, productId, deviceId);
+        Q_EMIT sigClientConnected(socket, vendorId, productId, deviceId);
         return;
     }
     if (!client.greeted) {
@@ -152,13 +152,13 @@ void VTTcpServer::handleLine(QTcpSocket* socket, Client& client, const QByteArra
         return;
     }
     if (event == QLatin1String("keyDown")) {
-        emit sigClientKeyDown(socket, location, message.value(QLatin1String("state")).toInt(1));
+        Q_EMIT sigClientKeyDown(socket, location, message.value(QLatin1String("state")).toInt(1));
     } else if (event == QLatin1String("keyUp")) {
-        emit sigClientKeyUp(socket, location, message.value(QLatin1String("state")).toInt(0));
+        Q_EMIT sigClientKeyUp(socket, location, message.value(QLatin1String("state")).toInt(0));
     } else if (event == QLatin1String("dialPress")) {
-        emit sigClientDialPressed(socket, location, message.value(QLatin1String("value")).toInt(0));
+        Q_EMIT sigClientDialPressed(socket, location, message.value(QLatin1String("value")).toInt(0));
     } else if (event == QLatin1String("dialRotate")) {
-        emit sigClientDialRotate(socket, location, message.value(QLatin1String("direction")).toInt(0),
+        Q_EMIT sigClientDialRotate(socket, location, message.value(QLatin1String("direction")).toInt(0),
             message.value(QLatin1String("pressed")).toBool(false));
     } else {
         drop(socket, QStringLiteral("an unknown event \"%1\"").arg(event));
