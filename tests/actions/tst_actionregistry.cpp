@@ -16,6 +16,7 @@ Q_DECLARE_METATYPE(ActionFlags)
 Q_DECLARE_METATYPE(CatalogueOffer)
 Q_DECLARE_METATYPE(Controller)
 Q_DECLARE_METATYPE(Press)
+Q_DECLARE_METATYPE(ActionGroup)
 
 namespace {
 
@@ -67,7 +68,7 @@ private Q_SLOTS:
     void kindsAndFlags_data();
     void kindsAndFlags();
     void familiesAreReadByTheirBeginningButOfferedOnlyWhenListed();
-    void everyIdentifierIsListedOnce();
+    void identifiersAreListedOnceAndFoundByKind();
     void controllers_data();
     void controllers();
     void keyPressReachesTheHost_data();
@@ -153,7 +154,7 @@ void TestActionRegistry::familiesAreReadByTheirBeginningButOfferedOnlyWhenListed
     QVERIFY(!hasFlag(QStringLiteral("com.corvel.vantor.system.hotkey"), ActionFlag::PredefinedHotkey));
 }
 
-void TestActionRegistry::everyIdentifierIsListedOnce()
+void TestActionRegistry::identifiersAreListedOnceAndFoundByKind()
 {
     QSet<QString> seen;
     for (const ActionEntry& entry : entries()) {
@@ -164,6 +165,18 @@ void TestActionRegistry::everyIdentifierIsListedOnce()
     QCOMPARE(identifierOf(ActionKind::Hotkey), QStringLiteral("com.corvel.vantor.system.hotkey"));
     QCOMPARE(identifierOf(ActionKind::Text), QStringLiteral("com.corvel.vantor.system.text"));
     QCOMPARE(identifierOf(ActionKind::Plugin), QString());
+    // The inspector's hotkey page and the tile's pictures compare with the first identifier of these kinds.
+    QCOMPARE(identifierOf(ActionKind::HardwareHotkey), QStringLiteral("com.corvel.vantor.system.super.hotkey"));
+    QCOMPARE(identifierOf(ActionKind::Multimedia), QStringLiteral("com.corvel.vantor.system.multimedia"));
+    QCOMPARE(identifierOf(ActionKind::SystemVolume), QStringLiteral("com.corvel.vantor.system.volume"));
+
+    QCOMPARE(groupOf(QStringLiteral("com.corvel.vantor.touchbar.volume")), ActionGroup::TouchBar);
+    QCOMPARE(groupOf(QStringLiteral("com.corvel.vantor.page.goto")), ActionGroup::Page);
+    QCOMPARE(groupOf(QStringLiteral("com.corvel.vantor.profile.rotate")), ActionGroup::Profile);
+    QCOMPARE(groupOf(QStringLiteral("com.corvel.vantor.pages")), ActionGroup::Other);
+    QCOMPARE(shortForm(QStringLiteral("com.corvel.vantor.system.open")), QStringLiteral("system.open"));
+    QCOMPARE(fromShortForm(QStringLiteral("system.open")), QStringLiteral("com.corvel.vantor.system.open"));
+    QCOMPARE(shortForm(QStringLiteral("com.example.open")), QStringLiteral("com.example.open"));
 }
 
 void TestActionRegistry::controllers_data()
