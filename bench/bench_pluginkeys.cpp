@@ -1,7 +1,7 @@
 // Plugins on keys: a plugin's "setImage" (a 72x72 PNG as a data URI) and "setTitle" arriving on its socket to the
 // key's picture queued on the device, for one key and for every key of a 15-key model; a "keyDown" sent to a running
-// Node.js plugin to its "setTitle" answer queued as the key's picture; and the resident memory with one HTML plugin
-// running.
+// Node.js plugin, with 19 more plugins connected, to its "setTitle" answer queued as the key's picture (median and
+// 99th percentile beside the mean); and the resident memory with one HTML plugin running.
 
 #include "appcore/utilities.h"
 #include "benchdevice.h"
@@ -18,9 +18,13 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <functional>
+#include <list>
+#include <vector>
 
 namespace {
 
@@ -30,14 +34,18 @@ const QString kModel = QStringLiteral("Vantor[L714V2]");
 const QString kAction = QStringLiteral("com.example.bench.keys");
 const QString kFixtures = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/data/plugins");
 
+// Waits as the application does, asleep in the event loop until something arrives: a loop polling here would take a
+// core from the plugins it waits for, and answer faster than the application ever could.
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -213,6 +221,18 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
         state.SkipWithError("the Node.js plugin did not register");
         return;
     }
+    // Nineteen more plugins connected and registered beside it, as a user's machine has them: each one's socket is
+    // one more the server watches.
+    std::list<SocketPlugin> others;
+    for (int i = 0; i < 19; ++i) {
+        const QString action = QStringLiteral("com.example.bench.idle%1").arg(i);
+        others.emplace_back();
+        if (!others.back().connectAs(writePlugin(QStringLiteral("bench.idle%1.vtPlugin").arg(i),
+                {{"Actions", QJsonArray {QJsonObject {{"UUID", action}}}}}))) {
+            state.SkipWithError("a further plugin did not register");
+            return;
+        }
+    }
     // The view finishes loading its page first, so it does not replace the key's action while it is timed.
     spinUntil([] { return false; }, 500);
     VTActionCanvasLabel* tile = fixture.view->getActionCanvasLabelList().first();
@@ -224,21 +244,50 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
     int updated = 0;
     QObject::connect(tile, &VTActionCanvasLabel::tryToUpdateChoosingLabelPixmap, tile, [&updated] { ++updated; });
     VTPluginServer* server = VTPluginServer::instance();
+    // The key's picture as it is queued, with the plugin's title on it.
+    QByteArray sent;
+    QObject::connect(tile, &VTActionCanvasLabel::sigSendImageData, tile,
+        [&sent](QString, int, int, int, QByteArray picture) { sent = picture; });
     int pressed = 0;
+    std::vector<double> rounds;
+    QByteArray firstPicture[2];
     for (auto _ : state) {
         const int keyState = pressed++ % 2;
         updated = 0;
+        sent.clear();
+        QElapsedTimer timer;
+        timer.start();
         server->keyDown(record.uuid, tile->getContext(), kModel, QStringLiteral("Keypad"), {}, tile->getColumn(),
             tile->getRow(), keyState, false);
         if (!spinUntil([&] { return updated == 1; })) {
             state.SkipWithError("the plugin's title did not reach the key");
             return;
         }
+        rounds.push_back(double(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(rounds.back());
         if (tile->getTmpDisplayString() != QStringLiteral("down %1").arg(keyState)) {
             state.SkipWithError("the key shows another title than the plugin's answer");
             return;
         }
+        // Each title has its own picture, the same every time it comes back.
+        if (firstPicture[keyState].isEmpty())
+            firstPicture[keyState] = sent;
+        if (sent.isEmpty() || sent != firstPicture[keyState]) {
+            state.SkipWithError("the plugin's title was not queued as the key's picture");
+            return;
+        }
     }
+    if (firstPicture[0] == firstPicture[1] && !firstPicture[0].isEmpty()) {
+        state.SkipWithError("both titles gave the same picture");
+        return;
+    }
+    std::sort(rounds.begin(), rounds.end());
+    const auto percentile = [&rounds](double p) {
+        return rounds.empty() ? 0.0 : rounds[std::min(rounds.size() - 1, size_t(p * double(rounds.size())))] * 1e3;
+    };
+    state.counters["p50_ms"] = percentile(0.5);
+    state.counters["p99_ms"] = percentile(0.99);
+    state.counters["plugins"] = double(others.size() + 1);
 }
 
 qint64 residentKb(qint64 pid)
@@ -300,7 +349,7 @@ void BM_ResidentMemoryWithOneHtmlPlugin(benchmark::State& state)
 
 BENCHMARK(BM_SetImageAndTitleOneKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetImageAndTitleAllKeys15)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeyDownToNodePluginTitleQueued)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyDownToNodePluginTitleQueued)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResidentMemoryWithOneHtmlPlugin)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

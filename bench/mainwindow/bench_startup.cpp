@@ -2,6 +2,7 @@
 // keypad, and the program's resident memory and CPU use while it sits idle with that keypad for a minute. The keypad
 // lives in this process and tells when the program's refresh reached it, so the figure is the real start.
 
+#include "../benchload.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/deviceprotocol.h"
 #include "virtualkeypad.h"
@@ -72,13 +73,26 @@ struct Run
         process.setStandardErrorFile(QProcess::nullDevice());
         process.setStandardOutputFile(QProcess::nullDevice());
 
+        // Asleep until the keypad decodes a message, the program ends or the bound passes: a loop polling here
+        // would take a core from the program it times.
+        QEventLoop waiting;
+        bool cleared = false;
+        QObject::connect(keypad.get(), &VirtualKeypad::messageDecoded, &waiting, [&](quint8 command, quint16) {
+            if (command == DeviceProtocol::ClearAll) {
+                cleared = true;
+                waiting.quit();
+            }
+        });
+        QObject::connect(&process, &QProcess::finished, &waiting, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::errorOccurred, &waiting, &QEventLoop::quit);
+        QTimer::singleShot(15000, &waiting, &QEventLoop::quit);
         QElapsedTimer timer;
         timer.start();
         process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantor"), QStringList());
-        while (!refreshed(*keypad) && timer.elapsed() < 15000 && process.state() != QProcess::NotRunning)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (!refreshed(*keypad) && process.state() != QProcess::NotRunning)
+            waiting.exec();
         *secondsToRefresh = timer.nsecsElapsed() / 1e9;
-        return refreshed(*keypad) && keypad->isConnected();
+        return (cleared || refreshed(*keypad)) && keypad->isConnected();
     }
 
     ~Run()
@@ -181,7 +195,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    vt::bench::runWithLoad();
     benchmark::Shutdown();
     return 0;
 }
