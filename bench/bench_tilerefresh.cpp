@@ -219,6 +219,19 @@ qint64 residentBytes()
 
 // ---- a page of tiles on a device of one model ----
 
+// The model's keys with a display of their own, in the catalogue's order.
+QList<ModelCatalogue::Tile> displayKeys(const QString& modelKey)
+{
+    QList<ModelCatalogue::Tile> keys;
+    if (const ModelCatalogue::Model* model = ModelCatalogue::instance().model(modelKey)) {
+        for (const ModelCatalogue::Tile& tile : model->tiles) {
+            if (tile.controller == QLatin1String("Keypad"))
+                keys.append(tile);
+        }
+    }
+    return keys;
+}
+
 struct Panel
 {
     std::unique_ptr<VTDevice> device;
@@ -240,17 +253,13 @@ struct Panel
         scene = VTProfileManager::instance()->createProfile(modelKey, QString());
         rotation = Utilities::getKeyImageRotation(modelKey);
         keySize = Utilities::getDeviceSize(modelKey, QStringLiteral("Keypad"), QSize(80, 80));
-        const ModelCatalogue::Model* model = ModelCatalogue::instance().model(modelKey);
-        for (int i = 0; i < keys; ++i) {
+        const QList<ModelCatalogue::Tile> keyTiles = displayKeys(modelKey);
+        for (int i = 0; i < keys && i < keyTiles.size(); ++i) {
             const Kind picture = mixed ? Kind(i % 2) : kind;
             auto tile = std::make_unique<VTActionCanvasLabel>(device.get());
-            // Tiles beyond the model's grid (the 32-key panel) stand at further locations of the same key size.
-            const int location = model && i < model->tiles.size() ? model->tiles.at(i).location : 100 + i;
-            const QString controller
-                = model && i < model->tiles.size() ? model->tiles.at(i).controller : QStringLiteral("Keypad");
             tile->resize(80, 80);
-            tile->setLocation(location);
-            tile->setController(controller);
+            tile->setLocation(keyTiles.at(i).location);
+            tile->setController(keyTiles.at(i).controller);
             tile->setCurrentProfileName(scene.folderName);
             tile->setCurrentProfilePath(scene.folderPath);
             tile->setCurrentMainProfileName(scene.folderName);
@@ -491,13 +500,14 @@ struct PanelShape
     int keys = 0;
 };
 
-// Every key of a model, at its real locations: 0 the model with the most tiles, 1 the one with the most at 96 px.
+// Every key with a display of a model, at its real locations: 0 the model with the most, 1 the one with the most at
+// 96 px.
 PanelShape panelShape(int index)
 {
     PanelShape largest;
     const ModelCatalogue& catalogue = ModelCatalogue::instance();
     for (const QString& key : catalogue.modelKeys()) {
-        const int count = int(catalogue.model(key)->tiles.size());
+        const int count = int(displayKeys(key).size());
         if (index == 1 && Utilities::getDeviceSize(key, QStringLiteral("Keypad"), QSize()) != QSize(96, 96))
             continue;
         if (count > largest.keys)
@@ -509,7 +519,7 @@ PanelShape panelShape(int index)
 QString panelLabel(const PanelShape& shape)
 {
     const QSize size = Utilities::getDeviceSize(shape.modelKey, QStringLiteral("Keypad"), QSize(80, 80));
-    return QStringLiteral("%1, its %2 tiles, keys at %3 px").arg(shape.modelKey).arg(shape.keys).arg(size.width());
+    return QStringLiteral("%1, its %2 keys at %3 px").arg(shape.modelKey).arg(shape.keys).arg(size.width());
 }
 
 void BM_PanelFloor(benchmark::State& state)
@@ -603,10 +613,22 @@ void keyArguments(benchmark::internal::Benchmark* benchmark)
     benchmark->Unit(benchmark::kMicrosecond);
 }
 
-void panelArguments(benchmark::internal::Benchmark* benchmark)
+void panelShapes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"panel"});
-    benchmark->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
+void panelArguments(benchmark::internal::Benchmark* benchmark)
+{
+    panelShapes(benchmark);
+    benchmark->UseRealTime();
+}
+
+void panelTurnArguments(benchmark::internal::Benchmark* benchmark)
+{
+    panelShapes(benchmark);
+    benchmark->UseManualTime();
 }
 
 } // namespace
@@ -621,8 +643,8 @@ BENCHMARK(BM_PanelFloor)->Apply(panelArguments);
 BENCHMARK_CAPTURE(BM_Panel, TitleChanged, Case::TitleChanged)->Apply(panelArguments);
 BENCHMARK_CAPTURE(BM_Panel, Unchanged, Case::Unchanged)->Apply(panelArguments);
 BENCHMARK_CAPTURE(BM_Panel, Cold, Case::Cold)->Apply(panelArguments);
-BENCHMARK_CAPTURE(BM_PanelOverSerial, TitleChanged, Case::TitleChanged)->Apply(panelArguments)->UseManualTime();
-BENCHMARK_CAPTURE(BM_PanelOverSerial, Unchanged, Case::Unchanged)->Apply(panelArguments)->UseManualTime();
+BENCHMARK_CAPTURE(BM_PanelOverSerial, TitleChanged, Case::TitleChanged)->Apply(panelTurnArguments);
+BENCHMARK_CAPTURE(BM_PanelOverSerial, Unchanged, Case::Unchanged)->Apply(panelTurnArguments);
 
 int main(int argc, char** argv)
 {
