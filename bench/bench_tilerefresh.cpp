@@ -187,10 +187,9 @@ QString saveCustomPicture(const QString& pageFolder, Kind kind, int seed, int ke
 
 // ---- what the keys are checked against ----
 
-QImage decodeDataUri(const QByteArray& uri)
+QImage decodeMirrored(const QByteArray& jpeg)
 {
-    const int comma = uri.indexOf(',');
-    return comma < 0 ? QImage() : QImage::fromData(QByteArray::fromBase64(uri.mid(comma + 1)), "JPG");
+    return QImage::fromData(jpeg, "JPG");
 }
 
 // The source as the key shows it: scaled to the key, transparent parts black, turned as the model turns it.
@@ -275,8 +274,8 @@ struct Panel
             tile->setActionData(record);
             sent.emplace_back(0, QByteArray());
             QObject::connect(tile.get(), &VTActionCanvasLabel::sigSendImageData, tile.get(),
-                [this, i](QString, int, int, int, QByteArray uri) {
-                    sent[size_t(i)] = {++mirrors, uri};
+                [this, i](QString, int, int, int, QByteArray jpeg) {
+                    sent[size_t(i)] = {++mirrors, jpeg};
                 });
             list.append(tile.get());
             tiles.push_back(std::move(tile));
@@ -301,7 +300,7 @@ struct Panel
         }
         // The first and the last key of the round.
         for (const qsizetype i : {qsizetype(0), keys - 1}) {
-            const QImage received = decodeDataUri(sent[size_t(i)].second);
+            const QImage received = decodeMirrored(sent[size_t(i)].second);
             const QSize size = tiles[size_t(i)]->getPictureRecipe(true).size;
             const double difference
                 = vt::test::meanDifference(received, expectedPicture(sources[size_t(i)], size, rotation));
@@ -489,6 +488,20 @@ void BM_Key(benchmark::State& state, Case what)
     JpegLadder::encodeFrom(
         KeyPictureComposer::compose(tile->getPictureRecipe(true)), panel.rotation, kKeyByteLimit, &quality);
     state.counters["quality"] = quality;
+    // The encodes a round of the cycle of titles takes, each title's ladder starting where the one before ended, as
+    // the key's does: more than one a round is the ladder's search, which the floor (one encode) does not make.
+    if (what == Case::TitleChanged) {
+        int encodes = 0;
+        int start = quality;
+        for (int i = 1; i <= kTitles; ++i) {
+            tile->setTmpDisplayString(roundTitle(round + i));
+            int steps = 0;
+            JpegLadder::encodeFrom(KeyPictureComposer::compose(tile->getPictureRecipe(true)), panel.rotation,
+                kKeyByteLimit, &start, &steps);
+            encodes += steps;
+        }
+        state.counters["encodes_per_round"] = double(encodes) / kTitles;
+    }
     reportMemory(state, resident);
 }
 

@@ -169,12 +169,7 @@ public:
     int total() const { return m_total; }
     QByteArray last(VTActionCanvasLabel* tile) const { return m_keys.value(tile).last; }
 
-    // The JPEG of a mirrored picture, whether it came as bytes or as a data URI.
-    static QImage decode(const QByteArray& picture)
-    {
-        const int comma = picture.startsWith("data:") ? picture.indexOf(',') : -1;
-        return QImage::fromData(comma < 0 ? picture : QByteArray::fromBase64(picture.mid(comma + 1)), "JPG");
-    }
+    static QImage decode(const QByteArray& jpeg) { return QImage::fromData(jpeg, "JPG"); }
 
 private:
     struct Key

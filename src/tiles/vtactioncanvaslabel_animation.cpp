@@ -201,8 +201,7 @@ void VTActionCanvasLabel::sendPendingMotionGraphFrames()
         device->appendSendData(batch, false);
     }
     for (const auto& [tile, bytes] : std::as_const(sent))
-        emit tile->sigSendImageData(
-            tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row, tile->dataUriFor(bytes));
+        emit tile->sigSendImageData(tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row, bytes);
     for (VTActionCanvasLabel* tile : std::as_const(ordinary))
         tile->sendThisPixmap();
 }
