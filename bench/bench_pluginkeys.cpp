@@ -1,7 +1,7 @@
 // Plugins on keys: a plugin's "setImage" (a 72x72 PNG as a data URI) and "setTitle" arriving on its socket to the
 // key's picture queued on the device, for one key and for every key of a 15-key model; a "keyDown" sent to a running
-// Node.js plugin, with 19 more plugins connected, to its "setTitle" answer queued as the key's picture (median and
-// 99th percentile beside the mean); and the resident memory with one HTML plugin running.
+// Node.js plugin, with 19 more Node.js plugins running, to its "setTitle" answer queued as the key's picture (median
+// and 99th percentile beside the mean); and the resident memory with one HTML plugin running.
 
 #include "appcore/utilities.h"
 #include "benchdevice.h"
@@ -18,12 +18,12 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QSet>
 #include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
 #include <functional>
-#include <list>
 #include <vector>
 
 namespace {
@@ -199,6 +199,12 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
         return;
     }
     Utilities::saveCurrentDevice(kModel);
+    // When the answer came off the plugin's socket, before the keys are told: the round splits into the way out,
+    // the plugin and the way back (to here) and the application's own work on the answer (from here).
+    QElapsedTimer round;
+    double answered = 0;
+    QObject::connect(VTPluginServer::instance(), &VTPluginServer::sigSetTitle, fixture.router.get(),
+        [&round, &answered] { answered = double(round.nsecsElapsed()) / 1e9; });
     wire(fixture.router.get());
     // The Node.js fixture plugin answers "keyDown" with the title "down <state>".
     const QString folder
@@ -221,17 +227,40 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
         state.SkipWithError("the Node.js plugin did not register");
         return;
     }
-    // Nineteen more plugins connected and registered beside it, as a user's machine has them: each one's socket is
-    // one more the server watches.
-    std::list<SocketPlugin> others;
+    // Nineteen more Node.js plugins running, connected and registered beside it, as a user's machine has them:
+    // each is one more process and one more socket the server watches.
+    QStringList others;
     for (int i = 0; i < 19; ++i) {
-        const QString action = QStringLiteral("com.example.bench.idle%1").arg(i);
-        others.emplace_back();
-        if (!others.back().connectAs(writePlugin(QStringLiteral("bench.idle%1.vtPlugin").arg(i),
-                {{"Actions", QJsonArray {QJsonObject {{"UUID", action}}}}}))) {
-            state.SkipWithError("a further plugin did not register");
-            return;
+        const QString name = QStringLiteral("com.example.idle%1.vtPlugin").arg(i);
+        const QString other = QDir(Utilities::getVantorPluginsPath()).filePath(name);
+        QDir().mkpath(other + QStringLiteral("/bin"));
+        QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/bin/plugin.js"),
+            other + QStringLiteral("/bin/plugin.js"));
+        writePlugin(name,
+            {{"Actions",
+                 QJsonArray {QJsonObject {{"Name", "Idle"}, {"States", QJsonArray {QJsonObject {{"Image", ""}}}},
+                     {"UUID", QStringLiteral("com.example.node.idle%1").arg(i)}}}},
+                {"CodePath", "bin/plugin.js"}, {"Name", QStringLiteral("Idle %1").arg(i)},
+                {"Nodejs", QJsonObject {{"Version", "20"}}}, {"Version", "1.0"}});
+        manager->loadPlugin(other);
+        others.append(name);
+    }
+    const auto registeredFolders = [manager] {
+        QSet<QString> folders;
+        for (const PluginCode& code : manager->getAllPluginCode()) {
+            if (code.isRegistered)
+                folders.insert(code.folderName);
         }
+        return folders;
+    };
+    const auto allRegistered = [&] {
+        const QSet<QString> folders = registeredFolders();
+        return std::all_of(
+            others.cbegin(), others.cend(), [&folders](const QString& name) { return folders.contains(name); });
+    };
+    if (!spinUntil(allRegistered, 60000)) {
+        state.SkipWithError("the further Node.js plugins did not all register");
+        return;
     }
     // The view finishes loading its page first, so it does not replace the key's action while it is timed.
     spinUntil([] { return false; }, 500);
@@ -250,20 +279,24 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
         [&sent](QString, int, int, int, QByteArray picture) { sent = picture; });
     int pressed = 0;
     std::vector<double> rounds;
+    std::vector<double> trips;
+    std::vector<double> work;
     QByteArray firstPicture[2];
     for (auto _ : state) {
         const int keyState = pressed++ % 2;
         updated = 0;
         sent.clear();
-        QElapsedTimer timer;
-        timer.start();
+        round.start();
+        answered = 0;
         server->keyDown(record.uuid, tile->getContext(), kModel, QStringLiteral("Keypad"), {}, tile->getColumn(),
             tile->getRow(), keyState, false);
         if (!spinUntil([&] { return updated == 1; })) {
             state.SkipWithError("the plugin's title did not reach the key");
             return;
         }
-        rounds.push_back(double(timer.nsecsElapsed()) / 1e9);
+        rounds.push_back(double(round.nsecsElapsed()) / 1e9);
+        trips.push_back(answered);
+        work.push_back(rounds.back() - answered);
         state.SetIterationTime(rounds.back());
         if (tile->getTmpDisplayString() != QStringLiteral("down %1").arg(keyState)) {
             state.SkipWithError("the key shows another title than the plugin's answer");
@@ -281,13 +314,17 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
         state.SkipWithError("both titles gave the same picture");
         return;
     }
-    std::sort(rounds.begin(), rounds.end());
-    const auto percentile = [&rounds](double p) {
-        return rounds.empty() ? 0.0 : rounds[std::min(rounds.size() - 1, size_t(p * double(rounds.size())))] * 1e3;
+    const auto percentile = [](std::vector<double> values, double p) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[std::min(values.size() - 1, size_t(p * double(values.size())))] * 1e3;
     };
-    state.counters["p50_ms"] = percentile(0.5);
-    state.counters["p99_ms"] = percentile(0.99);
-    state.counters["plugins"] = double(others.size() + 1);
+    state.counters["p50_ms"] = percentile(rounds, 0.5);
+    state.counters["p99_ms"] = percentile(rounds, 0.99);
+    state.counters["trip_p50_ms"] = percentile(trips, 0.5);
+    state.counters["trip_p99_ms"] = percentile(trips, 0.99);
+    state.counters["answer_p50_ms"] = percentile(work, 0.5);
+    state.counters["answer_p99_ms"] = percentile(work, 0.99);
+    state.counters["plugins"] = double(registeredFolders().size());
 }
 
 qint64 residentKb(qint64 pid)
