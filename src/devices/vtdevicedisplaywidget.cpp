@@ -113,7 +113,8 @@ void VTDeviceDisplayWidget::refreshDisplay()
         m_canSend = true;
     }
 
-    qInfo() << "void VTDeviceDisplayWidget::refreshDisplay()";
+    // Debug detail, as the navigation moves' names are.
+    qDebug() << "void VTDeviceDisplayWidget::refreshDisplay()";
     Q_EMIT sigPrintLog(QStringLiteral("refreshDisplay"));
 
     if (!m_device->isHidDeviceOpen() && !m_tcpClient)

@@ -1,5 +1,6 @@
 #include "virtualkeypad.h"
 
+#include "editions/vtcoreconfiguration.h"
 #include "platform/device/devicediscovery.h"
 
 #include <QDeadlineTimer>
@@ -438,4 +439,13 @@ bool VirtualKeypad::sendRawBytes(const QByteArray& bytes)
     m_client->write(bytes);
     m_client->flush();
     return true;
+}
+
+QString VirtualKeypad::defaultModel()
+{
+    const ModelCatalogue& catalogue = ModelCatalogue::instance();
+    const QString editionModel
+        = VTCoreConfiguration::getDeviceByDeviceInfoName(VTCoreConfiguration::getSupportedDefaultDevice());
+    const ModelCatalogue::Model* model = catalogue.model(editionModel);
+    return model && model->hasUsbIds() ? editionModel : catalogue.virtualKeypadModel();
 }

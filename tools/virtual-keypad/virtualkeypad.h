@@ -38,6 +38,10 @@ public:
         qsizetype payloadSize = 0;
     };
 
+    // The model a keypad poses as when it is given none: the build's edition's first device, which the edition
+    // gives its default scenes, else the catalogue's virtual keypad model.
+    static QString defaultModel();
+
     VirtualKeypad(const QString& modelKey, const QString& serialNumber, QObject* parent = nullptr);
     ~VirtualKeypad() override;
 
