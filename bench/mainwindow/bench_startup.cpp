@@ -172,7 +172,8 @@ BENCHMARK(BM_LaterStartToFirstRefresh)->UseManualTime()->Unit(benchmark::kMillis
 // The folder of a home's scenes, found as the folder that holds the scene folders a first start made.
 QString scenesFolder(const QString& home)
 {
-    QDirIterator folders(home, {QStringLiteral("*.vtProfile")}, QDir::Dirs, QDirIterator::Subdirectories);
+    QDirIterator folders(
+        home, {QStringLiteral("*.vtProfile")}, QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
     while (folders.hasNext()) {
         const QFileInfo scene(folders.next());
         if (!scene.absolutePath().contains(QStringLiteral(".vtProfile")))
