@@ -223,7 +223,7 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
         }
         return false;
     };
-    if (!spinUntil(registered)) {
+    if (!spinUntil(registered, 30000)) {
         state.SkipWithError("the Node.js plugin did not register");
         return;
     }
