@@ -505,6 +505,43 @@ void BM_Key(benchmark::State& state, Case what)
     reportMemory(state, resident);
 }
 
+// A key whose title changed and its warm floor, one after the other round after round, so that both see the same
+// machine: the figure is the key's time, the counters both medians and their ratio.
+void BM_KeyOverFloor(benchmark::State& state)
+{
+    const Kind kind = Kind(state.range(0));
+    const int pixels = int(state.range(1));
+    Panel panel(keyModel(pixels), 1, kind, false);
+    VTActionCanvasLabel* tile = panel.tiles.front().get();
+    panel.setTitles(QStringLiteral("0"));
+    tile->sendThisPixmap();
+    const FloorKey floor(makePicture(kind, 0, pixels), QSize(pixels, pixels));
+    std::vector<double> keyTimes;
+    std::vector<double> floorTimes;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(floor.make(round, true).constData());
+        floorTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+        timer.restart();
+        tile->setTmpDisplayString(roundTitle(round));
+        tile->sendThisPixmap();
+        keyTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(keyTimes.back());
+    }
+    if (!panel.check(state, 1))
+        return;
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["key_us"] = median(keyTimes) * 1e6;
+    state.counters["floor_us"] = median(floorTimes) * 1e6;
+    state.counters["key_over_floor"] = median(floorTimes) > 0 ? median(keyTimes) / median(floorTimes) : 0;
+}
+
 // ---- a panel ----
 
 struct PanelShape
@@ -652,6 +689,7 @@ BENCHMARK(BM_DecodeFloor)->Apply(keyArguments);
 BENCHMARK_CAPTURE(BM_Key, TitleChanged, Case::TitleChanged)->Apply(keyArguments);
 BENCHMARK_CAPTURE(BM_Key, Unchanged, Case::Unchanged)->Apply(keyArguments);
 BENCHMARK_CAPTURE(BM_Key, Cold, Case::Cold)->Apply(keyArguments);
+BENCHMARK(BM_KeyOverFloor)->Apply(keyArguments)->UseManualTime();
 BENCHMARK(BM_PanelFloor)->Apply(panelArguments);
 BENCHMARK_CAPTURE(BM_Panel, TitleChanged, Case::TitleChanged)->Apply(panelArguments);
 BENCHMARK_CAPTURE(BM_Panel, Unchanged, Case::Unchanged)->Apply(panelArguments);
