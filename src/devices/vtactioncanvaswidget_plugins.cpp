@@ -30,7 +30,7 @@
 namespace {
 
 // A picture a plugin sends is refused beyond these sizes: the text of its data URI, and its pixels.
-constexpr int kMaximumImageUriLength = 8 * 1024 * 1024;
+constexpr qint64 kMaximumImageUriLength = VTPluginServer::kLargestPictureBytes;
 constexpr qint64 kMaximumImagePixels = 4096LL * 4096LL;
 
 QString normalFolder(const QString& path)
@@ -104,8 +104,8 @@ QByteArray decodeImage(const QString& dataUri, QString* refusal)
 void sendSettings(const QString& target, VTActionCanvasLabel* tile)
 {
     VTPluginServer::instance()->didReceiveSettings(target, tile->getActionUUID(), tile->getContext(),
-        tile->getCurrentDeviceUUID(), tile->getSettings(), tile->getColumn(), tile->getRow(), tile->getState(),
-        tile->isInMultiAction());
+        tile->getCurrentDeviceUUID(), tile->getController(), tile->getSettings(), tile->getColumn(), tile->getRow(),
+        tile->getState(), tile->isInMultiAction());
 }
 
 } // namespace
@@ -310,7 +310,8 @@ void VTActionCanvasWidget::onSendToPropertyInspector(
     const QString& context, const QString& message, const QString& actionUUID)
 {
     if (VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
-            return candidate->isOnClickStyles() && candidate->getActionUUID() == actionUUID
+            // Peers made with the common SDK name no action: the context (and the sender's ownership) tells the key.
+            return candidate->isOnClickStyles() && (actionUUID.isEmpty() || candidate->getActionUUID() == actionUUID)
                 && candidate->getContext() == context;
         }))
         tile->sendToPropertyInspector(message);

@@ -104,7 +104,8 @@ public:
     // Reloads the page of every HTML plugin so it connects again; with the flag, it then hears "systemDidWakeUp".
     void reloadJSPlugins(bool isWakeUp);
     // The code file of the manifest's "CodePathMac" or "CodePath" (tried as it is, then with ".html", ".app", ".js",
-    // ".mjs", ".cjs"); empty when there is none, or when the manifest names no code at all.
+    // ".mjs", ".cjs"); empty when there is none, when the manifest names no code at all, or when the file lies outside
+    // the plugin folder once "../" and links are resolved.
     static QString resolveCodePath(const QString& pluginPath, const QJsonObject& manifest);
     // <executable folder>/../Helpers/node followed by the manifest's "Nodejs" "Version".
     static QString nodeRuntimePath(const QJsonObject& manifest);

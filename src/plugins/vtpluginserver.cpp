@@ -1,6 +1,7 @@
 #include "plugins/vtpluginserver.h"
 
 #include "appcore/utilities.h"
+#include "platform/socketowner.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginmanager.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTcpServer>
@@ -48,11 +50,25 @@ QJsonObject coordinates(int column, int row)
 }
 
 // The payload of the appear, disappear and settings events.
-QJsonObject appearancePayload(const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+QJsonObject appearancePayload(
+    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
-    return QJsonObject {{QStringLiteral("coordinates"), coordinates(column, row)},
-        {QStringLiteral("isInMultiAction"), isInMultiAction}, {QStringLiteral("settings"), settings},
-        {QStringLiteral("state"), state}};
+    return QJsonObject {{QStringLiteral("controller"), controller},
+        {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("isInMultiAction"), isInMultiAction},
+        {QStringLiteral("settings"), settings}, {QStringLiteral("state"), state}};
+}
+
+// A free text from a plugin, cut to the length given (never inside a surrogate pair), with a log line when cut.
+QString bounded(const QString& text, int maximum, const char* what)
+{
+    if (text.size() <= maximum)
+        return text;
+    const int kept = text.at(maximum - 1).isHighSurrogate() ? maximum - 1 : maximum;
+    qWarning().noquote() << QStringLiteral("A plugin %1 of %2 characters was cut to %3")
+                                .arg(QLatin1String(what))
+                                .arg(text.size())
+                                .arg(kept);
+    return text.left(kept);
 }
 
 QJsonObject dialPayload(const QString& controller, const QJsonObject& settings, int column, int row)
@@ -225,9 +241,20 @@ void VTPluginServer::handleNewConnection()
         // The registry keeps the socket beyond the listener's life; the server disposes of it.
         socket->setParent(nullptr);
         websocketDisconnections.removeAll(socket);
+        // Until it registers, a connection may be any page or process: it may send little, and not for long.
+        socket->setMaxAllowedIncomingFrameSize(kUnregisteredMessageBytes);
+        socket->setMaxAllowedIncomingMessageSize(kUnregisteredMessageBytes);
+        QTimer::singleShot(kRegistrationTimeoutMs, socket, [this, socket] {
+            if (!registeredSockets.contains(socket) && socket->state() == QAbstractSocket::ConnectedState)
+                refuse(socket, QStringLiteral("no registration within %1 ms").arg(kRegistrationTimeoutMs));
+        });
         connect(this, &QObject::destroyed, socket, &QObject::deleteLater);
         connect(socket, &QWebSocket::disconnected, this, &VTPluginServer::onSocketDisconnected);
         connect(socket, &QWebSocket::textMessageReceived, this, &VTPluginServer::onMessageReceived);
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            pendingMessages.remove(socket);
+            servingOrder.removeAll(socket);
+        });
         // A connection that ends without the closing handshake counts as abnormal (1006).
         connect(socket, &QWebSocket::aboutToClose, this, [this, socket] { closingSockets.insert(socket); });
     }
@@ -238,6 +265,55 @@ void VTPluginServer::onMessageReceived(const QString& message)
     auto* socket = qobject_cast<QWebSocket*>(sender());
     if (!socket)
         return;
+    // Queued and served in turns (see serveQueues): the socket reads a plugin's whole burst at once.
+    pendingMessages[socket].enqueue(message);
+    if (!servingOrder.contains(socket))
+        servingOrder.append(socket);
+    scheduleServing();
+}
+
+void VTPluginServer::scheduleServing()
+{
+    if (isServingScheduled)
+        return;
+    isServingScheduled = true;
+    QTimer::singleShot(0, this, &VTPluginServer::serveQueues);
+}
+
+void VTPluginServer::serveQueues()
+{
+    isServingScheduled = false;
+    // One turn: every connection with queued messages, a few messages each. What is left waits until the event loop
+    // has handled what else came meanwhile (key presses, other connections' messages).
+    const QList<QWebSocket*> turn = std::exchange(servingOrder, {});
+    for (QWebSocket* socket : turn) {
+        if (serveQueue(socket, kMessagesPerTurn) && !servingOrder.contains(socket))
+            servingOrder.append(socket);
+    }
+    if (!servingOrder.isEmpty())
+        scheduleServing();
+}
+
+bool VTPluginServer::serveQueue(QWebSocket* socket, int limit)
+{
+    for (int handled = 0; limit < 0 || handled < limit; ++handled) {
+        // Looked up afresh each time: handling a message may change the queues.
+        auto queue = pendingMessages.find(socket);
+        if (queue == pendingMessages.end())
+            return false;
+        if (queue->isEmpty()) {
+            pendingMessages.erase(queue);
+            return false;
+        }
+        const QString message = queue->dequeue();
+        handleQueued(socket, message);
+    }
+    const auto queue = pendingMessages.constFind(socket);
+    return queue != pendingMessages.cend() && !queue->isEmpty();
+}
+
+void VTPluginServer::handleQueued(QWebSocket* socket, const QString& message)
+{
     QScopedValueRollback<QWebSocket*> handling(handlingSocket, socket);
     try {
         handleMessage(socket, message);
@@ -250,6 +326,18 @@ void VTPluginServer::refuse(QWebSocket* socket, const QString& reason)
 {
     qWarning().noquote() << "Closed a plugin connection:" << reason;
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+}
+
+bool VTPluginServer::comesFromLaunchedProcess(QWebSocket* socket, const PluginCode& pluginCode)
+{
+    if (!pluginCode.process)
+        return true;
+    // Any process of the user can read the identifier from the plugin's command line; only the plugin (or a child
+    // it started) holds the other end of its connection.
+    const qint64 launched = pluginCode.process->processId();
+    const SocketOwner::Connection connection {
+        socket->localAddress(), socket->localPort(), socket->peerAddress(), socket->peerPort()};
+    return launched > 0 && SocketOwner::peerWithin(connection, launched) != 0;
 }
 
 void VTPluginServer::handleMessage(QWebSocket* socket, const QString& message)
@@ -271,7 +359,8 @@ void VTPluginServer::handleMessage(QWebSocket* socket, const QString& message)
     const QJsonObject payload = object.value(QLatin1String("payload")).toObject();
 
     if (event == QLatin1String("setTitle")) {
-        emit sigSetTitle(context, payload.value(QLatin1String("title")).toString(),
+        emit sigSetTitle(context,
+            bounded(payload.value(QLatin1String("title")).toString(), kMaximumTitleLength, "title"),
             payload.value(QLatin1String("target")).toInt(0), payload.value(QLatin1String("state")).toInt(-1));
     } else if (event == QLatin1String("setImage")) {
         emit sigSetImage(context, payload.value(QLatin1String("image")).toString(),
@@ -291,7 +380,8 @@ void VTPluginServer::handleMessage(QWebSocket* socket, const QString& message)
     } else if (event == QLatin1String("setState")) {
         emit sigSetState(context, payload.value(QLatin1String("state")).toInt(0));
     } else if (event == QLatin1String("switchToProfile")) {
-        emit sigSwitchToProfile(context, action, device, payload.value(QLatin1String("profile")).toString());
+        emit sigSwitchToProfile(context, action, device,
+            bounded(payload.value(QLatin1String("profile")).toString(), kMaximumTitleLength, "scene name"));
     } else if (event == QLatin1String("sendToPropertyInspector")) {
         emit sigSendToPropertyInspector(context, message, action);
     } else if (event == QLatin1String("sendToPlugin")) {
@@ -301,7 +391,8 @@ void VTPluginServer::handleMessage(QWebSocket* socket, const QString& message)
     } else if (event == QLatin1String("openUrl")) {
         Utilities::openWebUrl(payload.value(QLatin1String("url")).toString());
     } else if (event == QLatin1String("logMessage") || event == QLatin1String("setText")) {
-        emit sigPrintLog(payload.value(QLatin1String("message")).toString());
+        emit sigPrintLog(
+            bounded(payload.value(QLatin1String("message")).toString(), kMaximumLogTextLength, "log text"));
     } else if (event == QLatin1String("getScreenshot")) {
         if (!isSleeping)
             PluginHostServices::instance()->getScreenCapture(socket);
@@ -332,6 +423,9 @@ void VTPluginServer::handleRegistration(QWebSocket* socket, const QString& ident
     else if (existing.webSocket && existing.webSocket != socket
         && !websocketDisconnections.contains(existing.webSocket))
         refusal = QStringLiteral("the identifier %1 is registered on another connection").arg(identifier);
+    else if (!isPropertyInspector && !comesFromLaunchedProcess(socket, existing))
+        refusal = QStringLiteral("the registration of %1 %2 comes from a process the application did not start")
+                      .arg(identifier, existing.folderName);
     if (!refusal.isEmpty()) {
         refuse(socket, refusal);
         return;
@@ -339,6 +433,8 @@ void VTPluginServer::handleRegistration(QWebSocket* socket, const QString& ident
 
     manager->setPluginWebSocket(identifier, socket);
     registeredSockets.insert(socket, identifier);
+    socket->setMaxAllowedIncomingFrameSize(kRegisteredMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(kRegisteredMessageBytes);
     PluginCode pluginCode = manager->getPluginCode(identifier);
     if (pluginCode.isWakeUpPending)
         systemDidWakeUp(identifier);
@@ -379,8 +475,12 @@ void VTPluginServer::handleRegistration(QWebSocket* socket, const QString& ident
 void VTPluginServer::onSocketDisconnected()
 {
     auto* socket = qobject_cast<QWebSocket*>(sender());
-    if (socket)
-        handleDisconnection(socket);
+    if (!socket)
+        return;
+    // What the peer sent before it went is handled first, in order.
+    serveQueue(socket, -1);
+    servingOrder.removeAll(socket);
+    handleDisconnection(socket);
 }
 
 void VTPluginServer::handleDisconnection(QWebSocket* socket)
@@ -536,47 +636,49 @@ void VTPluginServer::dialUp(const QString& actionUUID, const QString& context, c
 }
 
 void VTPluginServer::dialRotate(const QString& actionUUID, const QString& context, const QString& device,
-    const QJsonObject& settings, int column, int row, int ticks, bool pressed)
+    const QString& controller, const QJsonObject& settings, int column, int row, int ticks, bool pressed)
 {
     sendActionEvent(QStringLiteral("dialRotate"), actionUUID, context, device,
-        QJsonObject {{QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("pressed"), pressed},
+        QJsonObject {{QStringLiteral("controller"), controller},
+            {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("pressed"), pressed},
             {QStringLiteral("settings"), settings}, {QStringLiteral("ticks"), ticks}});
 }
 
 void VTPluginServer::willAppear(const QString& actionUUID, const QString& context, const QString& modelKey,
-    const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
     sendActionEvent(QStringLiteral("willAppear"), actionUUID, context, modelKey,
-        appearancePayload(settings, column, row, state, isInMultiAction));
+        appearancePayload(controller, settings, column, row, state, isInMultiAction));
 }
 
 void VTPluginServer::willDisappear(const QString& actionUUID, const QString& context, const QString& modelKey,
-    const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
     sendActionEvent(QStringLiteral("willDisappear"), actionUUID, context, modelKey,
-        appearancePayload(settings, column, row, state, isInMultiAction));
+        appearancePayload(controller, settings, column, row, state, isInMultiAction));
 }
 
 void VTPluginServer::titleParametersDidChange(const QString& actionUUID, const QString& context,
-    const QString& modelKey, const QJsonObject& settings, int column, int row, int state, const QString& title,
-    const QString& fontFamily, int fontSize, bool italic, bool bold, bool underline, bool showTitle,
-    const QString& titleAlignment, const QString& titleColor)
+    const QString& modelKey, const QString& controller, const QJsonObject& settings, int column, int row, int state,
+    const QString& title, const QString& fontFamily, int fontSize, bool italic, bool bold, bool underline,
+    bool showTitle, const QString& titleAlignment, const QString& titleColor)
 {
     const QJsonObject titleParameters {{QStringLiteral("fontFamily"), fontFamily},
         {QStringLiteral("fontSize"), fontSize}, {QStringLiteral("fontStyle"), fontStyle(italic, bold)},
         {QStringLiteral("fontUnderline"), underline}, {QStringLiteral("showTitle"), showTitle},
         {QStringLiteral("titleAlignment"), titleAlignment}, {QStringLiteral("titleColor"), titleColor}};
     sendActionEvent(QStringLiteral("titleParametersDidChange"), actionUUID, context, modelKey,
-        QJsonObject {{QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("settings"), settings},
+        QJsonObject {{QStringLiteral("controller"), controller},
+            {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("settings"), settings},
             {QStringLiteral("state"), state}, {QStringLiteral("title"), title},
             {QStringLiteral("titleParameters"), titleParameters}});
 }
 
 void VTPluginServer::didReceiveSettings(const QString& targetIdentifier, const QString& actionUUID,
-    const QString& context, const QString& modelKey, const QJsonObject& settings, int column, int row, int state,
-    bool isInMultiAction)
+    const QString& context, const QString& modelKey, const QString& controller, const QJsonObject& settings, int column,
+    int row, int state, bool isInMultiAction)
 {
-    const QJsonObject payload = appearancePayload(settings, column, row, state, isInMultiAction);
+    const QJsonObject payload = appearancePayload(controller, settings, column, row, state, isInMultiAction);
     if (targetIdentifier.isEmpty()) {
         sendActionEvent(QStringLiteral("didReceiveSettings"), actionUUID, context, modelKey, payload);
         return;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QQueue>
 #include <QSet>
 #include <QString>
 
@@ -26,6 +27,20 @@ class VTPluginServer : public QObject
 
 public:
     static constexpr unsigned short kDefaultPort = 18618;
+    // The largest picture a plugin may send for a key, as the text of its data URI.
+    static constexpr qint64 kLargestPictureBytes = 8 * 1024 * 1024;
+    // What one message may hold: before registration a registration and little more (any page may connect); after it
+    // the largest picture with the message around it.
+    static constexpr qint64 kUnregisteredMessageBytes = 4 * 1024;
+    static constexpr qint64 kRegisteredMessageBytes = kLargestPictureBytes + 64 * 1024;
+    // A connection that has not registered by then is closed.
+    static constexpr int kRegistrationTimeoutMs = 5000;
+    // Free texts from plugins are cut to these lengths, in characters: a title to what a key can show, a log text to
+    // what a log line should hold.
+    static constexpr int kMaximumTitleLength = 256;
+    static constexpr int kMaximumLogTextLength = 4096;
+    // The messages of one connection handled in a turn of the event loop before the next connection's turn.
+    static constexpr int kMessagesPerTurn = 32;
 
     static VTPluginServer* instance();
     static void release();
@@ -46,6 +61,8 @@ public:
     PluginCode currentSender() const;
 
     // ---- events for one placed action ----
+    // `controller` is the kind of control the action sits on ("Keypad", "Knob", ...): peers made with the common SDK
+    // make an action only from an event that names it.
     void keyDown(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
         const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
     void keyUp(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
@@ -54,18 +71,19 @@ public:
         const QJsonObject& settings, int column, int row);
     void dialUp(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
         const QJsonObject& settings, int column, int row);
-    void dialRotate(const QString& actionUUID, const QString& context, const QString& device,
+    void dialRotate(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
         const QJsonObject& settings, int column, int row, int ticks, bool pressed);
     void willAppear(const QString& actionUUID, const QString& context, const QString& modelKey,
-        const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+        const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
     void willDisappear(const QString& actionUUID, const QString& context, const QString& modelKey,
-        const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+        const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
     void titleParametersDidChange(const QString& actionUUID, const QString& context, const QString& modelKey,
-        const QJsonObject& settings, int column, int row, int state, const QString& title, const QString& fontFamily,
-        int fontSize, bool italic, bool bold, bool underline, bool showTitle, const QString& titleAlignment,
-        const QString& titleColor);
+        const QString& controller, const QJsonObject& settings, int column, int row, int state, const QString& title,
+        const QString& fontFamily, int fontSize, bool italic, bool bold, bool underline, bool showTitle,
+        const QString& titleAlignment, const QString& titleColor);
     void didReceiveSettings(const QString& targetIdentifier, const QString& actionUUID, const QString& context,
-        const QString& modelKey, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+        const QString& modelKey, const QString& controller, const QJsonObject& settings, int column, int row, int state,
+        bool isInMultiAction);
     void didReceiveGlobalSettings(const QString& identifier, const QJsonObject& settings);
 
     // ---- device, application, wake and relay events ----
@@ -117,7 +135,15 @@ private Q_SLOTS:
     void onSocketDisconnected();
 
 private:
+    void scheduleServing();
+    void serveQueues();
+    // Handles the socket's queued messages (all of them, or up to the limit) in order; false when none are left.
+    bool serveQueue(QWebSocket* socket, int limit);
+    void handleQueued(QWebSocket* socket, const QString& message);
     void handleMessage(QWebSocket* socket, const QString& message);
+    // Whether the connection comes from the process launched for the entry (or one of its children); entries of
+    // pages the application shows have no process and are not asked.
+    static bool comesFromLaunchedProcess(QWebSocket* socket, const PluginCode& pluginCode);
     void handleRegistration(QWebSocket* socket, const QString& identifier, bool isPropertyInspector);
     void handleDisconnection(QWebSocket* socket);
     void refuse(QWebSocket* socket, const QString& reason);
@@ -152,4 +178,9 @@ private:
     QHash<QWebSocket*, QString> registeredSockets;
     QWebSocket* handlingSocket = nullptr;
     QSet<QWebSocket*> closingSockets;
+    // Messages received and not yet handled, per connection, and the connections with some, in the order they are
+    // served: one connection's flood cannot hold back another's requests.
+    QHash<QWebSocket*, QQueue<QString>> pendingMessages;
+    QList<QWebSocket*> servingOrder;
+    bool isServingScheduled = false;
 };

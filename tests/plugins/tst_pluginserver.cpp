@@ -504,21 +504,22 @@ void TstPluginServer::actionEventGoldenText_data()
     QTest::newRow("dialUp") << "dialUp"
                             << "{\"controller\":\"Knob\"," + coordinates + ",\"settings\":{\"a\":2,\"b\":1}}";
     QTest::newRow("dialRotate") << "dialRotate"
-                                << "{" + coordinates + ",\"pressed\":true,\"settings\":{\"a\":2,\"b\":1},\"ticks\":-1}";
+                                << "{\"controller\":\"Knob\"," + coordinates
+            + ",\"pressed\":true,\"settings\":{\"a\":2,\"b\":1},\"ticks\":-1}";
     QTest::newRow("willAppear") << "willAppear"
-                                << "{" + coordinates
+                                << "{\"controller\":\"Keypad\"," + coordinates
             + ",\"isInMultiAction\":false,\"settings\":{\"a\":2,\"b\":1},\"state\":0}";
     QTest::newRow("willDisappear") << "willDisappear"
-                                   << "{" + coordinates
+                                   << "{\"controller\":\"Keypad\"," + coordinates
             + ",\"isInMultiAction\":false,\"settings\":{\"a\":2,\"b\":1},\"state\":0}";
     QTest::newRow("titleParametersDidChange") << "titleParametersDidChange"
-                                              << "{" + coordinates
+                                              << "{\"controller\":\"Keypad\"," + coordinates
             + ",\"settings\":{\"a\":2,\"b\":1},\"state\":1,\"title\":\"T\",\"titleParameters\":{\"fontFamily\":"
               "\"Sans\","
               "\"fontSize\":12,\"fontStyle\":\"Bold Italic\",\"fontUnderline\":true,\"showTitle\":false,"
               "\"titleAlignment\":\"top\",\"titleColor\":\"#ff0000\"}}";
     QTest::newRow("didReceiveSettings") << "didReceiveSettings"
-                                        << "{" + coordinates
+                                        << "{\"controller\":\"Knob\"," + coordinates
             + ",\"isInMultiAction\":false,\"settings\":{\"a\":2,\"b\":1},\"state\":2}";
 }
 
@@ -541,16 +542,16 @@ void TstPluginServer::actionEventGoldenText()
     else if (event == "dialUp")
         server->dialUp(kAction, "CTX", kModel, "Knob", settings, 3, 1);
     else if (event == "dialRotate")
-        server->dialRotate(kAction, "CTX", kModel, settings, 3, 1, -1, true);
+        server->dialRotate(kAction, "CTX", kModel, "Knob", settings, 3, 1, -1, true);
     else if (event == "willAppear")
-        server->willAppear(kAction, "CTX", kModel, settings, 3, 1, 0, false);
+        server->willAppear(kAction, "CTX", kModel, "Keypad", settings, 3, 1, 0, false);
     else if (event == "willDisappear")
-        server->willDisappear(kAction, "CTX", kModel, settings, 3, 1, 0, false);
+        server->willDisappear(kAction, "CTX", kModel, "Keypad", settings, 3, 1, 0, false);
     else if (event == "titleParametersDidChange")
-        server->titleParametersDidChange(
-            kAction, "CTX", kModel, settings, 3, 1, 1, "T", "Sans", 12, true, true, true, false, "top", "#ff0000");
+        server->titleParametersDidChange(kAction, "CTX", kModel, "Keypad", settings, 3, 1, 1, "T", "Sans", 12, true,
+            true, true, false, "top", "#ff0000");
     else if (event == "didReceiveSettings")
-        server->didReceiveSettings(QString(), kAction, "CTX", kModel, settings, 3, 1, 2, false);
+        server->didReceiveSettings(QString(), kAction, "CTX", kModel, "Knob", settings, 3, 1, 2, false);
     const int before = 0;
     QTRY_COMPARE(m_plugin->texts.size(), before + 1);
     const QString expected = QStringLiteral("{\"action\":\"%1\",\"context\":\"CTX\",\"device\":\"%2\",\"event\":\"%3\","
@@ -588,7 +589,7 @@ void TstPluginServer::userDesiredState()
     QVERIFY(page);
     peer->settle();
     VTPluginServer::instance()->didReceiveSettings(
-        page->identifier, "com.example.desired", "c", kModel, {}, 0, 0, 0, false);
+        page->identifier, "com.example.desired", "c", kModel, "Keypad", {}, 0, 0, 0, false);
     VTPluginServer::instance()->didReceiveGlobalSettings(page->identifier, QJsonObject {{"k", 1}});
     QCOMPARE(page->waitFor("didReceiveSettings").value("action").toString(), QString("com.example.desired"));
     QCOMPARE(compact(page->waitFor("didReceiveGlobalSettings")),
