@@ -343,7 +343,7 @@ bool VTPluginManager::isPluginRemoved(const QString& modelKey, const QString& ac
     if (actionUUID.isEmpty())
         return false;
     const ActionPlugin plugin = manager->actionPlugin(actionUUID);
-    if (plugin.folderName.isEmpty())
+    if (plugin.folderName.isEmpty() || manager->givenUpFolders.contains(plugin.folderName))
         return true;
     if (!plugin.listsActions)
         return false;
@@ -355,6 +355,11 @@ bool VTPluginManager::isPluginRemoved(const QString& modelKey, const QString& ac
     if (!devices.isEmpty())
         return !devices.contains(modelKey);
     return !manager->isInstalledFolderPresent(plugin.folderName);
+}
+
+bool VTPluginManager::isGivenUp(const QString& folderName) const
+{
+    return givenUpFolders.contains(folderName);
 }
 
 QString VTPluginManager::getPluginUUID()

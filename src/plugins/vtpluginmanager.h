@@ -110,7 +110,14 @@ public:
     // <executable folder>/../Helpers/node followed by the manifest's "Nodejs" "Version".
     static QString nodeRuntimePath(const QJsonObject& manifest);
     static constexpr int kMaximumRestarts = 10;
+    // A plugin that kept stopping was given up: its keys count as those of a removed plugin until it is loaded again.
+    bool isGivenUp(const QString& folderName) const;
 
+Q_SIGNALS:
+    // The plugin stopped after its last restart and is not started again; its keys are to be drawn afresh.
+    void sigPluginGivenUp(const QString& folderName);
+
+public:
     static QMutex releaseMutex;
 
 private:
@@ -158,4 +165,5 @@ private:
     // Whether each installed folder exists, kept while the installed plugins folder is unchanged.
     PathChangeWatch installedFoldersWatch;
     QHash<QString, bool> installedFolderPresence;
+    QSet<QString> givenUpFolders;
 };

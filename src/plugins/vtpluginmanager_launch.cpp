@@ -114,6 +114,8 @@ QPair<QString, QJsonObject> VTPluginManager::loadPlugin(const QString& pluginPat
         *listed = pair;
     else
         thirdPartyPluginsData.append(pair);
+    // Installed again or updated: it gets its restarts afresh.
+    givenUpFolders.remove(folderName);
     forgetPluginAvailability();
 
     PluginCode pluginCode;
@@ -272,7 +274,17 @@ void VTPluginManager::restartPlugin(const QString& identifier)
 {
     const PluginCode lost = getPluginCode(identifier);
     removePluginCode(lost.folderName);
-    if (lost.restartCount >= kMaximumRestarts || lost.pluginPath.isEmpty() || !QFileInfo::exists(lost.pluginPath))
+    if (lost.restartCount >= kMaximumRestarts && !lost.folderName.isEmpty()) {
+        qCritical().noquote() << QStringLiteral(
+            "The plugin '%1' stopped again after %2 restarts and is not started again")
+                                     .arg(lost.folderName)
+                                     .arg(lost.restartCount);
+        givenUpFolders.insert(lost.folderName);
+        forgetPluginAvailability();
+        emit sigPluginGivenUp(lost.folderName);
+        return;
+    }
+    if (lost.pluginPath.isEmpty() || !QFileInfo::exists(lost.pluginPath))
         return;
     const QString folder = QDir(lost.pluginPath).absolutePath();
     if (QDir::cleanPath(folder) == QDir::cleanPath(QFileInfo(lost.codePath).absoluteFilePath()))

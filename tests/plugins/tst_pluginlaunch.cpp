@@ -328,9 +328,12 @@ void TstPluginLaunch::crashedPluginRestartsAtMostTenTimes()
                   runs.append(identifier);
           });
     LogCapture log;
-    const QString folder = installFixture(
-        "com.example.node.vtPlugin", "com.example.crasher.vtPlugin", {{"FixtureMode", "crash-after-register"}});
+    QSignalSpy givenUp(VTPluginManager::instance(), &VTPluginManager::sigPluginGivenUp);
+    const QString folder = installFixture("com.example.node.vtPlugin", "com.example.crasher.vtPlugin",
+        {{"FixtureMode", "crash-after-register"},
+            {"Actions", QJsonArray {QJsonObject {{"UUID", "com.example.crasher"}}}}});
     VTPluginManager::instance()->loadPlugin(folder);
+    QVERIFY(!VTPluginManager::isPluginRemoved("Velk-RV50", "com.example.crasher"));
     // The first run and ten restarts, each under a new identifier; then the entry is gone.
     QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 11, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(entryOf("com.example.crasher.vtPlugin").uuid.isEmpty(), 10000);
@@ -338,6 +341,20 @@ void TstPluginLaunch::crashedPluginRestartsAtMostTenTimes()
     QVERIFY(log.count(QtCriticalMsg, "The plugin 'com.example.crasher.vtPlugin' crashed") >= 10);
     QCOMPARE(runs.size(), 11);
     disconnect(counting);
+    // Given up, and said so: one critical line naming it, and its keys show the removed-plugin picture.
+    QTRY_COMPARE(givenUp.size(), 1);
+    QCOMPARE(givenUp.first().first().toString(), QString("com.example.crasher.vtPlugin"));
+    QCOMPARE(log.count(QtCriticalMsg,
+                 "The plugin 'com.example.crasher.vtPlugin' stopped again after 10 restarts and is not started again"),
+        1);
+    QVERIFY(VTPluginManager::isPluginRemoved("Velk-RV50", "com.example.crasher"));
+    // Installed again, it starts afresh.
+    installFixture("com.example.node.vtPlugin", "com.example.crasher.vtPlugin",
+        {{"Actions", QJsonArray {QJsonObject {{"UUID", "com.example.crasher"}}}}});
+    VTPluginManager::instance()->loadPlugin(folder);
+    QVERIFY(!VTPluginManager::isPluginRemoved("Velk-RV50", "com.example.crasher"));
+    QTRY_VERIFY_WITH_TIMEOUT(entryOf("com.example.crasher.vtPlugin").isRegistered, 10000);
+    QVERIFY(VTPluginManager::instance()->removePluginCode(QStringLiteral("com.example.crasher.vtPlugin")));
 }
 
 void TstPluginLaunch::pluginEndingBeforeRegistrationIsLoggedAndRestarted()
