@@ -9,6 +9,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
 #include "platform/keychain/vtcontroller.h"
+#include "plugins/pluginglobalsettings.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
@@ -24,8 +25,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-
-#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -384,19 +383,10 @@ void VTActionCanvasWidget::onGetGlobalSettings(const QString& context)
     }
     if (key.isEmpty())
         return;
-    auto* job = new QKeychain::ReadPasswordJob(VTController::keychainService());
-    job->setAutoDelete(true);
-    job->setKey(key);
-    connect(job, &QKeychain::Job::finished, this, [context](QKeychain::Job* finished) {
-        QJsonObject settings;
-        if (finished->error() != QKeychain::NoError)
-            qCritical().noquote() << QStringLiteral("Read key failed: %1").arg(finished->errorString());
-        else
-            settings = QJsonDocument::fromJson(static_cast<QKeychain::ReadPasswordJob*>(finished)->textData().toUtf8())
-                           .object();
+    // Answered also when the keychain does not answer: a plugin awaiting its settings must not hang.
+    m_globalSettings->read(key, this, [context](const QJsonObject& settings) {
         VTPluginServer::instance()->didReceiveGlobalSettings(context, settings);
     });
-    job->start();
 }
 
 void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJsonObject& settings)
@@ -408,7 +398,7 @@ void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJs
             return candidate->getContext() == context || candidate->getPropertyInspectorContext() == context;
         })) {
         const QString pluginPath = manager->findPluginPathByUUID(tile->getActionUUID());
-        VTController::instance()->writeKey(QFileInfo(pluginPath).fileName(), text);
+        m_globalSettings->write(QFileInfo(pluginPath).fileName(), text);
         if (tile->getPropertyInspectorContext() == context)
             server->didReceiveGlobalSettings(manager->getPluginCode(QString(), pluginPath).uuid, settings);
         else if (!tile->getPropertyInspectorContext().isEmpty())
@@ -420,7 +410,7 @@ void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJs
     const QString folderName = manager->getPluginCode(context).folderName;
     if (folderName.isEmpty())
         return;
-    VTController::instance()->writeKey(folderName, text);
+    m_globalSettings->write(folderName, text);
     for (VTActionCanvasLabel* tile : getAllActionCanvasLabel()) {
         if (tile->haveAction() && !tile->getPropertyInspectorContext().isEmpty()
             && pluginFolderName(tile) == folderName) {
