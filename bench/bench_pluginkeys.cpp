@@ -198,8 +198,12 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
     QDir().mkpath(folder + QStringLiteral("/bin"));
     QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/bin/plugin.js"),
         folder + QStringLiteral("/bin/plugin.js"));
-    QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/manifest.json"),
-        folder + QStringLiteral("/manifest.json"));
+    QFile source(kFixtures + QStringLiteral("/com.example.node.vtPlugin/manifest.json"));
+    QJsonObject manifest
+        = source.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(source.readAll()).object() : QJsonObject();
+    // It answers with the title alone.
+    manifest.insert(QStringLiteral("FixtureMode"), QStringLiteral("title-only"));
+    writePlugin(QStringLiteral("com.example.node.vtPlugin"), manifest);
     VTPluginManager* manager = VTPluginManager::instance();
     manager->loadPlugin(folder);
     const auto registered = [manager] {
@@ -224,6 +228,9 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
     int updated = 0;
     QObject::connect(tile, &VTActionCanvasLabel::tryToUpdateChoosingLabelPixmap, tile, [&updated] { ++updated; });
     VTPluginServer* server = VTPluginServer::instance();
+    // Like plugins made with the common SDK, it handles the keys it was shown only.
+    server->willAppear(record.uuid, tile->getContext(), kModel, QStringLiteral("Keypad"), {}, tile->getColumn(),
+        tile->getRow(), 0, false);
     int pressed = 0;
     for (auto _ : state) {
         const int keyState = pressed++ % 2;

@@ -254,6 +254,7 @@ void VTPluginServer::handleNewConnection()
         connect(socket, &QObject::destroyed, this, [this, socket] {
             pendingMessages.remove(socket);
             servingOrder.removeAll(socket);
+            disconnectedWithMessages.remove(socket);
         });
         // A connection that ends without the closing handshake counts as abnormal (1006).
         connect(socket, &QWebSocket::aboutToClose, this, [this, socket] { closingSockets.insert(socket); });
@@ -287,8 +288,12 @@ void VTPluginServer::serveQueues()
     // has handled what else came meanwhile (key presses, other connections' messages).
     const QList<QWebSocket*> turn = std::exchange(servingOrder, {});
     for (QWebSocket* socket : turn) {
-        if (serveQueue(socket, kMessagesPerTurn) && !servingOrder.contains(socket))
-            servingOrder.append(socket);
+        if (serveQueue(socket, kMessagesPerTurn)) {
+            if (!servingOrder.contains(socket))
+                servingOrder.append(socket);
+        } else if (disconnectedWithMessages.remove(socket)) {
+            handleDisconnection(socket);
+        }
     }
     if (!servingOrder.isEmpty())
         scheduleServing();
@@ -296,7 +301,7 @@ void VTPluginServer::serveQueues()
 
 bool VTPluginServer::serveQueue(QWebSocket* socket, int limit)
 {
-    for (int handled = 0; limit < 0 || handled < limit; ++handled) {
+    for (int handled = 0; handled < limit; ++handled) {
         // Looked up afresh each time: handling a message may change the queues.
         auto queue = pendingMessages.find(socket);
         if (queue == pendingMessages.end())
@@ -477,9 +482,12 @@ void VTPluginServer::onSocketDisconnected()
     auto* socket = qobject_cast<QWebSocket*>(sender());
     if (!socket)
         return;
-    // What the peer sent before it went is handled first, in order.
-    serveQueue(socket, -1);
-    servingOrder.removeAll(socket);
+    // What the peer sent before it went is handled first, in order and in its turns; then the loss of the connection.
+    const auto queue = pendingMessages.constFind(socket);
+    if (queue != pendingMessages.cend() && !queue->isEmpty()) {
+        disconnectedWithMessages.insert(socket);
+        return;
+    }
     handleDisconnection(socket);
 }
 

@@ -137,7 +137,7 @@ private Q_SLOTS:
 private:
     void scheduleServing();
     void serveQueues();
-    // Handles the socket's queued messages (all of them, or up to the limit) in order; false when none are left.
+    // Handles up to `limit` of the socket's queued messages in order; false when none are left.
     bool serveQueue(QWebSocket* socket, int limit);
     void handleQueued(QWebSocket* socket, const QString& message);
     void handleMessage(QWebSocket* socket, const QString& message);
@@ -182,5 +182,7 @@ private:
     // served: one connection's flood cannot hold back another's requests.
     QHash<QWebSocket*, QQueue<QString>> pendingMessages;
     QList<QWebSocket*> servingOrder;
+    // Connections that went while messages of theirs were still queued: their loss is handled after those.
+    QSet<QWebSocket*> disconnectedWithMessages;
     bool isServingScheduled = false;
 };

@@ -103,6 +103,7 @@ void PluginPeer::send(const QJsonObject& message)
 
 void PluginPeer::sendText(const QString& text)
 {
+    m_hasSentSinceSettled = true;
     socket.sendTextMessage(text);
 }
 
@@ -127,8 +128,9 @@ QJsonObject PluginPeer::waitFor(const QString& event, int timeoutMs)
 QList<QJsonObject> PluginPeer::settle()
 {
     // The server handles a connection's messages in order, on later turns of the event loop: once a request sent now
-    // is handled, so is everything this peer sent before it.
-    if (!identifier.isEmpty() && socket.state() == QAbstractSocket::ConnectedState) {
+    // is handled, so is everything this peer sent before it. Nothing to wait for when it sent nothing.
+    if (std::exchange(m_hasSentSinceSettled, false) && !identifier.isEmpty()
+        && socket.state() == QAbstractSocket::ConnectedState) {
         QSignalSpy handled(VTPluginServer::instance(), &VTPluginServer::sigShowOk);
         send(QJsonObject {
             {QStringLiteral("event"), QStringLiteral("showOk")}, {QStringLiteral("context"), kMarkerApplication}});
@@ -139,6 +141,7 @@ QList<QJsonObject> PluginPeer::settle()
                 });
             },
             5000);
+        m_hasSentSinceSettled = false;
     }
     const int before = received.size();
     VTPluginServer::instance()->applicationDidTerminate(identifier, kMarkerApplication);

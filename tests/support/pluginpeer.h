@@ -43,6 +43,9 @@ public:
     QString identifier;
     QList<QJsonObject> received;
     QStringList texts;
+
+private:
+    bool m_hasSentSinceSettled = false;
 };
 
 } // namespace vt::test

@@ -4,7 +4,8 @@
 // it saw (arguments, working directory, PATH, its manifest's fixture mode) and the actions it made as "logMessage"s.
 // A key press is answered with "setTitle", "setImage", "setSettings" (its settings with a press count),
 // "sendToPropertyInspector" without "action" (as the SDK sends it), then it awaits "getGlobalSettings" and stores
-// the count there with "setGlobalSettings". "systemDidWakeUp" is answered with a "logMessage".
+// the count there with "setGlobalSettings" (in the "title-only" mode with the title alone). "systemDidWakeUp" is
+// answered with a "logMessage".
 // The WebSocket client is written out here so the fixture needs no package.
 'use strict';
 const net = require('net');
@@ -78,6 +79,9 @@ async function onKeyDown(message) {
     const payload = message.payload || {};
     const presses = ((payload.settings || {}).presses || 0) + 1;
     send({event: 'setTitle', context: message.context, payload: {title: 'down ' + payload.state}});
+    // For measuring one round trip alone.
+    if (mode === 'title-only')
+        return;
     send({event: 'setImage', context: message.context, payload: {image: redSquare}});
     send({event: 'setSettings', context: message.context, payload: Object.assign({}, payload.settings, {presses})});
     send({event: 'sendToPropertyInspector', context: message.context, payload: {presses}});
