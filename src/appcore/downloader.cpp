@@ -97,8 +97,9 @@ bool Downloader::checkIsNetworkOnline()
     });
     if (!done && !waitInLoop(loop))
         return false;
+    // Being offline is no fault of the program's: the caller says what it leaves undone because of it.
     if (!online)
-        qCritical() << "Network check: lookup of" << host << "failed:" << reason;
+        qDebug() << "Network check: lookup of" << host << "failed:" << reason;
     return online;
 }
 

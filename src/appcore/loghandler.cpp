@@ -115,7 +115,12 @@ QString LogHandler::levelText(QtMsgType type)
 QString LogHandler::formatLine(QtMsgType type, const QString& text, const QDateTime& time)
 {
     const QString stamp = QStringLiteral("[%1]").arg(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    return QStringLiteral("%1 %2 %3\r\n").arg(stamp, levelText(type), text);
+    const QString level = levelText(type);
+    // Some libraries begin their text with its level ("Warning: ..."); the line names it once.
+    QStringView body(text);
+    if (body.startsWith(level, Qt::CaseInsensitive))
+        body = body.mid(level.size()).trimmed();
+    return QStringLiteral("%1 %2 %3\r\n").arg(stamp, level, body);
 }
 
 QStringList LogHandler::defaultDroppedMessages()

@@ -122,7 +122,8 @@ void VTDeviceDisplayWidget::updateProfileInfo(const QString& profileName, const 
 
 void VTDeviceDisplayWidget::beginNavigation(const char* function, const char* logText)
 {
-    qInfo() << function;
+    // Which move runs is a detail for whoever follows the code, not news for the user's log.
+    qDebug() << function;
     Q_EMIT sigPrintLog(QString::fromLatin1(logText));
     Q_EMIT sigShowActionCanvasWidget();
 }

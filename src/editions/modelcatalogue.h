@@ -181,7 +181,8 @@ public:
     }
     // The model the virtual keypad poses as when it is given none.
     QString virtualKeypadModel() const { return m_virtualKeypadModel; }
-    // The resource path of the model's picture in the scene panel; empty for a model without one.
+    // The name of the model's picture in the scene panel's table, which says which models the panel pictures (the
+    // picture itself is drawn from the model's layout); empty for a model without one.
     QString modelPicture(const QString& modelKey) const { return m_modelPictures.value(modelKey); }
 
 private:

@@ -59,6 +59,8 @@ void Vantor::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     m_savedGeometry = geometry();
+    // Minimised, never hidden: on a desktop without a tray there is no icon to bring a hidden window back from, and
+    // the task bar (or a second start of the program) is the way back.
     showMinimized();
     const QList<QString> modelKeys = VTProfileManager::instance()->getManifestProfileNameList().keys();
     for (const QString& modelKey : modelKeys) {

@@ -1,5 +1,6 @@
 #include "mainwindow/vantorstartup.h"
 
+#include "appcore/fontfallback.h"
 #include "appcore/informationrequest.h"
 #include "appcore/languageutilities.h"
 #include "appcore/loghandler.h"
@@ -8,6 +9,7 @@
 #include "inspector/fontfamilyselectbutton.h"
 #include "mainwindow/vantor.h"
 #include "platform/singleapplication/singleapplication.h"
+#include "platform/system/displayaccess.h"
 #include "platform/system/webenginesandbox.h"
 
 #include <QApplication>
@@ -32,7 +34,32 @@ void warnAboutUnknownArguments(const QStringList& arguments)
     }
 }
 
+QString noDisplayMessage()
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    const QString why = display.isEmpty() ? QStringLiteral("DISPLAY is not set")
+                                          : QStringLiteral("the display %1 does not answer").arg(display);
+    return QStringLiteral("%1 needs a display to show its window, and there is none (%2).\n"
+                          "Start it on a desktop (X11, or Wayland with XWayland), or start it with scripts/run, "
+                          "which provides a virtual display (Xvfb) when there is none.\n")
+        .arg(VTCoreConfiguration::getSoftwareName(), why);
+}
+
 } // namespace
+
+QFont VantorStartup::setUpFonts()
+{
+    // The fonts carried in the resources, each followed by the CJK font, and the default one as the application's
+    // font at 12 px.
+    FontFamilySelectButton::initExternalFont();
+    QStringList families {FontFamilySelectButton::getDefaultFontFamilyName(), QGuiApplication::font().family()};
+    for (const auto& font : FontFamilySelectButton::registeredFonts())
+        families.append(font.second);
+    FontFallback::install(families);
+    QFont applicationFont(FontFamilySelectButton::getDefaultFontFamilyName());
+    applicationFont.setPixelSize(12);
+    return applicationFont;
+}
 
 int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)>& shown)
 {
@@ -45,6 +72,10 @@ int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)
     if (!information.isEmpty()) {
         std::fputs(information.toLocal8Bit().constData(), stdout);
         return 0;
+    }
+    if (!DisplayAccess::canShowWindows(arguments)) {
+        std::fputs(noDisplayMessage().toLocal8Bit().constData(), stderr);
+        return 1;
     }
 
     // The organisation and application names decide the data folder, so they come before anything that logs.
@@ -66,11 +97,7 @@ int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)
         delete application;
         return 0;
     }
-    // The fonts carried in the resources, and the default one as the application's font at 12 px.
-    FontFamilySelectButton::initExternalFont();
-    QFont applicationFont(FontFamilySelectButton::getDefaultFontFamilyName());
-    applicationFont.setPixelSize(12);
-    QApplication::setFont(applicationFont);
+    QApplication::setFont(setUpFonts());
     LanguageUtilities::instance(application)->loadEditionLanguage(VTCoreConfiguration::getSoftwareUUID());
 
     SplashProcess splash;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include <functional>
 
 class Vantor;
@@ -12,4 +14,7 @@ public:
     VantorStartup() = delete;
 
     static int run(int argc, char* argv[], const std::function<void(Vantor*)>& shown = {});
+    // Registers the fonts the program carries, lets the CJK font follow each of them and the desktop's default
+    // (FontFallback), and gives the application's font. Needs the application object.
+    static QFont setUpFonts();
 };

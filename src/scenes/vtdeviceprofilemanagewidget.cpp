@@ -6,6 +6,7 @@
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/modelpicture.h"
 #include "widgets/vtbaseselectbutton.h"
 #include "widgets/vtradiobutton.h"
 
@@ -36,6 +37,8 @@ bool isSavingModel(const QString& modelKey)
 
 const QString kDefaultScene = QStringLiteral("*");
 const QString kPreviousScene = QStringLiteral("PreviousScene");
+// The model picture fills the panel's width below the device chooser.
+constexpr QSize kDevicePictureSize(184, 184);
 
 QString translation(const char* key, const char* fallback)
 {
@@ -124,7 +127,8 @@ VTDeviceProfileManageWidget::VTDeviceProfileManageWidget(QWidget* parent)
     connect(m_saveButton, &QPushButton::clicked, this, &VTDeviceProfileManageWidget::sigSaveSettings);
     deviceLayout->addWidget(m_saveButton);
     m_devicePicture = new QLabel(m_deviceArea);
-    m_devicePicture->setScaledContents(true);
+    // Drawn at its own size, so the model keeps its proportions.
+    m_devicePicture->setScaledContents(false);
     m_devicePicture->setAlignment(Qt::AlignCenter);
 
     auto* layout = new QVBoxLayout(this);
@@ -265,8 +269,12 @@ void VTDeviceProfileManageWidget::initProfileWidgetDisplay(const QString& modelK
 void VTDeviceProfileManageWidget::updateEquipmentModelImage(const QString& modelKey)
 {
     m_saveButton->hide();
-    const QString picture = ModelCatalogue::instance().modelPicture(modelKey);
-    m_devicePicture->setPixmap(picture.isEmpty() ? QPixmap() : QPixmap(picture));
+    // The picture table says which models have a picture; each is drawn from the model's own layout.
+    const ModelCatalogue& catalogue = ModelCatalogue::instance();
+    const bool pictured = !catalogue.modelPicture(modelKey).isEmpty();
+    m_devicePicture->setPixmap(pictured
+            ? QPixmap::fromImage(ModelPicture::draw(catalogue.modelOrBlank(modelKey), kDevicePictureSize))
+            : QPixmap());
     if (isSavingModel(modelKey))
         m_saveButton->show();
 }

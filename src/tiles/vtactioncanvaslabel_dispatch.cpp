@@ -17,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -234,10 +235,16 @@ void VTActionCanvasLabel::openWebsite(QString address, bool inBrowser)
         qCWarning(lcDispatch) << "The website action's address is no web address:" << address;
         return;
     }
-    if (inBrowser)
+    // The log names the site, not what an address may carry for it (a user name and password, a query).
+    const QString site = QUrl(address.trimmed(), QUrl::TolerantMode)
+                             .toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (inBrowser) {
+        qCInfo(lcDispatch).noquote() << "Website key: opening" << site << "in the browser";
         Utilities::openWebUrl(address);
-    else
+    } else {
+        qCInfo(lcDispatch).noquote() << "Website key: sending a GET request to" << site;
         Utilities::sendHttpReqult(address, 2);
+    }
 }
 
 QList<QString> VTActionCanvasLabel::openArguments(const QJsonObject& settings)

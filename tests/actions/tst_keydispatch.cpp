@@ -8,6 +8,8 @@
 #include "support/pluginpeer.h"
 #include "support/testenvironment.h"
 
+#include "appcore/utilities.h"
+
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
+#include <atomic>
 
 using vt::test::DeviceFixture;
 using vt::test::InputRecorderWindow;
@@ -61,6 +64,8 @@ private Q_SLOTS:
     void mouseActionMovesAndClicks();
     void multimediaSendsTheMediaKey();
     void websiteRequestReachesTheServerOnlyForWebAddresses();
+    void websitePressLogsOneLineSayingWhatHappened_data();
+    void websitePressLogsOneLineSayingWhatHappened();
     void soundActionChecksItsFile();
     void pluginActionGetsKeyDownAndKeyUp_data();
     void pluginActionGetsKeyDownAndKeyUp();
@@ -261,6 +266,63 @@ void TestKeyDispatch::websiteRequestReachesTheServerOnlyForWebAddresses()
     key->performActionKeyDown();
     QVERIFY(requests.wait());
     QCOMPARE(requests.count(), 1);
+}
+
+void TestKeyDispatch::websitePressLogsOneLineSayingWhatHappened_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("inBrowser");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("opened in the browser") << "https://example.org/news" << true << true << int(QtInfoMsg)
+                                           << "Website key: opening https://example.org/news in the browser";
+    QTest::newRow("browser cannot open it")
+        << "https://example.org/" << true << false << int(QtWarningMsg) << "cannot open \"https://example.org/\"";
+    QTest::newRow("credentials and query stay out of the log")
+        << "https://ann:secret@example.org/a?token=t0k3n" << true << true << int(QtInfoMsg)
+        << "Website key: opening https://example.org/a in the browser";
+    // %1 is the port of the test's own server.
+    QTest::newRow("request in the background") << "http://127.0.0.1:%1/hook" << false << true << int(QtInfoMsg)
+                                               << "Website key: sending a GET request to http://127.0.0.1:%1/hook";
+}
+
+void TestKeyDispatch::websitePressLogsOneLineSayingWhatHappened()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, inBrowser);
+    QFETCH(bool, opens);
+    QFETCH(int, level);
+    QFETCH(QString, line);
+    vt::test::LoopbackHttpServer server;
+    QVERIFY(server.start());
+    if (path.contains(QLatin1String("%1"))) {
+        path = path.arg(server.port());
+        line = line.arg(server.port());
+    }
+    QSignalSpy requests(&server, &vt::test::LoopbackHttpServer::requestReceived);
+    static std::atomic<int> openings {0};
+    openings = 0;
+    Utilities::setUrlOpener(
+        opens ? +[](const QString&) { return ++openings > 0; } : +[](const QString&) { return ++openings < 0; });
+    VTActionCanvasLabel* key = tile();
+    vt::test::LogCapture logs;
+    key->setActionData(action("system.website", {{"path", path}, {"openInBrowser", inBrowser}}));
+    key->performActionKeyDown();
+    if (inBrowser)
+        QTRY_COMPARE(openings.load(), 1);
+    else
+        QVERIFY(requests.wait());
+    QTRY_COMPARE(logs.count(QtMsgType(level), line), 1);
+    Utilities::setUrlOpener(nullptr);
+    // One line for the press (and one more when the browser fails); never a critical one.
+    QStringList seen;
+    for (const vt::test::LogCapture::Line& logged : logs.lines())
+        seen << logged.text;
+    QVERIFY2(logs.count(QtCriticalMsg, QString()) == 0, qPrintable(seen.join('|')));
+    QVERIFY2(!seen.join('|').contains(QLatin1String("secret")) && !seen.join('|').contains(QLatin1String("t0k3n")),
+        qPrintable(seen.join('|')));
+    QCOMPARE(seen.size(), opens ? 1 : 2);
 }
 
 void TestKeyDispatch::soundActionChecksItsFile()

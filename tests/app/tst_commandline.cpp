@@ -18,6 +18,8 @@ private Q_SLOTS:
     void informationOptions();
     void programsAnswerWithoutADisplay_data();
     void programsAnswerWithoutADisplay();
+    void applicationWithoutADisplaySaysWhatItNeeds_data();
+    void applicationWithoutADisplaySaysWhatItNeeds();
     void keypadListsItsModelsQuotedForTheShell();
     void unknownModelSaysHowToList();
 
@@ -28,7 +30,8 @@ private:
         QString output;
         QString errors;
     };
-    Result run(const QString& program, const QStringList& arguments);
+    // Runs a program of bin/ with no display in its environment, or with the DISPLAY given.
+    Result run(const QString& program, const QStringList& arguments, const QString& display = {});
 };
 
 void TestCommandLine::initTestCase()
@@ -36,12 +39,15 @@ void TestCommandLine::initTestCase()
     vt::test::prepareTestEnvironment();
 }
 
-TestCommandLine::Result TestCommandLine::run(const QString& program, const QStringList& arguments)
+TestCommandLine::Result TestCommandLine::run(
+    const QString& program, const QStringList& arguments, const QString& display)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
+    if (!display.isEmpty())
+        environment.insert(QStringLiteral("DISPLAY"), display);
     process.setProcessEnvironment(environment);
     process.start(QDir(QCoreApplication::applicationDirPath()).filePath(program), arguments);
     Result result;
@@ -97,6 +103,32 @@ void TestCommandLine::programsAnswerWithoutADisplay()
     const Result result = run(program, arguments);
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors));
     QVERIFY2(result.output.contains(printed), qPrintable(result.output));
+}
+
+void TestCommandLine::applicationWithoutADisplaySaysWhatItNeeds_data()
+{
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no display set") << QString() << QStringList() << "DISPLAY is not set";
+    QTest::newRow("start option, no display set")
+        << QString() << QStringList {"--RunInBackground"} << "DISPLAY is not set";
+    // No X server serves this number (a socket of it would be /tmp/.X11-unix/X59173).
+    QTest::newRow("display that does not answer") << ":59173" << QStringList() << "the display :59173 does not answer";
+}
+
+void TestCommandLine::applicationWithoutADisplaySaysWhatItNeeds()
+{
+    QFETCH(QString, display);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    const Result result = run(QStringLiteral("vantor"), arguments, display);
+    // A plain failure, not the windowing library's abort (which a shell reports as 134).
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.errors.contains(QLatin1String("needs a display")), qPrintable(result.errors));
+    QVERIFY2(result.errors.contains(reason), qPrintable(result.errors));
+    QVERIFY2(result.errors.contains(QLatin1String("scripts/run")), qPrintable(result.errors));
+    QVERIFY2(!result.errors.contains(QLatin1String("Reinstalling")), qPrintable(result.errors));
 }
 
 void TestCommandLine::keypadListsItsModelsQuotedForTheShell()

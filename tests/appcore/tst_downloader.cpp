@@ -71,22 +71,25 @@ private slots:
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("online");
-        QTest::newRow("loopback name") << "localhost" << true;
-        QTest::newRow("loopback address") << "127.0.0.1" << true;
-        QTest::newRow("name that cannot resolve") << "nonexistent.invalid" << false;
-        QTest::newRow("no host configured") << "" << false;
+        // Being offline is a detail for the caller to report; a setting that names no host is a fault.
+        QTest::addColumn<int>("level");
+        QTest::newRow("loopback name") << "localhost" << true << -1;
+        QTest::newRow("loopback address") << "127.0.0.1" << true << -1;
+        QTest::newRow("name that cannot resolve") << "nonexistent.invalid" << false << int(QtDebugMsg);
+        QTest::newRow("no host configured") << "" << false << int(QtCriticalMsg);
     }
 
     void probeHostIsASetting()
     {
         QFETCH(QString, host);
         QFETCH(bool, online);
+        QFETCH(int, level);
         {
             QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
             settings.setValue(QStringLiteral("Network/probeHost"), host);
         }
-        if (!online)
-            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Network check")));
+        if (level >= 0)
+            QTest::ignoreMessage(QtMsgType(level), QRegularExpression(QStringLiteral("Network check")));
         Downloader downloader;
         QCOMPARE(downloader.checkIsNetworkOnline(), online);
     }

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -97,6 +98,7 @@ class TestLanguagePacks : public QObject
 private Q_SLOTS:
     void everyKeyTheCodeAsksForIsInEveryPack();
     void packsAreSortedAndAgree();
+    void latinTextsHaveNoFullWidthPunctuation();
 };
 
 void TestLanguagePacks::everyKeyTheCodeAsksForIsInEveryPack()
@@ -140,6 +142,30 @@ void TestLanguagePacks::packsAreSortedAndAgree()
         else
             keysOfPack.insert(pack, keys);
     }
+}
+
+void TestLanguagePacks::latinTextsHaveNoFullWidthPunctuation()
+{
+    // Full-width punctuation ("Title：") belongs to Chinese, Japanese and Korean texts; in a Latin text a font
+    // without those characters draws boxes, and one with them leaves wide gaps.
+    static const QRegularExpression fullWidth(QStringLiteral("[\\x{3000}-\\x{303f}\\x{ff00}-\\x{ffef}]"));
+    static const QStringList cjkLanguages {QStringLiteral("zh"), QStringLiteral("ja"), QStringLiteral("ko")};
+    QStringList found;
+    int latinFiles = 0;
+    for (const QString& path : packFiles()) {
+        const QString language = QFileInfo(path).baseName();
+        if (cjkLanguages.contains(language.left(2)))
+            continue;
+        ++latinFiles;
+        const QJsonObject texts = QJsonDocument::fromJson(readText(path).toUtf8()).object();
+        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+            if (it.value().toString().contains(fullWidth))
+                found.append(QStringLiteral("%1: \"%2\": %3")
+                                 .arg(QDir(kSourceRoot).relativeFilePath(path), it.key(), it.value().toString()));
+        }
+    }
+    QVERIFY(latinFiles > 0);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestLanguagePacks)

@@ -76,6 +76,16 @@ private slots:
         QTest::newRow("percent signs stay as they are")
             << int(QtWarningMsg) << QStringLiteral("%1 %2 100%")
             << QStringLiteral("[2026-03-04 05:06:07] Warning: %1 %2 100%\r\n");
+        // Libraries that name the level in their own text (the media player's "Warning: ...") get it once.
+        QTest::newRow("level named by the text") << int(QtWarningMsg) << QStringLiteral("Warning: \"no server\"")
+                                                 << QStringLiteral("[2026-03-04 05:06:07] Warning: \"no server\"\r\n");
+        QTest::newRow("level named in other letters") << int(QtCriticalMsg) << QStringLiteral("critical:  lost")
+                                                      << QStringLiteral("[2026-03-04 05:06:07] Critical: lost\r\n");
+        QTest::newRow("another level named by the text")
+            << int(QtWarningMsg) << QStringLiteral("Error: lost")
+            << QStringLiteral("[2026-03-04 05:06:07] Warning: Error: lost\r\n");
+        QTest::newRow("level word inside a text") << int(QtWarningMsg) << QStringLiteral("Warnings: 3")
+                                                  << QStringLiteral("[2026-03-04 05:06:07] Warning: Warnings: 3\r\n");
     }
 
     void lineFormat()

@@ -172,11 +172,11 @@ void TstActionCatalogue::rowsArePaintedInTheEditionsColours()
     QCOMPARE(categoryImage.pixelColor(200, 10), categoryColour);
     const QImage actionImage = paint(action);
     QCOMPARE(actionImage.pixelColor(200, 5), rowColour);
-    // The action icon sits in the 20-pixel square at (33, 11).
+    // The action icon sits in the 20-pixel square at (33, 11); compared on its ground, away from the glyph's edges.
     const QImage fallback = QPixmap(QStringLiteral(":/images/CategoryIcon/customplugin.png"))
                                 .scaled(20, 20, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                 .toImage();
-    QCOMPARE(actionImage.pixelColor(33 + 10, 11 + 10).rgb(), fallback.pixelColor(10, 10).rgb());
+    QCOMPARE(actionImage.pixelColor(33 + 6, 11 + 6).rgb(), fallback.pixelColor(6, 6).rgb());
 }
 
 void TstActionCatalogue::builtInRowsSkippedOrHidden()

@@ -10,6 +10,7 @@
 #include "platform/device/vtdevice.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/callrecorder.h"
+#include "support/logcapture.h"
 #include "support/socketfolder.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -351,7 +352,11 @@ void TestNavigation::folderInAndBack()
 
     QSignalSpy shown(view, &VTDeviceDisplayWidget::sigShowActionCanvasWidget);
     QSignalSpy logs(view, &VTDeviceDisplayWidget::sigPrintLog);
+    vt::test::LogCapture logFile;
     view->displayChildWidget(view->getActionCanvasLabelList().first()->getActionData());
+    // The move's function is named for whoever reads the code, at debug level, not in the user's information lines.
+    QCOMPARE(logFile.count(QtDebugMsg, QStringLiteral("VTDeviceDisplayWidget::displayChildWidget")), 1);
+    QCOMPARE(logFile.count(QtInfoMsg, QStringLiteral("VTDeviceDisplayWidget::")), 0);
     QCOMPARE(shownNames(view), (QMap<int, QString> {{1, "Back"}, {2, "Inner"}}));
     QCOMPARE(bar->getCurrentProfileName(), folder.folderName);
     QCOMPARE(QDir::fromNativeSeparators(bar->getCurrentProfilePath()), QDir::fromNativeSeparators(folder.folderPath));

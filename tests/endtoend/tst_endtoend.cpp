@@ -9,20 +9,27 @@
 #include "privatedesktop.h"
 #include "recordingwindow.h"
 
+#include "appcore/fontfallback.h"
 #include "editions/vtcoreconfiguration.h"
+#include "inspector/fontfamilyselectbutton.h"
+#include "mainwindow/vantorstartup.h"
 #include "virtualkeypad.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
 #include <QDirIterator>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QSettings>
 #include <QtTest>
 
 #include <X11/X.h>
@@ -129,6 +136,42 @@ QStringList filesContaining(const QString& folder, const QByteArray& bytes)
     return found;
 }
 
+// Every name of the window's widgets as assistive technology reads them: the texts the window shows.
+void collectTexts(const AccessibleTree::Node& node, QStringList* texts)
+{
+    if (!node.name.trimmed().isEmpty())
+        texts->append(node.name);
+    for (const AccessibleTree::Node& child : node.children)
+        collectTexts(child, texts);
+}
+
+// The characters of the texts that no font in use has, one line each: the application's font and the families that
+// follow it, each asked alone, so that a character only some other font of this machine has counts as missing.
+QStringList missingGlyphs(const QStringList& texts)
+{
+    QList<QFontMetrics> fonts;
+    for (const QString& family : FontFallback::familiesInUse(QApplication::font().family())) {
+        QFont font(family);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        // A family this machine lacks would be answered by another font. (Substitutes come back in lower case.)
+        if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) == 0)
+            fonts.append(QFontMetrics(font));
+    }
+    QStringList missing;
+    for (const QString& text : texts) {
+        for (const uint character : text.toUcs4()) {
+            if (QChar::isSpace(character) || QChar::category(character) == QChar::Other_Control)
+                continue;
+            const bool drawn = std::any_of(
+                fonts.cbegin(), fonts.cend(), [&](const QFontMetrics& font) { return font.inFontUcs4(character); });
+            if (!drawn)
+                missing.append(QStringLiteral("U+%1 in \"%2\"").arg(character, 4, 16, QLatin1Char('0')).arg(text));
+        }
+    }
+    missing.removeDuplicates();
+    return missing;
+}
+
 QPoint centreOf(const AccessibleTree::Node* node)
 {
     return node->extents.center();
@@ -154,8 +197,11 @@ private Q_SLOTS:
     void lockAndUnlockDarkenAndRestoreTheKeypad();
     void sleepAndWakeReconnectTheKeypad();
     void restartKeepsEveryKeyAndFile();
+    void chineseWindowHasAGlyphForEveryText();
 
 private:
+    // Fails the test, naming them, when a text of the window has a character no font in use can draw.
+    void checkGlyphsOfTheWindow(const QString& language);
     bool startApplication();
     bool stopApplication();
     bool waitForWindow();
@@ -190,15 +236,16 @@ void TestEndToEnd::initTestCase()
 {
     QString error;
     QVERIFY2(m_desktop.start(&error), qPrintable(error));
+    // The fonts the application sets up, so the texts it shows can be checked against them.
+    QApplication::setFont(VantorStartup::setUpFonts());
     // This process finds the application's widgets on the accessibility bus of the private session.
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_desktop.sessionBusAddress().toLocal8Bit());
     qputenv("DISPLAY", m_desktop.display().toLocal8Bit());
     m_input = std::make_unique<DesktopInput>(m_desktop.display());
     QVERIFY(m_input->isOpen());
 
-    m_modelKey = VTCoreConfiguration::getDeviceByDeviceInfoName(VTCoreConfiguration::getSupportedDefaultDevice());
-    if (m_modelKey.isEmpty() || m_modelKey == QLatin1String("UnknownDevice"))
-        m_modelKey = QStringLiteral("Velk-RV50");
+    // The keypad scripts/run starts when none is attached.
+    m_modelKey = VirtualKeypad::defaultModel();
     m_keypad = std::make_unique<VirtualKeypad>(m_modelKey, QStringLiteral("E2E0001"));
     QVERIFY2(m_keypad->start(m_desktop.virtualDevicesFolder(), &error), qPrintable(error));
     QVERIFY(startApplication());
@@ -371,6 +418,19 @@ void TestEndToEnd::firstStartShowsTheWindowAndTheDefaultScene()
     const QString shot = QCoreApplication::applicationDirPath()
         + QStringLiteral("/../screenshot-%1.png").arg(VTCoreConfiguration::getSoftwareUUID());
     QVERIFY(screen.copy(window).save(shot));
+    checkGlyphsOfTheWindow(QStringLiteral("English"));
+}
+
+void TestEndToEnd::checkGlyphsOfTheWindow(const QString& language)
+{
+    QStringList texts;
+    collectTexts(AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName()), &texts);
+    QVERIFY2(texts.size() > 10, qPrintable(texts.join(QLatin1Char('|'))));
+    const QStringList missing = missingGlyphs(texts);
+    QVERIFY2(missing.isEmpty(),
+        qPrintable(QStringLiteral("%1 window, fonts %2: no glyph for %3")
+                       .arg(language, FontFallback::familiesInUse(QApplication::font().family()).join(", "),
+                           missing.join(QStringLiteral(", ")))));
 }
 
 QString TestEndToEnd::currentPageOf(const QString& scene) const
@@ -611,15 +671,17 @@ void TestEndToEnd::installedPluginOffersItsActionAndInspector()
 
 void TestEndToEnd::unplugAndReplugBringTheKeysBack()
 {
+    QVERIFY(!m_keypad->keyImages().isEmpty());
     const QByteArray before = picturesDigest(*m_keypad);
     const int refreshes = m_keypad->finishCount();
     m_keypad->stop();
+    // Unplugged, the keys are blank: whatever they show afterwards is what the application sent after the reconnect.
+    QVERIFY(m_keypad->keyImages().isEmpty());
     QTest::qWait(500);
     QString error;
     QVERIFY2(m_keypad->start(m_desktop.virtualDevicesFolder(), &error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->isConnected(), StartTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_keypad->finishCount() > refreshes || picturesDigest(*m_keypad) == before, StartTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_keypad->finishCount() > refreshes, StartTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(picturesDigest(*m_keypad), before, StartTimeoutMs);
 }
 
@@ -656,12 +718,32 @@ void TestEndToEnd::restartKeepsEveryKeyAndFile()
 {
     const QStringList pictures = pictureList(*m_keypad, m_pluginDrawnKeys);
     QVERIFY2(stopApplication(), "the application did not quit cleanly");
+    // Quitting darkens the keypad, which keeps its screen off until the next start lights it.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_keypad->isConnected(), StartTimeoutMs);
+    QVERIFY(!m_keypad->isScreenOn());
     const QByteArray profiles = folderDigest(dataFolder() + QStringLiteral("/profiles"));
     QVERIFY(startApplication());
     QVERIFY(waitForWindow());
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->isConnected(), StartTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(pictureList(*m_keypad, m_pluginDrawnKeys), pictures, StartTimeoutMs);
+    QVERIFY(m_keypad->isScreenOn());
     QCOMPARE(folderDigest(dataFolder() + QStringLiteral("/profiles")), profiles);
+}
+
+void TestEndToEnd::chineseWindowHasAGlyphForEveryText()
+{
+    QVERIFY2(stopApplication(), "the application did not quit cleanly");
+    {
+        // The language the settings window stores; 0 is simplified Chinese in every edition's list.
+        QSettings settings(dataFolder() + QStringLiteral("/config/VantorConfig.plist"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("VantorLanguage/language"), 0);
+    }
+    QVERIFY(startApplication());
+    QVERIFY(waitForWindow());
+    // The window speaks the new language once a text of it has Chinese characters.
+    static const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    QVERIFY(!waitForWidget([](const AccessibleTree::Node& node) { return node.name.contains(chinese); }).isNull());
+    checkGlyphsOfTheWindow(QStringLiteral("Chinese"));
 }
 
 QTEST_MAIN(TestEndToEnd)

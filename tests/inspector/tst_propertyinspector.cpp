@@ -674,15 +674,15 @@ void TstPropertyInspector::captionsComeFromTheLanguagePack_data()
     const QString name = VTCoreConfiguration::getSoftwareName();
     QTest::newRow("counter-clockwise row") << rowLabel(Panel::CounterClockwiseRow) << "Rotate CCW：";
     QTest::newRow("clockwise row") << rowLabel(Panel::ClockwiseRow) << "Rotate CW：";
-    QTest::newRow("first switch row") << rowLabel(Panel::FirstSwitchRow) << "Hotkey：1";
-    QTest::newRow("second switch row") << rowLabel(Panel::SecondSwitchRow) << "Hotkey：2";
+    QTest::newRow("first switch row") << rowLabel(Panel::FirstSwitchRow) << "Hotkey:1";
+    QTest::newRow("second switch row") << rowLabel(Panel::SecondSwitchRow) << "Hotkey:2";
     QTest::newRow("accessibility tip") << Caption([](const Panel& panel) { return panel.accessibilityTip()->text(); })
-                                       << name + "Accessibility Is Required To Properly Use Hotkey Functionality。";
+                                       << name + "Accessibility Is Required To Properly Use Hotkey Functionality.";
     QTest::newRow("accessibility button")
         << Caption([](const Panel& panel) { return panel.accessibilityButton()->text(); }) << "Open System Preferences";
     QTest::newRow("Touch Bar tip") << Caption([](const Panel& panel) {
         return panel.navigationPages().touchBarPermissionTip->text();
-    }) << name + "AppleScripts Are Required To Use Full Touch Bar Functionality。";
+    }) << name + "AppleScripts Are Required To Use Full Touch Bar Functionality.";
     QTest::newRow("keyboard button") << Caption([](const Panel& panel) {
         return panel.navigationPages().keyboardButton->text();
     }) << "Open Keyboard Settings";

@@ -35,7 +35,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <csignal>
@@ -251,8 +253,12 @@ void TestMainWindow::closingMinimises()
     window->show();
     QTRY_VERIFY_WITH_TIMEOUT(refreshes(*keypad) >= 1, 5000);
 
+    // There is no tray here to bring a hidden window back from: the window must stay in the task bar.
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
     QVERIFY(!window->close());
     QTRY_VERIFY(window->isMinimized());
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->windowHandle()->flags().testFlag(Qt::Tool));
     // Minimised, the program still serves the keypad.
     QVERIFY(keypad->isConnected());
     s_pressedLocations.clear();

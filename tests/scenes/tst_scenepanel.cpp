@@ -1,6 +1,8 @@
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "scenefixture.h"
+#include "scenes/modelpicture.h"
 #include "support/testenvironment.h"
 #include "widgets/vtbaseselectbutton.h"
 #include "widgets/vtradiobutton.h"
@@ -248,43 +250,34 @@ void TstScenePanel::themeModelChangesNoButtons()
 void TstScenePanel::picturesAndSaveButton_data()
 {
     QTest::addColumn<QString>("modelKey");
-    QTest::addColumn<QString>("picture");
+    QTest::addColumn<bool>("pictured");
 
-    QTest::newRow("first family") << "Vantor[L714]"
-                                  << ":/images/EquipmentModel/L714.png";
-    QTest::newRow("saving model") << "Vantor[L716]"
-                                  << ":/images/EquipmentModel/L714.png";
-    QTest::newRow("information screen") << "Quorel_JX42"
-                                        << ":/images/EquipmentModel/L714S.png";
-    QTest::newRow("knob model") << "Velk-RV50"
-                                << ":/images/EquipmentModel/L714RV50.png";
-    QTest::newRow("trailing blank") << "Velk-RV50 "
-                                    << ":/images/EquipmentModel/L714RV50.png";
-    QTest::newRow("other letter case") << "velk-rv50"
-                                       << "";
-    QTest::newRow("no picture for R-461") << "R-461"
-                                          << "";
-    QTest::newRow("no picture for QM-6184") << "QM-6184"
-                                            << "";
-    QTest::newRow("nine keys") << "KV719_UVQ"
-                               << ":/images/EquipmentModel/L719.png";
-    QTest::newRow("screensaver model") << "WQ35H6"
-                                       << ":/images/EquipmentModel/L046D.png";
+    QTest::newRow("first family") << "Vantor[L714]" << true;
+    QTest::newRow("saving model") << "Vantor[L716]" << true;
+    QTest::newRow("information screen") << "Quorel_JX42" << true;
+    QTest::newRow("knob model") << "Velk-RV50" << true;
+    QTest::newRow("trailing blank") << "Velk-RV50 " << true;
+    QTest::newRow("other letter case") << "velk-rv50" << false;
+    QTest::newRow("no picture for R-461") << "R-461" << false;
+    QTest::newRow("no picture for QM-6184") << "QM-6184" << false;
+    QTest::newRow("nine keys") << "KV719_UVQ" << true;
+    QTest::newRow("screensaver model") << "WQ35H6" << true;
 }
 
 void TstScenePanel::picturesAndSaveButton()
 {
     QFETCH(QString, modelKey);
-    QFETCH(QString, picture);
+    QFETCH(bool, pictured);
 
     m_host.makePanel();
     m_host.panel->updateEquipmentModelImage(modelKey);
     const QPixmap shown = m_host.panel->devicePicture()->pixmap();
-    if (picture.isEmpty()) {
-        QVERIFY(shown.isNull());
-    } else {
-        QVERIFY(!shown.isNull());
-        QCOMPARE(shown.toImage(), QPixmap(picture).toImage());
+    QCOMPARE(shown.isNull(), !pictured);
+    if (pictured) {
+        // The model's own layout, drawn at the panel's size without being stretched.
+        const QImage drawn = ModelPicture::draw(*ModelCatalogue::instance().model(modelKey), shown.size());
+        QCOMPARE(shown.toImage().convertToFormat(drawn.format()), drawn);
+        QVERIFY(!m_host.panel->devicePicture()->hasScaledContents());
     }
     QCOMPARE(m_host.panel->saveButton()->isHidden(), modelKey != QLatin1String("Vantor[L716]"));
 

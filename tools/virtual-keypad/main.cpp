@@ -1,5 +1,5 @@
 // vt-virtual-keypad: a keypad made of software, for running and testing the application without hardware.
-//   --model <model key>  the catalogue model it poses as (default: the catalogue's virtual keypad model)
+//   --model <model key>  the catalogue model it poses as (default: VirtualKeypad::defaultModel())
 //   --serial <text>      its serial number (letters, digits, '.', '_', '-')
 //   --any-attached       only checks for a real supported keypad: exit 0 when one is attached, else 1
 //   --list-models        lists the model keys it can pose as, one a line, quoted where a shell needs it
@@ -104,7 +104,7 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("A keypad made of software."));
     parser.addHelpOption();
     const QCommandLineOption modelOption(QStringLiteral("model"), QStringLiteral("Model key to pose as."),
-        QStringLiteral("model key"), ModelCatalogue::instance().virtualKeypadModel());
+        QStringLiteral("model key"), VirtualKeypad::defaultModel());
     const QCommandLineOption serialOption(QStringLiteral("serial"), QStringLiteral("Serial number."),
         QStringLiteral("serial"), QStringLiteral("VK%1").arg(QCoreApplication::applicationPid()));
     const QCommandLineOption anyOption(

@@ -1,5 +1,6 @@
 #include "virtualkeypad.h"
 
+#include "editions/vtcoreconfiguration.h"
 #include "platform/device/devicediscovery.h"
 
 #include <QDeadlineTimer>
@@ -110,7 +111,7 @@ void VirtualKeypad::stop()
         client->disconnect(this);
         client->abort();
         client->deleteLater();
-        Q_EMIT disconnected();
+        connectionEnded();
     }
     if (m_server) {
         m_server->close();
@@ -170,7 +171,16 @@ void VirtualKeypad::onClientGone()
         onReadyRead();
     m_client->deleteLater();
     m_client = nullptr;
+    connectionEnded();
+}
+
+void VirtualKeypad::connectionEnded()
+{
+    // Pictures left from the last connection would make a reconnect that sends nothing look right.
+    m_keyImages.clear();
+    m_secondaryRects.clear();
     Q_EMIT disconnected();
+    Q_EMIT displayChanged();
 }
 
 void VirtualKeypad::handle(const DeviceMessage& message)
@@ -438,4 +448,13 @@ bool VirtualKeypad::sendRawBytes(const QByteArray& bytes)
     m_client->write(bytes);
     m_client->flush();
     return true;
+}
+
+QString VirtualKeypad::defaultModel()
+{
+    const ModelCatalogue& catalogue = ModelCatalogue::instance();
+    const QString editionModel
+        = VTCoreConfiguration::getDeviceByDeviceInfoName(VTCoreConfiguration::getSupportedDefaultDevice());
+    const ModelCatalogue::Model* model = catalogue.model(editionModel);
+    return model && model->hasUsbIds() ? editionModel : catalogue.virtualKeypadModel();
 }
