@@ -271,6 +271,11 @@ QJsonObject VTPluginManager::findActionDataFromPluginByUUID(const QString& actio
     return findActionEntry(actionUUID, nullptr);
 }
 
+QJsonObject VTPluginManager::findActionDataAndPluginPath(const QString& actionUUID, QString* folderPath)
+{
+    return findActionEntry(actionUUID, folderPath);
+}
+
 QJsonObject VTPluginManager::getThirdPartyPluginData(const QString& folderName)
 {
     for (const auto& plugin : std::as_const(thirdPartyPluginsData)) {

@@ -55,6 +55,9 @@ public:
     // Built-in folders first, then the installed ones in load order; the first action whose "UUID" is equal wins.
     QString findPluginPathByUUID(const QString& actionUUID);
     QJsonObject findActionDataFromPluginByUUID(const QString& actionUUID);
+    // Both of the above from one search: the action's entry, and its plugin's folder in *folderPath (empty when no
+    // plugin lists it).
+    QJsonObject findActionDataAndPluginPath(const QString& actionUUID, QString* folderPath);
     QJsonObject getThirdPartyPluginData(const QString& folderName);
     QJsonObject getPrivatePluginData(const QString& folderName);
     // True when the action's plugin is not available for devices of that model. Asked for on every key drawn, it

@@ -50,12 +50,24 @@ QJsonObject coordinates(int column, int row)
 }
 
 // The payload of the appear, disappear and settings events.
-QJsonObject appearancePayload(
-    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+QJsonObject appearancePayload(const ActionEvent& action)
 {
-    return QJsonObject {{QStringLiteral("controller"), controller},
-        {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("isInMultiAction"), isInMultiAction},
-        {QStringLiteral("settings"), settings}, {QStringLiteral("state"), state}};
+    return QJsonObject {{QStringLiteral("controller"), action.controller},
+        {QStringLiteral("coordinates"), coordinates(action.column, action.row)},
+        {QStringLiteral("isInMultiAction"), action.isInMultiAction}, {QStringLiteral("settings"), action.settings},
+        {QStringLiteral("state"), action.state}};
+}
+
+// The appearance payload and the state the plugin is to follow: 1 asks a plugin whose action cannot run inside
+// multi-actions (its catalogue entry says so) to follow the state the user chose.
+QJsonObject keyPayload(const ActionEvent& action, const QJsonObject& entry)
+{
+    const QJsonValue supported = entry.value(QLatin1String("SupportedInMultiActions"));
+    const bool followsUser
+        = entry.contains(QLatin1String("SupportedInMultiActions")) && !(supported.isBool() ? supported.toBool() : true);
+    QJsonObject payload = appearancePayload(action);
+    payload.insert(QStringLiteral("userDesiredState"), followsUser ? 1 : 0);
+    return payload;
 }
 
 // A free text from a plugin, cut to the length given (never inside a surrogate pair), with a log line when cut.
@@ -71,10 +83,11 @@ QString bounded(const QString& text, int maximum, const char* what)
     return text.left(kept);
 }
 
-QJsonObject dialPayload(const QString& controller, const QJsonObject& settings, int column, int row)
+QJsonObject dialPayload(const ActionEvent& action)
 {
-    return QJsonObject {{QStringLiteral("controller"), controller},
-        {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("settings"), settings}};
+    return QJsonObject {{QStringLiteral("controller"), action.controller},
+        {QStringLiteral("coordinates"), coordinates(action.column, action.row)},
+        {QStringLiteral("settings"), action.settings}};
 }
 
 QString fontStyle(bool italic, bool bold)
@@ -358,57 +371,95 @@ void VTPluginServer::handleMessage(QWebSocket* socket, const QString& message)
         refuse(socket, QStringLiteral("a message before registration"));
         return;
     }
-    const QString action = object.value(QLatin1String("action")).toString();
-    const QString context = object.value(QLatin1String("context")).toString();
-    const QString device = object.value(QLatin1String("device")).toString();
-    const QJsonObject payload = object.value(QLatin1String("payload")).toObject();
-
-    if (event == QLatin1String("setTitle")) {
-        emit sigSetTitle(context,
-            bounded(payload.value(QLatin1String("title")).toString(), kMaximumTitleLength, "title"),
-            payload.value(QLatin1String("target")).toInt(0), payload.value(QLatin1String("state")).toInt(-1));
-    } else if (event == QLatin1String("setImage")) {
-        emit sigSetImage(context, payload.value(QLatin1String("image")).toString(),
-            payload.value(QLatin1String("target")).toInt(0), payload.value(QLatin1String("state")).toInt(-1));
-    } else if (event == QLatin1String("showAlert")) {
-        emit sigShowAlert(context);
-    } else if (event == QLatin1String("showOk")) {
-        emit sigShowOk(context);
-    } else if (event == QLatin1String("getSettings")) {
-        emit sigGetSettings(context);
-    } else if (event == QLatin1String("setSettings")) {
-        emit sigSetSettings(context, payload);
-    } else if (event == QLatin1String("getGlobalSettings")) {
-        emit sigGetGlobalSettings(context);
-    } else if (event == QLatin1String("setGlobalSettings")) {
-        emit sigSetGlobalSettings(context, payload);
-    } else if (event == QLatin1String("setState")) {
-        emit sigSetState(context, payload.value(QLatin1String("state")).toInt(0));
-    } else if (event == QLatin1String("switchToProfile")) {
-        emit sigSwitchToProfile(context, action, device,
-            bounded(payload.value(QLatin1String("profile")).toString(), kMaximumTitleLength, "scene name"));
-    } else if (event == QLatin1String("sendToPropertyInspector")) {
-        emit sigSendToPropertyInspector(context, message, action);
-    } else if (event == QLatin1String("sendToPlugin")) {
-        emit sigSendToPlugin(context, message, action, payload);
-    } else if (event == QLatin1String("sendToDevice")) {
-        emit sigSendToDevice(context, action, payload);
-    } else if (event == QLatin1String("openUrl")) {
-        Utilities::openWebUrl(payload.value(QLatin1String("url")).toString());
-    } else if (event == QLatin1String("logMessage") || event == QLatin1String("setText")) {
-        emit sigPrintLog(
-            bounded(payload.value(QLatin1String("message")).toString(), kMaximumLogTextLength, "log text"));
-    } else if (event == QLatin1String("getScreenshot")) {
-        if (!isSleeping)
-            PluginHostServices::instance()->getScreenCapture(socket);
-    } else if (event == QLatin1String("getSystemAudioVolume")) {
-        if (!isSleeping)
-            PluginHostServices::instance()->getSystemAudioVolume(socket);
-    } else if (event == QLatin1String("getDetectedSensorsData")) {
-        emit sigGetDetectedSensorsData(message);
-    } else if (!ignoredEvents().contains(event)) {
+    const Request request {socket, message, object.value(QLatin1String("action")).toString(),
+        object.value(QLatin1String("context")).toString(), object.value(QLatin1String("device")).toString(),
+        object.value(QLatin1String("payload")).toObject()};
+    const auto handler = requestHandlers().constFind(event);
+    if (handler != requestHandlers().cend())
+        (*handler)(*this, request);
+    else if (!ignoredEvents().contains(event))
         qDebug() << "A plugin sent an event the application does not know:" << event;
-    }
+}
+
+const QHash<QString, VTPluginServer::RequestHandler>& VTPluginServer::requestHandlers()
+{
+    const auto text = [](const Request& request, const char* name) {
+        return request.payload.value(QLatin1String(name)).toString();
+    };
+    const auto number = [](const Request& request, const char* name, int fallback) {
+        return request.payload.value(QLatin1String(name)).toInt(fallback);
+    };
+    const RequestHandler printLog = [text](VTPluginServer& server, const Request& request) {
+        emit server.sigPrintLog(bounded(text(request, "message"), kMaximumLogTextLength, "log text"));
+    };
+    static const QHash<QString, RequestHandler> handlers {
+        {QStringLiteral("setTitle"),
+            [text, number](VTPluginServer& server, const Request& request) {
+                emit server.sigSetTitle(request.context, bounded(text(request, "title"), kMaximumTitleLength, "title"),
+                    number(request, "target", 0), number(request, "state", -1));
+            }},
+        {QStringLiteral("setImage"),
+            [text, number](VTPluginServer& server, const Request& request) {
+                emit server.sigSetImage(request.context, text(request, "image"), number(request, "target", 0),
+                    number(request, "state", -1));
+            }},
+        {QStringLiteral("showAlert"),
+            [](VTPluginServer& server, const Request& request) { emit server.sigShowAlert(request.context); }},
+        {QStringLiteral("showOk"),
+            [](VTPluginServer& server, const Request& request) { emit server.sigShowOk(request.context); }},
+        {QStringLiteral("getSettings"),
+            [](VTPluginServer& server, const Request& request) { emit server.sigGetSettings(request.context); }},
+        {QStringLiteral("setSettings"),
+            [](VTPluginServer& server, const Request& request) {
+                emit server.sigSetSettings(request.context, request.payload);
+            }},
+        {QStringLiteral("getGlobalSettings"),
+            [](VTPluginServer& server, const Request& request) { emit server.sigGetGlobalSettings(request.context); }},
+        {QStringLiteral("setGlobalSettings"),
+            [](VTPluginServer& server, const Request& request) {
+                emit server.sigSetGlobalSettings(request.context, request.payload);
+            }},
+        {QStringLiteral("setState"),
+            [number](VTPluginServer& server, const Request& request) {
+                emit server.sigSetState(request.context, number(request, "state", 0));
+            }},
+        {QStringLiteral("switchToProfile"),
+            [text](VTPluginServer& server, const Request& request) {
+                emit server.sigSwitchToProfile(request.context, request.action, request.device,
+                    bounded(text(request, "profile"), kMaximumTitleLength, "scene name"));
+            }},
+        {QStringLiteral("sendToPropertyInspector"),
+            [](VTPluginServer& server, const Request& request) {
+                emit server.sigSendToPropertyInspector(request.context, request.text, request.action);
+            }},
+        {QStringLiteral("sendToPlugin"),
+            [](VTPluginServer& server, const Request& request) {
+                emit server.sigSendToPlugin(request.context, request.text, request.action, request.payload);
+            }},
+        {QStringLiteral("sendToDevice"),
+            [](VTPluginServer& server, const Request& request) {
+                emit server.sigSendToDevice(request.context, request.action, request.payload);
+            }},
+        {QStringLiteral("openUrl"),
+            [text](VTPluginServer&, const Request& request) { Utilities::openWebUrl(text(request, "url")); }},
+        {QStringLiteral("logMessage"), printLog},
+        {QStringLiteral("setText"), printLog},
+        {QStringLiteral("getScreenshot"),
+            [](VTPluginServer& server, const Request& request) {
+                if (!server.isSleeping)
+                    PluginHostServices::instance()->getScreenCapture(request.socket);
+            }},
+        {QStringLiteral("getSystemAudioVolume"),
+            [](VTPluginServer& server, const Request& request) {
+                if (!server.isSleeping)
+                    PluginHostServices::instance()->getSystemAudioVolume(request.socket);
+            }},
+        {QStringLiteral("getDetectedSensorsData"),
+            [](VTPluginServer& server, const Request& request) {
+                emit server.sigGetDetectedSensorsData(request.text);
+            }},
+    };
+    return handlers;
 }
 
 void VTPluginServer::handleRegistration(QWebSocket* socket, const QString& identifier, bool isPropertyInspector)
@@ -549,28 +600,35 @@ void VTPluginServer::send(QWebSocket* socket, const QJsonObject& message)
     socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
-PluginCode VTPluginServer::ownerOfAction(const QString& actionUUID)
+PluginCode VTPluginServer::ownerOfAction(const QString& actionUUID, QJsonObject* entry)
 {
     VTPluginManager* manager = VTPluginManager::instance();
-    const QString folder = manager->findPluginPathByUUID(actionUUID);
+    QString folder;
+    const QJsonObject found = manager->findActionDataAndPluginPath(actionUUID, &folder);
+    if (entry)
+        *entry = found;
     if (folder.isEmpty())
         return {};
     return manager->getPluginCode(QString(), folder);
 }
 
-void VTPluginServer::sendActionEvent(const QString& event, const QString& actionUUID, const QString& context,
-    const QString& device, const QJsonObject& payload)
+QJsonObject VTPluginServer::actionMessage(const QString& event, const ActionEvent& action, const QJsonObject& payload)
+{
+    return QJsonObject {{QStringLiteral("action"), action.actionUUID}, {QStringLiteral("context"), action.context},
+        {QStringLiteral("device"), deviceField(action.device)}, {QStringLiteral("event"), event},
+        {QStringLiteral("payload"), payload}};
+}
+
+void VTPluginServer::sendActionEvent(const QString& event, const ActionEvent& action, const PayloadBuilder& payload)
 {
     QMutexLocker locker(&serverMutex);
     if (VTPluginManager::isInstancePointerRelease())
         return;
-    const PluginCode pluginCode = ownerOfAction(actionUUID);
-    if (!isServed(pluginCode))
-        return;
-    send(pluginCode.webSocket,
-        QJsonObject {{QStringLiteral("action"), actionUUID}, {QStringLiteral("context"), context},
-            {QStringLiteral("device"), deviceField(device)}, {QStringLiteral("event"), event},
-            {QStringLiteral("payload"), payload}});
+    // One search of the catalogues finds the plugin and the action's entry the payload may need.
+    QJsonObject entry;
+    const PluginCode pluginCode = ownerOfAction(action.actionUUID, &entry);
+    if (isServed(pluginCode))
+        send(pluginCode.webSocket, actionMessage(event, action, payload(entry)));
 }
 
 void VTPluginServer::sendAddressed(const QString& identifier, const QJsonObject& message)
@@ -595,75 +653,62 @@ void VTPluginServer::broadcastToPlugins(const QJsonObject& message)
     }
 }
 
-void VTPluginServer::sendKeyEvent(const QString& event, const QString& actionUUID, const QString& context,
-    const QString& device, const QString& controller, const QJsonObject& settings, int column, int row, int state,
-    bool isInMultiAction)
-{
-    // 1 asks a plugin whose action cannot run inside multi-actions to follow the state the user chose.
-    const QJsonObject entry = VTPluginManager::isInstancePointerRelease()
-        ? QJsonObject()
-        : VTPluginManager::instance()->findActionDataFromPluginByUUID(actionUUID);
-    const QJsonValue supported = entry.value(QLatin1String("SupportedInMultiActions"));
-    const int userDesiredState
-        = entry.contains(QLatin1String("SupportedInMultiActions")) && !(supported.isBool() ? supported.toBool() : true)
-        ? 1
-        : 0;
-    sendActionEvent(event, actionUUID, context, device,
-        QJsonObject {{QStringLiteral("controller"), controller},
-            {QStringLiteral("coordinates"), coordinates(column, row)},
-            {QStringLiteral("isInMultiAction"), isInMultiAction}, {QStringLiteral("settings"), settings},
-            {QStringLiteral("state"), state}, {QStringLiteral("userDesiredState"), userDesiredState}});
-}
-
 void VTPluginServer::keyDown(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
-    sendKeyEvent(QStringLiteral("keyDown"), actionUUID, context, device, controller, settings, column, row, state,
-        isInMultiAction);
+    const ActionEvent action {actionUUID, context, device, controller, settings, column, row, state, isInMultiAction};
+    sendActionEvent(
+        QStringLiteral("keyDown"), action, [&action](const QJsonObject& entry) { return keyPayload(action, entry); });
 }
 
 void VTPluginServer::keyUp(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
-    sendKeyEvent(QStringLiteral("keyUp"), actionUUID, context, device, controller, settings, column, row, state,
-        isInMultiAction);
+    const ActionEvent action {actionUUID, context, device, controller, settings, column, row, state, isInMultiAction};
+    sendActionEvent(
+        QStringLiteral("keyUp"), action, [&action](const QJsonObject& entry) { return keyPayload(action, entry); });
 }
 
 void VTPluginServer::dialDown(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row)
 {
-    sendActionEvent(
-        QStringLiteral("dialDown"), actionUUID, context, device, dialPayload(controller, settings, column, row));
+    const ActionEvent action {actionUUID, context, device, controller, settings, column, row};
+    sendActionEvent(QStringLiteral("dialDown"), action, [&action](const QJsonObject&) { return dialPayload(action); });
 }
 
 void VTPluginServer::dialUp(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row)
 {
-    sendActionEvent(
-        QStringLiteral("dialUp"), actionUUID, context, device, dialPayload(controller, settings, column, row));
+    const ActionEvent action {actionUUID, context, device, controller, settings, column, row};
+    sendActionEvent(QStringLiteral("dialUp"), action, [&action](const QJsonObject&) { return dialPayload(action); });
 }
 
 void VTPluginServer::dialRotate(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row, int ticks, bool pressed)
 {
-    sendActionEvent(QStringLiteral("dialRotate"), actionUUID, context, device,
-        QJsonObject {{QStringLiteral("controller"), controller},
-            {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("pressed"), pressed},
-            {QStringLiteral("settings"), settings}, {QStringLiteral("ticks"), ticks}});
+    const ActionEvent action {actionUUID, context, device, controller, settings, column, row};
+    sendActionEvent(QStringLiteral("dialRotate"), action, [&](const QJsonObject&) {
+        QJsonObject payload = dialPayload(action);
+        payload.insert(QStringLiteral("pressed"), pressed);
+        payload.insert(QStringLiteral("ticks"), ticks);
+        return payload;
+    });
 }
 
 void VTPluginServer::willAppear(const QString& actionUUID, const QString& context, const QString& modelKey,
     const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
-    sendActionEvent(QStringLiteral("willAppear"), actionUUID, context, modelKey,
-        appearancePayload(controller, settings, column, row, state, isInMultiAction));
+    const ActionEvent action {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction};
+    sendActionEvent(
+        QStringLiteral("willAppear"), action, [&action](const QJsonObject&) { return appearancePayload(action); });
 }
 
 void VTPluginServer::willDisappear(const QString& actionUUID, const QString& context, const QString& modelKey,
     const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
-    sendActionEvent(QStringLiteral("willDisappear"), actionUUID, context, modelKey,
-        appearancePayload(controller, settings, column, row, state, isInMultiAction));
+    const ActionEvent action {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction};
+    sendActionEvent(
+        QStringLiteral("willDisappear"), action, [&action](const QJsonObject&) { return appearancePayload(action); });
 }
 
 void VTPluginServer::titleParametersDidChange(const QString& actionUUID, const QString& context,
@@ -671,30 +716,31 @@ void VTPluginServer::titleParametersDidChange(const QString& actionUUID, const Q
     const QString& title, const QString& fontFamily, int fontSize, bool italic, bool bold, bool underline,
     bool showTitle, const QString& titleAlignment, const QString& titleColor)
 {
+    const ActionEvent action {actionUUID, context, modelKey, controller, settings, column, row, state};
     const QJsonObject titleParameters {{QStringLiteral("fontFamily"), fontFamily},
         {QStringLiteral("fontSize"), fontSize}, {QStringLiteral("fontStyle"), fontStyle(italic, bold)},
         {QStringLiteral("fontUnderline"), underline}, {QStringLiteral("showTitle"), showTitle},
         {QStringLiteral("titleAlignment"), titleAlignment}, {QStringLiteral("titleColor"), titleColor}};
-    sendActionEvent(QStringLiteral("titleParametersDidChange"), actionUUID, context, modelKey,
-        QJsonObject {{QStringLiteral("controller"), controller},
+    sendActionEvent(QStringLiteral("titleParametersDidChange"), action, [&](const QJsonObject&) {
+        return QJsonObject {{QStringLiteral("controller"), controller},
             {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("settings"), settings},
             {QStringLiteral("state"), state}, {QStringLiteral("title"), title},
-            {QStringLiteral("titleParameters"), titleParameters}});
+            {QStringLiteral("titleParameters"), titleParameters}};
+    });
 }
 
 void VTPluginServer::didReceiveSettings(const QString& targetIdentifier, const QString& actionUUID,
     const QString& context, const QString& modelKey, const QString& controller, const QJsonObject& settings, int column,
     int row, int state, bool isInMultiAction)
 {
-    const QJsonObject payload = appearancePayload(controller, settings, column, row, state, isInMultiAction);
+    const ActionEvent action {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction};
     if (targetIdentifier.isEmpty()) {
-        sendActionEvent(QStringLiteral("didReceiveSettings"), actionUUID, context, modelKey, payload);
+        sendActionEvent(QStringLiteral("didReceiveSettings"), action,
+            [&action](const QJsonObject&) { return appearancePayload(action); });
         return;
     }
-    sendAddressed(targetIdentifier,
-        QJsonObject {{QStringLiteral("action"), actionUUID}, {QStringLiteral("context"), context},
-            {QStringLiteral("device"), deviceField(modelKey)},
-            {QStringLiteral("event"), QStringLiteral("didReceiveSettings")}, {QStringLiteral("payload"), payload}});
+    sendAddressed(
+        targetIdentifier, actionMessage(QStringLiteral("didReceiveSettings"), action, appearancePayload(action)));
 }
 
 void VTPluginServer::didReceiveGlobalSettings(const QString& identifier, const QJsonObject& settings)

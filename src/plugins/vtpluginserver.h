@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugins/actionevent.h"
 #include "plugins/plugincode.h"
 
 #include <QHash>
@@ -10,6 +11,8 @@
 #include <QQueue>
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 class QWebSocket;
 class QWebSocketServer;
@@ -141,6 +144,20 @@ private:
     bool serveQueue(QWebSocket* socket, int limit);
     void handleQueued(QWebSocket* socket, const QString& message);
     void handleMessage(QWebSocket* socket, const QString& message);
+    // A registered peer's request, as the handlers of its event need it.
+    struct Request
+    {
+        QWebSocket* socket = nullptr;
+        // The message as it came, for the requests relayed unchanged.
+        QString text;
+        QString action;
+        QString context;
+        QString device;
+        QJsonObject payload;
+    };
+    using RequestHandler = std::function<void(VTPluginServer& server, const Request& request)>;
+    // The handler of each event a peer may ask for; the events listed as ignored are dropped, others logged.
+    static const QHash<QString, RequestHandler>& requestHandlers();
     // Whether the connection comes from the process launched for the entry (or one of its children); entries of
     // pages the application shows have no process and are not asked.
     static bool comesFromLaunchedProcess(QWebSocket* socket, const PluginCode& pluginCode);
@@ -149,11 +166,13 @@ private:
     void refuse(QWebSocket* socket, const QString& reason);
     bool isServed(const PluginCode& pluginCode) const;
     void send(QWebSocket* socket, const QJsonObject& message);
-    PluginCode ownerOfAction(const QString& actionUUID);
-    void sendActionEvent(const QString& event, const QString& actionUUID, const QString& context, const QString& device,
-        const QJsonObject& payload);
-    void sendKeyEvent(const QString& event, const QString& actionUUID, const QString& context, const QString& device,
-        const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+    // The running plugin that lists the action, and (when asked for) the action's catalogue entry.
+    PluginCode ownerOfAction(const QString& actionUUID, QJsonObject* entry = nullptr);
+    static QJsonObject actionMessage(const QString& event, const ActionEvent& action, const QJsonObject& payload);
+    // Builds the payload from the action's catalogue entry.
+    using PayloadBuilder = std::function<QJsonObject(const QJsonObject& entry)>;
+    // Sends the event to the plugin of the action, when it is connected.
+    void sendActionEvent(const QString& event, const ActionEvent& action, const PayloadBuilder& payload);
     void sendInspectorEvent(
         const QString& event, const QString& actionUUID, const QString& context, const QString& modelKey);
     void sendApplicationEvent(const QString& event, const QString& identifier, const QString& application);
