@@ -18,8 +18,9 @@ class QWebSocket;
 class QWebSocketServer;
 
 // The application's end of the plugin protocol: a WebSocket server on the loopback interface that plugins and
-// property-inspector pages connect to. A peer registers under the identifier the application issued to it; only
-// then are its messages acted on, each turned into one of the signals below. The senders write the application's
+// property-inspector pages connect to. A peer registers under the identifier the application issued to it (a
+// launched plugin only from its own process or a child of it); only then are its messages acted on, each turned into
+// one of the signals below, a few per connection in each turn of the event loop. The senders write the application's
 // events to the peers, one compact JSON object with sorted keys per text frame.
 //
 // Every sender takes serverMutex for its whole run (then the registry's lock inside); nothing that runs while it is
