@@ -212,8 +212,12 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
     QDir().mkpath(folder + QStringLiteral("/bin"));
     QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/bin/plugin.js"),
         folder + QStringLiteral("/bin/plugin.js"));
-    QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/manifest.json"),
-        folder + QStringLiteral("/manifest.json"));
+    QFile source(kFixtures + QStringLiteral("/com.example.node.vtPlugin/manifest.json"));
+    QJsonObject manifest
+        = source.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(source.readAll()).object() : QJsonObject();
+    // It answers with the title alone.
+    manifest.insert(QStringLiteral("FixtureMode"), QStringLiteral("title-only"));
+    writePlugin(QStringLiteral("com.example.node.vtPlugin"), manifest);
     VTPluginManager* manager = VTPluginManager::instance();
     manager->loadPlugin(folder);
     const auto registered = [manager] {
@@ -273,6 +277,9 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
     int updated = 0;
     QObject::connect(tile, &VTActionCanvasLabel::tryToUpdateChoosingLabelPixmap, tile, [&updated] { ++updated; });
     VTPluginServer* server = VTPluginServer::instance();
+    // Like plugins made with the common SDK, it handles the keys it was shown only.
+    server->willAppear(record.uuid, tile->getContext(), kModel, QStringLiteral("Keypad"), {}, tile->getColumn(),
+        tile->getRow(), 0, false);
     // The key's picture as it is queued, with the plugin's title on it.
     QByteArray sent;
     QObject::connect(tile, &VTActionCanvasLabel::sigSendImageData, tile,
