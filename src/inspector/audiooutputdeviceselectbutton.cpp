@@ -2,7 +2,7 @@
 
 #include "actions/mediaplayer.h"
 #include "inspector/choosermenustyle.h"
-#include "inspector/inspectortext.h"
+#include "widgets/inspectortext.h"
 
 #include <QMediaDevices>
 #include <QMenu>

@@ -3,7 +3,7 @@
 #include "actions/actionregistry.h"
 #include "editions/modelcatalogue.h"
 #include "inspector/choosermenustyle.h"
-#include "inspector/inspectortext.h"
+#include "widgets/inspectortext.h"
 
 #include <QMenu>
 #include <QMouseEvent>

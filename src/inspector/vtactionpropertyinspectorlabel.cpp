@@ -7,11 +7,11 @@
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/inspectorfilechooser.h"
-#include "inspector/inspectortext.h"
 #include "platform/dialogs/imagecropperdialog.h"
 #include "profiles/actionuuids.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/inspectortext.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -7,7 +7,6 @@
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/fontstylewidget.h"
-#include "inspector/inspectortext.h"
 #include "inspector/mouseeventpluginwidget.h"
 #include "inspector/plugininspectorlink.h"
 #include "inspector/plugininspectorscript.h"
@@ -20,6 +19,7 @@
 #include "streaming/obs/obspropertyinspector.h"
 #include "streaming/youtube/youtubepluginwidget.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/inspectortext.h"
 #include "widgets/vtbaseselectbutton.h"
 
 #include <QCoreApplication>

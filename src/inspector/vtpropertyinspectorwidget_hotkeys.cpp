@@ -7,8 +7,6 @@
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/hotkeyselectbutton.h"
-#include "inspector/inspectorcaption.h"
-#include "inspector/inspectortext.h"
 #include "inspector/listenhotkeyinputbutton.h"
 #include "inspector/mouseeventpluginwidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
@@ -17,6 +15,8 @@
 #include "platform/input/hotkeykeyvaluehandler.h"
 #include "platform/monitor/utilitiesmac.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/inspectorcaption.h"
+#include "widgets/inspectortext.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

@@ -6,13 +6,13 @@
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/customselectbutton.h"
-#include "inspector/inspectorcaption.h"
-#include "inspector/inspectortext.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "profiles/scenelistsource.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/inspectorcaption.h"
+#include "widgets/inspectortext.h"
 #include "widgets/vtbaseselectbutton.h"
 
 #include <QDir>

@@ -9,9 +9,7 @@
 #include "inspector/actionsettingsschema.h"
 #include "inspector/audiooutputdeviceselectbutton.h"
 #include "inspector/audioplaytypeselectbutton.h"
-#include "inspector/inspectorcaption.h"
 #include "inspector/inspectorfilechooser.h"
-#include "inspector/inspectortext.h"
 #include "inspector/mouseeventpluginwidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtdroptextedit.h"
@@ -19,6 +17,8 @@
 #include "platform/dialogs/custommessagebox.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/inspectorcaption.h"
+#include "widgets/inspectortext.h"
 #include "widgets/vttextedit.h"
 
 #include <QAudioDevice>
