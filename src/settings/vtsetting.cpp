@@ -4,11 +4,11 @@
 #include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
-#include "inspector/customstyleitemdelegate.h"
 #include "online/updater.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "settings/languagemenu.h"
 #include "settings/vtdeviceaddress.h"
+#include "widgets/customstyleitemdelegate.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
