@@ -51,34 +51,39 @@ bool ProfileArchives::importProfile(const QString& archivePath)
         return false;
     }
     auto* packer = new ZipManager(&m_store);
-    QObject::connect(packer, &ZipManager::unPackageFinish, &m_store, [this, packer, folderName, archiveCopy] {
-        finishImport(folderName, archiveCopy);
-        packer->deleteLater();
-    });
     QObject::connect(
-        packer, &ZipManager::unPackageError, &m_store, [this, packer, folderName, archiveCopy](const QString& message) {
-            failImport(folderName, archiveCopy, message);
+        packer, &ZipManager::unPackageFinish, &m_store, [this, packer, archivePath, folderName, archiveCopy] {
+            finishImport(archivePath, folderName, archiveCopy);
+            packer->deleteLater();
+        });
+    QObject::connect(packer, &ZipManager::unPackageError, &m_store,
+        [this, packer, archivePath, folderName, archiveCopy](const QString& message) {
+            failImport(archivePath, folderName, archiveCopy, message);
             packer->deleteLater();
         });
     packer->unPackage(archiveCopy, folderPath, QString(), true);
     return true;
 }
 
-void ProfileArchives::failImport(const QString& folderName, const QString& archiveCopy, const QString& message)
+void ProfileArchives::failImport(
+    const QString& archivePath, const QString& folderName, const QString& archiveCopy, const QString& message)
 {
     qCritical().noquote() << "importProfile"
                           << "解压失败：" + message;
     Utilities::deleteFileOrFolder(m_store.profileFolderPath(folderName));
     Utilities::deleteFile(archiveCopy);
+    Q_EMIT m_store.sigImportProfileFailed(archivePath, message);
 }
 
-void ProfileArchives::finishImport(const QString& folderName, const QString& archiveCopy)
+void ProfileArchives::finishImport(const QString& archivePath, const QString& folderName, const QString& archiveCopy)
 {
     Utilities::deleteFile(archiveCopy);
     ProfileData profile = m_store.loadImportedProfile(folderName);
     if (profile.isEmpty()) {
         m_store.removeCachedProfilesUnder(m_store.profileFolderPath(folderName));
         Utilities::deleteFileOrFolder(m_store.profileFolderPath(folderName));
+        qCritical().noquote() << "importProfile: no readable scene in " + archivePath;
+        Q_EMIT m_store.sigImportProfileFailed(archivePath, QStringLiteral("no readable scene"));
         return;
     }
     const ProfileInformation entry(profile.folderName, profile.folderPath, profile.deviceUUID,
@@ -90,6 +95,7 @@ void ProfileArchives::finishImport(const QString& folderName, const QString& arc
     if (!m_store.saveProfile(profile.manifestPath, manifest)) {
         m_store.removeCachedProfilesUnder(profile.folderPath);
         Utilities::deleteFileOrFolder(profile.folderPath);
+        Q_EMIT m_store.sigImportProfileFailed(archivePath, QStringLiteral("the scene could not be written"));
         return;
     }
     profile.name = entry.name;
@@ -253,9 +259,10 @@ bool ProfileArchives::exportProfile(const QString& folderPath, const QString& de
 void ProfileArchives::finishExport(const QString& archivePath, const QString& destinationPath)
 {
     if (!Utilities::copyFileToPath(archivePath, destinationPath, true)) {
-        // The packed archive is the only one there is: it stays, and the log says where.
+        // Nothing half-done stays beside the user's files: the failure is told, and exporting again packs anew.
         qCritical().noquote() << "exportProfile"
                               << "无法复制文件：" + archivePath << destinationPath;
+        Utilities::deleteFile(archivePath);
         Q_EMIT m_store.sigExportProfile(destinationPath, false);
         return;
     }

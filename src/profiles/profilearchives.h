@@ -31,8 +31,9 @@ public:
     static QString defaultScenesFolder();
 
 private:
-    void finishImport(const QString& folderName, const QString& archiveCopy);
-    void failImport(const QString& folderName, const QString& archiveCopy, const QString& message);
+    void finishImport(const QString& archivePath, const QString& folderName, const QString& archiveCopy);
+    void failImport(
+        const QString& archivePath, const QString& folderName, const QString& archiveCopy, const QString& message);
     bool installDefaultScene(const QString& archivePath);
     bool registerDefaultScene(const QString& folderName);
     void finishExport(const QString& archivePath, const QString& destinationPath);
