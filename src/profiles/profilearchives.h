@@ -1,19 +1,31 @@
 #pragma once
 
 #include "profiles/defaultscenetable.h"
+#include "profiles/profiledata.h"
 
+#include <QFuture>
+#include <QHash>
+#include <QList>
 #include <QString>
 
+#include <functional>
+
 class VTProfileManager;
+struct ProfileInformation;
 
 // The profile store's scene archives: the import of an archive into a new scene folder, the installation of the
 // shipped default scenes, and the export of a scene folder into an archive.
 //
-// Its packers have the store as context, so that their handlers run on the store's thread.
+// Its packers have the store as context, so that their handlers run on the store's thread. An imported scene is
+// read, given new identifiers and written on a thread of the global pool (a scene of many keys takes seconds), and
+// only registered on the store's thread; one with password actions stays on the store's thread throughout, since
+// the keychain's jobs may only be made there.
 class ProfileArchives
 {
 public:
     explicit ProfileArchives(VTProfileManager& store);
+    // Waits for the imports still being prepared: they work on the store.
+    ~ProfileArchives();
 
     // Copies the archive beside the scenes and unpacks it there; true when unpacking has started.
     bool importProfile(const QString& archivePath);
@@ -31,12 +43,24 @@ public:
     static QString defaultScenesFolder();
 
 private:
-    void finishImport(const QString& archivePath, const QString& folderName, const QString& archiveCopy);
-    void failImport(
-        const QString& archivePath, const QString& folderName, const QString& archiveCopy, const QString& message);
+    void prepareImport(const QString& folderName);
+    void nameImport(const QString& folderName, ProfileData profile, bool away);
+    void registerImport(const ProfileInformation& entry, const ProfileData& profile, bool saved);
+    // Both take the scene folder away and tell, by the archive's own path, that the import gave no scene.
+    void discardImport(const QString& folderPath, const QString& reason);
+    void failImport(const QString& folderName, const QString& archiveCopy, const QString& message);
+    // With away, runs work on a thread of the global pool, then done with its result on the store's thread;
+    // without, both at once.
+    template<typename Result>
+    void run(bool away, std::function<Result()> work, std::function<void(const Result&)> done);
     bool installDefaultScene(const QString& archivePath);
     bool registerDefaultScene(const QString& folderName);
     void finishExport(const QString& archivePath, const QString& destinationPath);
+    // The archive each running import was made from, by scene folder name.
+    QString takeImportSource(const QString& folderName);
+
+    QHash<QString, QString> m_importSources;
 
     VTProfileManager& m_store;
+    QList<QFuture<void>> m_running;
 };
