@@ -4,9 +4,11 @@
 #include "appcore/utilities.h"
 #include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
+#include "platform/dialogs/custommessagebox.h"
 #include "platform/dialogs/filedialogs.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenefixture.h"
 #include "scenes/appidentifierselectbutton.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "scenes/vtprofileconfigurator.h"
@@ -19,6 +21,7 @@
 #include "support/testenvironment.h"
 #include "support/windowmanagerstandin.h"
 #include "virtualkeypad.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -71,6 +74,13 @@ int rowOf(VTProfileEditor* editor, const QString& profileID)
     return -1;
 }
 
+// The main window's sub-windows as fakes, except the settings window, whose scene page is real.
+class ScenePageFactory : public vt::test::FakeSubWindowFactory
+{
+public:
+    VTSetting* createSetting() override { return new VTSetting; }
+};
+
 } // namespace
 
 class TstSceneBinding : public QObject
@@ -80,6 +90,8 @@ class TstSceneBinding : public QObject
 private Q_SLOTS:
     void initTestCase();
     void boundSceneFollowsTheWindowInFront();
+    void panelRemovalIsConfirmedOnThePage_data();
+    void panelRemovalIsConfirmedOnThePage();
 
 private:
     vt::test::SocketFolder m_devicesFolder;
@@ -117,7 +129,7 @@ void TstSceneBinding::boundSceneFollowsTheWindowInFront()
     QString error;
     QVERIFY2(keypad.start(m_devicesFolder.path(), &error), qPrintable(error));
     VTPluginManager::reviveAfterRelease();
-    Vantor window(std::make_unique<vt::test::FakeSubWindowFactory>());
+    Vantor window(std::make_unique<ScenePageFactory>());
     window.show();
     // Scene A's keys are all empty: it is shown once the keypad had its first full refresh.
     QTRY_VERIFY_WITH_TIMEOUT(refreshes(keypad) >= 1, 10000);
@@ -172,6 +184,51 @@ void TstSceneBinding::boundSceneFollowsTheWindowInFront()
     QTRY_COMPARE_WITH_TIMEOUT(picturesDigest(keypad), scenePicturesA, 10000);
     windowManager.activate(playerWindow);
     QTRY_COMPARE_WITH_TIMEOUT(currentScene(), b.folderName, 10000);
+}
+
+void TstSceneBinding::panelRemovalIsConfirmedOnThePage_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+}
+
+// Wherever a removal starts, the scene page asks, and the main window carries out what the page confirms.
+void TstSceneBinding::panelRemovalIsConfirmedOnThePage()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, removed);
+    // Without the earlier test's scenes, whose default scene start-up would switch to.
+    vt::test::SceneHost::clearStoredScenes();
+    Utilities::alreadyCopyDefaultProfile();
+    Utilities::alreadyCopyDefaultRV50Profile();
+    Utilities::saveCurrentDevice(kModel);
+    VTProfileManager* store = VTProfileManager::instance();
+    const ProfileData kept = store->createProfile(kModel, QString());
+    const ProfileData doomed = store->createProfile(kModel, QString());
+    VTProfileManager::release();
+    Utilities::saveDeviceConfig(kModel, doomed.folderName, doomed.folderPath);
+    VTPluginManager::reviveAfterRelease();
+    Vantor window(std::make_unique<ScenePageFactory>());
+    VTDeviceProfileManageWidget* panel = window.sceneWidget();
+    const int scenes = panel->sceneButtons().size();
+    QVERIFY(panel->currentButton());
+    QCOMPARE(panel->entryOf(panel->currentButton()).profileID, doomed.folderName);
+
+    QStringList questions;
+    CustomMessageBox::setAnswerHook([&questions, answer](const CustomMessageBox::Request& request) {
+        questions.append(request.text);
+        return QMessageBox::StandardButton(answer);
+    });
+    panel->onClickRemoveProfile();
+    CustomMessageBox::setAnswerHook({});
+    QCOMPARE(questions.size(), 1);
+    QVERIFY(questions.first().contains(doomed.name));
+    QCOMPARE(QFileInfo::exists(doomed.folderPath), !removed);
+    QVERIFY(QFileInfo::exists(kept.folderPath));
+    QCOMPARE(panel->sceneButtons().size(), removed ? scenes - 1 : scenes);
+    QCOMPARE(window.settingWindow()->profileEditor()->profileList()->count(), removed ? scenes - 1 : scenes);
 }
 
 QTEST_MAIN(TstSceneBinding)
