@@ -3,6 +3,7 @@
 
 #include "appcore/utilities.h"
 #include "mainwindow/vantor.h"
+#include "mainwindow/vtsettingscenepage.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/dialogs/filedialogs.h"
@@ -14,7 +15,6 @@
 #include "scenes/vtprofileconfigurator.h"
 #include "scenes/vtprofileeditor.h"
 #include "scenes/vtprofilelistwidget.h"
-#include "settings/vtsetting.h"
 #include "support/fakeapplication.h"
 #include "support/fakesubwindows.h"
 #include "support/socketfolder.h"
@@ -78,8 +78,13 @@ int rowOf(VTProfileEditor* editor, const QString& profileID)
 class ScenePageFactory : public vt::test::FakeSubWindowFactory
 {
 public:
-    VTSetting* createSetting() override { return new VTSetting; }
+    VTSetting* createSetting() override { return new VTSettingScenePage; }
 };
+
+VTSettingScenePage* scenePageOf(const Vantor& window)
+{
+    return static_cast<VTSettingScenePage*>(window.settingWindow());
+}
 
 } // namespace
 
@@ -137,8 +142,8 @@ void TstSceneBinding::boundSceneFollowsTheWindowInFront()
     const QByteArray scenePicturesA = picturesDigest(keypad);
 
     // On the scene page: A becomes the default scene, B is bound through a desktop entry of the player.
-    VTProfileEditor* editor = window.settingWindow()->profileEditor();
-    VTProfileConfigurator* binding = window.settingWindow()->profileConfigurator();
+    VTProfileEditor* editor = scenePageOf(window)->profileEditor();
+    VTProfileConfigurator* binding = scenePageOf(window)->profileConfigurator();
     binding->initAppIdentifier({});
     editor->profileList()->setCurrentRow(rowOf(editor, a.folderName));
     binding->defaultCheckBox()->setChecked(true);
@@ -228,7 +233,7 @@ void TstSceneBinding::panelRemovalIsConfirmedOnThePage()
     QCOMPARE(QFileInfo::exists(doomed.folderPath), !removed);
     QVERIFY(QFileInfo::exists(kept.folderPath));
     QCOMPARE(panel->sceneButtons().size(), removed ? scenes - 1 : scenes);
-    QCOMPARE(window.settingWindow()->profileEditor()->profileList()->count(), removed ? scenes - 1 : scenes);
+    QCOMPARE(scenePageOf(window)->profileEditor()->profileList()->count(), removed ? scenes - 1 : scenes);
 }
 
 QTEST_MAIN(TstSceneBinding)
