@@ -1,7 +1,8 @@
 # vt_add_test(<source> [XVFB] [TIMEOUT seconds] [LIBS extra...])
 # Builds one QtTest executable from tests/<subsystem>/tst_<topic>.cpp and registers it with CTest, with the
-# environment every test runs in: offscreen platform (or the X server CI provides when XVFB is given), a UTF-8
-# locale, the web engine's sandbox off (CI runs as root) and a HOME of its own under the build tree.
+# environment every test runs in: offscreen platform (or, when XVFB is given, an X server and session bus of the
+# test's own, started by tests/support/run-with-display.sh), a UTF-8 locale, the web engine's sandbox off (CI runs as
+# root) and a HOME of its own under the build tree.
 function(vt_add_test source)
     cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "LIBS" ${ARGN})
     get_filename_component(name ${source} NAME_WE)
@@ -29,10 +30,13 @@ function(vt_add_test source)
     endif()
     set(home ${CMAKE_BINARY_DIR}/test-home/${target})
     file(MAKE_DIRECTORY ${home})
-    add_test(NAME ${subsystem}/${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     if(ARG_XVFB)
-        # The tests on the X server share its keyboard focus and pointer: they run one at a time.
-        set_tests_properties(${subsystem}/${name} PROPERTIES RESOURCE_LOCK x-display)
+        # Each such test has a display of its own, so a bare ctest runs it and no two share a keyboard focus or pointer.
+        add_test(NAME ${subsystem}/${name}
+            COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-with-display.sh $<TARGET_FILE:${target}>
+            WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+    else()
+        add_test(NAME ${subsystem}/${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     endif()
     set_tests_properties(${subsystem}/${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}

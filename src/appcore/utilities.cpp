@@ -1,13 +1,21 @@
 #include "appcore/utilities.h"
 
 #include "editions/editioncatalogue.h"
+#include "platform/files/storagefailure.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -16,18 +24,83 @@ QString appDataChild(const QString& name)
     return QDir::toNativeSeparators(Utilities::getAppDataLocation() + QLatin1Char('/') + name);
 }
 
+// Why the text is not one of the INI files the store writes (UTF-8 lines of sections, comments and "key=value"),
+// or empty when it is one.
+QString settingsTextProblem(QByteArray bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError())
+        return QStringLiteral("it is not UTF-8 text");
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool continued = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        const bool continuation = continued;
+        continued = line.endsWith(QLatin1Char('\\'));
+        if (std::any_of(line.cbegin(), line.cend(),
+                [](QChar c) { return c.category() == QChar::Other_Control && c != QLatin1Char('\t'); }))
+            return QStringLiteral("line %1 holds control characters").arg(i + 1);
+        if (continuation || line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) ? !line.endsWith(QLatin1Char(']')) : !line.contains(QLatin1Char('=')))
+            return QStringLiteral("line %1 is neither a section, a setting nor a comment").arg(i + 1);
+    }
+    return QString();
+}
+
+// Read, a settings file that is not one the store wrote gives only defaults, and the next write replaces it by
+// those: every setting would be lost, and the default scenes installed again. Such a file is kept aside, once, with
+// a log line, and the store starts again from an empty file. Files once found sound are not read again until they
+// change.
+void keepAsideUnreadableSettings(const QString& path)
+{
+    static QMutex mutex;
+    static qint64 checkedSize = -1;
+    static QDateTime checkedTime;
+    const QMutexLocker locker(&mutex);
+    const QFileInfo info(path);
+    if (!info.exists() || (info.size() == checkedSize && info.lastModified() == checkedTime))
+        return;
+    QFile file(path);
+    // One that cannot be opened is reported by the write that fails.
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString problem = settingsTextProblem(file.readAll());
+    file.close();
+    checkedSize = info.size();
+    checkedTime = info.lastModified();
+    if (problem.isEmpty())
+        return;
+    const QString aside = Utilities::keepFileAside(path, QStringLiteral("unreadable"));
+    if (aside.isEmpty()) {
+        qCritical().noquote() << "The settings file" << path
+                              << "cannot be read (" + problem
+                + ") and cannot be moved aside: the settings are their defaults";
+        return;
+    }
+    qCritical().noquote() << "The settings file" << path << "cannot be read (" + problem + "); it was kept as" << aside
+                          << "and the settings start again from their defaults";
+}
+
 QVariant readSetting(const QString& key, const QVariant& defaultValue)
 {
+    keepAsideUnreadableSettings(Utilities::getVantorConfigFilePath());
     QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
     return settings.value(key, defaultValue);
 }
 
 void writeSetting(const QString& key, const QVariant& value)
 {
+    keepAsideUnreadableSettings(Utilities::getVantorConfigFilePath());
     QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
-    if (settings.status() != QSettings::NoError) {
+    // A format error is about what was read (a hand-written comment, a byte order mark): the write itself went through.
+    if (settings.status() == QSettings::AccessError
+        && !StorageFailure::report(settings.fileName(), QStringLiteral("the settings"))) {
         qWarning() << "Utilities: cannot write the settings file" << settings.fileName() << "key" << key;
     }
 }

@@ -87,6 +87,9 @@ public:
     static bool deleteFileOrFolder(const QString& path);
     // Refuses a destination that is the source folder or lies inside it.
     static bool copyDirectoryFiles(const QString& sourceFolder, const QString& targetFolder, bool replace);
+    // Renames a file the program cannot use to "<name>.<label>-<date and time>" beside it, so that a new one can take
+    // its place and nothing of the old one is lost; the new path, or empty when it could not be renamed.
+    static QString keepFileAside(const QString& path, const QString& label);
     static QJsonObject getManifestJsonData(const QString& folderPath);
     static QJsonArray getIconsJsonData(const QString& folderPath);
     static QPixmap getApplicationIcon(const QString& path);
@@ -132,6 +135,10 @@ public:
     static QStringList getDisplayProfileList(
         const QString& editionId, const QString& modelKey, const QStringList& seedList);
     static void updateDisplayProfileList(const QString& editionId, const QString& modelKey, const QStringList& list);
+    // A cache database that is not a database or is damaged fails every statement, on every start: it is kept aside
+    // (with a log line) and an empty one will be made in its place. False when it is damaged and could not be
+    // moved; a file that merely cannot be read now (locked, no permission) is left as it is.
+    static bool keepAsideDamagedCacheDatabase();
 
     // Account storage: files in "<AppData>/space", each in the package envelope.
     static bool saveUserToken(const QString& token);

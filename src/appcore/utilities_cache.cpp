@@ -1,10 +1,12 @@
 #include "appcore/utilities.h"
 
 #include "appcore/packageenvelope.h"
+#include "platform/files/storagefailure.h"
 #include "platform/sql/qtsqlite.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
@@ -78,11 +80,14 @@ QStringList Utilities::getDisplayProfileList(
         ? database.selectRows(path, QStringLiteral("SELECT Profile FROM %1 ORDER BY rowid").arg(table), {}, &ok)
         : QJsonArray();
     if (!ok) {
-        qCritical() << "Cannot read the scene order of" << modelKey << "from" << path << ":" << database.lastError();
+        if (!StorageFailure::report(path, QStringLiteral("the order of the scenes")))
+            qCritical() << "Cannot read the scene order of" << modelKey << "from" << path << ":"
+                        << database.lastError();
         return seedList;
     }
     if (rows.isEmpty()) {
-        if (!storeDisplayProfileList(database, table, seedList))
+        if (!storeDisplayProfileList(database, table, seedList)
+            && !StorageFailure::report(path, QStringLiteral("the order of the scenes")))
             qCritical() << "Cannot store the scene order of" << modelKey << "in" << path << ":" << database.lastError();
         return seedList;
     }
@@ -104,9 +109,33 @@ QStringList Utilities::getDisplayProfileList(
 void Utilities::updateDisplayProfileList(const QString& editionId, const QString& modelKey, const QStringList& list)
 {
     QtSQLite database;
-    if (!storeDisplayProfileList(database, quotedProfileTable(editionId, modelKey), list))
+    if (!storeDisplayProfileList(database, quotedProfileTable(editionId, modelKey), list)
+        && !StorageFailure::report(getCacheDatabasePath(), QStringLiteral("the order of the scenes")))
         qCritical() << "Cannot store the scene order of" << modelKey << "in" << getCacheDatabasePath() << ":"
                     << database.lastError();
+}
+
+bool Utilities::keepAsideDamagedCacheDatabase()
+{
+    const QString path = getCacheDatabasePath();
+    QString detail;
+    if (QtSQLite::checkFile(path, &detail) != QtSQLite::FileState::Damaged)
+        return true;
+    const QString aside = keepFileAside(path, QStringLiteral("damaged"));
+    if (aside.isEmpty()) {
+        qCritical().noquote() << "The cache database" << path
+                              << "is damaged (" + detail
+                + ") and cannot be moved aside: the order of the scenes cannot be kept";
+        return false;
+    }
+    // A journal left beside it belongs to the old file; SQLite would play it back into the new one.
+    for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(path + suffix))
+            QFile::rename(path + suffix, aside + suffix);
+    }
+    qCritical().noquote() << "The cache database" << path << "is damaged (" + detail + "); it was kept as" << aside
+                          << "and a new one is made: the order of the scenes starts again from the scene lists";
+    return true;
 }
 
 bool Utilities::saveUserToken(const QString& token)

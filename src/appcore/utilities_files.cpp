@@ -1,7 +1,9 @@
 #include "appcore/utilities.h"
 
 #include "appcore/packageenvelope.h"
+#include "platform/files/storagefailure.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -83,7 +85,8 @@ bool Utilities::copyFileToPath(const QString& sourcePath, const QString& targetP
     }
     if (!target.exists()) {
         if (!QFile::copy(sourcePath, targetPath)) {
-            qWarning() << "Utilities: cannot copy" << sourcePath << "to" << targetPath;
+            if (!StorageFailure::report(targetPath, QStringLiteral("copies of files")))
+                qWarning() << "Utilities: cannot copy" << sourcePath << "to" << targetPath;
             return false;
         }
         return true;
@@ -154,6 +157,16 @@ bool Utilities::copyDirectoryFiles(const QString& sourceFolder, const QString& t
         return false;
     }
     return copyTree(QDir(sourcePath), QDir(targetPath), replace);
+}
+
+QString Utilities::keepFileAside(const QString& path, const QString& label)
+{
+    const QString stem = path + QLatin1Char('.') + label + QLatin1Char('-')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = stem;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
+    return QFile::rename(path, aside) ? aside : QString();
 }
 
 QJsonObject Utilities::getManifestJsonData(const QString& folderPath)

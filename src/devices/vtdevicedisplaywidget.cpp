@@ -38,7 +38,12 @@ VTDeviceDisplayWidget::VTDeviceDisplayWidget(const QString& modelKey, const QStr
 
     connect(m_device, &VTDevice::sigPrintLog, this, &VTDeviceDisplayWidget::sigPrintLog);
     connect(m_device, &VTDevice::sigSoftwareNotification, this, &VTDeviceDisplayWidget::sigSoftwareNotification);
-    connect(m_device, &VTDevice::sigWriteThreadHasStarted, this, [this] { Q_EMIT sigWriteThreadHasStarted(m_device); });
+    // The last close turned the screen off, and a keypad keeps that through a restart of the program: it is lit
+    // before anything is drawn on it.
+    connect(m_device, &VTDevice::sigWriteThreadHasStarted, this, [this] {
+        m_device->sendWakeUpScreenPack();
+        Q_EMIT sigWriteThreadHasStarted(m_device);
+    });
     connect(m_device, &VTDevice::sigClosedHidDeviceConnection, this,
         [this](const QString&) { Q_EMIT sigClosedHidDeviceConnection(m_device); });
     connect(m_device, &VTDevice::sigRefreshDisplay, this, &VTDeviceDisplayWidget::refreshDisplay);

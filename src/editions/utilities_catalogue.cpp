@@ -2,6 +2,7 @@
 
 #include "editions/jpegladder.h"
 #include "editions/modelcatalogue.h"
+#include "platform/files/storagefailure.h"
 
 #include <QDebug>
 #include <QHash>
@@ -197,8 +198,9 @@ bool Utilities::saveDeviceConfig(const QString& modelKey, const QString& profile
     settings.setValue(profileKey(modelKey, "vtProfilePath"), profilePath);
     settings.setValue(profileKey(modelKey, "vtDeviceUUID"), modelKey);
     settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        qWarning() << "saveDeviceConfig: can not write" << settings.fileName();
+    if (settings.status() == QSettings::AccessError) {
+        if (!StorageFailure::report(settings.fileName(), QStringLiteral("the settings")))
+            qWarning() << "saveDeviceConfig: can not write" << settings.fileName();
         return false;
     }
     return true;

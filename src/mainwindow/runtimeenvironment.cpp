@@ -71,6 +71,7 @@ void RuntimeEnvironment::check(const QString& resourceFolder)
 
 void RuntimeEnvironment::createCacheTables(const QString& editionId, const QString& modelKey)
 {
+    Utilities::keepAsideDamagedCacheDatabase();
     const QByteArray database
         = QDir::toNativeSeparators(Utilities::getVantorConfigPath() + QStringLiteral("/DataCache.db")).toUtf8();
     QtSQLite sql;

@@ -21,7 +21,6 @@
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 
-#include <QHostAddress>
 #include <QJsonObject>
 #include <QSettings>
 #include <QShowEvent>
@@ -141,14 +140,13 @@ void Vantor::createTcpServer()
 {
     // Network keypads reach the program on the address of the settings, loopback unless the user opens it up.
     const QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
-    const QHostAddress address(
-        settings.value(QStringLiteral("NetworkDevices/address"), QStringLiteral("127.0.0.1")).toString());
+    const QString address
+        = settings.value(QStringLiteral("NetworkDevices/address"), QStringLiteral("127.0.0.1")).toString();
     const quint16 port = quint16(settings.value(QStringLiteral("NetworkDevices/port"), 18619).toUInt());
     m_tcpServer = new VTTcpServer(this);
-    m_tcpServer->listen(address, port);
-
     m_canvas->connectTcpServer(m_tcpServer);
     connect(m_tcpServer, &VTTcpServer::sigPrintLog, m_debugger, &VTDebugger::onPrintLog);
+    m_tcpServer->listenOn(address, port);
 }
 
 void Vantor::showEvent(QShowEvent* event)

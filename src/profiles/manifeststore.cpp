@@ -2,6 +2,7 @@
 
 #include "appcore/packageenvelope.h"
 #include "platform/files/atomicfile.h"
+#include "platform/files/storagefailure.h"
 #include "profiles/actionpasswordstore.h"
 #include "profiles/manifestactions.h"
 #include "profiles/profilefiles.h"
@@ -21,7 +22,8 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QString error;
     if (!AtomicFile::write(path, bytes, &error)) {
-        qCritical().noquote() << "无法写入文件：" + path << error;
+        if (!StorageFailure::report(path, QStringLiteral("the scene file ") + path))
+            qCritical().noquote() << "无法写入文件：" + path << error;
         return false;
     }
     return true;

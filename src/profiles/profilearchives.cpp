@@ -3,6 +3,8 @@
 #include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/zip/zipmanager.h"
+#include "profiles/manifeststore.h"
+#include "profiles/profilefiles.h"
 #include "profiles/vtprofilemanager.h"
 
 #include <QCoreApplication>
@@ -10,19 +12,59 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QJsonObject>
 #include <QTimer>
+#include <QtConcurrent>
+
+#include <algorithm>
 
 namespace {
 
 // How long one default scene may take to unpack before start-up goes on without it.
 constexpr int kDefaultSceneWaitMs = 10000;
 
+// True when a manifest of the scene folder or of its pages may hold a password action (or cannot be told without
+// parsing it), found by a scan of the files.
+bool holdsPasswordActions(const QString& folderPath)
+{
+    QStringList manifests {ProfileFiles::joinPath(folderPath, ProfileFiles::kManifestFile)};
+    for (const QFileInfo& child : ProfileFiles::childProfileFolders(folderPath))
+        manifests.append(ProfileFiles::joinPath(child.filePath(), ProfileFiles::kManifestFile));
+    QByteArray actionIDs;
+    return std::any_of(manifests.cbegin(), manifests.cend(),
+        [&actionIDs](const QString& manifest) { return !ManifestStore::canDeferReading(manifest, actionIDs); });
+}
+
 } // namespace
 
 ProfileArchives::ProfileArchives(VTProfileManager& store)
     : m_store(store)
 { }
+
+ProfileArchives::~ProfileArchives()
+{
+    for (QFuture<void>& running : m_running)
+        running.waitForFinished();
+}
+
+template<typename Result>
+void ProfileArchives::run(bool away, std::function<Result()> work, std::function<void(const Result&)> done)
+{
+    if (!away) {
+        done(work());
+        return;
+    }
+    m_running.removeIf([](const QFuture<void>& running) { return running.isFinished(); });
+    auto* watcher = new QFutureWatcher<Result>(&m_store);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &m_store, [watcher, done] {
+        done(watcher->result());
+        watcher->deleteLater();
+    });
+    const QFuture<Result> future = QtConcurrent::run(std::move(work));
+    m_running.append(QFuture<void>(future));
+    watcher->setFuture(future);
+}
 
 bool ProfileArchives::importProfile(const QString& archivePath)
 {
@@ -52,7 +94,8 @@ bool ProfileArchives::importProfile(const QString& archivePath)
     }
     auto* packer = new ZipManager(&m_store);
     QObject::connect(packer, &ZipManager::unPackageFinish, &m_store, [this, packer, folderName, archiveCopy] {
-        finishImport(folderName, archiveCopy);
+        Utilities::deleteFile(archiveCopy);
+        prepareImport(folderName);
         packer->deleteLater();
     });
     QObject::connect(
@@ -72,32 +115,50 @@ void ProfileArchives::failImport(const QString& folderName, const QString& archi
     Utilities::deleteFile(archiveCopy);
 }
 
-void ProfileArchives::finishImport(const QString& folderName, const QString& archiveCopy)
+void ProfileArchives::prepareImport(const QString& folderName)
 {
-    Utilities::deleteFile(archiveCopy);
-    ProfileData profile = m_store.loadImportedProfile(folderName);
+    const bool away = !holdsPasswordActions(m_store.profileFolderPath(folderName));
+    run<ProfileData>(
+        away, [this, folderName] { return m_store.loadImportedProfile(folderName); },
+        [this, folderName, away](const ProfileData& profile) { nameImport(folderName, profile, away); });
+}
+
+void ProfileArchives::nameImport(const QString& folderName, ProfileData profile, bool away)
+{
     if (profile.isEmpty()) {
-        m_store.removeCachedProfilesUnder(m_store.profileFolderPath(folderName));
-        Utilities::deleteFileOrFolder(m_store.profileFolderPath(folderName));
+        discardImport(m_store.profileFolderPath(folderName));
         return;
     }
+    // Named here, on the thread of the scene lists.
     const ProfileInformation entry(profile.folderName, profile.folderPath, profile.deviceUUID,
         m_store.getNewManifestProfileCopyName(profile.deviceUUID, profile.name), QString());
     // An imported scene is never bound to an application, whatever the archive said.
     QJsonObject manifest = profile.manifestDocument.object();
     manifest.insert(QStringLiteral("AppIdentifier"), QString());
     manifest.insert(QStringLiteral("Name"), entry.name);
-    if (!m_store.saveProfile(profile.manifestPath, manifest)) {
-        m_store.removeCachedProfilesUnder(profile.folderPath);
-        Utilities::deleteFileOrFolder(profile.folderPath);
-        return;
-    }
     profile.name = entry.name;
     profile.manifestDocument = QJsonDocument(manifest);
+    run<bool>(
+        away, [this, profile] { return m_store.saveProfile(profile.manifestPath, profile.manifestDocument); },
+        [this, entry, profile](const bool& saved) { registerImport(entry, profile, saved); });
+}
+
+void ProfileArchives::registerImport(const ProfileInformation& entry, const ProfileData& profile, bool saved)
+{
+    if (!saved) {
+        discardImport(profile.folderPath);
+        return;
+    }
     m_store.addTemporaryProfileData(profile);
     m_store.insertManifestProfileName(entry);
     if (entry.deviceUUID == Utilities::getCurrentDevice())
         Q_EMIT m_store.sigImportProfile(entry.deviceUUID, entry);
+}
+
+void ProfileArchives::discardImport(const QString& folderPath)
+{
+    m_store.removeCachedProfilesUnder(folderPath);
+    Utilities::deleteFileOrFolder(folderPath);
 }
 
 // ---- default scenes ----
@@ -111,6 +172,15 @@ QString ProfileArchives::defaultScenesFolder()
 void ProfileArchives::importDefaultProfile()
 {
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
+    if (!Utilities::isCopyDefaultProfile() && !m_store.getAllMainVTProfileNames().isEmpty()) {
+        // Scenes are there, but the settings that record the installation are not (a settings file kept aside as
+        // unreadable, or deleted): installed again, every default scene would stand twice, the second as a copy.
+        qWarning().noquote() << "The default scenes are not installed again: the settings do not record them, but"
+                             << m_store.getProfilesFolder() << "holds scenes already";
+        Utilities::alreadyCopyDefaultProfile();
+        Utilities::alreadyCopyDefaultRV50Profile();
+        return;
+    }
     if (!Utilities::isCopyDefaultProfile()) {
         installDefaultScenes(edition, Utilities::getLanguage(edition), DefaultSceneTable::Run::FirstInstallation);
         Utilities::alreadyCopyDefaultProfile();

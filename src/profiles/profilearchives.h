@@ -1,19 +1,30 @@
 #pragma once
 
 #include "profiles/defaultscenetable.h"
+#include "profiles/profiledata.h"
 
+#include <QFuture>
+#include <QList>
 #include <QString>
 
+#include <functional>
+
 class VTProfileManager;
+struct ProfileInformation;
 
 // The profile store's scene archives: the import of an archive into a new scene folder, the installation of the
 // shipped default scenes, and the export of a scene folder into an archive.
 //
-// Its packers have the store as context, so that their handlers run on the store's thread.
+// Its packers have the store as context, so that their handlers run on the store's thread. An imported scene is
+// read, given new identifiers and written on a thread of the global pool (a scene of many keys takes seconds), and
+// only registered on the store's thread; one with password actions stays on the store's thread throughout, since
+// the keychain's jobs may only be made there.
 class ProfileArchives
 {
 public:
     explicit ProfileArchives(VTProfileManager& store);
+    // Waits for the imports still being prepared: they work on the store.
+    ~ProfileArchives();
 
     // Copies the archive beside the scenes and unpacks it there; true when unpacking has started.
     bool importProfile(const QString& archivePath);
@@ -31,11 +42,19 @@ public:
     static QString defaultScenesFolder();
 
 private:
-    void finishImport(const QString& folderName, const QString& archiveCopy);
+    void prepareImport(const QString& folderName);
+    void nameImport(const QString& folderName, ProfileData profile, bool away);
+    void registerImport(const ProfileInformation& entry, const ProfileData& profile, bool saved);
+    void discardImport(const QString& folderPath);
     void failImport(const QString& folderName, const QString& archiveCopy, const QString& message);
+    // With away, runs work on a thread of the global pool, then done with its result on the store's thread;
+    // without, both at once.
+    template<typename Result>
+    void run(bool away, std::function<Result()> work, std::function<void(const Result&)> done);
     bool installDefaultScene(const QString& archivePath);
     bool registerDefaultScene(const QString& folderName);
     void finishExport(const QString& archivePath, const QString& destinationPath);
 
     VTProfileManager& m_store;
+    QList<QFuture<void>> m_running;
 };

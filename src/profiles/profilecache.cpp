@@ -197,6 +197,11 @@ std::optional<ProfileData> ProfileCache::findParentOf(
 QSet<QString> ProfileCache::actionIDsInUse() const
 {
     QMutexLocker locker(&m_mutex);
+    return actionIDsInUseLocked();
+}
+
+QSet<QString> ProfileCache::actionIDsInUseLocked() const
+{
     QSet<QString> ids;
     for (const Entry& entry : std::as_const(m_entries)) {
         if (entry.unread) {
@@ -213,7 +218,7 @@ QSet<QString> ProfileCache::actionIDsInUse() const
 QString ProfileCache::issueActionID(const std::function<QString()>& generate)
 {
     QMutexLocker locker(&m_mutex);
-    QSet<QString> used = m_issuedActionIDs;
+    QSet<QString> used;
     for (const Entry& entry : std::as_const(m_entries)) {
         if (!entry.unread)
             collectActionIDs(entry.profile.manifestDocument.object(), used);
@@ -221,7 +226,7 @@ QString ProfileCache::issueActionID(const std::function<QString()>& generate)
     // The identifiers of unread profiles are searched in their lines rather than gathered: most of a start's
     // profiles are unread, and a new identifier is drawn often (every key placed, every context asked for).
     auto isUsed = [&](const QString& id) {
-        if (used.contains(id))
+        if (used.contains(id) || m_issuedActionIDs.contains(id))
             return true;
         const QByteArray line = id.toUtf8() + '\n';
         const QByteArray inner = '\n' + line;
@@ -236,4 +241,24 @@ QString ProfileCache::issueActionID(const std::function<QString()>& generate)
     // Remembered so that two callers never get the same identifier before either has saved it.
     m_issuedActionIDs.insert(id);
     return id;
+}
+
+QStringList ProfileCache::issueActionIDs(qsizetype count, const std::function<QString()>& generate)
+{
+    QStringList issued;
+    if (count <= 0)
+        return issued;
+    issued.reserve(count);
+    QMutexLocker locker(&m_mutex);
+    // Gathered once for the whole batch: searched per identifier, they would make the batch quadratic.
+    QSet<QString> used = actionIDsInUseLocked();
+    while (issued.size() < count) {
+        const QString id = generate();
+        if (used.contains(id) || m_issuedActionIDs.contains(id))
+            continue;
+        used.insert(id);
+        m_issuedActionIDs.insert(id);
+        issued.append(id);
+    }
+    return issued;
 }

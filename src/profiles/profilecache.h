@@ -47,6 +47,9 @@ public:
     QSet<QString> actionIDsInUse() const;
     // An identifier made by generate that no cached action bears and that was not handed out before.
     QString issueActionID(const std::function<QString()>& generate);
+    // count such identifiers, all different, in time linear in count and in the cached identifiers (a scene of a
+    // hundred thousand keys gets new identifiers on import).
+    QStringList issueActionIDs(qsizetype count, const std::function<QString()>& generate);
 
 private:
     struct Entry
@@ -56,6 +59,7 @@ private:
         QByteArray unreadActionIDs;
     };
 
+    QSet<QString> actionIDsInUseLocked() const;
     static QString keyOf(const QString& profileName, const QString& profilePath);
     // Reads the unread profiles among keys (outside the lock) and stores what was read.
     void readUnread(const QStringList& keys) const;

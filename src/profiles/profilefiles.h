@@ -2,6 +2,7 @@
 
 #include "platform/pathcomponent.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -46,13 +47,46 @@ inline QStringList pageNamesOf(const QJsonObject& manifest)
     return names;
 }
 
-// The page and folder profiles of a main scene, by name.
+// True when path, every symbolic link on the way resolved, is root or lies inside it; false for a path that leads
+// nowhere (a dangling link).
+inline bool resolvesInside(const QString& path, const QString& root)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString base = QFileInfo(root).canonicalFilePath();
+    return !target.isEmpty() && !base.isEmpty() && (target == base || target.startsWith(base + QLatin1Char('/')));
+}
+
+// True when the profile folder (if there is one) and its manifest files stay inside root once links are resolved. A
+// scene folder or manifest that is a link to elsewhere would have every save written through to a file that is not
+// ours; such a folder is skipped with a log line.
+inline bool staysInside(const QString& folderPath, const QString& root)
+{
+    const QFileInfo folder(folderPath);
+    // Nothing there, nothing to write through: the reader reports the missing manifest.
+    if (!folder.exists() && !folder.isSymLink())
+        return true;
+    bool inside = resolvesInside(folderPath, root);
+    for (const QString& name : {kManifestFile, kPackageFile}) {
+        const QFileInfo manifest(joinPath(folderPath, name));
+        if (inside && (manifest.exists() || manifest.isSymLink()))
+            inside = resolvesInside(manifest.filePath(), folderPath);
+    }
+    if (!inside)
+        qCritical().noquote() << "Skipped" << folderPath << "as a profile: a symbolic link leads from it out of"
+                              << root;
+    return inside;
+}
+
+// The page and folder profiles of a main scene, by name; those that lead out of the scene's folder are left out.
 inline QFileInfoList childProfileFolders(const QString& mainFolderPath)
 {
     QFileInfoList folders
         = QDir(joinPath(mainFolderPath, kChildFolder)).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     folders.erase(std::remove_if(folders.begin(), folders.end(),
-                      [](const QFileInfo& folder) { return !isProfileFolderName(folder.fileName()); }),
+                      [&mainFolderPath](const QFileInfo& folder) {
+                          return !isProfileFolderName(folder.fileName())
+                              || !staysInside(folder.filePath(), mainFolderPath);
+                      }),
         folders.end());
     return folders;
 }

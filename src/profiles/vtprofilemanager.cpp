@@ -4,6 +4,7 @@
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "platform/files/storagefailure.h"
 #include "platform/pathcomponent.h"
 #include "profiles/actionuuids.h"
 #include "profiles/manifestactions.h"
@@ -54,6 +55,45 @@ QString randomActionID()
         .arg(Utilities::getRandomString(8, false, true), Utilities::getRandomString(4, false, true),
             Utilities::getRandomString(4, false, true), Utilities::getRandomString(4, false, true),
             Utilities::getRandomString(12, false, true));
+}
+
+// The first field of a main scene's manifest whose type no reader of it expects, described; empty when there is
+// none. Read as they stand, such fields turn into empty values: a scene of no model, listed nowhere.
+QString wronglyTypedField(const QJsonObject& manifest)
+{
+    struct Field
+    {
+        QLatin1String key;
+        QJsonValue::Type type;
+        bool required;
+    };
+    static const Field fields[] = {
+        {QLatin1String("DeviceUUID"), QJsonValue::String, true},
+        {QLatin1String("Actions"), QJsonValue::Object, false},
+        {QLatin1String("Name"), QJsonValue::String, false},
+        {QLatin1String("AppIdentifier"), QJsonValue::String, false},
+        {QLatin1String("Pages"), QJsonValue::Object, false},
+    };
+    for (const Field& field : fields) {
+        const QJsonValue value = manifest.value(field.key);
+        if (value.isUndefined() && !field.required)
+            continue;
+        if (value.type() != field.type)
+            return QStringLiteral("\"%1\" is %2, not %3")
+                .arg(field.key, value.isUndefined() ? QStringLiteral("missing") : QStringLiteral("of another type"),
+                    field.type == QJsonValue::String ? QStringLiteral("a text") : QStringLiteral("an object"));
+    }
+    return QString();
+}
+
+// False, with the log line, for a manifest that wronglyTypedField finds fault with.
+bool isWellTypedScene(const QString& folderPath, const QJsonObject& manifest)
+{
+    const QString problem = wronglyTypedField(manifest);
+    if (problem.isEmpty())
+        return true;
+    qCritical().noquote() << "Skipped the scene" << folderPath << "because its manifest cannot be used:" << problem;
+    return false;
 }
 
 } // namespace
@@ -197,7 +237,8 @@ QString VTProfileManager::createUniqueProfileFolder(const QString& parentFolder)
 {
     QDir parent(parentFolder);
     if (!parent.mkpath(QStringLiteral("."))) {
-        qCritical().noquote() << "无法创建配置文件夹：" + parentFolder;
+        if (!StorageFailure::report(parentFolder, QStringLiteral("scenes")))
+            qCritical().noquote() << "无法创建配置文件夹：" + parentFolder;
         return QString();
     }
     // A name drawn again and again is astronomically unlikely; the bound only guards against a folder that refuses
@@ -209,7 +250,8 @@ QString VTProfileManager::createUniqueProfileFolder(const QString& parentFolder)
         if (parent.mkdir(name))
             return name;
     }
-    qCritical().noquote() << "无法创建配置文件夹：" + parentFolder;
+    if (!StorageFailure::report(parentFolder, QStringLiteral("scenes")))
+        qCritical().noquote() << "无法创建配置文件夹：" + parentFolder;
     return QString();
 }
 
@@ -656,12 +698,16 @@ ProfileData VTProfileManager::loadProfile(const QString& profileName)
         return ProfileData();
     }
     const QString folderPath = profileFolderPath(profileName);
+    if (!staysInside(folderPath, m_profilesFolder))
+        return ProfileData();
     const QJsonDocument document = readManifestForCache(joinPath(folderPath, kManifestFile));
     if (!document.isObject()) {
         qCritical().noquote() << "无法识别当前配置文件";
         return ProfileData();
     }
     QJsonObject manifest = document.object();
+    if (!isWellTypedScene(folderPath, manifest))
+        return ProfileData();
     QJsonObject pages = manifest.value(QLatin1String("Pages")).toObject();
     bool fileHoldsManifest = true;
     if (!pages.isEmpty()) {
@@ -702,6 +748,8 @@ ProfileData VTProfileManager::loadImportedProfile(const QString& folderName)
         return ProfileData();
     }
     QJsonObject manifest = document.object();
+    if (!isWellTypedScene(folderPath, manifest))
+        return ProfileData();
     renewActionIdentifiers(manifest);
     renewChildActionIdentifiers(folderPath);
     QJsonObject pages = manifest.value(QLatin1String("Pages")).toObject();
@@ -728,8 +776,12 @@ void VTProfileManager::renewActionIdentifiers(QJsonObject& manifest)
 {
     // A shared scene carries the identifiers of the machine it came from; kept, they would tie its actions to the
     // keychain entries (the passwords) of actions already here, and an archive imported twice would share them.
-    ManifestActions::forEach(manifest, [this](QJsonObject& action) {
-        action.insert(QStringLiteral("ActionID"), getTheUniqueActionID());
+    qsizetype count = 0;
+    ManifestActions::forEachConst(manifest, [&count](const QJsonObject&) { ++count; });
+    const QStringList fresh = m_cache->issueActionIDs(count, randomActionID);
+    qsizetype next = 0;
+    ManifestActions::forEach(manifest, [&fresh, &next](QJsonObject& action) {
+        action.insert(QStringLiteral("ActionID"), fresh.at(next++));
         return true;
     });
 }

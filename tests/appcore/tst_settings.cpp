@@ -1,12 +1,16 @@
 #include "appcore/utilities.h"
+#include "support/logcapture.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <sys/mount.h>
 
 #include <functional>
 
@@ -173,6 +177,90 @@ private slots:
 
         QCOMPARE(Utilities::getRotationAngle(), 270);
         QVERIFY(Utilities::useLargeIcon());
+    }
+
+    void unreadableFileIsKeptAsideOnce_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("unreadable");
+
+        QTest::newRow("zeros, as a crash during a write leaves") << QByteArray(512, '\0') << true;
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("[RotationAngle]\nangle=\xff\xfe\n") << true;
+        QTest::newRow("section without its end") << QByteArray("[RotationAngle\nangle=90\n") << true;
+        QTest::newRow("a line that is no setting") << QByteArray("[RotationAngle]\nangle=90\n{\"json\": 1}\n") << true;
+        QTest::newRow("comments, blank lines and a byte order mark")
+            << QByteArray("\xEF\xBB\xBF; kept by hand\n\n[RotationAngle]\r\nangle=90\r\n# end\n") << false;
+        QTest::newRow("a value continued on the next line")
+            << QByteArray("[RotationAngle]\nangle=9\\\n0\n[Other]\nkey=\"a b\"\n") << false;
+    }
+
+    void unreadableFileIsKeptAsideOnce()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, unreadable);
+        QVERIFY(QDir().mkpath(Utilities::getVantorConfigPath()));
+        QFile file(Utilities::getVantorConfigFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        if (unreadable)
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^The settings file .* cannot be read .* kept as"));
+        Utilities::saveCurrentDevice(QStringLiteral("Velk-RV50"));
+        QCOMPARE(Utilities::getCurrentDevice(), QStringLiteral("Velk-RV50"));
+        const QStringList aside
+            = QDir(Utilities::getVantorConfigPath()).entryList({QStringLiteral("VantorConfig.plist.*")}, QDir::Files);
+        QCOMPARE(aside.size(), unreadable ? 1 : 0);
+        if (unreadable) {
+            QFile kept(Utilities::getVantorConfigPath() + QLatin1Char('/') + aside.first());
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), content);
+            QCOMPARE(Utilities::getRotationAngle(), 0);
+        } else {
+            QCOMPARE(Utilities::getRotationAngle(), 90);
+        }
+    }
+
+    void storageFailureIsSaidOncePerCause_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("read-only home") << true << "Read-only file system";
+        QTest::newRow("full disk") << false << "No space left on device";
+    }
+
+    void storageFailureIsSaidOncePerCause()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, cause);
+        const QString config = Utilities::getVantorConfigPath();
+        QVERIFY(QDir().mkpath(config));
+        const QByteArray mountPoint = QFile::encodeName(config);
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0)
+            QSKIP("needs a file system of its own (mounting a tmpfs is not allowed here)");
+        const auto unmount = qScopeGuard([&mountPoint] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+        if (readOnly) {
+            QCOMPARE(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        } else {
+            QFile filler(config + QStringLiteral("/.filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            while (filler.write(QByteArray(1024, 'f')) == 1024 && filler.flush()) { }
+        }
+
+        vt::test::LogCapture log;
+        Utilities::saveLanguage(1);
+        Utilities::saveCurrentDevice(QStringLiteral("Velk-RV50"));
+        Utilities::alreadyCopyDefaultProfile();
+        Utilities::saveDeviceConfig(QStringLiteral("Velk-RV50"), QStringLiteral("A.vtProfile"), QStringLiteral("/a"));
+        Utilities::updateDisplayProfileList(QStringLiteral("Corvel"), QStringLiteral("Velk-RV50"), {"A.vtProfile"});
+        Utilities::getDisplayProfileList(QStringLiteral("Corvel"), QStringLiteral("Velk-RV50"), {"A.vtProfile"});
+        QStringList problems;
+        for (const vt::test::LogCapture::Line& line : log.lines()) {
+            if (line.type == QtWarningMsg || line.type == QtCriticalMsg)
+                problems.append(line.text);
+        }
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(cause), qPrintable(problems.first()));
     }
 
     void unwritableStoreLogsAndKeepsDefaults()

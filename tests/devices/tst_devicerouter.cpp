@@ -141,6 +141,7 @@ private Q_SLOTS:
     void removalClosesTheDeviceAndKeepsTheView();
     void lockDarkensKeypadsThatStayOpen();
     void closeAllKeepsViewsForTheNextArrival();
+    void aKeypadLeftDarkByTheLastRunIsLitWhenOpened();
     void secondKeypadRemovedLeavesTheFirstOpen();
     void firstKeypadRemovedHandsTheViewToTheSecond();
     void lampDeviceThatCannotOpenIsDropped();
@@ -250,8 +251,8 @@ void TestDeviceRouter::arrivalOpensTheDeviceAndAnnouncesItWhenReady()
     QCOMPARE(announcement.value("deviceInfo").toObject(), info);
     QCOMPARE(connected.count(), 1);
     QCOMPARE(connected.first().first().value<VTDevice*>(), device);
-    // The ready device got its full refresh.
-    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"clear", "finish"}));
+    // The ready device was lit and got its full refresh.
+    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"wake", "clear", "finish"}));
 
     // Not the current device of the settings: the view exists but is hidden and not current.
     QCOMPARE(router.getDisplayWidgetList().size(), 1);
@@ -362,6 +363,28 @@ void TestDeviceRouter::closeAllKeepsViewsForTheNextArrival()
     forget();
     QCOMPARE(connectAndWaitReady(router, key), device);
     QCOMPARE(router.getDisplayWidgetList().size(), 1);
+}
+
+void TestDeviceRouter::aKeypadLeftDarkByTheLastRunIsLitWhenOpened()
+{
+    const QString key = QStringLiteral("Vantor[L714]");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    {
+        // The program's last run closed it as it quits: the keypad's screen went off and stays off.
+        VTActionCanvasWidget lastRun;
+        QVERIFY(connectAndWaitReady(lastRun, key));
+        lastRun.closeAllDeviceConnected();
+        QTRY_VERIFY(!keypad->isConnected());
+    }
+    QVERIFY(!keypad->isScreenOn());
+    keypad->clearReceivedCommands();
+    forget();
+
+    VTActionCanvasWidget router;
+    QVERIFY(connectAndWaitReady(router, key));
+    // Lit before the refresh draws on it.
+    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"wake", "clear"}));
+    QVERIFY(keypad->isScreenOn());
 }
 
 void TestDeviceRouter::secondKeypadRemovedLeavesTheFirstOpen()
@@ -546,8 +569,9 @@ void TestDeviceRouter::fullRefreshOnTheKeypad()
     // The refresh of the connection is queued by now; waiting for its first command alone let its last ones arrive
     // after the clearing below, where they looked like a second refresh. The keypad takes commands in the order they
     // are queued, so all of it has arrived once a command queued after it has.
+    // The connection itself lights the screen first, so the marker is the second wake-up.
     device->sendWakeUpScreenPack();
-    QTRY_VERIFY(displayTrace(*keypad).contains(QStringLiteral("wake")));
+    QTRY_COMPARE(displayTrace(*keypad).count(QStringLiteral("wake")), 2);
     VTDeviceDisplayWidget* view = router.getDisplayWidgetList().first();
     const QList<VTActionCanvasLabel*> tiles = view->getActionCanvasLabelList();
     // The hardware buttons of the six-knob model carry their own actions; they are taken out here.
@@ -587,7 +611,7 @@ void TestDeviceRouter::refreshOfAClosedDeviceSendsNothing()
     // Reconnecting shows only what the new session's refresh sends.
     QVERIFY(connectAndWaitReady(router, key));
     QTRY_VERIFY(displayTrace(*keypad).contains(QStringLiteral("finish")));
-    QCOMPARE(displayTrace(*keypad).first(), QStringLiteral("clear"));
+    QCOMPARE(displayTrace(*keypad).mid(0, 2), (QStringList {"wake", "clear"}));
 }
 
 void TestDeviceRouter::deviceReportedModeIsNotSentBack()
@@ -597,8 +621,8 @@ void TestDeviceRouter::deviceReportedModeIsNotSentBack()
     VTActionCanvasWidget router;
     QVERIFY(connectAndWaitReady(router, key));
     VTDeviceDisplayWidget* view = router.getDisplayWidgetList().first();
-    // The first refresh announces keystroke mode.
-    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"mode 2", "clear", "finish"}));
+    // The first refresh, on the lit screen, announces keystroke mode.
+    QTRY_COMPARE(displayTrace(*keypad), (QStringList {"wake", "mode 2", "clear", "finish"}));
     QVERIFY(view->canSendData());
     keypad->clearReceivedCommands();
 

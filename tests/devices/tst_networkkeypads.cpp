@@ -1,10 +1,12 @@
 // Network keypads over a real TCP connection on loopback: admission by the device list a loopback HTTP server
-// serves, the messages the mirrored view writes, key and knob events back, and lines the server must drop.
+// serves, the messages the mirrored view writes, key and knob events back, lines the server must drop (and how often
+// it says so), the address it listens on, and connections it does not keep.
 
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "platform/tcp/vttcpserver.h"
+#include "support/logcapture.h"
 #include "support/loopbackhttpserver.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -17,6 +19,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,11 @@ private Q_SLOTS:
     void dialRotationOfAnUnknownDirectionIsDropped();
     void malformedAndOversizedLinesAreDropped();
     void serverListensOnLoopbackByDefault();
+    void addressSettingNeverOpensEveryInterface_data();
+    void addressSettingNeverOpensEveryInterface();
+    void aFloodOfBadLinesGivesAFewWarnings();
+    void aConnectionThatDoesNotGreetIsClosed();
+    void connectionsBeyondTheCapAreRefused();
 
 private:
     void connectRouter();
@@ -304,6 +312,98 @@ void TestNetworkKeypads::malformedAndOversizedLinesAreDropped()
 void TestNetworkKeypads::serverListensOnLoopbackByDefault()
 {
     QCOMPARE(m_server->serverAddress(), QHostAddress(QHostAddress::LocalHost));
+}
+
+void TestNetworkKeypads::addressSettingNeverOpensEveryInterface_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("reported");
+
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("loopback address with blanks") << " 127.0.0.1 " << false;
+    QTest::newRow("a host name") << "localhost" << false;
+    QTest::newRow("a mistyped address") << "127.0.0.l" << true;
+    QTest::newRow("neither address nor name") << "keypads on *" << true;
+    QTest::newRow("an address of another machine") << "192.0.2.1" << true;
+}
+
+void TestNetworkKeypads::addressSettingNeverOpensEveryInterface()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, reported);
+
+    VTTcpServer server;
+    QSignalSpy listening(&server, &VTTcpServer::listeningChanged);
+    QSignalSpy log(&server, &VTTcpServer::sigPrintLog);
+    server.listenOn(setting, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(listening.count(), 1, 10000);
+    QCOMPARE(listening.first().first().toBool(), true);
+    QVERIFY2(server.serverAddress().isLoopback(), qPrintable(server.serverAddress().toString()));
+    QCOMPARE(log.count(), reported ? 1 : 0);
+    if (reported)
+        QVERIFY2(log.first().first().toString().contains("loopback"), qPrintable(log.first().first().toString()));
+
+    // A keypad on this machine reaches it.
+    NetworkKeypad keypad(server.serverPort());
+    QVERIFY(keypad.socket.waitForConnected(5000));
+    QTRY_COMPARE(server.connectionCount(), 1);
+}
+
+void TestNetworkKeypads::aFloodOfBadLinesGivesAFewWarnings()
+{
+    vt::test::LogCapture capture;
+    NetworkKeypad keypad(m_server->serverPort());
+    QVERIFY(keypad.socket.waitForConnected(5000));
+    QSignalSpy keys(m_server.get(), &VTTcpServer::sigClientKeyDown);
+    QByteArray flood;
+    for (int i = 0; i < 2000; ++i)
+        flood += "garbage " + QByteArray::number(i) + '\n';
+    keypad.socket.write(flood);
+    keypad.socket.write(hello("3A7F", "2001", "DEV-1"));
+    keypad.socket.write(line(QJsonObject {{"event", "keyDown"}, {"location", 1}, {"state", 1}}));
+    // The key behind the flood still arrives.
+    QTRY_COMPARE_WITH_TIMEOUT(keys.count(), 1, 10000);
+    const int warnings = capture.count(QtWarningMsg, "not a JSON object");
+    QVERIFY2(warnings >= 1 && warnings <= RepeatedMessageLimiter::DefaultMessagesPerInterval,
+        qPrintable(QString::number(warnings)));
+}
+
+void TestNetworkKeypads::aConnectionThatDoesNotGreetIsClosed()
+{
+    m_server->setGreetingTimeoutMs(300);
+    // The keypad that greets connects first, so its own time has run out before the silent one's.
+    NetworkKeypad greeting(m_server->serverPort());
+    QVERIFY(greeting.socket.waitForConnected(5000));
+    greeting.socket.write(hello("3A7F", "2001", "DEV-1"));
+    NetworkKeypad silent(m_server->serverPort());
+    QVERIFY(silent.socket.waitForConnected(5000));
+
+    QTRY_COMPARE_WITH_TIMEOUT(silent.socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(greeting.events().contains("clearAllDisplay"), 10000);
+    QCOMPARE(greeting.socket.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(m_server->connectionCount(), 1);
+}
+
+void TestNetworkKeypads::connectionsBeyondTheCapAreRefused()
+{
+    std::vector<std::unique_ptr<NetworkKeypad>> keypads;
+    for (int i = 0; i < VTTcpServer::MaxConnections; ++i) {
+        keypads.push_back(std::make_unique<NetworkKeypad>(m_server->serverPort()));
+        QVERIFY(keypads.back()->socket.waitForConnected(5000));
+    }
+    QTRY_COMPARE(m_server->connectionCount(), VTTcpServer::MaxConnections);
+
+    NetworkKeypad refused(m_server->serverPort());
+    QTRY_COMPARE_WITH_TIMEOUT(refused.socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    QCOMPARE(m_server->connectionCount(), VTTcpServer::MaxConnections);
+
+    // A place that frees up is taken again.
+    keypads.front()->socket.disconnectFromHost();
+    QTRY_COMPARE(m_server->connectionCount(), VTTcpServer::MaxConnections - 1);
+    NetworkKeypad next(m_server->serverPort());
+    QVERIFY(next.socket.waitForConnected(5000));
+    QTRY_COMPARE(m_server->connectionCount(), VTTcpServer::MaxConnections);
+    QCOMPARE(next.socket.state(), QAbstractSocket::ConnectedState);
 }
 
 QTEST_MAIN(TestNetworkKeypads)

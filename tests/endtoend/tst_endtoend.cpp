@@ -671,15 +671,17 @@ void TestEndToEnd::installedPluginOffersItsActionAndInspector()
 
 void TestEndToEnd::unplugAndReplugBringTheKeysBack()
 {
+    QVERIFY(!m_keypad->keyImages().isEmpty());
     const QByteArray before = picturesDigest(*m_keypad);
     const int refreshes = m_keypad->finishCount();
     m_keypad->stop();
+    // Unplugged, the keys are blank: whatever they show afterwards is what the application sent after the reconnect.
+    QVERIFY(m_keypad->keyImages().isEmpty());
     QTest::qWait(500);
     QString error;
     QVERIFY2(m_keypad->start(m_desktop.virtualDevicesFolder(), &error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->isConnected(), StartTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_keypad->finishCount() > refreshes || picturesDigest(*m_keypad) == before, StartTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_keypad->finishCount() > refreshes, StartTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(picturesDigest(*m_keypad), before, StartTimeoutMs);
 }
 
@@ -716,11 +718,15 @@ void TestEndToEnd::restartKeepsEveryKeyAndFile()
 {
     const QStringList pictures = pictureList(*m_keypad, m_pluginDrawnKeys);
     QVERIFY2(stopApplication(), "the application did not quit cleanly");
+    // Quitting darkens the keypad, which keeps its screen off until the next start lights it.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_keypad->isConnected(), StartTimeoutMs);
+    QVERIFY(!m_keypad->isScreenOn());
     const QByteArray profiles = folderDigest(dataFolder() + QStringLiteral("/profiles"));
     QVERIFY(startApplication());
     QVERIFY(waitForWindow());
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->isConnected(), StartTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(pictureList(*m_keypad, m_pluginDrawnKeys), pictures, StartTimeoutMs);
+    QVERIFY(m_keypad->isScreenOn());
     QCOMPARE(folderDigest(dataFolder() + QStringLiteral("/profiles")), profiles);
 }
 

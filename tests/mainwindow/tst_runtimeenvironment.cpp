@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -74,6 +75,22 @@ void insertRow(const QString& table, const QString& value)
     QSqlDatabase::removeDatabase(QStringLiteral("insert"));
 }
 
+// A real database of one table with rows enough to take several pages.
+void insertRowsFor(const QString& path, int rows)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fill"));
+        database.setDatabaseName(path);
+        QVERIFY(database.open());
+        QSqlQuery query(database);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE filler (Text TEXT)")));
+        for (int row = 0; row < rows; ++row)
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO filler VALUES ('%1')").arg(QString(100, QLatin1Char('r')))));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("fill"));
+}
+
 } // namespace
 
 class TestRuntimeEnvironment : public QObject
@@ -87,6 +104,8 @@ private Q_SLOTS:
     void pendingResetKeepsLanguageAndDevice();
     void cacheTables_data();
     void cacheTables();
+    void damagedCacheDatabaseIsKeptAsideAndMadeAgain_data();
+    void damagedCacheDatabaseIsKeptAsideAndMadeAgain();
     void defaultPluginsEditions_data();
     void defaultPluginsEditions();
     void defaultPluginsAtFirstAndLaterStarts();
@@ -171,6 +190,44 @@ void TestRuntimeEnvironment::cacheTables()
     RuntimeEnvironment::check(m_resources.path());
     QCOMPARE(tablesAndRows(QStringLiteral("Corvel")),
         (QStringList {QStringLiteral("Corvel"), sceneTable, QStringLiteral("row Velk-RV50")}));
+}
+
+void TestRuntimeEnvironment::damagedCacheDatabaseIsKeptAsideAndMadeAgain_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::newRow("not a database") << false;
+    QTest::newRow("a database with a damaged page") << true;
+}
+
+void TestRuntimeEnvironment::damagedCacheDatabaseIsKeptAsideAndMadeAgain()
+{
+    QFETCH(bool, database);
+    const QString path = Utilities::getCacheDatabasePath();
+    if (database) {
+        insertRowsFor(path, 400);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        // The second page is the root of the table's tree.
+        QVERIFY(file.seek(4096));
+        file.write(QByteArray(4096, 'x'));
+    } else {
+        writeFile(path, QByteArray("a text file where the cache database should be\n").repeated(100));
+    }
+    const QByteArray damaged = readFile(path);
+    Utilities::saveCurrentDevice(QStringLiteral("Velk-RV50"));
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^The cache database .* is damaged .* it was kept as"));
+    RuntimeEnvironment::check(m_resources.path());
+    QCOMPARE(tablesAndRows(QStringLiteral("Velk-RV50")), (QStringList {QStringLiteral("Corvel"), "Velk-RV50"}));
+    const QStringList aside
+        = QDir(Utilities::getVantorConfigPath()).entryList({QStringLiteral("DataCache.db.damaged-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(Utilities::getVantorConfigPath() + "/" + aside.first()), damaged);
+
+    // The new one is sound: a later start keeps it.
+    RuntimeEnvironment::check(m_resources.path());
+    QCOMPARE(
+        QDir(Utilities::getVantorConfigPath()).entryList({QStringLiteral("DataCache.db*")}, QDir::Files).size(), 2);
 }
 
 void TestRuntimeEnvironment::defaultPluginsEditions_data()

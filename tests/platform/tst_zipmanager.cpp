@@ -401,6 +401,11 @@ void TestZipManager::archivePastTheLimitsIsRefused_data()
     // The shape of a decompression bomb: a few kilobytes that inflate to megabytes.
     QTest::newRow("inflates too much") << QList<ArchiveEntry> {{"x.vtPlugin/zeros.bin", QByteArray(4 << 20, '\0')}}
                                        << defaults.maxEntries << defaults.maxTotalBytes << "would grow";
+    QList<ArchiveEntry> justUnderTheEntryCheck;
+    for (int i = 0; i < 4; ++i)
+        justUnderTheEntryCheck.append({QStringLiteral("zeros%1.bin").arg(i), QByteArray((1 << 20) - 1, '\0')});
+    QTest::newRow("inflates too much in many entries each below the entry check")
+        << justUnderTheEntryCheck << defaults.maxEntries << defaults.maxTotalBytes << "would grow";
 }
 
 void TestZipManager::archivePastTheLimitsIsRefused()

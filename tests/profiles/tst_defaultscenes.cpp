@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void everyRowInstallsItsScenes_data();
     void everyRowInstallsItsScenes();
     void flagsMakeItHappenOnce();
+    void lostSettingsDoNotInstallThemTwice();
     void clashingNameGetsTheCopyName();
     void failedCopyLeavesNoFolder();
 
@@ -232,6 +234,26 @@ void TestDefaultScenes::flagsMakeItHappenOnce()
     QVERIFY(Utilities::isCopyDefaultRV50Profile());
     m_store->importDefaultProfile();
     QCOMPARE(allScenes(*m_store).size(), 13);
+}
+
+void TestDefaultScenes::lostSettingsDoNotInstallThemTwice()
+{
+    Utilities::saveLanguage(1);
+    setFlags(false, false);
+    m_store->importDefaultProfile();
+    const QStringList installed = QDir(profilesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(installed.size(), 12);
+
+    // The next start finds a settings file it cannot read.
+    QVERIFY(writeBytes(Utilities::getVantorConfigFilePath(), QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 17)));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^The settings file .* cannot be read"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The default scenes are not installed again"));
+    m_store = std::make_unique<VTProfileManager>(profilesFolder());
+    m_store->importDefaultProfile();
+    QCOMPARE(QDir(profilesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), installed);
+    QVERIFY(Utilities::isCopyDefaultProfile());
+    QVERIFY(Utilities::isCopyDefaultRV50Profile());
+    QCOMPARE(QDir(Utilities::getVantorConfigPath()).entryList({"VantorConfig.plist.unreadable-*"}).size(), 1);
 }
 
 void TestDefaultScenes::clashingNameGetsTheCopyName()

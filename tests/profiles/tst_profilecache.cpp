@@ -46,6 +46,7 @@ private Q_SLOTS:
     void putOverAnUnreadProfileWins();
     void parentSearchReadsOnlyThatScene();
     void newIdentifiersAvoidUnreadOnes();
+    void batchOfIdentifiersAvoidsTakenAndRepeatsNone();
     void takeUnderRemovesUnreadProfilesToo();
 
 private:
@@ -121,6 +122,19 @@ void TestProfileCache::newIdentifiersAvoidUnreadOnes()
     QCOMPARE(m_cache->issueActionID(draw), QStringLiteral("fresh-1"));
     // Handed out once, never again, even before anything bears it.
     QCOMPARE(m_cache->issueActionID(draw), QStringLiteral("fresh-2"));
+    QVERIFY(m_read.isEmpty());
+}
+
+void TestProfileCache::batchOfIdentifiersAvoidsTakenAndRepeatsNone()
+{
+    m_cache->putUnread("P1.vtProfile", pagePath("P1.vtProfile"), "taken-1\n");
+    m_cache->put(profileAt(pagePath("P2.vtProfile"), QJsonObject {{"0,0", QJsonObject {{"ActionID", "taken-2"}}}}));
+    QStringList drawn {"issued-1", "taken-1", "fresh-1", "taken-2", "fresh-1", "issued-1", "fresh-2", "fresh-3"};
+    auto draw = [&drawn] { return drawn.takeFirst(); };
+    QCOMPARE(m_cache->issueActionID(draw), QStringLiteral("issued-1"));
+    QCOMPARE(m_cache->issueActionIDs(2, draw), (QStringList {"fresh-1", "fresh-2"}));
+    QCOMPARE(m_cache->issueActionIDs(0, draw), QStringList());
+    QCOMPARE(m_cache->issueActionID(draw), QStringLiteral("fresh-3"));
     QVERIFY(m_read.isEmpty());
 }
 

@@ -5,14 +5,18 @@
 #include "support/testenvironment.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace vt::test;
@@ -62,6 +66,8 @@ private Q_SLOTS:
 
     void goodArchiveBecomesAScene();
     void secondImportGetsACopyName();
+    void everyKeyOfAVeryLargeSceneGetsANewIdentifier();
+    void importIsReadAwayFromTheStoresThread();
     void otherModelIsRegisteredQuietly();
     void refusedPaths_data();
     void refusedPaths();
@@ -149,6 +155,69 @@ void TestProfileImport::secondImportGetsACopyName()
     QCOMPARE(readJsonObject(second.folderPath + "/manifest.json").value("Name").toString(), second.name);
 }
 
+void TestProfileImport::everyKeyOfAVeryLargeSceneGetsANewIdentifier()
+{
+    // Written as text: a QJsonObject built key by key would take longer than the import itself.
+    constexpr int kKeys = 100000;
+    QByteArray actions;
+    for (int key = 0; key < kKeys; ++key) {
+        if (key > 0)
+            actions.append(',');
+        actions.append(
+            QStringLiteral(R"("%1,0":{"ActionID":"old-%1","UUID":"com.corvel.vantor.system.open"})").arg(key).toUtf8());
+    }
+    const QByteArray manifest
+        = R"({"Actions":{)" + actions + R"(},"DeviceModel":"20GBA9901","DeviceUUID":"Velk-RV50","Name":"Large"})";
+    QVERIFY(writeArchive(archivePath("Large.vantorProfile"), {{"manifest.json", manifest}}));
+
+    QSignalSpy imported(m_store.get(), &VTProfileManager::sigImportProfile);
+    QVERIFY(m_store->importProfile(archivePath("Large.vantorProfile")));
+    // Renewed one by one against all those already given, the identifiers took minutes here.
+    QTRY_VERIFY_WITH_TIMEOUT(!imported.isEmpty(), 60000);
+
+    const auto entry = imported.first().at(1).value<ProfileInformation>();
+    const QJsonObject stored = readJsonObject(entry.folderPath + "/manifest.json").value("Actions").toObject();
+    QCOMPARE(stored.size(), kKeys);
+    QSet<QString> identifiers;
+    for (const QJsonValue& action : stored) {
+        const QString id = action.toObject().value("ActionID").toString();
+        QVERIFY2(!id.startsWith("old-"), qPrintable(id));
+        identifiers.insert(id);
+    }
+    QCOMPARE(identifiers.size(), kKeys);
+}
+
+namespace {
+
+std::atomic<QThread*> s_readingThread {nullptr};
+QtMessageHandler s_previousHandler = nullptr;
+
+void noteReadingThread(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.startsWith(QLatin1String("Skipped the scene")))
+        s_readingThread = QThread::currentThread();
+    s_previousHandler(type, context, text);
+}
+
+} // namespace
+
+void TestProfileImport::importIsReadAwayFromTheStoresThread()
+{
+    // The reader's line about a manifest it cannot use tells on which thread the imported scene is read.
+    QVERIFY(writeArchive(
+        archivePath("Typed.vantorProfile"), {{"manifest.json", R"({"Actions":[],"DeviceUUID":"Velk-RV50"})"}}));
+    const QStringList before = profilesFolderEntries();
+    s_readingThread = nullptr;
+    s_previousHandler = qInstallMessageHandler(noteReadingThread);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(s_previousHandler); });
+
+    QVERIFY(m_store->importProfile(archivePath("Typed.vantorProfile")));
+    QTRY_VERIFY(s_readingThread.load() != nullptr);
+    QVERIFY(s_readingThread.load() != QThread::currentThread());
+    QTRY_COMPARE(profilesFolderEntries(), before);
+    QVERIFY(m_store->getManifestProfileNameList().isEmpty());
+}
+
 void TestProfileImport::otherModelIsRegisteredQuietly()
 {
     QVERIFY(writeArchive(archivePath("Other.derozereveProfile"), sceneEntries("Velk-RV50E", "Elsewhere")));
@@ -203,6 +272,14 @@ void TestProfileImport::badArchivesLeaveNothing_data()
     inflating.append(qMakePair(QStringLiteral("Images/zeros.png"), QByteArray(8 << 20, '\0')));
     writeArchive(bomb, inflating);
     QTest::newRow("entry that inflates far past its packed size") << readBytes(bomb);
+
+    const QString spread = scratch.filePath("spread.zip");
+    Entries spreadOut = sceneEntries("Velk-RV50", "Spread");
+    for (int i = 0; i < 12; ++i)
+        spreadOut.append(qMakePair(QStringLiteral("Images/zeros%1.png").arg(i), QByteArray((1 << 20) - 1, '\0')));
+    writeArchive(spread, spreadOut);
+    QTest::newRow("entries each just under the checked size that inflate far past theirs together")
+        << readBytes(spread);
 
     const QString unreadable = scratch.filePath("unreadable.zip");
     writeArchive(unreadable, {{"manifest.json", "{ not json"}});

@@ -52,6 +52,10 @@ private Q_SLOTS:
     void pagesRepairOnImportedLoad();
     void badManifests_data();
     void badManifests();
+    void wronglyTypedManifestsAreSkippedAndSaySo_data();
+    void wronglyTypedManifestsAreSkippedAndSaySo();
+    void linksOutOfTheProfilesFolderAreSkipped_data();
+    void linksOutOfTheProfilesFolderAreSkipped();
     void legacyStateKeysAreMigrated();
     void profileFolderNamesAreChecked();
     void rebindingRemovesBeforeAdding();
@@ -504,6 +508,78 @@ void TestProfileStore::badManifests()
     QCOMPARE(QFileInfo::exists(file), present);
     QCOMPARE(readBytes(file), content);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), present ? 1 : 0);
+}
+
+void TestProfileStore::wronglyTypedManifestsAreSkippedAndSaySo_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("model that is a number") << QByteArray(R"({"Actions":{},"DeviceUUID":7})") << "DeviceUUID";
+    QTest::newRow("no model") << QByteArray(R"({"Actions":{},"Name":"A"})") << "DeviceUUID";
+    QTest::newRow("actions that are a list") << QByteArray(R"({"Actions":[],"DeviceUUID":"Velk-RV50"})") << "Actions";
+    QTest::newRow("name that is an object")
+        << QByteArray(R"({"Actions":{},"DeviceUUID":"Velk-RV50","Name":{}})") << "Name";
+    QTest::newRow("pages that are a list")
+        << QByteArray(R"({"Actions":{},"DeviceUUID":"Velk-RV50","Pages":["X"]})") << "Pages";
+}
+
+void TestProfileStore::wronglyTypedManifestsAreSkippedAndSaySo()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, field);
+    const QString name = QStringLiteral("FFFFFFFF-0000-0000-0000-000000000006.vtProfile");
+    const QString file = profilesFolder() + "/" + name + "/manifest.json";
+    QVERIFY(writeBytes(file, content));
+
+    const QRegularExpression line("^Skipped the scene .*" + name + ".*: \"" + field + "\" is ");
+    QTest::ignoreMessage(QtCriticalMsg, line);
+    QVERIFY(m_store->loadProfile(name).isEmpty());
+    QTest::ignoreMessage(QtCriticalMsg, line);
+    QVERIFY(m_store->loadImportedProfile(name).isEmpty());
+    QCOMPARE(readBytes(file), content);
+}
+
+void TestProfileStore::linksOutOfTheProfilesFolderAreSkipped_data()
+{
+    QTest::addColumn<QString>("linked");
+    QTest::newRow("scene folder") << "scene";
+    QTest::newRow("scene manifest") << "manifest";
+    QTest::newRow("page folder") << "page";
+}
+
+void TestProfileStore::linksOutOfTheProfilesFolderAreSkipped()
+{
+    QFETCH(QString, linked);
+    const QString name = QStringLiteral("DDDDDDDD-0000-0000-0000-000000000004.vtProfile");
+    const QString page = QStringLiteral("EEEEEEEE-0000-0000-0000-000000000005.vtProfile");
+    const QString folder = profilesFolder() + "/" + name;
+    const QString pageFolder = folder + "/profiles/" + page;
+    const QString outside = m_dir->path() + "/outside";
+    // A current page that names no page is repaired, and so written, as the scene loads.
+    const QJsonObject manifest = json(R"({"Actions":{},"DeviceUUID":"Velk-RV50","Name":"Linked",
+        "Pages":{"Current":"GONE","Pages":["OLD"]}})");
+    QVERIFY(writeJsonObject(outside + "/manifest.json", manifest));
+    QVERIFY(QDir().mkpath(profilesFolder()));
+    if (linked == "scene") {
+        QVERIFY(QFile::link(outside, folder));
+    } else if (linked == "manifest") {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(outside + "/manifest.json", folder + "/manifest.json"));
+    } else {
+        writeScene(name, json(R"({"Actions":{},"DeviceUUID":"Velk-RV50","Name":"Linked"})"));
+        QVERIFY(QFile::link(outside, pageFolder));
+    }
+    const QByteArray before = readBytes(outside + "/manifest.json");
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Skipped .* a symbolic link leads from it out of"));
+    QCOMPARE(m_store->loadProfile(name).isEmpty(), linked != "page");
+    ActionData record;
+    record.coordinates = QStringLiteral("1,0");
+    record.uuid = QStringLiteral("com.corvel.vantor.system.open");
+    record.actionID = m_store->getTheUniqueActionID();
+    QVERIFY(!m_store->onInsertAction(linked == "page" ? page : name, linked == "page" ? pageFolder : folder, record));
+    QCOMPARE(readBytes(outside + "/manifest.json"), before);
 }
 
 void TestProfileStore::legacyStateKeysAreMigrated()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -19,6 +20,9 @@ KeypadWindow::KeypadWindow(VirtualKeypad* keypad, QWidget* parent)
     , m_keypad(keypad)
 {
     setWindowTitle(QStringLiteral("Virtual keypad %1 (%2)").arg(keypad->modelKey(), keypad->serialNumber()));
+    // A Text or Hotkey action types into the focused window; were it this one, a typed Space would press the key again.
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
@@ -75,6 +79,8 @@ KeypadWindow::KeypadWindow(VirtualKeypad* keypad, QWidget* parent)
     }
     m_status = new QLabel(this);
     layout->addWidget(m_status);
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setFocusPolicy(Qt::NoFocus);
 
     connect(keypad, &VirtualKeypad::keyImageChanged, this, &KeypadWindow::updateKey);
     connect(keypad, &VirtualKeypad::displayChanged, this, &KeypadWindow::updateAll);
@@ -100,11 +106,19 @@ void KeypadWindow::updateKey(int location)
     QPushButton* button = m_keys.value(location);
     if (!button)
         return;
-    QPixmap picture;
+    QImage picture;
     const QByteArray bytes = m_keypad->keyImage(location);
     if (m_keypad->isScreenOn() && !bytes.isEmpty())
         picture.loadFromData(bytes);
-    button->setIcon(picture.isNull() ? QIcon() : QIcon(picture));
+    // The application turns a key's picture for a screen mounted turned; the screen turns it back.
+    const int rotation = m_keypad->model() ? m_keypad->model()->keyRotation : 0;
+    if (!picture.isNull() && rotation % 360 != 0 && m_keypad->secondaryImageRect(location).isNull())
+        picture = picture.transformed(QTransform().rotate(-rotation));
+    if (picture.isNull())
+        m_shown.remove(location);
+    else
+        m_shown.insert(location, picture);
+    button->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
     // A knob without a picture shows that it turns; with one, the picture says enough (the tooltip remains).
     if (m_knobs.contains(button))
         button->setText(picture.isNull() ? QStringLiteral("◀ ⬤ ▶") : QString());
@@ -115,6 +129,11 @@ void KeypadWindow::updateAll()
     for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it)
         updateKey(it.key());
     updateStatus();
+}
+
+QString KeypadWindow::statusText() const
+{
+    return m_status->text();
 }
 
 void KeypadWindow::updateStatus()

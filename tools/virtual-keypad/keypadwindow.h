@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QWidget>
 
 class QLabel;
@@ -9,11 +10,17 @@ class VirtualKeypad;
 
 // The keypad on screen: its keys in the model's grid showing the images the application sent, its knobs (click to
 // press, wheel or the arrows to turn), scene keys, touch strip and mode keys. Clicks become the model's reports.
+// Like the hardware it stands in for, it never takes the keyboard focus: what a key types or presses goes to the
+// window the user was in.
 class KeypadWindow : public QWidget
 {
     Q_OBJECT
 public:
     explicit KeypadWindow(VirtualKeypad* keypad, QWidget* parent = nullptr);
+
+    // The picture a key shows, upright as the hardware's screen shows it; null when the key is blank.
+    QImage shownPicture(int location) const { return m_shown.value(location); }
+    QString statusText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -25,6 +32,7 @@ private:
 
     VirtualKeypad* m_keypad;
     QHash<int, QPushButton*> m_keys;
+    QHash<int, QImage> m_shown;
     QHash<QObject*, int> m_knobs;
     QLabel* m_status = nullptr;
 };

@@ -111,7 +111,7 @@ void VirtualKeypad::stop()
         client->disconnect(this);
         client->abort();
         client->deleteLater();
-        Q_EMIT disconnected();
+        connectionEnded();
     }
     if (m_server) {
         m_server->close();
@@ -171,7 +171,16 @@ void VirtualKeypad::onClientGone()
         onReadyRead();
     m_client->deleteLater();
     m_client = nullptr;
+    connectionEnded();
+}
+
+void VirtualKeypad::connectionEnded()
+{
+    // Pictures left from the last connection would make a reconnect that sends nothing look right.
+    m_keyImages.clear();
+    m_secondaryRects.clear();
     Q_EMIT disconnected();
+    Q_EMIT displayChanged();
 }
 
 void VirtualKeypad::handle(const DeviceMessage& message)

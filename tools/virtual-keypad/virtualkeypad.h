@@ -52,7 +52,7 @@ public:
 
     // Plugs the keypad in: listens on its socket file in the folder. False with a reason on failure.
     bool start(const QString& folder, QString* error = nullptr);
-    // Unplugs it: the connection drops and the socket file goes away.
+    // Unplugs it: the connection drops and the socket file goes away. Whenever the connection ends the keys go blank.
     void stop();
     bool isStarted() const { return m_server != nullptr; }
     bool isConnected() const { return m_client != nullptr; }
@@ -121,6 +121,7 @@ private:
     void onNewConnection();
     void onReadyRead();
     void onClientGone();
+    void connectionEnded();
     void handle(const DeviceMessage& message);
     void handleUploadEnd();
     bool send(const DeviceMessage& message);

@@ -1,7 +1,10 @@
 #include "platform/sql/qtsqlite.h"
 
+#include "platform/files/storagefailure.h"
+
 #include <QAtomicInteger>
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonValue>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -123,7 +126,8 @@ QtSQLite::Connection* QtSQLite::open(const QString& databasePath)
     auto connection = std::make_shared<Connection>(databasePath);
     if (!connection->isOpen()) {
         m_lastError = connection->error();
-        qWarning() << "Cannot open the database" << databasePath << ":" << m_lastError;
+        if (!StorageFailure::report(databasePath, QStringLiteral("the database")))
+            qWarning() << "Cannot open the database" << databasePath << ":" << m_lastError;
         return nullptr;
     }
     m_connections.append(connection);
@@ -195,7 +199,8 @@ bool QtSQLite::executeAll(const QString& databasePath, const QList<Command>& com
         QSqlQuery query(database);
         if (!prepareAndRun(query, command.statement, command.values)) {
             m_lastError = query.lastError().text();
-            qWarning() << "Statement failed on" << databasePath << ":" << m_lastError;
+            if (!StorageFailure::report(databasePath, QStringLiteral("the database")))
+                qWarning() << "Statement failed on" << databasePath << ":" << m_lastError;
             query = QSqlQuery();
             if (inTransaction)
                 database.rollback();
@@ -231,6 +236,41 @@ QJsonArray QtSQLite::selectRows(const QString& databasePath, const QString& quer
     if (ok)
         *ok = true;
     return rows;
+}
+
+QtSQLite::FileState QtSQLite::checkFile(const QString& databasePath, QString* detail)
+{
+    // SQLite's result codes of a file that is not a database and of a damaged one.
+    static const QStringList damagedCodes {QStringLiteral("26"), QStringLiteral("11")};
+    if (!QFileInfo::exists(databasePath))
+        return FileState::Sound;
+    auto connection = std::make_shared<Connection>(databasePath);
+    if (!connection->isOpen()) {
+        if (detail)
+            *detail = connection->error();
+        return FileState::Unreadable;
+    }
+    QSqlQuery query(connection->database());
+    if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+        const QSqlError error = query.lastError();
+        if (detail)
+            *detail = error.text();
+        return damagedCodes.contains(error.nativeErrorCode()) ? FileState::Damaged : FileState::Unreadable;
+    }
+    QStringList faults;
+    while (query.next()) {
+        const QString line = query.value(0).toString();
+        if (line != QLatin1String("ok"))
+            faults.append(line);
+    }
+    if (detail) {
+        // A damaged file can have a fault on every page: the first few say enough, on one line.
+        constexpr qsizetype kDetailLength = 200;
+        QString text = faults.isEmpty() ? QStringLiteral("ok") : faults.join(QLatin1String("; "));
+        text.replace(QLatin1Char('\n'), QLatin1String("; "));
+        *detail = text.size() > kDetailLength ? text.left(kDetailLength) + QStringLiteral("...") : text;
+    }
+    return faults.isEmpty() ? FileState::Sound : FileState::Damaged;
 }
 
 QString QtSQLite::quoteIdentifier(const QString& name)

@@ -47,6 +47,18 @@ public:
 
     QString lastError() const { return m_lastError; }
 
+    enum class FileState
+    {
+        // A database whose quick check finds no fault, or no file at all (one is made on first use).
+        Sound,
+        // Not a database, or a database with faults: it will fail every statement, or give wrong answers.
+        Damaged,
+        // It cannot be opened or read now (locked, no permission): nothing is known of what it holds.
+        Unreadable
+    };
+    // Checks the database file without logging; detail (when given) says what was found.
+    static FileState checkFile(const QString& databasePath, QString* detail = nullptr);
+
     // "name" with every inner double quote doubled: a safe SQL identifier for any text, blanks and brackets included.
     static QString quoteIdentifier(const QString& name);
 

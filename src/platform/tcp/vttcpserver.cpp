@@ -1,29 +1,71 @@
 #include "platform/tcp/vttcpserver.h"
 
+#include <QHostInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+namespace {
+
+// A host name as DNS allows it. A first label of digits alone is taken for a mistyped address ("127.0.0.l"), which a
+// lookup would only send to the name servers.
+bool isHostName(const QString& text)
+{
+    static const QString label = QStringLiteral("[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?");
+    static const QRegularExpression name(QStringLiteral("^(?=.{1,253}$)%1(\\.%1)*\\.?$").arg(label));
+    static const QRegularExpression numericFirstLabel(QStringLiteral("^[0-9]+(\\.|$)"));
+    return name.match(text).hasMatch() && !numericFirstLabel.match(text).hasMatch();
+}
+
+// Of the addresses of a name, the first IPv4 one: what "localhost" and most names mean to a user.
+QHostAddress preferredAddress(const QList<QHostAddress>& addresses)
+{
+    for (const QHostAddress& address : addresses) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return address;
+    }
+    return addresses.isEmpty() ? QHostAddress() : addresses.first();
+}
+
+} // namespace
 
 VTTcpServer::VTTcpServer(QObject* parent)
     : QObject(parent)
     , m_server(new QTcpServer(this))
 {
     connect(m_server, &QTcpServer::newConnection, this, &VTTcpServer::onNewConnection);
+    m_summaryTimer.setSingleShot(true);
+    connect(&m_summaryTimer, &QTimer::timeout, this, &VTTcpServer::logLeftOutWarnings);
 }
 
-VTTcpServer::~VTTcpServer() = default;
+VTTcpServer::~VTTcpServer()
+{
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+}
 
 bool VTTcpServer::listen(const QHostAddress& address, quint16 port)
 {
-    if (!m_server->listen(address, port)) {
-        const QString text = QStringLiteral("Network keypads: cannot listen on %1:%2: %3")
-                                 .arg(address.toString())
-                                 .arg(port)
-                                 .arg(m_server->errorString());
+    QString error;
+    if (!tryListen(address, port, &error)) {
+        const QString text = QStringLiteral("Network keypads: %1").arg(error);
         qWarning().noquote() << text;
         emit sigPrintLog(text);
+        return false;
+    }
+    return true;
+}
+
+bool VTTcpServer::tryListen(const QHostAddress& address, quint16 port, QString* error)
+{
+    if (!m_server->listen(address, port)) {
+        *error = QStringLiteral("cannot listen on %1:%2: %3")
+                     .arg(address.toString())
+                     .arg(port)
+                     .arg(m_server->errorString());
         return false;
     }
     qInfo().noquote() << "Network keypads: listening on" << m_server->serverAddress().toString()
@@ -31,8 +73,75 @@ bool VTTcpServer::listen(const QHostAddress& address, quint16 port)
     return true;
 }
 
+void VTTcpServer::listenOn(const QString& host, quint16 port)
+{
+    const QString text = host.trimmed();
+    if (text.isEmpty()) {
+        listenOrFallBack(QHostAddress(QHostAddress::LocalHost), port);
+        return;
+    }
+    // A null address would listen on every interface; only a text that really is an address is taken as one.
+    const QHostAddress address(text);
+    if (!address.isNull()) {
+        listenOrFallBack(address, port);
+        return;
+    }
+    if (!isHostName(text)) {
+        fallBackToLoopback(
+            port, QStringLiteral("the address \"%1\" is neither an IP address nor a host name").arg(text));
+        return;
+    }
+    if (m_lookupId >= 0)
+        QHostInfo::abortHostLookup(m_lookupId);
+    m_lookupId = QHostInfo::lookupHost(
+        text, this, [this, text, port](const QHostInfo& info) { onHostLookedUp(info, text, port); });
+}
+
+void VTTcpServer::onHostLookedUp(const QHostInfo& info, const QString& host, quint16 port)
+{
+    if (info.lookupId() != m_lookupId)
+        return;
+    m_lookupId = -1;
+    const QHostAddress address = preferredAddress(info.addresses());
+    if (info.error() != QHostInfo::NoError || address.isNull()) {
+        fallBackToLoopback(
+            port, QStringLiteral("the host name \"%1\" does not resolve (%2)").arg(host, info.errorString()));
+        return;
+    }
+    listenOrFallBack(address, port);
+}
+
+void VTTcpServer::listenOrFallBack(const QHostAddress& address, quint16 port)
+{
+    if (address == QHostAddress(QHostAddress::LocalHost)) {
+        Q_EMIT listeningChanged(listen(address, port));
+        return;
+    }
+    QString error;
+    if (tryListen(address, port, &error)) {
+        Q_EMIT listeningChanged(true);
+        return;
+    }
+    fallBackToLoopback(port, error);
+}
+
+void VTTcpServer::fallBackToLoopback(quint16 port, const QString& reason)
+{
+    QString error;
+    const bool listening = tryListen(QHostAddress(QHostAddress::LocalHost), port, &error);
+    const QString text = listening ? QStringLiteral("Network keypads: %1; listening on loopback only").arg(reason)
+                                   : QStringLiteral("Network keypads: %1; loopback instead: %2").arg(reason, error);
+    qWarning().noquote() << text;
+    Q_EMIT sigPrintLog(text);
+    Q_EMIT listeningChanged(listening);
+}
+
 void VTTcpServer::close()
 {
+    if (m_lookupId >= 0) {
+        QHostInfo::abortHostLookup(m_lookupId);
+        m_lookupId = -1;
+    }
     m_server->close();
 }
 
@@ -54,9 +163,28 @@ QHostAddress VTTcpServer::serverAddress() const
 void VTTcpServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        if (m_clients.size() >= MaxConnections) {
+            warn(QStringLiteral("Network keypad %1:%2: refused, %3 connections are open already")
+                     .arg(socket->peerAddress().toString())
+                     .arg(socket->peerPort())
+                     .arg(m_clients.size()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         m_clients.insert(socket, Client {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
+        // A peer that connects and says nothing holds a place; it has a while to say who it is.
+        QTimer::singleShot(m_greetingTimeoutMs, socket, [this, socket] {
+            const auto it = m_clients.constFind(socket);
+            if (it == m_clients.cend() || it->greeted)
+                return;
+            drop(socket, QStringLiteral("the connection: no greeting within %1 ms").arg(m_greetingTimeoutMs));
+            m_clients.remove(socket);
+            socket->abort();
+            socket->deleteLater();
+        });
     }
 }
 
@@ -105,11 +233,31 @@ void VTTcpServer::onReadyRead(QTcpSocket* socket)
 
 void VTTcpServer::drop(QTcpSocket* socket, const QString& reason)
 {
-    const QString text = QStringLiteral("Network keypad %1:%2: dropped %3")
-                             .arg(socket->peerAddress().toString())
-                             .arg(socket->peerPort())
-                             .arg(reason);
-    qWarning().noquote() << text;
+    warn(QStringLiteral("Network keypad %1:%2: dropped %3")
+             .arg(socket->peerAddress().toString())
+             .arg(socket->peerPort())
+             .arg(reason));
+}
+
+void VTTcpServer::warn(const QString& text)
+{
+    QStringList summaries;
+    const bool admitted = m_warnings.admit(RepeatedMessageLimiter::kindOf(text), &summaries);
+    for (const QString& summary : std::as_const(summaries))
+        qWarning().noquote() << "Network keypads:" << summary;
+    if (admitted)
+        qWarning().noquote() << text;
+    else if (!m_summaryTimer.isActive())
+        m_summaryTimer.start(int(m_warnings.intervalMs()));
+}
+
+void VTTcpServer::logLeftOutWarnings()
+{
+    const QStringList summaries = m_warnings.takeDueSummaries();
+    for (const QString& summary : summaries)
+        qWarning().noquote() << "Network keypads:" << summary;
+    if (m_warnings.hasLeftOutMessages())
+        m_summaryTimer.start(int(m_warnings.intervalMs()));
 }
 
 void VTTcpServer::handleLine(QTcpSocket* socket, Client& client, const QByteArray& rawLine)

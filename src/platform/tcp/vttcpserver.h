@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/repeatedmessagelimiter.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+class QHostInfo;
 class QTcpServer;
 class QTcpSocket;
 
@@ -16,25 +20,39 @@ class QTcpSocket;
 //   {"event":"dialPress","location":7,"value":0}                 a knob was pressed
 //   {"event":"dialRotate","location":7,"direction":1,"pressed":false}
 // A line longer than the limit, a line that is not a JSON object, an event before the greeting or a second greeting
-// is dropped with a log line; the connection stays. What the application writes back is its business.
+// is dropped with a log line (a few per kind, then a summary); the connection stays. A connection that does not greet
+// in time is closed, and beyond a number of connections new ones are closed at once. What the application writes back
+// is its business.
 class VTTcpServer : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int MaxLineBytes = 64 * 1024;
+    static constexpr int MaxConnections = 32;
+    static constexpr int DefaultGreetingTimeoutMs = 10000;
 
     explicit VTTcpServer(QObject* parent = nullptr);
     ~VTTcpServer() override;
 
     // Loopback unless the caller names another address; port 0 picks a free one.
     bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    // Listens on the address a setting names: an IP address, or a host name that is looked up without blocking. An
+    // empty text means loopback; a text that is neither, a name that does not resolve or an address this machine
+    // cannot listen on is reported and loopback is used instead. Ends with listeningChanged().
+    void listenOn(const QString& host, quint16 port);
     void close();
     bool isListening() const;
     quint16 serverPort() const;
     QHostAddress serverAddress() const;
+    int connectionCount() const { return int(m_clients.size()); }
+
+    // How long a new connection may stay without its greeting.
+    void setGreetingTimeoutMs(int milliseconds) { m_greetingTimeoutMs = milliseconds; }
 
 Q_SIGNALS:
+    // listenOn() has finished: listening or not.
+    void listeningChanged(bool listening);
     void sigClientConnected(
         QTcpSocket* socket, const QString& vendorId, const QString& productId, const QString& deviceId);
     void sigClientDisconnected(QTcpSocket* socket);
@@ -52,12 +70,24 @@ private:
         bool discarding = false; // inside an oversized line, until its end
     };
 
+    // listen() without its log line: the caller tells the reason.
+    bool tryListen(const QHostAddress& address, quint16 port, QString* error);
+    void onHostLookedUp(const QHostInfo& info, const QString& host, quint16 port);
+    void listenOrFallBack(const QHostAddress& address, quint16 port);
+    void fallBackToLoopback(quint16 port, const QString& reason);
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void onDisconnected(QTcpSocket* socket);
     void handleLine(QTcpSocket* socket, Client& client, const QByteArray& line);
     void drop(QTcpSocket* socket, const QString& reason);
+    void warn(const QString& text);
+    void logLeftOutWarnings();
 
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, Client> m_clients;
+    int m_greetingTimeoutMs = DefaultGreetingTimeoutMs;
+    int m_lookupId = -1;
+    // A peer that sends garbage gets a few lines per kind and then a summary per interval, not a line per line.
+    RepeatedMessageLimiter m_warnings;
+    QTimer m_summaryTimer;
 };

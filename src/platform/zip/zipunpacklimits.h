@@ -10,7 +10,8 @@ struct ZipUnpackLimits
     qint64 maxTotalBytes = 2LL * 1024 * 1024 * 1024;
     // Only entries at least this large are held to the ratio: small text files may compress very well.
     qint64 ratioCheckBytes = 1024 * 1024;
-    // Unpacked size over packed size of one entry. Real content stays far below this; deflate's ceiling is ~1030.
+    // Unpacked size over packed size of one large entry, and of the whole archive once it unpacks to at least
+    // ratioCheckBytes. Real content stays far below this; deflate's ceiling is ~1030.
     qint64 maxRatio = 200;
     // Left free on the destination's file system beyond what the archive takes.
     qint64 reserveBytes = 1024 * 1024;

@@ -136,6 +136,7 @@ bool ZipWorker::checkLimits(QuaZip& zip, const QString& destination, const ZipUn
 {
     int entries = 0;
     qint64 total = 0;
+    qint64 packedTotal = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
@@ -156,10 +157,18 @@ bool ZipWorker::checkLimits(QuaZip& zip, const QString& destination, const ZipUn
             return false;
         }
         total += size;
+        packedTotal += packed;
         if (size < 0 || total > limits.maxTotalBytes) {
             error = QStringLiteral("it would unpack to more than %1 bytes").arg(limits.maxTotalBytes);
             return false;
         }
+    }
+    // Many entries each just below the size that is held to the ratio inflate as much as one large entry does.
+    if (total >= limits.ratioCheckBytes && total / packedTotal > limits.maxRatio) {
+        error = QStringLiteral("it would grow %1 times when unpacked, more than the limit of %2")
+                    .arg(total / packedTotal)
+                    .arg(limits.maxRatio);
+        return false;
     }
     // The destination may not exist yet: its nearest existing folder tells the file system.
     QString existing = QDir::cleanPath(QFileInfo(destination).absoluteFilePath());
