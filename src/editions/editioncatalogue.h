@@ -31,7 +31,8 @@
 // word "Rotate"); "defaultPlugins" (the plugins shipped in the resources are installed); "sceneArchives" and
 // "firstInstallationArchives" (default-scene archive names), "sceneFolders" and "rv50SceneFolders" (default-scene
 // folders, "%1" standing for the language folder; a list, or an object of lists by language index with "*" for the
-// other indices).
+// other indices); "youtube" (the YouTube client's OAuth endpoints, API hosts, scope, OAuth client and redirect port,
+// read by streaming/youtube/youtubeserviceconfiguration.h).
 class EditionCatalogue
 {
 public:

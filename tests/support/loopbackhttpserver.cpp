@@ -28,6 +28,8 @@ QByteArray reasonPhrase(int status)
         return "Permanent Redirect";
     case 400:
         return "Bad Request";
+    case 401:
+        return "Unauthorized";
     case 403:
         return "Forbidden";
     case 404:
@@ -223,6 +225,8 @@ void LoopbackHttpServer::respond(QTcpSocket* socket, const Request& request)
     } else {
         response = (*handler)(request);
     }
+    if (response.silent)
+        return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
         + "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto& header : std::as_const(response.headers))

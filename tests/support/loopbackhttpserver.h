@@ -40,6 +40,8 @@ public:
         // After this many body bytes: stall keeps the connection open and silent, otherwise it is closed. -1: all.
         qint64 sendBodyBytes = -1;
         bool stall = false;
+        // Nothing at all is sent, not even the status line; the connection stays open.
+        bool silent = false;
     };
 
     using Handler = std::function<Response(const Request&)>;

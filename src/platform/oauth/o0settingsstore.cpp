@@ -1,0 +1,43 @@
+#include "platform/oauth/o0settingsstore.h"
+
+#include <QSettings>
+
+O0SettingsStore::O0SettingsStore(const QString& keychainService, QObject* parent)
+    : O0AbstractStore(parent)
+    , m_keychain(keychainService)
+{ }
+
+bool O0SettingsStore::isPlainKey(const QString& key)
+{
+    return key == QLatin1String("linked") || key == QLatin1String("expires");
+}
+
+QString O0SettingsStore::value(const QString& key, const QString& defaultValue)
+{
+    if (isPlainKey(key)) {
+        QSettings settings;
+        settings.beginGroup(m_groupKey);
+        return settings.value(key, defaultValue).toString();
+    }
+    const KeychainStore::Result result = m_keychain.read(entryName(key));
+    return result.ok() ? result.text : defaultValue;
+}
+
+bool O0SettingsStore::setValue(const QString& key, const QString& value)
+{
+    if (isPlainKey(key)) {
+        QSettings settings;
+        settings.beginGroup(m_groupKey);
+        if (value.isEmpty())
+            settings.remove(key);
+        else
+            settings.setValue(key, value);
+        settings.sync();
+        return settings.status() == QSettings::NoError;
+    }
+    if (value.isEmpty()) {
+        const KeychainStore::Status status = m_keychain.remove(entryName(key)).status;
+        return status == KeychainStore::Status::Ok || status == KeychainStore::Status::NotFound;
+    }
+    return m_keychain.write(entryName(key), value).ok();
+}

@@ -1,0 +1,62 @@
+#include "streaming/youtube/youtubeserviceconfiguration.h"
+
+#include "appcore/utilities.h"
+#include "editions/editioncatalogue.h"
+#include "editions/vtcoreconfiguration.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QSettings>
+
+namespace {
+
+// Tokens and the client secret must not cross a network in clear.
+bool isSafeAddress(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    const QHostAddress host(url.host());
+    return url.scheme() == QLatin1String("http") && (host.isLoopback() || url.host() == QLatin1String("localhost"));
+}
+
+} // namespace
+
+YouTubeServiceConfiguration YouTubeServiceConfiguration::read()
+{
+    const QJsonObject edition
+        = EditionCatalogue::instance().object(VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("youtube"));
+    QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+    settings.beginGroup(QStringLiteral("YouTube"));
+    const auto text = [&](const char* name) {
+        const QString key = QLatin1String(name);
+        return settings.value(key, edition.value(key).toString()).toString();
+    };
+    const auto address = [&](const char* name) {
+        const QString key = QLatin1String(name);
+        const QUrl own(edition.value(key).toString());
+        if (!settings.contains(key))
+            return own;
+        const QUrl chosen(settings.value(key).toString());
+        if (isSafeAddress(chosen))
+            return chosen;
+        qWarning().noquote() << QStringLiteral("YouTube: the address set for \"%1\" is neither https nor on this "
+                                               "machine; the edition's own is used")
+                                    .arg(key);
+        return own;
+    };
+
+    YouTubeServiceConfiguration configuration;
+    configuration.authorizationUrl = address("authorizationUrl");
+    configuration.tokenUrl = address("tokenUrl");
+    configuration.apiHost = address("apiHost");
+    configuration.youTubeApiHost = address("youTubeApiHost");
+    configuration.scope = edition.value(QLatin1String("scope")).toString();
+    configuration.clientId = text("clientId").trimmed();
+    configuration.clientSecret = text("clientSecret").trimmed();
+    configuration.redirectPort
+        = settings.value(QStringLiteral("redirectPort"), edition.value(QLatin1String("redirectPort")).toInt()).toInt();
+    return configuration;
+}
