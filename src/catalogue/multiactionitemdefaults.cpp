@@ -1,5 +1,7 @@
 #include "catalogue/multiactionitemdefaults.h"
 
+#include "actions/actionregistry.h"
+
 #include <QHash>
 #include <QJsonArray>
 
@@ -9,7 +11,7 @@ namespace {
 
 QString builtIn(const char* shortForm)
 {
-    return QStringLiteral("com.corvel.vantor.") + QLatin1String(shortForm);
+    return vt::actions::fromShortForm(QString::fromLatin1(shortForm));
 }
 
 // One empty key combination; a hotkey item holds three of them.

@@ -1,8 +1,8 @@
 #include "catalogue/vtmultiactionconfigwidget.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
 #include "catalogue/vtmultiactionlistwidget.h"
-#include "profiles/actionuuids.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QHBoxLayout>
@@ -23,8 +23,6 @@ QPushButton { border: none; background-color: rgb(45, 45, 45); background-positi
 QPushButton:hover { color: rgb(255, 255, 255); }
 QPushButton:pressed { color: rgb(200, 200, 200); }
 )";
-
-const QString kDelayItem = QStringLiteral("com.corvel.vantor.multiactions.delay");
 
 } // namespace
 
@@ -93,8 +91,9 @@ void VTMultiActionConfigWidget::setMultiActionTitle(const QString& title, int ro
 void VTMultiActionConfigWidget::followSelection(int row, const QString& actionUUID)
 {
     const auto* key = qobject_cast<VTActionCanvasLabel*>(m_tile.data());
-    const bool knobGroup = key && key->getThisActionUUID() == vt::actions::kKnobOperatingGroup;
-    if (row < 0 || knobGroup || actionUUID == kDelayItem)
+    using vt::actions::ActionKind;
+    const bool knobGroup = key && vt::actions::isKind(key->getThisActionUUID(), ActionKind::KnobOperatingGroup);
+    if (row < 0 || knobGroup || vt::actions::isKind(actionUUID, ActionKind::MultiActionDelay))
         Q_EMIT sigHideMultiActionDelaysConfigWidget();
     else
         Q_EMIT sigShowMultiActionDelaysConfigWidget();

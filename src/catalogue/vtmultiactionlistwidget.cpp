@@ -1,14 +1,14 @@
 #include "catalogue/vtmultiactionlistwidget.h"
 
+#include "actions/actionregistry.h"
+#include "actions/vtactiondragrecord.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "catalogue/multiactionitemdefaults.h"
-#include "catalogue/vtactiondragrecord.h"
 #include "catalogue/vtmultiactionlistwidgetitemdelegate.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "plugins/vtpluginmanager.h"
-#include "profiles/actionuuids.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -67,6 +67,11 @@ QJsonObject currentState(const QJsonArray& states, int state)
 QString joinPath(const QString& folder, const QString& name)
 {
     return folder + QLatin1Char('/') + name;
+}
+
+bool isKnobGroup(const VTActionCanvasLabel* key)
+{
+    return vt::actions::isKind(key->getThisActionUUID(), vt::actions::ActionKind::KnobOperatingGroup);
 }
 
 QString pluginFolderOf(const QString& actionUUID)
@@ -193,8 +198,7 @@ void VTMultiActionListWidget::addMultiActionItem(const PluginData& plugin, const
     item.settings = MultiActionItemDefaults::settingsFor(item.uuid);
 
     const QString modelKey = key->getCurrentDeviceUUID();
-    if (key->getThisActionUUID() == vt::actions::kKnobOperatingGroup
-        && MultiActionItemDefaults::isKnobGroupHotkey(item.uuid)
+    if (isKnobGroup(key) && MultiActionItemDefaults::isKnobGroupHotkey(item.uuid)
         && ModelCatalogue::instance().isInModelList(QStringLiteral("knobGroupHotkeyPictureModels"), modelKey)) {
         const QJsonObject picture {{QStringLiteral("Image"), QString::fromLatin1(kKnobGroupHotkeyPicture)}};
         // An entry without states gets the picture as its only state rather than a write past the end.
@@ -223,7 +227,7 @@ void VTMultiActionListWidget::addMultiActionItem(const PluginData& plugin, const
     }
     selectNewItem(row, item.uuid);
 
-    if (key->getThisActionUUID() == vt::actions::kKnobOperatingGroup)
+    if (isKnobGroup(key))
         storeKnobGroupIndex(std::max(key->getThisSettings().value(QLatin1String("Index")).toInt(0), 0), false);
 }
 
@@ -549,7 +553,7 @@ void VTMultiActionListWidget::onTriggeredDeleteItemAction()
     if (!key || current < 0)
         return;
     key->setSelectedItemIndex(current);
-    Q_EMIT key->sigWillDisappearForPrivatePluginAction(key->getActionUUID(), key->getContext());
+    key->announcePrivatePluginWillDisappear(key->getActionUUID());
     key->willDisappear();
     removeMultiActionItemData(current);
     {
@@ -562,7 +566,7 @@ void VTMultiActionListWidget::onTriggeredDeleteItemAction()
         key->setSelectedItemIndex(-1);
         Q_EMIT sigMultiActionCurrentItemChanged(-1, key->getThisActionUUID());
     }
-    if (key->getThisActionUUID() == vt::actions::kKnobOperatingGroup) {
+    if (isKnobGroup(key)) {
         // The item the knob drove stays driven when an item above it goes; the index always names an existing item,
         // and 0 once the group is empty.
         const int index = key->getThisSettings().value(QLatin1String("Index")).toInt(0);

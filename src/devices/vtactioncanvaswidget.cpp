@@ -1,5 +1,6 @@
 #include "devices/vtactioncanvaswidget.h"
 
+#include "actions/actionregistry.h"
 #include "actions/mediaplayer.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
@@ -417,7 +418,7 @@ void VTActionCanvasWidget::resetActionCanvasLabelClickState()
     for (VTActionCanvasLabel* label : labels) {
         if (label->isOnClickStyles()) {
             label->changeToReleaseStyles();
-            Q_EMIT label->sigShowSelectActionTipsWidget();
+            label->showSelectionHint();
             return;
         }
     }
@@ -489,7 +490,8 @@ namespace {
 
 bool isBrightnessKnob(const VTActionCanvasLabel* tile)
 {
-    return tile->getController() == QLatin1String("Knob") && tile->getActionUUID() == vt::tiles::kDeviceBrightness;
+    return vt::actions::isController(tile->getController(), vt::actions::Controller::Knob)
+        && tile->getActionUUID() == vt::tiles::kDeviceBrightness;
 }
 
 } // namespace

@@ -131,7 +131,7 @@ void VTActionCanvasWidget::rerenderAndSend(VTActionCanvasLabel* tile)
             || (m_currentDisplayWidget && !m_currentDisplayWidget->isHidden() && m_currentDisplayWidget->canSendData()))
             tile->sendThisPixmap();
     }
-    emit tile->tryToUpdateChoosingLabelPixmap(tile);
+    tile->announcePictureChanged();
 }
 
 void VTActionCanvasWidget::onRegisterPlugin(const QString& identifier)
@@ -367,8 +367,7 @@ void VTActionCanvasWidget::privatePluginActionWillAppear()
     for (VTActionCanvasLabel* tile : getAllActionCanvasLabel()) {
         if (tile->haveAction()
             && !VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), tile->getActionUUID()))
-            emit tile->sigWillAppearForPrivatePluginAction(
-                tile->getActionUUID(), tile->getContext(), tile->getSettings());
+            tile->announcePrivatePluginWillAppear(tile->getActionUUID());
     }
 }
 

@@ -265,7 +265,7 @@ void VTDeviceDisplayWidget::resetActionCanvasLabelClickState()
     for (VTActionCanvasLabel* label : qAsConst(m_labels)) {
         if (label->isOnClickStyles()) {
             label->changeToReleaseStyles();
-            Q_EMIT label->sigShowSelectActionTipsWidget();
+            label->showSelectionHint();
             return;
         }
     }

@@ -6,6 +6,7 @@
 #include "appcore/utilities.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
+#include "catalogue/vtsearchwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
@@ -25,7 +26,6 @@
 #include "settings/vtsetting.h"
 #include "settings/vtuploaddialog.h"
 #include "tiles/vtactioncanvaslabel.h"
-#include "widgets/vtsearchwidget.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/profileinformation.h"
+#include "profiles/scenelistsource.h"
 
 #include <QHash>
 #include <QList>
@@ -21,7 +22,7 @@ class VTRadioButton;
 // The panel creates, renames, deletes and switches no scene itself: it raises signals that the main window turns into
 // work of the profile store and calls the panel's slots back with the outcome. What it owns is the list on screen and
 // each model's display order in the cache database, which it rewrites after every change of its list.
-class VTDeviceProfileManageWidget : public QWidget
+class VTDeviceProfileManageWidget : public QWidget, public SceneListSource
 {
     Q_OBJECT
 
@@ -33,7 +34,7 @@ public:
     void setCurrentDisplayDevice(const QString& deviceName);
     void updateDisplayDeviceList(const QString& deviceName);
     // The entries of the scene buttons, top to bottom, without entries that have no identifier.
-    QList<ProfileInformation> getProfileInformationList() const;
+    QList<ProfileInformation> getProfileInformationList() const override;
     void onAdjustProfileDisplaySequence(int from, int to);
 
     // The model whose scenes the buttons show: the last model the list was built for.

@@ -60,9 +60,7 @@ TitleParameters itemTitleParameters(const QJsonObject& item)
 
 QString VTActionCanvasLabel::getActionUUID() const
 {
-    if (m_selectedItemIndex == -1)
-        return m_actionData.uuid;
-    return getMultiActionItemData(m_selectedItemIndex).value(QLatin1String("UUID")).toString();
+    return m_model.actionUUID();
 }
 
 QString VTActionCanvasLabel::getContext()
@@ -158,13 +156,13 @@ void VTActionCanvasLabel::thePluginHaveBeenRemoved(bool removed, bool notify)
 {
     if (notify && removed) {
         const QString uuid = getActionUUID();
-        emit sigWillDisappearForPrivatePluginAction(uuid, getContext());
+        Q_EMIT sigWillDisappearForPrivatePluginAction(uuid, getContext());
         willDisappear();
         willDisappearMultiActionItems({});
     } else if (notify) {
         const QString uuid = getActionUUID();
         const QString context = getContext();
-        emit sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
+        Q_EMIT sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
         willAppear();
         titleParametersDidChange();
         willAppearMultiActionItems({});
@@ -173,5 +171,5 @@ void VTActionCanvasLabel::thePluginHaveBeenRemoved(bool removed, bool notify)
     updateThisPixmap();
     tryToStartMotionGraphMovie();
     sendThisPixmap();
-    emit tryToUpdateChoosingLabelPixmap(this);
+    Q_EMIT tryToUpdateChoosingLabelPixmap(this);
 }

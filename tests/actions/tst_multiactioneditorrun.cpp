@@ -1,13 +1,13 @@
 // A multi-action put together in the editor, as a user does it, runs when its key is pressed on a virtual keypad:
 // its texts arrive in a window of the test on the X server, in order and with the delays set in the editor.
 
+#include "actions/vtactiondragrecord.h"
 #include "appcore/utilities.h"
-#include "catalogue/vtactiondragrecord.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
-#include "catalogue/vtmultiactiondelaysconfigwidget.h"
 #include "catalogue/vtmultiactionlistwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/modelcatalogue.h"
+#include "inspector/vtmultiactiondelaysconfigwidget.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "platform/device/vtdevice.h"
 #include "platform/input/simulatedkeyboardevent.h"

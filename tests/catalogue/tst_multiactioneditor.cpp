@@ -1,11 +1,11 @@
 // The multi-action editor on real keys of a scene in the test's own profiles folder: every change the item list makes
 // is read back from the page's manifest on disk.
 
-#include "catalogue/vtactiondragrecord.h"
+#include "actions/vtactiondragrecord.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
-#include "catalogue/vtmultiactiondelaysconfigwidget.h"
 #include "catalogue/vtmultiactionlistwidget.h"
 #include "inspector/inspectorfixture.h"
+#include "inspector/vtmultiactiondelaysconfigwidget.h"
 #include "support/installedplugins.h"
 #include "widgets/vtspinbox.h"
 

@@ -11,7 +11,6 @@
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/vtstorecachehandler.h"
-#include "support/callrecorder.h"
 #include "support/fakepluginhostservices.h"
 #include "support/installedplugins.h"
 #include "support/logcapture.h"
@@ -345,8 +344,6 @@ void TstPluginRequests::inspectorRelays()
         (QJsonObject {{"volume", 8}}));
 
     // The rest goes through the key tile's own relays.
-    if (CallRecorder::instance()->count(QStringLiteral("VTActionCanvasLabel::propertyInspectorDidAppear")) > 0)
-        QSKIP("the key tiles do not relay to plugins yet");
     QVERIFY(!m_a->waitFor("propertyInspectorDidAppear").isEmpty());
     // Relays carry the key's context both ways.
     deliver(inspector,

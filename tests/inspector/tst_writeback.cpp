@@ -1,4 +1,4 @@
-#include "catalogue/vtactiondragrecord.h"
+#include "actions/vtactiondragrecord.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "catalogue/vtmultiactionlistwidget.h"
 #include "inspector/audiooutputdeviceselectbutton.h"

@@ -6,6 +6,7 @@
 #include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "catalogue/vtmultiactionlistwidget.h"
+#include "catalogue/vtsearchwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
@@ -22,7 +23,6 @@
 #include "support/fakesubwindows.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
-#include "widgets/vtsearchwidget.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

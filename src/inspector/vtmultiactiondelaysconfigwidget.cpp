@@ -1,4 +1,4 @@
-#include "catalogue/vtmultiactiondelaysconfigwidget.h"
+#include "inspector/vtmultiactiondelaysconfigwidget.h"
 
 #include "appcore/languageutilities.h"
 #include "widgets/vtspinbox.h"
