@@ -10,6 +10,8 @@
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/devicediscovery.h"
 #include "platform/device/vtdevice.h"
+#include "platform/keychain/vtcontroller.h"
+#include "plugins/pluginglobalsettings.h"
 #include "plugins/vtpluginserver.h"
 #include "tiles/tileuuids.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -39,6 +41,7 @@ QString styleSheetPath(const QString& editionId)
 VTActionCanvasWidget::VTActionCanvasWidget(QWidget* parent)
     : QWidget(parent)
     , m_mainPlayer(new MediaPlayer)
+    , m_globalSettings(new PluginGlobalSettings(VTController::keychainService(), this))
 {
     connect(m_mainPlayer, &MediaPlayer::sigStartPlaying, this, &VTActionCanvasWidget::startPlaying);
     connect(m_mainPlayer, &MediaPlayer::sigStopPlaying, this, &VTActionCanvasWidget::stopPlaying);

@@ -176,6 +176,10 @@ void Vantor::connectCanvas()
     connect(plugins, &VTPluginServer::sigPropertyInspectorDidDisappear, m_canvas,
         &VTActionCanvasWidget::onPropertyInspectorDidDisappear);
     connect(plugins, &VTPluginServer::sigSetTitle, m_canvas, &VTActionCanvasWidget::onSetTitle);
+    // A plugin given up after its restarts: its keys show the removed-plugin picture.
+    if (VTPluginManager* manager = VTPluginManager::instance())
+        connect(manager, &VTPluginManager::sigPluginGivenUp, m_canvas,
+            [this] { m_canvas->isPluginHaveBeenDeleted(QString(), QString(), QString()); });
     connect(plugins, &VTPluginServer::sigSetImage, m_canvas, &VTActionCanvasWidget::onSetImage);
     connect(plugins, &VTPluginServer::sigShowAlert, m_canvas, &VTActionCanvasWidget::onShowAlert);
     connect(plugins, &VTPluginServer::sigShowOk, m_canvas, &VTActionCanvasWidget::onShowOk);

@@ -462,7 +462,9 @@ Q_SIGNALS:
     void sigKeyUpForPrivatePluginAction(QString actionUUID, QJsonObject settings, bool isInMultiactions);
     void sigUpdatePropertyInspectorPixmap(VTActionCanvasLabel* vtActionCanvasLabel, QPixmap pixmap);
     void sigHotkeySwitchRadio(VTActionCanvasLabel* vtActionCanvasLabel, int index);
-    void sigSendImageData(QString actionID, int actionLocation, int column, int row, QByteArray base64ImageData);
+    // The JPEG just queued for the key (empty when the key was cleared). A mirror that needs it as text makes the text
+    // itself: most refreshes have no mirror that reads it.
+    void sigSendImageData(QString actionID, int actionLocation, int column, int row, QByteArray jpegBytes);
 
 public Q_SLOTS:
     void showMenu();
@@ -625,8 +627,6 @@ private:
     void logSend(const QSize& size);
     ImageStruct imageStructFor(const QImage& image);
     void queueImageStruct(const ImageStruct& record);
-    // "data:image/jpg;base64," and the bytes, as the mirror signal carries them.
-    QByteArray dataUriFor(const QByteArray& bytes);
     // A looping animation shows the same frames round after round: each frame's JPEG is kept for the title, size
     // and encoding it was made for, and queued again as it is.
     struct MotionGraphFrames
@@ -696,6 +696,4 @@ private:
     EncodingTarget m_encodedTarget;
     QByteArray m_encodedBytes;
     int m_encodedQuality = 100;
-    QByteArray m_dataUriBytes;
-    QByteArray m_dataUri;
 };

@@ -203,7 +203,7 @@ void VTActionCanvasLabel::sendPendingMotionGraphFrames()
     }
     for (const auto& [tile, bytes] : std::as_const(sent))
         Q_EMIT tile->sigSendImageData(
-            tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row, tile->dataUriFor(bytes));
+            tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row, bytes);
     for (VTActionCanvasLabel* tile : std::as_const(ordinary))
         tile->sendThisPixmap();
 }

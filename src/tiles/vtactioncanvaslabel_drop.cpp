@@ -367,7 +367,7 @@ void VTActionCanvasLabel::sendExchangedPictures(VTActionCanvasLabel* source)
     const VTActionCanvasLabel* tiles[] = {this, source};
     for (int i = 0; i < 2; ++i) {
         Q_EMIT sigSendImageData(tiles[i]->m_actionData.actionID, tiles[i]->m_location, tiles[i]->m_column,
-            tiles[i]->m_row, QByteArrayLiteral("data:image/jpg;base64,") + records.at(i).data.toBase64());
+            tiles[i]->m_row, records.at(i).data);
     }
 }
 

@@ -255,8 +255,8 @@ void VTActionCanvasLabel::dialUp()
 void VTActionCanvasLabel::dialRotate(int ticks, bool pressed)
 {
     if (VTPluginServer* server = VTPluginServer::instance())
-        server->dialRotate(
-            getActionUUID(), getContext(), getCurrentDeviceUUID(), getSettings(), m_column, m_row, ticks, pressed);
+        server->dialRotate(getActionUUID(), getContext(), getCurrentDeviceUUID(), m_controller, getSettings(), m_column,
+            m_row, ticks, pressed);
 }
 
 void VTActionCanvasLabel::handleKnobOperatingGroupAction(KnobActionType type)

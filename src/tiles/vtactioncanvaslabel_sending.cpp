@@ -104,7 +104,6 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         EncodingTarget target;
         int quality = 100;
         QByteArray bytes;
-        QByteArray dataUri;
     };
     QList<ImageStruct> records(tiles.size());
     std::vector<Job> jobs;
@@ -139,8 +138,6 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
     const auto make = [](Job& job) {
         const QImage picture = KeyPictureComposer::compose(job.recipe);
         job.bytes = JpegLadder::encodeFrom(picture, job.target.rotation, job.target.limitBytes, &job.quality);
-        // The mirror's text too, while the cores are at it.
-        job.dataUri = QByteArrayLiteral("data:image/jpg;base64,") + job.bytes.toBase64();
     };
     // One picture is made here; more are spread over the cores, this thread taking its share.
     ParallelWork::run(qsizetype(jobs.size()), [&jobs, &make](qsizetype i) { make(jobs[size_t(i)]); });
@@ -152,8 +149,6 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         tile->m_encodedTarget = job.target;
         tile->m_encodedQuality = job.quality;
         tile->m_encodedBytes = job.bytes;
-        tile->m_dataUriBytes = job.bytes;
-        tile->m_dataUri = job.dataUri;
         records[job.index] = tile->recordFor(job.bytes);
     }
     return records;
@@ -176,16 +171,6 @@ ImageStruct VTActionCanvasLabel::getThisScaledImageDataStruct()
     return imageStructFor(canvas);
 }
 
-QByteArray VTActionCanvasLabel::dataUriFor(const QByteArray& bytes)
-{
-    // The same bytes are mirrored on every refresh of an unchanged key: their text is made once.
-    if (bytes.constData() != m_dataUriBytes.constData() || bytes.size() != m_dataUriBytes.size()) {
-        m_dataUriBytes = bytes;
-        m_dataUri = QByteArrayLiteral("data:image/jpg;base64,") + bytes.toBase64();
-    }
-    return m_dataUri;
-}
-
 void VTActionCanvasLabel::queueImageStruct(const ImageStruct& record)
 {
     if (record.data.isEmpty())
@@ -196,7 +181,7 @@ void VTActionCanvasLabel::queueImageStruct(const ImageStruct& record)
             records.append(m_device->getFinishCommand());
         m_device->appendSendData(records, false);
     }
-    Q_EMIT sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, dataUriFor(record.data));
+    Q_EMIT sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, record.data);
 }
 
 void VTActionCanvasLabel::sendThisPixmap()
@@ -253,8 +238,8 @@ void VTActionCanvasLabel::sendPixmaps(const QList<VTActionCanvasLabel*>& tiles)
         if (records.at(i).data.isEmpty())
             continue;
         VTActionCanvasLabel* tile = sending.at(i);
-        Q_EMIT tile->sigSendImageData(tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row,
-            tile->dataUriFor(records.at(i).data));
+        Q_EMIT tile->sigSendImageData(
+            tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row, records.at(i).data);
     }
 }
 
