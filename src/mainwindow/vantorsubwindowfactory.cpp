@@ -1,8 +1,8 @@
 #include "mainwindow/vantorsubwindowfactory.h"
 
+#include "mainwindow/vtsettingscenepage.h"
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
-#include "settings/vtsetting.h"
 #include "settings/vtuploaddialog.h"
 
 VTUploadDialog* VantorSubWindowFactory::createUploadDialog()
@@ -12,7 +12,7 @@ VTUploadDialog* VantorSubWindowFactory::createUploadDialog()
 
 VTSetting* VantorSubWindowFactory::createSetting()
 {
-    return new VTSetting;
+    return new VTSettingScenePage;
 }
 
 VTStore* VantorSubWindowFactory::createStore()
