@@ -2,6 +2,7 @@
 
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/devicediscovery.h"
+#include "platform/image/dataformatconversion.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMap>
 #include <QThread>
 #include <QtEndian>
 
@@ -332,10 +334,65 @@ void VirtualKeypad::handleUploadEnd()
         status = DeviceProtocol::UploadFailed;
         text = QStringLiteral("incomplete upload");
     }
+    if (status == DeviceProtocol::UploadOk && m_forcedStatus != DeviceProtocol::UploadOk) {
+        status = m_forcedStatus;
+        text = m_forcedText;
+    }
     upload.finished = status == DeviceProtocol::UploadOk;
+    if (upload.finished && upload.kind == DeviceProtocol::PictureUpload)
+        storeUpload(upload);
     if (m_answerUploads)
         send(DeviceProtocol::uploadResultMessage(status, text));
     Q_EMIT uploadEnded(upload.kind, upload.finished);
+}
+
+void VirtualKeypad::storeUpload(const Upload& upload)
+{
+    namespace T = ImageStructType;
+    // A display keypad plays its animation block in its animation mode; the other keypads start with theirs.
+    const bool displayKeypad = m_model && m_model->family == QLatin1String("display");
+    QMap<int, QImage> logoFrames;
+    for (const ImageStruct& record : upload.records) {
+        switch (record.type) {
+        case T::StillLogo:
+            m_bootLogo = {DataFormatConversion::binToImage(record.data)};
+            break;
+        case T::AnimationBlock:
+            if (displayKeypad)
+                m_animation = DataFormatConversion::binToFrames(record.data);
+            else
+                m_bootLogo = DataFormatConversion::binToFrames(record.data);
+            break;
+        case T::AnimationFrame:
+            logoFrames.insert(record.location, DataFormatConversion::binToImage(record.data));
+            break;
+        case T::Screensaver:
+            if (record.location >= 1 && record.location <= 3)
+                m_screensavers.insert(record.location, DataFormatConversion::binToImage(record.data));
+            else
+                m_decodeErrors.append(QStringLiteral("screensaver position %1").arg(record.location));
+            break;
+        default:
+            break;
+        }
+    }
+    if (!logoFrames.isEmpty())
+        m_bootLogo = logoFrames.values();
+    Q_EMIT displayChanged();
+}
+
+void VirtualKeypad::restart()
+{
+    m_showingBootLogo = true;
+    Q_EMIT displayChanged();
+}
+
+void VirtualKeypad::endBootLogo()
+{
+    if (!m_showingBootLogo)
+        return;
+    m_showingBootLogo = false;
+    Q_EMIT displayChanged();
 }
 
 bool VirtualKeypad::send(const DeviceMessage& message)
