@@ -112,7 +112,7 @@ QByteArray DataFormatConversion::gifToBin(const QList<QImage>& frames, int& fram
         QImage frame = transformed(frames.at(i), rotate, angle, mirrorHorizontally, mirrorVertically);
         if (swapRedBlue)
             frame = frame.rgbSwapped();
-        const QByteArray pixels = rawPixels(frame, format);
+        const QByteArray pixels = qCompress(rawPixels(frame, format));
         appendU32(out, static_cast<quint32>(pixels.size()));
         out.append(pixels);
     }
@@ -169,7 +169,8 @@ QList<QImage> DataFormatConversion::binToFrames(const QByteArray& bytes)
         position += 4;
         if (static_cast<quint64>(bytes.size() - position) < length)
             return {};
-        const QImage frame = pixelsToImage(bytes.constData() + position, length);
+        const QByteArray pixels = qUncompress(reinterpret_cast<const uchar*>(bytes.constData() + position), length);
+        const QImage frame = pixelsToImage(pixels.constData(), pixels.size());
         if (frame.isNull())
             return {};
         frames.append(frame);

@@ -12,7 +12,8 @@
 //   "VTPX", width (uint16), height (uint16), pixel format (uint32, a QImage::Format value), then the rows top to
 //   bottom, each exactly width * bytes-per-pixel long (no padding). Little-endian throughout.
 // An animation block is
-//   "VTAN", frame count (uint32), then per frame its length (uint32) and one raw-pixel picture as above.
+//   "VTAN", frame count (uint32), then per frame its length (uint32) and one raw-pixel picture as above, compressed
+//   with zlib (qCompress): a full-screen animation is many megabytes of pixels that repeat.
 //
 // The flags: rotate turns the picture by the angle (clockwise, in degrees; multiples of 90 turn without
 // resampling); mirrorHorizontally and mirrorVertically flip it after the turn; swapRedBlue exchanges the red and
