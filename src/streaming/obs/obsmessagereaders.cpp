@@ -1,0 +1,47 @@
+#include "streaming/obs/obsmessagereaders.h"
+
+#include <QJsonDocument>
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace {
+
+QJsonObject messageObject(const QString& message)
+{
+    return QJsonDocument::fromJson(message.toUtf8()).object();
+}
+
+quint8 opCodeOf(const QJsonObject& object)
+{
+    const QJsonValue op = object.value(QStringLiteral("op"));
+    if (!op.isDouble())
+        return quint8(OBSWebSocketOpCode::Invalid);
+    const double number = op.toDouble();
+    if (std::floor(number) != number || number < 0 || number >= double(OBSWebSocketOpCode::Invalid))
+        return quint8(OBSWebSocketOpCode::Invalid);
+    return quint8(number);
+}
+
+} // namespace
+
+bool isOBSWebSocketMessage(const QString& message)
+{
+    const QJsonObject object = messageObject(message);
+    return opCodeOf(object) != quint8(OBSWebSocketOpCode::Invalid) && object.value(QStringLiteral("d")).isObject();
+}
+
+QJsonObject getMessageData(const QString& message)
+{
+    return messageObject(message).value(QStringLiteral("d")).toObject();
+}
+
+quint8 getMessageOpCode(const QString& message)
+{
+    return opCodeOf(messageObject(message));
+}
+
+QJsonObject getResponseData(const QString& message)
+{
+    return getMessageData(message).value(QStringLiteral("responseData")).toObject();
+}

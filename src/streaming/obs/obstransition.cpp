@@ -1,0 +1,26 @@
+#include "streaming/obs/obstransition.h"
+
+#include "streaming/obs/obsjsonreader.h"
+#include "streaming/obs/obsmessagereaders.h"
+
+OBSTransition::OBSTransition(const QString& message)
+    : m_data(getResponseData(message))
+{ }
+
+QString OBSTransition::currentSceneTransitionName() const
+{
+    return OBSJsonReader::text(m_data, QStringLiteral("currentSceneTransitionName"));
+}
+
+QString OBSTransition::currentSceneTransitionKind() const
+{
+    return OBSJsonReader::text(m_data, QStringLiteral("currentSceneTransitionKind"));
+}
+
+QList<OBSTransitionSettings> OBSTransition::transitions() const
+{
+    QList<OBSTransitionSettings> result;
+    for (const QJsonObject& transition : OBSJsonReader::objects(m_data, QStringLiteral("transitions")))
+        result.append(OBSTransitionSettings(transition));
+    return result;
+}

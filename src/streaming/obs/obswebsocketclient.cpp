@@ -1,0 +1,303 @@
+#include "streaming/obs/obswebsocketclient.h"
+
+#include "appcore/languageutilities.h"
+#include "streaming/obs/obsjsonreader.h"
+#include "streaming/obs/obsmessagereaders.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QRandomGenerator64>
+#include <QUrl>
+#include <QWebSocket>
+#include <QtDebug>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+const char* const NoSocketText = "Websocket 没有初始化！";
+const char* const NotConnectedText = "Websocket 没有连接到服务器！";
+
+QByteArray base64Sha256(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toBase64();
+}
+
+// The obs-websocket 5 authentication string: the salted password digest, then its digest with the challenge.
+QString authenticationString(const QString& password, const QString& salt, const QString& challenge)
+{
+    const QByteArray secret = base64Sha256(password.toUtf8() + salt.toUtf8());
+    return QString::fromLatin1(base64Sha256(secret + challenge.toUtf8()));
+}
+
+} // namespace
+
+OBSWebSocketClient::OBSWebSocketClient(QObject* parent)
+    : QObject(parent)
+    , m_socket(std::make_unique<QWebSocket>(QString(), QWebSocketProtocol::Version13, nullptr))
+{
+    connect(m_socket.get(), &QWebSocket::stateChanged, this, &OBSWebSocketClient::onConnectStateChanged);
+    connect(m_socket.get(), &QWebSocket::connected, this, &OBSWebSocketClient::onConnected);
+    connect(m_socket.get(), &QWebSocket::disconnected, this, &OBSWebSocketClient::onDisconnected);
+    connect(m_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+        &OBSWebSocketClient::onError);
+    connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &OBSWebSocketClient::onTextMessage);
+    connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, &OBSWebSocketClient::onBinaryMessage);
+
+    m_requestTimer.setSingleShot(true);
+    connect(&m_requestTimer, &QTimer::timeout, this, &OBSWebSocketClient::giveUpOverdueRequests);
+}
+
+OBSWebSocketClient::~OBSWebSocketClient()
+{
+    m_destroying = true;
+    if (m_socket)
+        m_socket->abort();
+    m_socket.reset();
+}
+
+bool OBSWebSocketClient::isConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void OBSWebSocketClient::connectToOBSStudioWebSocketServer()
+{
+    if (!m_socket) {
+        qCritical() << NoSocketText;
+        return;
+    }
+    const QAbstractSocket::SocketState state = m_socket->state();
+    if (state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState
+        || state == QAbstractSocket::ConnectedState) {
+        qCritical() << "已连接到 OBS Studio WebSocket 服务器，请勿重复连接！";
+        return;
+    }
+    if (m_host.isEmpty()) {
+        qCritical() << "OBS Studio WebSocket 服务器地址不能为空！";
+        return;
+    }
+    if (m_port == 0) {
+        qCritical() << "OBS Studio WebSocket 服务器端口不能小于零！";
+        return;
+    }
+    // Built from its parts so that an IPv6 address gets its brackets.
+    QUrl url;
+    url.setScheme(QStringLiteral("ws"));
+    url.setHost(m_host);
+    url.setPort(m_port);
+    m_socket->open(url);
+}
+
+void OBSWebSocketClient::disconnectFromOBSStudioWebSocketServer()
+{
+    if (!m_socket) {
+        qCritical() << NoSocketText;
+        return;
+    }
+    m_socket->abort();
+}
+
+QString OBSWebSocketClient::createMessageUUID()
+{
+    static const QLatin1String alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    static const int groups[] = {8, 4, 4, 4, 12};
+    QString id;
+    id.reserve(36);
+    for (int group : groups) {
+        if (!id.isEmpty())
+            id.append(QLatin1Char('-'));
+        for (int i = 0; i < group; ++i) {
+            // A 32-bit draw scaled into the alphabet: (r * 62) >> 32 is uniform over 0 to 61.
+            const quint64 r = quint32(QRandomGenerator64::global()->generate());
+            id.append(alphabet.at(int((r * quint64(alphabet.size())) >> 32)));
+        }
+    }
+    return id;
+}
+
+QString OBSWebSocketClient::sendRequest(
+    OBSWebSocketOpCode op, const QString& requestType, const QJsonObject& requestData, const QString& requestId)
+{
+    if (!m_socket) {
+        qCritical() << NoSocketText;
+        return QString();
+    }
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        qCritical() << NotConnectedText;
+        return QString();
+    }
+    QJsonObject d;
+    switch (op) {
+    case OBSWebSocketOpCode::Request:
+        d.insert(QStringLiteral("requestType"), requestType);
+        d.insert(QStringLiteral("requestId"), requestId);
+        d.insert(QStringLiteral("requestData"), requestData);
+        break;
+    case OBSWebSocketOpCode::RequestBatch:
+        d = requestData;
+        d.insert(QStringLiteral("requestId"), requestId);
+        break;
+    default:
+        d = requestData;
+        break;
+    }
+    const QJsonObject envelope {{QStringLiteral("op"), int(op)}, {QStringLiteral("d"), d}};
+    m_socket->sendTextMessage(QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact)));
+    if (op == OBSWebSocketOpCode::Request && !requestId.isEmpty())
+        trackRequest(requestId, requestType);
+    return requestId;
+}
+
+QString OBSWebSocketClient::sendRequest(
+    const QString& requestType, const QJsonObject& requestData, const QString& requestId)
+{
+    return sendRequest(OBSWebSocketOpCode::Request, requestType, requestData, requestId);
+}
+
+void OBSWebSocketClient::onConnectStateChanged(QAbstractSocket::SocketState)
+{
+    // Failures are reported through the disconnection alone.
+}
+
+void OBSWebSocketClient::onConnected()
+{
+    emit sigConnectStateChanged(true);
+}
+
+void OBSWebSocketClient::onDisconnected()
+{
+    emit sigConnectStateChanged(false);
+    if (m_negotiatedRpcVersion < 0) {
+        emit sigError(LanguageUtilities::instance()->getTranslation(
+            QStringLiteral("FaildToConnectOBS"), QStringLiteral("无法连接到 OBS Studio，请输入正确的服务器信息")));
+    }
+    giveUpAllRequests();
+    // Whether to reconnect is decided when the timer fires, so that switching reconnection on or off meanwhile counts.
+    QTimer::singleShot(m_reconnectIntervalMs, this, [this] {
+        if (!m_destroying && m_reconnectEnabled && !isConnected())
+            connectToOBSStudioWebSocketServer();
+    });
+}
+
+void OBSWebSocketClient::onError(QAbstractSocket::SocketError)
+{
+    // A failed attempt ends in a disconnection, which reports it.
+}
+
+void OBSWebSocketClient::onTextMessage(const QString& message)
+{
+    if (message.isEmpty())
+        return;
+    if (!isOBSWebSocketMessage(message)) {
+        qWarning() << "Dropped a text from the OBS Studio WebSocket server that is not an obs-websocket message";
+        return;
+    }
+    const QJsonObject d = getMessageData(message);
+    switch (OBSWebSocketOpCode(getMessageOpCode(message))) {
+    case OBSWebSocketOpCode::Hello:
+        handleHello(d);
+        break;
+    case OBSWebSocketOpCode::Identified:
+        handleIdentified(d);
+        break;
+    case OBSWebSocketOpCode::Event:
+        handleEvents(d);
+        break;
+    case OBSWebSocketOpCode::Request:
+    case OBSWebSocketOpCode::RequestResponse:
+        handleRequestResponse(message);
+        break;
+    default:
+        break;
+    }
+}
+
+void OBSWebSocketClient::onBinaryMessage(const QByteArray&)
+{
+    // The protocol is spoken in text frames only.
+}
+
+void OBSWebSocketClient::handleHello(const QJsonObject& d)
+{
+    if (!m_socket) {
+        qCritical() << NoSocketText;
+        return;
+    }
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        qCritical() << NotConnectedText;
+        return;
+    }
+    // The client asks for exactly the version the server announces.
+    QJsonObject identify {{QStringLiteral("rpcVersion"), OBSJsonReader::wholeNumber(d, QStringLiteral("rpcVersion"))}};
+    // A server without a password gets no authentication string: nothing derived from the password leaves the client.
+    const QJsonValue authentication = d.value(QStringLiteral("authentication"));
+    if (authentication.isObject()) {
+        const QJsonObject challenge = authentication.toObject();
+        identify.insert(QStringLiteral("authentication"),
+            authenticationString(m_password, OBSJsonReader::text(challenge, QStringLiteral("salt")),
+                OBSJsonReader::text(challenge, QStringLiteral("challenge"))));
+    }
+    sendRequest(OBSWebSocketOpCode::Identify, QString(), identify, QString());
+}
+
+void OBSWebSocketClient::handleIdentified(const QJsonObject& d)
+{
+    m_negotiatedRpcVersion = OBSJsonReader::wholeNumber(d, QStringLiteral("negotiatedRpcVersion"));
+    QTimer::singleShot(0, this, &OBSWebSocketClient::sigHelloFinished);
+}
+
+void OBSWebSocketClient::trackRequest(const QString& requestId, const QString& requestType)
+{
+    m_pendingRequests.insert(requestId, {requestType, QDeadlineTimer(m_requestTimeoutMs)});
+    if (!m_requestTimer.isActive())
+        armRequestTimer();
+}
+
+void OBSWebSocketClient::forgetRequest(const QString& requestId)
+{
+    if (!requestId.isEmpty())
+        m_pendingRequests.remove(requestId);
+}
+
+void OBSWebSocketClient::armRequestTimer()
+{
+    if (m_pendingRequests.isEmpty()) {
+        m_requestTimer.stop();
+        return;
+    }
+    qint64 soonestMs = std::numeric_limits<qint64>::max();
+    for (const PendingRequest& pending : qAsConst(m_pendingRequests))
+        soonestMs = std::min(soonestMs, pending.deadline.remainingTime());
+    m_requestTimer.start(int(std::max<qint64>(0, soonestMs)));
+}
+
+void OBSWebSocketClient::giveUpOverdueRequests()
+{
+    QList<QPair<QString, QString>> overdue;
+    for (auto it = m_pendingRequests.begin(); it != m_pendingRequests.end();) {
+        if (it->deadline.hasExpired()) {
+            overdue.append({it.key(), it->requestType});
+            it = m_pendingRequests.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    armRequestTimer();
+    for (const auto& [requestId, requestType] : qAsConst(overdue)) {
+        qWarning().noquote() << QStringLiteral("OBS Studio did not answer the request %1 (%2) within %3 ms")
+                                    .arg(requestType, requestId)
+                                    .arg(m_requestTimeoutMs);
+        emit sigRequestUnanswered(requestId, requestType);
+    }
+}
+
+void OBSWebSocketClient::giveUpAllRequests()
+{
+    const QHash<QString, PendingRequest> pending = std::exchange(m_pendingRequests, {});
+    m_requestTimer.stop();
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it)
+        emit sigRequestUnanswered(it.key(), it->requestType);
+}
