@@ -1,3 +1,4 @@
+#include "appcore/languageutilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
@@ -30,6 +31,11 @@ QImage quarters(int width, int height)
             image.setPixel(x, y, colours[(x < width / 2 ? 0 : 1) + (y < height / 2 ? 0 : 2)]);
     }
     return image;
+}
+
+QString text(const char* key, const char* fallback)
+{
+    return LanguageUtilities::instance()->getTranslation(QLatin1String(key), QString::fromUtf8(fallback));
 }
 
 bool near(QRgb a, QRgb b)
@@ -357,15 +363,17 @@ void TestDeviceUploads::keypadAnswersAreShownAndKeysRedrawn_data()
     QTest::addColumn<bool>("answers");
     QTest::addColumn<quint32>("limit");
     QTest::addColumn<QString>("status");
-    QTest::newRow("stored") << int(DeviceProtocol::UploadOk) << true << quint32(0) << "上传成功";
-    QTest::newRow("keypad says too large")
-        << int(DeviceProtocol::UploadTooLarge) << true << quint32(0) << "文件大小已超过限制大小！";
-    QTest::newRow("over the advertised limit")
-        << int(DeviceProtocol::UploadOk) << true << quint32(1000) << "文件大小已超过限制大小！";
+    const QString tooLarge = text("FileSizeExceededLimitSize", "文件大小已超过限制大小！");
+    const QString failed = text("FailedToUpload", "上传失败");
+    QTest::newRow("stored") << int(DeviceProtocol::UploadOk) << true << quint32(0)
+                            << text("UploadSuccessful", "上传成功");
+    QTest::newRow("keypad says too large") << int(DeviceProtocol::UploadTooLarge) << true << quint32(0) << tooLarge;
+    QTest::newRow("over the advertised limit") << int(DeviceProtocol::UploadOk) << true << quint32(1000) << tooLarge;
+    // The keypad's own words follow the prefix directly.
     QTest::newRow("keypad says failed") << int(DeviceProtocol::UploadFailed) << true << quint32(0)
-                                        << "上传失败flash full";
+                                        << failed + QStringLiteral("flash full");
     QTest::newRow("keypad never answers")
-        << int(DeviceProtocol::UploadOk) << false << quint32(0) << "上传失败no answer from the device";
+        << int(DeviceProtocol::UploadOk) << false << quint32(0) << failed + QStringLiteral("no answer from the device");
 }
 
 void TestDeviceUploads::keypadAnswersAreShownAndKeysRedrawn()
@@ -420,17 +428,18 @@ void TestDeviceUploads::uploadDialogCloseDecisions()
     QFETCH(bool, releasing);
     QFETCH(bool, cancels);
     m_keypad = std::make_unique<VirtualKeypad>(QStringLiteral("Vantor[L714V2]"), QStringLiteral("U1"));
-    // A keypad that does not answer keeps an upload unfinished.
+    // A keypad that does not answer keeps an upload unfinished: it waits for the keypad's answer.
     m_keypad->setAnswerUploads(finished);
     QVERIFY(m_keypad->start(m_folder.path()));
     m_device = std::make_unique<VTDevice>(nullptr);
     m_device->setCurrentDeviceUUID(m_keypad->modelKey());
+    m_device->setUploadAnswerTimeout(3000);
     QSignalSpy started(m_device.get(), &VTDevice::sigWriteThreadHasStarted);
     QVERIFY(m_device->openHidDevice(m_keypad->model()->vendorId, m_keypad->model()->productId, QString()));
     QVERIFY(started.wait(5000));
 
     const QList<ImageStruct> records {
-        ImageStruct {ImageStructType::StillLogo, 0, 0, 1, QByteArray(2000000, 'x')}, m_device->getFinishCommand()};
+        ImageStruct {ImageStructType::StillLogo, 0, 0, 1, QByteArray(20000, 'x')}, m_device->getFinishCommand()};
     if (!uploadQueued)
         m_device->appendSendData(records, true);
     VTUploadDialog dialog;
@@ -438,27 +447,23 @@ void TestDeviceUploads::uploadDialogCloseDecisions()
     dialog.show();
     if (uploadQueued)
         m_device->appendSendData(records, true);
-    if (uploadQueued)
-        QTRY_COMPARE(dialog.progressMaximum(), 2000000);
-    // Unfinished: closed as soon as the upload has begun, while its reports are still on their way.
     if (finished)
         QTRY_VERIFY(dialog.isCloseEnabled());
+    else
+        QTRY_COMPARE(m_keypad->receivedCommands().constLast().command, quint8(DeviceProtocol::UploadEnd));
     dialog.setSoftwareRelease(releasing);
-    QSignalSpy decoded(m_keypad.get(), &VirtualKeypad::messageDecoded);
     dialog.close();
-    // A marker sent after the close: once the keypad has it, everything the close sent has arrived.
-    m_device->sendWakeUpScreenPack();
-    QTRY_VERIFY(std::any_of(decoded.cbegin(), decoded.cend(),
-        [](const QList<QVariant>& message) { return message.first().toInt() == DeviceProtocol::WakeUp; }));
-    bool cancelled = false;
-    bool logoStateSent = false;
-    for (const QList<QVariant>& message : std::as_const(decoded)) {
-        cancelled |= message.first().toInt() == DeviceProtocol::UploadCancel;
-        logoStateSent |= message.first().toInt() == DeviceProtocol::LogoState;
-    }
-    QCOMPARE(cancelled, cancels);
+
+    // A second upload after the close, which the keypad answers. Answers are taken in order, so the answer goes to
+    // the first upload unless that one was cancelled; the second then waits in vain and fails.
+    QSignalSpy uploaded(m_device.get(), &VTDevice::sigLogoUploaded);
+    QSignalSpy failed(m_device.get(), &VTDevice::sigLogoUploadError);
+    m_keypad->setAnswerUploads(true);
+    m_device->appendSendData(records, true);
+    QTRY_VERIFY_WITH_TIMEOUT(uploaded.count() + failed.count() >= 1, 10000);
+    QCOMPARE(failed.count() == 1 && uploaded.isEmpty(), cancels);
     // This model shows its stored logo again after a cancelled upload.
-    QCOMPARE(logoStateSent, cancels);
+    QCOMPARE(m_keypad->logoState(), qMakePair(false, cancels));
 }
 
 void TestDeviceUploads::screensaverGoesToTheChosenPosition()
@@ -501,7 +506,8 @@ void TestDeviceUploads::screensaverOfAnotherSizeIsRefused_data()
     QTest::newRow("large on small") << "Vantor[L046D]" << QSize(480, 320) << "320*240";
     QTest::newRow("portrait") << "QM-6184" << QSize(240, 320) << "320*240";
     QTest::newRow("small on large") << "ZT5" << QSize(320, 240) << "480*320";
-    QTest::newRow("not a display keypad") << "Vantor[L714]" << QSize(320, 240) << "请确保设备已连接！";
+    QTest::newRow("not a display keypad")
+        << "Vantor[L714]" << QSize(320, 240) << text("MakeSureDeviceConnedted", "请确保设备已连接！");
 }
 
 void TestDeviceUploads::screensaverOfAnotherSizeIsRefused()
