@@ -328,7 +328,8 @@ void VirtualKeypad::handleUploadEnd()
         bytes += record.data.size();
     DeviceProtocol::UploadStatus status = DeviceProtocol::UploadOk;
     QString text;
-    if (bytes > m_uploadLimit) {
+    // A limit of 0 is none, as the keypad advertises it.
+    if (m_uploadLimit > 0 && bytes > m_uploadLimit) {
         status = DeviceProtocol::UploadTooLarge;
     } else if (bytes != upload.announcedBytes || upload.records.size() != upload.announcedRecords) {
         status = DeviceProtocol::UploadFailed;
@@ -351,24 +352,24 @@ void VirtualKeypad::storeUpload(const Upload& upload)
     namespace T = ImageStructType;
     // A display keypad plays its animation block in its animation mode; the other keypads start with theirs.
     const bool displayKeypad = m_model && m_model->family == QLatin1String("display");
-    QMap<int, QImage> logoFrames;
+    QMap<int, ImageStruct> logoFrames;
     for (const ImageStruct& record : upload.records) {
         switch (record.type) {
         case T::StillLogo:
-            m_bootLogo = {DataFormatConversion::binToImage(record.data)};
+            m_bootLogo = {record};
             break;
         case T::AnimationBlock:
             if (displayKeypad)
-                m_animation = DataFormatConversion::binToFrames(record.data);
+                m_animation = record.data;
             else
-                m_bootLogo = DataFormatConversion::binToFrames(record.data);
+                m_bootLogo = {record};
             break;
         case T::AnimationFrame:
-            logoFrames.insert(record.location, DataFormatConversion::binToImage(record.data));
+            logoFrames.insert(record.location, record);
             break;
         case T::Screensaver:
             if (record.location >= 1 && record.location <= 3)
-                m_screensavers.insert(record.location, DataFormatConversion::binToImage(record.data));
+                m_screensavers.insert(record.location, record.data);
             else
                 m_decodeErrors.append(QStringLiteral("screensaver position %1").arg(record.location));
             break;
@@ -379,6 +380,27 @@ void VirtualKeypad::storeUpload(const Upload& upload)
     if (!logoFrames.isEmpty())
         m_bootLogo = logoFrames.values();
     Q_EMIT displayChanged();
+}
+
+QList<QImage> VirtualKeypad::bootLogo() const
+{
+    if (m_bootLogo.size() == 1 && m_bootLogo.constFirst().type == ImageStructType::AnimationBlock)
+        return DataFormatConversion::binToFrames(m_bootLogo.constFirst().data);
+    QList<QImage> frames;
+    for (const ImageStruct& record : m_bootLogo)
+        frames.append(DataFormatConversion::binToImage(record.data));
+    return frames;
+}
+
+QImage VirtualKeypad::screensaver(int position) const
+{
+    return m_screensavers.contains(position) ? DataFormatConversion::binToImage(m_screensavers.value(position))
+                                             : QImage();
+}
+
+QList<QImage> VirtualKeypad::animation() const
+{
+    return DataFormatConversion::binToFrames(m_animation);
 }
 
 void VirtualKeypad::restart()

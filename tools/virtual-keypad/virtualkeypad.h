@@ -102,9 +102,10 @@ public:
 
     // What the keypad keeps of the picture uploads it stored, decoded: the boot logo's frames (one for a still
     // logo), the screensaver pictures by position 1 to 3 and the display animation's frames.
-    QList<QImage> bootLogo() const { return m_bootLogo; }
-    QImage screensaver(int position) const { return m_screensavers.value(position); }
-    QList<QImage> animation() const { return m_animation; }
+    // Kept as received and decoded when asked for, as a keypad's screen reads its memory.
+    QList<QImage> bootLogo() const;
+    QImage screensaver(int position) const;
+    QList<QImage> animation() const;
     // Starts again as after power-up: the screen shows the boot logo until showBootLogo is cleared.
     void restart();
     bool isShowingBootLogo() const { return m_showingBootLogo; }
@@ -178,9 +179,10 @@ private:
     bool m_answerUploads = true;
     DeviceProtocol::UploadStatus m_forcedStatus = DeviceProtocol::UploadOk;
     QString m_forcedText;
-    QList<QImage> m_bootLogo;
-    QHash<int, QImage> m_screensavers;
-    QList<QImage> m_animation;
+    // The boot logo: one still picture, one animation block, or the frames in order.
+    QList<ImageStruct> m_bootLogo;
+    QHash<int, QByteArray> m_screensavers;
+    QByteArray m_animation;
     bool m_showingBootLogo = false;
     bool m_recordCommands = true;
 };
