@@ -31,6 +31,9 @@ bool familyReportsReleases(const QString& family)
 }
 
 // Families whose knobs report the release of a knob press (the held look of the pressed knob).
+// A display keypad keeps this many screensaver pictures, in positions from 1.
+constexpr int ScreensaverPositions = 3;
+
 bool familyReportsKnobRelease(const QString& family)
 {
     return family == QLatin1String("threeKnobPressRelease") || family == QLatin1String("oneKnob");
@@ -368,7 +371,7 @@ void VirtualKeypad::storeUpload(const Upload& upload)
             logoFrames.insert(record.location, record);
             break;
         case T::Screensaver:
-            if (record.location >= 1 && record.location <= 3)
+            if (record.location >= 1 && record.location <= ScreensaverPositions)
                 m_screensavers.insert(record.location, record.data);
             else
                 m_decodeErrors.append(QStringLiteral("screensaver position %1").arg(record.location));
