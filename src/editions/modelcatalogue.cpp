@@ -129,6 +129,8 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
         model.knobVolumeBar = object.value("knobVolumeBar").toBool(false);
         model.smallKeys = intList(object.value("smallKeys"));
         model.directionSwitch = object.value("directionSwitch").toString();
+        if (const QJsonArray screen = object.value("displayScreen").toArray(); screen.size() == 2)
+            model.displayScreen = QSize(screen.at(0).toInt(), screen.at(1).toInt());
         model.secondaryScreen = object.value("secondaryScreen").toBool(false);
         model.foldersOnFirstPageOnly = object.value("foldersOnFirstPageOnly").toBool(false);
         model.sceneKeyPictures = object.value("sceneKeyPictures").toBool(false);

@@ -106,6 +106,9 @@ public:
         bool scenePages = false;
         // Whether a scene's manifest carries a theme background (picture, cover and rotation).
         bool themeBackground = false;
+        // The screen of the display-mode models, which shows their screensaver pictures and animation; invalid for
+        // the models without one.
+        QSize displayScreen;
         // The display-mode models' direction switch: "shown", "hidden", or empty where the view decides.
         QString directionSwitch;
 

@@ -1,24 +1,24 @@
 #pragma once
 
-#include "platform/device/vtdevice.h"
+#include "settings/vtdeviceuploadwindow.h"
 
-#include <QPointer>
-#include <QWidget>
-
-// Stand-in until the settings windows are built: the animation upload window keeps the device it is handed and
-// uploads nothing.
-class VTGifDisplayUpdateWindow : public QWidget
+// Sends one animation to a display keypad, which plays it in its animation mode.
+class VTGifDisplayUpdateWindow : public VTDeviceUploadWindow
 {
     Q_OBJECT
 public:
+    // The keypads play at most this many frames.
+    static constexpr int FrameLimit = 30;
+
     explicit VTGifDisplayUpdateWindow(QWidget* parent = nullptr);
 
-    void setCurrentDevice(VTDevice* device);
-    VTDevice* getCurrentDevice() const { return m_device; }
+public Q_SLOTS:
+    void selectGif();
 
 Q_SIGNALS:
-    void sigUpdateGifDisplay();
+    void sigUpdateGifDisplay(int page, const QString& newGif);
 
-private:
-    QPointer<VTDevice> m_device;
+protected:
+    QList<ImageStruct> buildRecords(const QString& path, const QString& modelKey, const QSize& size) override;
+    void queue(VTDevice* device, const QList<ImageStruct>& records) override;
 };

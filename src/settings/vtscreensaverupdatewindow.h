@@ -1,24 +1,32 @@
 #pragma once
 
-#include "platform/device/vtdevice.h"
+#include "settings/vtdeviceuploadwindow.h"
 
-#include <QPointer>
-#include <QWidget>
+class QComboBox;
 
-// Stand-in until the settings windows are built: the screensaver upload window keeps the device it is handed and
-// uploads nothing.
-class VTScreensaverUpdateWindow : public QWidget
+// Sends one still picture into one of the three screensaver positions of a display keypad.
+class VTScreensaverUpdateWindow : public VTDeviceUploadWindow
 {
     Q_OBJECT
 public:
     explicit VTScreensaverUpdateWindow(QWidget* parent = nullptr);
 
-    void setCurrentDevice(VTDevice* device);
-    VTDevice* getCurrentDevice() const { return m_device; }
+    // 1 to 3.
+    int position() const;
+    void setPosition(int position);
+
+public Q_SLOTS:
+    void selectScreensaver();
 
 Q_SIGNALS:
-    void sigUpdateScreensaver();
+    void sigUpdateScreensaver(int page, const QString& newScreensaver);
+
+protected:
+    QList<ImageStruct> buildRecords(const QString& path, const QString& modelKey, const QSize& size) override;
+    void queue(VTDevice* device, const QList<ImageStruct>& records) override;
+    void setFormEnabled(bool enabled) override;
+    void resetForm() override;
 
 private:
-    QPointer<VTDevice> m_device;
+    QComboBox* m_location = nullptr;
 };

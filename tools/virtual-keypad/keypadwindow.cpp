@@ -7,13 +7,18 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QTransform>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 namespace {
 constexpr int KeySize = 72;
-}
+constexpr int ScreenWidth = 240;
+// The pace of the screen's pictures: animations play at it, screensaver pictures change at ten times it.
+constexpr int FrameMs = 100;
+constexpr int BootLogoMs = 3000;
+} // namespace
 
 KeypadWindow::KeypadWindow(VirtualKeypad* keypad, QWidget* parent)
     : QWidget(parent)
@@ -77,6 +82,19 @@ KeypadWindow::KeypadWindow(VirtualKeypad* keypad, QWidget* parent)
             }
         }
     }
+    auto* restart = new QPushButton(QStringLiteral("Restart"), this);
+    restart->setToolTip(QStringLiteral("Start the keypad again: it shows its boot logo"));
+    connect(restart, &QPushButton::clicked, this, [this] {
+        m_keypad->restart();
+        QTimer::singleShot(BootLogoMs, m_keypad, &VirtualKeypad::endBootLogo);
+    });
+    layout->addWidget(restart);
+    m_screen = new QLabel(this);
+    m_screen->setAlignment(Qt::AlignCenter);
+    m_screen->hide();
+    layout->addWidget(m_screen);
+    m_screenTimer = new QTimer(this);
+    connect(m_screenTimer, &QTimer::timeout, this, &KeypadWindow::showNextScreenFrame);
     m_status = new QLabel(this);
     layout->addWidget(m_status);
     for (QPushButton* button : findChildren<QPushButton*>())
@@ -128,7 +146,47 @@ void KeypadWindow::updateAll()
 {
     for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it)
         updateKey(it.key());
+    updateScreen();
     updateStatus();
+}
+
+void KeypadWindow::updateScreen()
+{
+    QList<QImage> frames;
+    int interval = FrameMs;
+    if (m_keypad->isShowingBootLogo()) {
+        frames = m_keypad->bootLogo();
+    } else if (m_keypad->mode() == '1') {
+        for (int position = 1; position <= 3; ++position) {
+            if (!m_keypad->screensaver(position).isNull())
+                frames.append(m_keypad->screensaver(position));
+        }
+        interval = FrameMs * 10;
+    } else if (m_keypad->mode() == '3') {
+        frames = m_keypad->animation();
+    }
+    if (!m_keypad->isScreenOn())
+        frames.clear();
+    m_screenFrames = frames;
+    m_screenFrame = 0;
+    m_screenTimer->stop();
+    showNextScreenFrame();
+    if (m_screenFrames.size() > 1)
+        m_screenTimer->start(interval);
+}
+
+void KeypadWindow::showNextScreenFrame()
+{
+    if (m_screenFrames.isEmpty()) {
+        m_screenPicture = QImage();
+        m_screen->clear();
+        m_screen->hide();
+        return;
+    }
+    m_screenPicture = m_screenFrames.at(m_screenFrame % m_screenFrames.size());
+    m_screenFrame = (m_screenFrame + 1) % m_screenFrames.size();
+    m_screen->setPixmap(QPixmap::fromImage(m_screenPicture.scaledToWidth(ScreenWidth, Qt::SmoothTransformation)));
+    m_screen->show();
 }
 
 QString KeypadWindow::statusText() const

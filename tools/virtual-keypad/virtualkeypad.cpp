@@ -2,6 +2,7 @@
 
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/devicediscovery.h"
+#include "platform/image/dataformatconversion.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMap>
 #include <QThread>
 #include <QtEndian>
 
@@ -29,6 +31,9 @@ bool familyReportsReleases(const QString& family)
 }
 
 // Families whose knobs report the release of a knob press (the held look of the pressed knob).
+// A display keypad keeps this many screensaver pictures, in positions from 1.
+constexpr int ScreensaverPositions = 3;
+
 bool familyReportsKnobRelease(const QString& family)
 {
     return family == QLatin1String("threeKnobPressRelease") || family == QLatin1String("oneKnob");
@@ -326,16 +331,93 @@ void VirtualKeypad::handleUploadEnd()
         bytes += record.data.size();
     DeviceProtocol::UploadStatus status = DeviceProtocol::UploadOk;
     QString text;
-    if (bytes > m_uploadLimit) {
+    // A limit of 0 is none, as the keypad advertises it.
+    if (m_uploadLimit > 0 && bytes > m_uploadLimit) {
         status = DeviceProtocol::UploadTooLarge;
     } else if (bytes != upload.announcedBytes || upload.records.size() != upload.announcedRecords) {
         status = DeviceProtocol::UploadFailed;
         text = QStringLiteral("incomplete upload");
     }
+    if (status == DeviceProtocol::UploadOk && m_forcedStatus != DeviceProtocol::UploadOk) {
+        status = m_forcedStatus;
+        text = m_forcedText;
+    }
     upload.finished = status == DeviceProtocol::UploadOk;
+    if (upload.finished && upload.kind == DeviceProtocol::PictureUpload)
+        storeUpload(upload);
     if (m_answerUploads)
         send(DeviceProtocol::uploadResultMessage(status, text));
     Q_EMIT uploadEnded(upload.kind, upload.finished);
+}
+
+void VirtualKeypad::storeUpload(const Upload& upload)
+{
+    namespace T = ImageStructType;
+    // A display keypad plays its animation block in its animation mode; the other keypads start with theirs.
+    const bool displayKeypad = m_model && m_model->family == QLatin1String("display");
+    QMap<int, ImageStruct> logoFrames;
+    for (const ImageStruct& record : upload.records) {
+        switch (record.type) {
+        case T::StillLogo:
+            m_bootLogo = {record};
+            break;
+        case T::AnimationBlock:
+            if (displayKeypad)
+                m_animation = record.data;
+            else
+                m_bootLogo = {record};
+            break;
+        case T::AnimationFrame:
+            logoFrames.insert(record.location, record);
+            break;
+        case T::Screensaver:
+            if (record.location >= 1 && record.location <= ScreensaverPositions)
+                m_screensavers.insert(record.location, record.data);
+            else
+                m_decodeErrors.append(QStringLiteral("screensaver position %1").arg(record.location));
+            break;
+        default:
+            break;
+        }
+    }
+    if (!logoFrames.isEmpty())
+        m_bootLogo = logoFrames.values();
+    Q_EMIT displayChanged();
+}
+
+QList<QImage> VirtualKeypad::bootLogo() const
+{
+    if (m_bootLogo.size() == 1 && m_bootLogo.constFirst().type == ImageStructType::AnimationBlock)
+        return DataFormatConversion::binToFrames(m_bootLogo.constFirst().data);
+    QList<QImage> frames;
+    for (const ImageStruct& record : m_bootLogo)
+        frames.append(DataFormatConversion::binToImage(record.data));
+    return frames;
+}
+
+QImage VirtualKeypad::screensaver(int position) const
+{
+    return m_screensavers.contains(position) ? DataFormatConversion::binToImage(m_screensavers.value(position))
+                                             : QImage();
+}
+
+QList<QImage> VirtualKeypad::animation() const
+{
+    return DataFormatConversion::binToFrames(m_animation);
+}
+
+void VirtualKeypad::restart()
+{
+    m_showingBootLogo = true;
+    Q_EMIT displayChanged();
+}
+
+void VirtualKeypad::endBootLogo()
+{
+    if (!m_showingBootLogo)
+        return;
+    m_showingBootLogo = false;
+    Q_EMIT displayChanged();
 }
 
 bool VirtualKeypad::send(const DeviceMessage& message)

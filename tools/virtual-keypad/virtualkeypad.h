@@ -6,6 +6,7 @@
 #include "platform/device/messageassembler.h"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -99,11 +100,28 @@ public:
     QStringList decodeErrors() const { return m_decodeErrors; }
     void clearReceivedCommands() { m_received.clear(); }
 
+    // What the keypad keeps of the picture uploads it stored, decoded: the boot logo's frames (one for a still
+    // logo), the screensaver pictures by position 1 to 3 and the display animation's frames.
+    // Kept as received and decoded when asked for, as a keypad's screen reads its memory.
+    QList<QImage> bootLogo() const;
+    QImage screensaver(int position) const;
+    QList<QImage> animation() const;
+    // Starts again as after power-up: the screen shows the boot logo until showBootLogo is cleared.
+    void restart();
+    bool isShowingBootLogo() const { return m_showingBootLogo; }
+    void endBootLogo();
+
     // Behaviour that tests vary.
     void setFirmwareVersion(const QString& version) { m_firmwareVersion = version; }
     QString firmwareVersion() const { return m_firmwareVersion; }
     void setUploadLimit(quint32 bytes) { m_uploadLimit = bytes; }
     void setAnswerUploads(bool answer) { m_answerUploads = answer; }
+    // Answers every upload with this status and text instead of checking it (UploadOk checks as usual).
+    void setUploadAnswer(DeviceProtocol::UploadStatus status, const QString& text = QString())
+    {
+        m_forcedStatus = status;
+        m_forcedText = text;
+    }
     // Keeps the list of received commands; a benchmark turns it off.
     void setRecordCommands(bool record) { m_recordCommands = record; }
 
@@ -124,6 +142,7 @@ private:
     void connectionEnded();
     void handle(const DeviceMessage& message);
     void handleUploadEnd();
+    void storeUpload(const Upload& upload);
     bool send(const DeviceMessage& message);
 
     QString m_modelKey;
@@ -158,5 +177,12 @@ private:
     QString m_firmwareVersion = QStringLiteral("VK1.0");
     quint32 m_uploadLimit = DefaultUploadLimit;
     bool m_answerUploads = true;
+    DeviceProtocol::UploadStatus m_forcedStatus = DeviceProtocol::UploadOk;
+    QString m_forcedText;
+    // The boot logo: one still picture, one animation block, or the frames in order.
+    QList<ImageStruct> m_bootLogo;
+    QHash<int, QByteArray> m_screensavers;
+    QByteArray m_animation;
+    bool m_showingBootLogo = false;
     bool m_recordCommands = true;
 };

@@ -65,9 +65,26 @@ void DeviceWriteQueue::keepOnlyClosingCommands()
     });
 }
 
-int DeviceWriteQueue::cancelUploads()
+int DeviceWriteQueue::cancelUploads(quint64 first, quint64 last)
 {
     QMutexLocker locker(&m_mutex);
-    m_cancelBelow = m_lastBatchId.load() + 1;
-    return static_cast<int>(m_jobs.removeIf([](const WriteJob& job) { return job.uploadKind != 0; }));
+    first = qMax<quint64>(first, 1);
+    if (first > last)
+        return 0;
+    m_cancelled.append({first, last});
+    return static_cast<int>(m_jobs.removeIf([first, last](const WriteJob& job) {
+        return job.uploadKind != 0 && job.batchId >= first && job.batchId <= last;
+    }));
+}
+
+bool DeviceWriteQueue::isCancelled(quint64 batchId) const
+{
+    if (batchId == 0)
+        return false;
+    QMutexLocker locker(&m_mutex);
+    for (const auto& range : m_cancelled) {
+        if (batchId >= range.first && batchId <= range.second)
+            return true;
+    }
+    return false;
 }

@@ -4,8 +4,7 @@
 
 #include <QList>
 #include <QMutex>
-
-#include <atomic>
+#include <QPair>
 
 // One unit of work for the write thread: a single record, or a whole upload that starts, progresses and ends as
 // one (uploadKind is then a DeviceProtocol::UploadKind).
@@ -29,14 +28,14 @@ public:
     int dropKeyData();
     // Keeps only the commands a closing device still sends.
     void keepOnlyClosingCommands();
-    // Cancels every upload queued so far, running or waiting; later uploads are not affected.
-    int cancelUploads();
-    bool isCancelled(quint64 batchId) const { return batchId != 0 && batchId < m_cancelBelow.load(); }
-    quint64 newBatchId() { return ++m_lastBatchId; }
+    // Cancels the uploads numbered first to last, running or waiting; others are not affected. Returns how many
+    // were still waiting.
+    int cancelUploads(quint64 first, quint64 last);
+    bool isCancelled(quint64 batchId) const;
 
 private:
     mutable QMutex m_mutex;
     QList<WriteJob> m_jobs;
-    std::atomic<quint64> m_lastBatchId {0};
-    std::atomic<quint64> m_cancelBelow {0};
+    // Closed ranges of cancelled upload numbers; a dialog cancels only its own uploads, so they need not be a prefix.
+    QList<QPair<quint64, quint64>> m_cancelled;
 };

@@ -195,7 +195,7 @@ void DeviceWriter::messageSent()
     if (m_message.command == DeviceProtocol::UploadEnd) {
         m_pendingAcknowledges.append({m_job.batchId, m_job.uploadKind});
         if (!m_acknowledgeTimer.isActive())
-            m_acknowledgeTimer.start(AcknowledgeTimeoutMs);
+            m_acknowledgeTimer.start(m_acknowledgeTimeoutMs);
         return;
     }
     if (m_recordOfMessage >= 0) {
@@ -268,7 +268,7 @@ void DeviceWriter::onMessage(const DeviceMessage& message)
         const PendingAcknowledge pending = m_pendingAcknowledges.takeFirst();
         m_acknowledgeTimer.stop();
         if (!m_pendingAcknowledges.isEmpty())
-            m_acknowledgeTimer.start(AcknowledgeTimeoutMs);
+            m_acknowledgeTimer.start(m_acknowledgeTimeoutMs);
         if (m_queue->isCancelled(pending.batchId))
             return;
         Q_EMIT uploadFinished(pending.kind, message.argument, QString::fromUtf8(message.payload));
@@ -308,7 +308,7 @@ void DeviceWriter::onAcknowledgeTimeout()
         return;
     const PendingAcknowledge pending = m_pendingAcknowledges.takeFirst();
     if (!m_pendingAcknowledges.isEmpty())
-        m_acknowledgeTimer.start(AcknowledgeTimeoutMs);
+        m_acknowledgeTimer.start(m_acknowledgeTimeoutMs);
     if (m_queue->isCancelled(pending.batchId))
         return;
     Q_EMIT uploadFinished(pending.kind, DeviceProtocol::UploadFailed, QStringLiteral("no answer from the device"));

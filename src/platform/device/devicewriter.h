@@ -28,6 +28,8 @@ public:
 
     static constexpr int ReadyTimeoutMs = 300;
     static constexpr int AcknowledgeTimeoutMs = 10000;
+    // How long an ended upload waits for the device's answer before it counts as failed; call before start().
+    void setAcknowledgeTimeout(int milliseconds) { m_acknowledgeTimeoutMs = milliseconds; }
     static constexpr int CloseTimeoutMs = 1000;
 
 Q_SIGNALS:
@@ -89,6 +91,7 @@ private:
     };
     QList<PendingAcknowledge> m_pendingAcknowledges;
     QTimer m_acknowledgeTimer;
+    int m_acknowledgeTimeoutMs = AcknowledgeTimeoutMs;
 
     quint32 m_maxUploadBytes = 0;
     QTimer m_readyTimer;

@@ -170,6 +170,7 @@ void VTDevice::connectWriter(DeviceWriter* writer, quint64 session)
     // Runs on the write thread; every connection below is queued to this object's thread, and a report of an
     // earlier session that arrives late is dropped.
     auto current = [this, session] { return session == m_session && m_open; };
+    writer->setAcknowledgeTimeout(m_uploadAnswerTimeoutMs);
     connect(writer, &DeviceWriter::started, this, [this, current] {
         if (current())
             Q_EMIT sigWriteThreadHasStarted();
@@ -464,12 +465,19 @@ ImageStruct VTDevice::getUploadFinishedCommand() const
 
 void VTDevice::cancelUpload()
 {
+    cancelUpload(1);
+}
+
+bool VTDevice::cancelUpload(quint64 fromUploadId)
+{
     QMutexLocker locker(&m_commandMutex);
-    if (!m_open || !m_thread)
-        return;
-    m_queue->cancelUploads();
+    const quint64 last = m_lastUploadId.load();
+    if (!m_open || !m_thread || fromUploadId > last)
+        return false;
+    m_queue->cancelUploads(fromUploadId, last);
     m_activeUploads = 0;
     m_thread->schedulePump();
+    return true;
 }
 
 void VTDevice::updateUploadLogoState(bool uploading, bool showLogo)
@@ -491,7 +499,7 @@ bool VTDevice::submit(QList<WriteJob> jobs, int uploadKind)
     for (WriteJob& job : jobs) {
         if (uploadKind != 0) {
             job.uploadKind = uploadKind;
-            job.batchId = m_queue->newBatchId();
+            job.batchId = ++m_lastUploadId;
         }
     }
     m_queue->push(jobs);

@@ -89,6 +89,14 @@ public:
     ImageStruct getUploadFinishedCommand() const;
     // Ends the running upload and drops uploads still waiting.
     void cancelUpload();
+    // The same for the uploads numbered fromUploadId and later only, so a window that followed one upload does not
+    // stop another's. True when there was such an upload to cancel.
+    bool cancelUpload(quint64 fromUploadId);
+    // The number of the last upload handed to appendSendData or insertSettings; 0 before the first.
+    quint64 lastUploadId() const { return m_lastUploadId.load(); }
+    // How long an ended upload waits for the device's answer before it is reported as failed. Takes effect when
+    // the device next opens.
+    void setUploadAnswerTimeout(int milliseconds) { m_uploadAnswerTimeoutMs = milliseconds; }
     // uploading: a logo upload is under way; showLogo: the device shows its stored logo.
     void updateUploadLogoState(bool uploading, bool showLogo);
 
@@ -138,6 +146,8 @@ private:
     quint64 m_session = 0;
     bool m_sessionReported = true;
     int m_activeUploads = 0;
+    std::atomic<quint64> m_lastUploadId {0};
+    int m_uploadAnswerTimeoutMs = 10000;
     // Guards m_queue and m_thread against commands from other threads while a session starts or ends.
     mutable QMutex m_commandMutex;
     std::shared_ptr<DeviceWriteQueue> m_queue;
