@@ -71,6 +71,9 @@ void StoreArchiveInstall::onUnpacked()
         fail(reason);
         return;
     }
+    // The old version and the staging folder go before anyone looks at the folder.
+    delete m_staging;
+    m_staging = nullptr;
     qInfo() << "Installed the store item" << m_itemName << "in" << m_folder;
     Q_EMIT installed(m_itemName, QDir::toNativeSeparators(m_folder));
     deleteLater();
