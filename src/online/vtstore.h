@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+class QNetworkAccessManager;
 class QVBoxLayout;
 class QWebEngineDownloadRequest;
 class StoreBridge;
@@ -66,6 +67,7 @@ private:
     void requestDeleteAudio(const QString& module, const QString& url, const QString& title);
     void downloadFinished(const StoreDownloadData& download, const QString& filePath);
     void onDownloadRequested(QWebEngineDownloadRequest* request);
+    void sendCatalogue(const QString& module);
 
     StoreBridge* m_bridge = nullptr;
     QVBoxLayout* m_layout = nullptr;
@@ -74,4 +76,5 @@ private:
     QString m_entryParameter;
     bool m_reload = false;
     QList<StoreDownloadData> m_pendingDownloads;
+    QNetworkAccessManager* m_network = nullptr;
 };

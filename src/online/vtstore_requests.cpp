@@ -5,12 +5,18 @@
 #include "online/vtstore.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/pathcomponent.h"
+#include "plugins/webengineview.h"
 #include "profiles/vtstorecachehandler.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QUrl>
+#include <QWebEnginePage>
 
 namespace {
 
@@ -54,7 +60,9 @@ void VTStore::reply(const QString& module, const QString& event, const QString& 
 void VTStore::onPageEvent(
     const QString& module, const QString& event, const QString& url, const QString& title, const QJsonObject& payload)
 {
-    if (event == QLatin1String("showVantor")) {
+    if (event == QLatin1String("requestCatalogue")) {
+        sendCatalogue(module);
+    } else if (event == QLatin1String("showVantor")) {
         Q_EMIT sigShowVantor();
     } else if (event == QLatin1String("openLibrary")) {
         Utilities::openFileUrl(Utilities::getVantorAudioPath());
@@ -140,6 +148,11 @@ void VTStore::requestInstall(const QString& module, const QString& url, const QS
     m_pendingDownloads.append(download);
     reply(
         module, confirmation, title, isPlugin ? QJsonObject {{QStringLiteral("needToDownload"), true}} : QJsonObject());
+    // A page loaded from a local file cannot start a download of a remote address in this web engine: the view
+    // starts it for the page, through the same download hook.
+    if (m_webView) {
+        m_webView->page()->download(QUrl(url), download.fileName);
+    }
 }
 
 void VTStore::requestUninstallPlugin(const QString& module, const QString& url, const QString& title)
@@ -208,4 +221,40 @@ void VTStore::downloadFinished(const StoreDownloadData& download, const QString&
             QJsonObject {{QStringLiteral("reason"), reason}});
     });
     install->start();
+}
+
+void VTStore::sendCatalogue(const QString& module)
+{
+    // The page is a local file and may not read the content server itself; the application fetches the list for it.
+    if (!m_network) {
+        m_network = new QNetworkAccessManager(this);
+    }
+    const QUrl address(catalogueUrl());
+    const QString scheme = address.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file")) {
+        qWarning() << "The store has no catalogue address it may read:" << address.toString();
+        reply(module, QStringLiteral("catalogue"), QString(),
+            {{QStringLiteral("error"), QStringLiteral("no connection")}});
+        return;
+    }
+    QNetworkReply* answer = m_network->get(QNetworkRequest(address));
+    connect(answer, &QNetworkReply::finished, this, [this, answer, module, address] {
+        answer->deleteLater();
+        const QJsonDocument document = QJsonDocument::fromJson(answer->readAll());
+        if (answer->error() != QNetworkReply::NoError || !document.isObject()) {
+            qWarning() << "The store catalogue" << address.toString() << "could not be read:" << answer->errorString();
+            reply(module, QStringLiteral("catalogue"), QString(),
+                {{QStringLiteral("error"), QStringLiteral("no connection")}});
+            return;
+        }
+        // Item addresses may be relative to the catalogue's, so that a catalogue folder works on any port.
+        QJsonArray items;
+        for (const QJsonValue& value : document.object().value(QStringLiteral("items")).toArray()) {
+            QJsonObject item = value.toObject();
+            item.insert(
+                QStringLiteral("url"), address.resolved(QUrl(item.value(QStringLiteral("url")).toString())).toString());
+            items.append(item);
+        }
+        reply(module, QStringLiteral("catalogue"), QString(), {{QStringLiteral("items"), items}});
+    });
 }

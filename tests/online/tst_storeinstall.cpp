@@ -91,6 +91,8 @@ private Q_SLOTS:
     void notPlainNamesNameNoItem();
     void iconPackInstallAndUninstall();
     void soundDownloadAndDelete();
+    void catalogueForThePage_data();
+    void catalogueForThePage();
 
 private:
     // Confirms the request and plays the page's part: downloads the address into the folder the store names and
@@ -337,6 +339,39 @@ void TestStoreInstall::soundDownloadAndDelete()
     QVERIFY(!m_page->take("installFailed").isEmpty());
     QVERIFY(!QFile::exists(audio + "/wind.wav"));
     QVERIFY(cacheEntry("sounds", "wind.wav").isEmpty());
+}
+
+void TestStoreInstall::catalogueForThePage_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("reachable");
+
+    QTest::newRow("content server") << "served" << true;
+    QTest::newRow("nothing listening") << "http://127.0.0.1:1/catalogue.json" << false;
+    QTest::newRow("not a catalogue") << "served:/files/rain.wav" << false;
+    QTest::newRow("no address") << "" << false;
+}
+
+void TestStoreInstall::catalogueForThePage()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, reachable);
+    m_content->addItem("sounds", "Rain", "rain.wav", "RIFF");
+    if (address == QLatin1String("served")) {
+        address = m_content->catalogueUrl().toString();
+    } else if (address.startsWith(QLatin1String("served:"))) {
+        address = m_content->http().url(address.mid(7)).toString();
+    }
+    qputenv("VT_STORE_CATALOGUE_URL", address.toUtf8());
+    m_page->send("sounds", "requestCatalogue");
+    const QJsonObject payload = m_page->take("catalogue", 10000).value("payload").toObject();
+    qunsetenv("VT_STORE_CATALOGUE_URL");
+    if (reachable) {
+        QCOMPARE(payload.value("items").toArray(), m_content->items());
+        QVERIFY(!payload.contains("error"));
+    } else {
+        QCOMPARE(payload.value("error").toString(), QString("no connection"));
+    }
 }
 
 QTEST_MAIN(TestStoreInstall)
