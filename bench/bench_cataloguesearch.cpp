@@ -5,8 +5,8 @@
 #include "appcore/utilities.h"
 #include "benchmain.h"
 #include "catalogue/vtactiontreewidget.h"
+#include "catalogue/vtsearchwidget.h"
 #include "widgets/vtsearchbox.h"
-#include "widgets/vtsearchwidget.h"
 
 #include <benchmark/benchmark.h>
 

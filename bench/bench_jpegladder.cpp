@@ -2,6 +2,7 @@
 // byte limits of the key tiles and report how many encodes a picture takes and the time per picture, beside a plain
 // walk that turns and converts the picture again at every quality step.
 
+#include "benchload.h"
 #include "editions/jpegladder.h"
 
 #include <QBuffer>
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
     // The JPEG writer is a plugin, found through the application object.
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    vt::bench::runWithLoad();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Plugins on keys: a plugin's "setImage" (a 72x72 PNG as a data URI) and "setTitle" arriving on its socket to the
 // key's picture queued on the device, for one key and for every key of a 15-key model; a "keyDown" sent to a running
-// Node.js plugin to its "setTitle" answer queued as the key's picture; and the resident memory with one HTML plugin
-// running.
+// Node.js plugin, with 19 more Node.js plugins running, to its "setTitle" answer queued as the key's picture (median
+// and 99th percentile beside the mean); and the resident memory with one HTML plugin running.
 
 #include "appcore/utilities.h"
 #include "benchdevice.h"
@@ -18,9 +18,13 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QSet>
+#include <QTimer>
 #include <QWebSocket>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -30,14 +34,18 @@ const QString kModel = QStringLiteral("Vantor[L714V2]");
 const QString kAction = QStringLiteral("com.example.bench.keys");
 const QString kFixtures = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/data/plugins");
 
+// Waits as the application does, asleep in the event loop until something arrives: a loop polling here would take a
+// core from the plugins it waits for, and answer faster than the application ever could.
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -191,6 +199,12 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
         return;
     }
     Utilities::saveCurrentDevice(kModel);
+    // When the answer came off the plugin's socket, before the keys are told: the round splits into the way out,
+    // the plugin and the way back (to here) and the application's own work on the answer (from here).
+    QElapsedTimer round;
+    double answered = 0;
+    QObject::connect(VTPluginServer::instance(), &VTPluginServer::sigSetTitle, fixture.router.get(),
+        [&round, &answered] { answered = double(round.nsecsElapsed()) / 1e9; });
     wire(fixture.router.get());
     // The Node.js fixture plugin answers "keyDown" with the title "down <state>".
     const QString folder
@@ -198,8 +212,12 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
     QDir().mkpath(folder + QStringLiteral("/bin"));
     QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/bin/plugin.js"),
         folder + QStringLiteral("/bin/plugin.js"));
-    QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/manifest.json"),
-        folder + QStringLiteral("/manifest.json"));
+    QFile source(kFixtures + QStringLiteral("/com.example.node.vtPlugin/manifest.json"));
+    QJsonObject manifest
+        = source.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(source.readAll()).object() : QJsonObject();
+    // It answers with the title alone.
+    manifest.insert(QStringLiteral("FixtureMode"), QStringLiteral("title-only"));
+    writePlugin(QStringLiteral("com.example.node.vtPlugin"), manifest);
     VTPluginManager* manager = VTPluginManager::instance();
     manager->loadPlugin(folder);
     const auto registered = [manager] {
@@ -209,8 +227,43 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
         }
         return false;
     };
-    if (!spinUntil(registered)) {
+    if (!spinUntil(registered, 30000)) {
         state.SkipWithError("the Node.js plugin did not register");
+        return;
+    }
+    // Nineteen more Node.js plugins running, connected and registered beside it, as a user's machine has them:
+    // each is one more process and one more socket the server watches.
+    QStringList others;
+    for (int i = 0; i < 19; ++i) {
+        const QString name = QStringLiteral("com.example.idle%1.vtPlugin").arg(i);
+        const QString other = QDir(Utilities::getVantorPluginsPath()).filePath(name);
+        QDir().mkpath(other + QStringLiteral("/bin"));
+        QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/bin/plugin.js"),
+            other + QStringLiteral("/bin/plugin.js"));
+        writePlugin(name,
+            {{"Actions",
+                 QJsonArray {QJsonObject {{"Name", "Idle"}, {"States", QJsonArray {QJsonObject {{"Image", ""}}}},
+                     {"UUID", QStringLiteral("com.example.node.idle%1").arg(i)}}}},
+                {"CodePath", "bin/plugin.js"}, {"Name", QStringLiteral("Idle %1").arg(i)},
+                {"Nodejs", QJsonObject {{"Version", "20"}}}, {"Version", "1.0"}});
+        manager->loadPlugin(other);
+        others.append(name);
+    }
+    const auto registeredFolders = [manager] {
+        QSet<QString> folders;
+        for (const PluginCode& code : manager->getAllPluginCode()) {
+            if (code.isRegistered)
+                folders.insert(code.folderName);
+        }
+        return folders;
+    };
+    const auto allRegistered = [&] {
+        const QSet<QString> folders = registeredFolders();
+        return std::all_of(
+            others.cbegin(), others.cend(), [&folders](const QString& name) { return folders.contains(name); });
+    };
+    if (!spinUntil(allRegistered, 60000)) {
+        state.SkipWithError("the further Node.js plugins did not all register");
         return;
     }
     // The view finishes loading its page first, so it does not replace the key's action while it is timed.
@@ -224,21 +277,61 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
     int updated = 0;
     QObject::connect(tile, &VTActionCanvasLabel::tryToUpdateChoosingLabelPixmap, tile, [&updated] { ++updated; });
     VTPluginServer* server = VTPluginServer::instance();
+    // Like plugins made with the common SDK, it handles the keys it was shown only.
+    server->willAppear(record.uuid, tile->getContext(), kModel, QStringLiteral("Keypad"), {}, tile->getColumn(),
+        tile->getRow(), 0, false);
+    // The key's picture as it is queued, with the plugin's title on it.
+    QByteArray sent;
+    QObject::connect(tile, &VTActionCanvasLabel::sigSendImageData, tile,
+        [&sent](QString, int, int, int, QByteArray picture) { sent = picture; });
     int pressed = 0;
+    std::vector<double> rounds;
+    std::vector<double> trips;
+    std::vector<double> work;
+    QByteArray firstPicture[2];
     for (auto _ : state) {
         const int keyState = pressed++ % 2;
         updated = 0;
+        sent.clear();
+        round.start();
+        answered = 0;
         server->keyDown(record.uuid, tile->getContext(), kModel, QStringLiteral("Keypad"), {}, tile->getColumn(),
             tile->getRow(), keyState, false);
         if (!spinUntil([&] { return updated == 1; })) {
             state.SkipWithError("the plugin's title did not reach the key");
             return;
         }
+        rounds.push_back(double(round.nsecsElapsed()) / 1e9);
+        trips.push_back(answered);
+        work.push_back(rounds.back() - answered);
+        state.SetIterationTime(rounds.back());
         if (tile->getTmpDisplayString() != QStringLiteral("down %1").arg(keyState)) {
             state.SkipWithError("the key shows another title than the plugin's answer");
             return;
         }
+        // Each title has its own picture, the same every time it comes back.
+        if (firstPicture[keyState].isEmpty())
+            firstPicture[keyState] = sent;
+        if (sent.isEmpty() || sent != firstPicture[keyState]) {
+            state.SkipWithError("the plugin's title was not queued as the key's picture");
+            return;
+        }
     }
+    if (firstPicture[0] == firstPicture[1] && !firstPicture[0].isEmpty()) {
+        state.SkipWithError("both titles gave the same picture");
+        return;
+    }
+    const auto percentile = [](std::vector<double> values, double p) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[std::min(values.size() - 1, size_t(p * double(values.size())))] * 1e3;
+    };
+    state.counters["p50_ms"] = percentile(rounds, 0.5);
+    state.counters["p99_ms"] = percentile(rounds, 0.99);
+    state.counters["trip_p50_ms"] = percentile(trips, 0.5);
+    state.counters["trip_p99_ms"] = percentile(trips, 0.99);
+    state.counters["answer_p50_ms"] = percentile(work, 0.5);
+    state.counters["answer_p99_ms"] = percentile(work, 0.99);
+    state.counters["plugins"] = double(registeredFolders().size());
 }
 
 qint64 residentKb(qint64 pid)
@@ -300,7 +393,7 @@ void BM_ResidentMemoryWithOneHtmlPlugin(benchmark::State& state)
 
 BENCHMARK(BM_SetImageAndTitleOneKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetImageAndTitleAllKeys15)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KeyDownToNodePluginTitleQueued)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyDownToNodePluginTitleQueued)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResidentMemoryWithOneHtmlPlugin)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -3,6 +3,7 @@
 // with 50 plugins connected.
 
 #include "appcore/utilities.h"
+#include "benchload.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 
@@ -178,7 +179,7 @@ int main(int argc, char** argv)
     // Keep the registration log lines out of the figures' output.
     QLoggingCategory::setFilterRules(QStringLiteral("*.info=false"));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    vt::bench::runWithLoad();
     benchmark::Shutdown();
     plugins().clear();
     return 0;

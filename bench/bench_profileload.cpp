@@ -1,9 +1,13 @@
-// Start-up loading of every main scene and a page switch, over a data folder of scenes with 6 pages of 32 keys each.
-// The number of scenes is the argument --scenes=N (default 200).
+// Start-up loading of every main scene and a page switch, over a data folder of scenes with 6 pages of 32 keys each,
+// and the scene panel built over the store's list: at 1, 10, 100 and 1,000 scenes in one run, so that the figures
+// can be compared with each other (--scenes=N runs one count only).
 
 #include "appcore/utilities.h"
+#include "benchmain.h"
 #include "profiles/actiondata.h"
 #include "profiles/vtprofilemanager.h"
+#include "scenes/vtdeviceprofilemanagewidget.h"
+#include "widgets/vtradiobutton.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -20,12 +23,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-int s_scenes = 200;
+const QString kModel = QStringLiteral("Velk-RV50");
 constexpr int kPages = 6;
 constexpr int kKeys = 32;
 
@@ -65,33 +70,40 @@ QJsonObject actionsOf(int scene, int page)
     return actions;
 }
 
-// The data folder, generated once per run.
-const QString& profilesFolder()
+void writeScenes(const QString& path, int scenes, int pages)
+{
+    for (int scene = 0; scene < scenes; ++scene) {
+        const QString main
+            = QStringLiteral("SCENE%1-0000-0000-0000-000000000000.vtProfile").arg(scene, 4, 10, QLatin1Char('0'));
+        QJsonArray names {main};
+        for (int page = 1; page < pages; ++page) {
+            const QString name = QStringLiteral("PAGE%1%2-0000-0000-0000-000000000000.vtProfile")
+                                     .arg(scene, 4, 10, QLatin1Char('0'))
+                                     .arg(page);
+            names.append(name);
+            writeManifest(path + "/" + main + "/profiles/" + name,
+                QJsonObject {{"Actions", actionsOf(scene, page)}, {"DeviceModel", "20GBA9901"}, {"DeviceUUID", kModel},
+                    {"Name", ""}, {"Version", "1.0"}});
+        }
+        writeManifest(path + "/" + main,
+            QJsonObject {{"Actions", actionsOf(scene, 0)}, {"DeviceModel", "20GBA9901"}, {"DeviceUUID", kModel},
+                {"Name", QStringLiteral("Scene %1").arg(scene)}, {"Version", "1.0"},
+                {"Pages", QJsonObject {{"Current", main}, {"Pages", names}}}});
+    }
+}
+
+// The data folder of each count, generated once per run.
+const QString& profilesFolder(int scenes)
 {
     static QTemporaryDir root;
-    static const QString folder = [] {
-        const QString path = root.path() + QStringLiteral("/profiles");
-        for (int scene = 0; scene < s_scenes; ++scene) {
-            const QString main
-                = QStringLiteral("SCENE%1-0000-0000-0000-000000000000.vtProfile").arg(scene, 3, 10, QLatin1Char('0'));
-            QJsonArray pages {main};
-            for (int page = 1; page < kPages; ++page) {
-                const QString name = QStringLiteral("PAGE%1%2-0000-0000-0000-000000000000.vtProfile")
-                                         .arg(scene, 3, 10, QLatin1Char('0'))
-                                         .arg(page);
-                pages.append(name);
-                writeManifest(path + "/" + main + "/profiles/" + name,
-                    QJsonObject {{"Actions", actionsOf(scene, page)}, {"DeviceModel", "20GBA9901"},
-                        {"DeviceUUID", "Velk-RV50"}, {"Name", ""}, {"Version", "1.0"}});
-            }
-            writeManifest(path + "/" + main,
-                QJsonObject {{"Actions", actionsOf(scene, 0)}, {"DeviceModel", "20GBA9901"},
-                    {"DeviceUUID", "Velk-RV50"}, {"Name", QStringLiteral("Scene %1").arg(scene)}, {"Version", "1.0"},
-                    {"Pages", QJsonObject {{"Current", main}, {"Pages", pages}}}});
-        }
-        return path;
-    }();
-    return folder;
+    static std::map<int, QString> folders;
+    auto it = folders.find(scenes);
+    if (it == folders.end()) {
+        const QString path = root.path() + QStringLiteral("/profiles%1").arg(scenes);
+        writeScenes(path, scenes, kPages);
+        it = folders.emplace(scenes, path).first;
+    }
+    return it->second;
 }
 
 // What the main window does at start-up: load every main scene and list it.
@@ -144,7 +156,8 @@ long residentKiB()
 
 void BM_LoadAllMainProfiles(benchmark::State& state)
 {
-    const QString folder = profilesFolder();
+    const int sceneCount = int(state.range(0));
+    const QString folder = profilesFolder(sceneCount);
     resetPeakResident();
     // What the process holds before it reads a scene: its shared libraries (the web engine alone is about 18 MiB
     // of them), the application object and the benchmark itself.
@@ -166,8 +179,8 @@ void BM_LoadAllMainProfiles(benchmark::State& state)
     // The work timed must be the real one: every scene listed, and a page of each reachable with all its keys.
     VTProfileManager store(folder);
     loadAllScenes(store);
-    const QList<ProfileInformation> scenes = store.getManifestProfileNameList().value(QStringLiteral("Velk-RV50"));
-    if (scenes.size() != s_scenes)
+    const QList<ProfileInformation> scenes = store.getManifestProfileNameList().value(kModel);
+    if (scenes.size() != sceneCount)
         state.SkipWithError("not every scene was loaded");
     for (const ProfileInformation& scene : scenes) {
         const QString page = store.getProfilePages(scene.profileID, scene.folderPath)
@@ -181,21 +194,22 @@ void BM_LoadAllMainProfiles(benchmark::State& state)
             break;
         }
     }
-    state.counters["scenes"] = s_scenes;
+    state.counters["scenes"] = sceneCount;
+    state.counters["storeHeap_kB_per_scene"] = storeHeapMiB * 1024.0 / sceneCount;
     // The whole process during the timed loops, and what loading the scenes added to it at its highest.
     state.counters["peakRSS_MiB"] = peakResidentMiB;
     state.counters["baseRSS_MiB"] = static_cast<double>(baseKiB) / 1024.0;
     state.counters["loadPeakRSS_MiB"] = peakResidentMiB - static_cast<double>(baseKiB) / 1024.0;
     state.counters["storeHeap_MiB"] = storeHeapMiB;
 }
-BENCHMARK(BM_LoadAllMainProfiles)->Unit(benchmark::kMillisecond);
 
 // A page switch: the page's cached profile and its actions as records, as the device view installs them.
 void BM_SwitchPage(benchmark::State& state)
 {
-    VTProfileManager store(profilesFolder());
+    const int sceneCount = int(state.range(0));
+    VTProfileManager store(profilesFolder(sceneCount));
     loadAllScenes(store);
-    const QString main = store.getAllMainVTProfileNames().value(s_scenes / 2);
+    const QString main = store.getAllMainVTProfileNames().value(sceneCount / 2);
     const QString mainPath = store.getProfilesFolder() + QDir::separator() + main;
     const QStringList pages = store.getProfilePages(main, mainPath).value("Pages").toVariant().toStringList();
     int next = 1;
@@ -218,27 +232,74 @@ void BM_SwitchPage(benchmark::State& state)
     }
     state.counters["peakRSS_MiB"] = static_cast<double>(peakResidentKiB()) / 1024.0;
 }
-BENCHMARK(BM_SwitchPage)->Unit(benchmark::kMicrosecond);
+
+// The scene panel as the main window makes it at start-up, over the store's list of the current model's scenes:
+// built, shown and laid out. What it builds is counted beside the time.
+void BM_ScenePanel(benchmark::State& state)
+{
+    const int sceneCount = int(state.range(0));
+    // The application's own store, over a data folder of that many scenes (their pages play no part here).
+    VTProfileManager::release();
+    QDir(Utilities::getVantorProfilePath()).removeRecursively();
+    QFile::remove(Utilities::getCacheDatabasePath());
+    writeScenes(Utilities::getVantorProfilePath(), sceneCount, 1);
+    Utilities::saveCurrentDevice(kModel);
+    VTProfileManager* store = VTProfileManager::instance();
+    loadAllScenes(*store);
+    const QList<ProfileInformation> listed = store->getManifestProfileNameList().value(kModel);
+    if (listed.size() != sceneCount) {
+        state.SkipWithError("not every scene was listed");
+        return;
+    }
+    Utilities::saveDeviceConfig(kModel, listed.first().profileID, listed.first().folderPath);
+    qsizetype widgets = 0;
+    qsizetype buttons = 0;
+    QList<ProfileInformation> shown;
+    for (auto _ : state) {
+        auto panel = std::make_unique<VTDeviceProfileManageWidget>();
+        panel->resize(200, 700);
+        panel->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        widgets = panel->findChildren<QWidget*>().size();
+        buttons = panel->sceneButtons().size();
+        shown = panel->getProfileInformationList();
+        panel.reset();
+        state.ResumeTiming();
+    }
+    // Built lazily or not, the panel must hold every scene in the store's order, the first one current.
+    if (shown.size() != sceneCount || shown.first().profileID != listed.first().profileID
+        || shown.last().profileID != listed.last().profileID)
+        state.SkipWithError("the panel does not list every scene");
+    state.counters["scenes"] = sceneCount;
+    state.counters["widgets"] = double(widgets);
+    state.counters["scene_buttons"] = double(buttons);
+    VTProfileManager::release();
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Taken out before the benchmark library sees the arguments, since it refuses options it does not know.
+    std::vector<int> counts {1, 10, 100, 1000};
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--scenes=", 0) != 0)
             continue;
-        s_scenes = std::max(1, std::atoi(argument.c_str() + 9));
+        counts = {std::max(1, std::atoi(argument.c_str() + 9))};
         for (int j = i; j + 1 < argc; ++j)
             argv[j] = argv[j + 1];
         --argc;
         --i;
     }
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    const auto each = [&counts](benchmark::internal::Benchmark* benchmark) {
+        benchmark->ArgName("scenes");
+        for (int count : counts)
+            benchmark->Arg(count);
+    };
+    each(benchmark::RegisterBenchmark("BM_LoadAllMainProfiles", BM_LoadAllMainProfiles)->Unit(benchmark::kMillisecond));
+    each(benchmark::RegisterBenchmark("BM_SwitchPage", BM_SwitchPage)->Unit(benchmark::kMicrosecond));
+    each(benchmark::RegisterBenchmark("BM_ScenePanel", BM_ScenePanel)->Unit(benchmark::kMillisecond));
+    return vt::bench::runBenchmarks(argc, argv);
 }

@@ -1,9 +1,11 @@
 // What a user waits for when key pictures change: one key whose title changed, a key sent again unchanged, a key whose
-// picture is decoded from its file first (first show, a page change to new icons), and whole panels (every key of the
-// largest model, and 32 keys at 96 px) in the same three cases. The floor, one QImage composition plus one JPEG
-// encode of the same picture at the quality the device's byte limit allows that very picture (found before the
-// timing, so the floor does no search), is measured in the same run, and so is the bare decode of a key's picture
-// file, which a cold key pays on top of a warm one.
+// picture is decoded from its file first (first show, a page change to new icons), and whole panels (every tile of
+// the model with the most, and of the model with the most at 96 px, each named in the figure's label) in the same
+// three cases, and the panel path against the same keys refreshed one at a time, in turn. The floor, one title drawn
+// onto the picture at the key's size plus one JPEG encode at the quality the device's byte limit allows that very
+// picture (found before the timing, so the floor does no search), is measured in the same run: warm, with the
+// picture at the key's size kept as a warm key keeps it (the floor of a key whose title changed), and scaling the
+// source on every call. So is the bare decode of a key's picture file, which a cold key pays on top of a warm one.
 //
 // The fixtures are made here, stored as each page's custom pictures: icons (shapes, gradients, a glyph, transparent
 // corners) as 144 px PNGs saved without compression (81 kB, unlike any shipped icon), photographs (layered noise with
@@ -18,6 +20,7 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "benchload.h"
 #include "editions/jpegladder.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
@@ -33,6 +36,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -183,10 +187,9 @@ QString saveCustomPicture(const QString& pageFolder, Kind kind, int seed, int ke
 
 // ---- what the keys are checked against ----
 
-QImage decodeDataUri(const QByteArray& uri)
+QImage decodeMirrored(const QByteArray& jpeg)
 {
-    const int comma = uri.indexOf(',');
-    return comma < 0 ? QImage() : QImage::fromData(QByteArray::fromBase64(uri.mid(comma + 1)), "JPG");
+    return QImage::fromData(jpeg, "JPG");
 }
 
 // The source as the key shows it: scaled to the key, transparent parts black, turned as the model turns it.
@@ -215,6 +218,19 @@ qint64 residentBytes()
 
 // ---- a page of tiles on a device of one model ----
 
+// The model's keys with a display of their own, in the catalogue's order.
+QList<ModelCatalogue::Tile> displayKeys(const QString& modelKey)
+{
+    QList<ModelCatalogue::Tile> keys;
+    if (const ModelCatalogue::Model* model = ModelCatalogue::instance().model(modelKey)) {
+        for (const ModelCatalogue::Tile& tile : model->tiles) {
+            if (tile.controller == QLatin1String("Keypad"))
+                keys.append(tile);
+        }
+    }
+    return keys;
+}
+
 struct Panel
 {
     std::unique_ptr<VTDevice> device;
@@ -236,17 +252,13 @@ struct Panel
         scene = VTProfileManager::instance()->createProfile(modelKey, QString());
         rotation = Utilities::getKeyImageRotation(modelKey);
         keySize = Utilities::getDeviceSize(modelKey, QStringLiteral("Keypad"), QSize(80, 80));
-        const ModelCatalogue::Model* model = ModelCatalogue::instance().model(modelKey);
-        for (int i = 0; i < keys; ++i) {
+        const QList<ModelCatalogue::Tile> keyTiles = displayKeys(modelKey);
+        for (int i = 0; i < keys && i < keyTiles.size(); ++i) {
             const Kind picture = mixed ? Kind(i % 2) : kind;
             auto tile = std::make_unique<VTActionCanvasLabel>(device.get());
-            // Tiles beyond the model's grid (the 32-key panel) stand at further locations of the same key size.
-            const int location = model && i < model->tiles.size() ? model->tiles.at(i).location : 100 + i;
-            const QString controller
-                = model && i < model->tiles.size() ? model->tiles.at(i).controller : QStringLiteral("Keypad");
             tile->resize(80, 80);
-            tile->setLocation(location);
-            tile->setController(controller);
+            tile->setLocation(keyTiles.at(i).location);
+            tile->setController(keyTiles.at(i).controller);
             tile->setCurrentProfileName(scene.folderName);
             tile->setCurrentProfilePath(scene.folderPath);
             tile->setCurrentMainProfileName(scene.folderName);
@@ -262,8 +274,8 @@ struct Panel
             tile->setActionData(record);
             sent.emplace_back(0, QByteArray());
             QObject::connect(tile.get(), &VTActionCanvasLabel::sigSendImageData, tile.get(),
-                [this, i](QString, int, int, int, QByteArray uri) {
-                    sent[size_t(i)] = {++mirrors, uri};
+                [this, i](QString, int, int, int, QByteArray jpeg) {
+                    sent[size_t(i)] = {++mirrors, jpeg};
                 });
             list.append(tile.get());
             tiles.push_back(std::move(tile));
@@ -288,7 +300,7 @@ struct Panel
         }
         // The first and the last key of the round.
         for (const qsizetype i : {qsizetype(0), keys - 1}) {
-            const QImage received = decodeDataUri(sent[size_t(i)].second);
+            const QImage received = decodeMirrored(sent[size_t(i)].second);
             const QSize size = tiles[size_t(i)]->getPictureRecipe(true).size;
             const double difference
                 = vt::test::meanDifference(received, expectedPicture(sources[size_t(i)], size, rotation));
@@ -323,10 +335,11 @@ QString roundTitle(int round)
     return QString::number(1000 + round % kTitles);
 }
 
-// One composition: the source scaled onto the key, the title drawn.
-QImage floorCanvas(const QImage& source, const QSize& size, const QString& title)
+// One composition: the title drawn onto a copy of the picture already at the key's size.
+QImage floorCanvas(const QImage& scaled, const QString& title)
 {
-    QImage canvas = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage canvas = scaled;
+    const QSize size = canvas.size();
     QPainter painter(&canvas);
     QFont font = QGuiApplication::font();
     font.setPointSize(10);
@@ -359,24 +372,28 @@ int ladderQuality(const QImage& canvas)
 }
 
 // One composition and one encode at the quality this picture ends on, for every title of the run: a picture the
-// device accepts, made with no search.
+// device accepts, made with no search. Warm, the picture at the key's size is the one made before the timing, as a
+// key keeps it between refreshes; otherwise the source is scaled on every call.
 struct FloorKey
 {
     QImage source;
     QSize size;
+    QImage scaled;
     std::vector<int> qualities;
 
     FloorKey(const QImage& picture, const QSize& keySize)
         : source(picture)
         , size(keySize)
+        , scaled(picture.scaled(keySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
     {
         for (int i = 0; i < kTitles; ++i)
-            qualities.push_back(ladderQuality(floorCanvas(source, size, roundTitle(i))));
+            qualities.push_back(ladderQuality(floorCanvas(scaled, roundTitle(i))));
     }
 
-    QByteArray make(int round) const
+    QByteArray make(int round, bool warm) const
     {
-        return floorEncode(floorCanvas(source, size, roundTitle(round)), qualities[size_t(round % kTitles)]);
+        const QImage atSize = warm ? scaled : source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return floorEncode(floorCanvas(atSize, roundTitle(round)), qualities[size_t(round % kTitles)]);
     }
 };
 
@@ -389,7 +406,8 @@ const QString& keyModel(int pixels)
     return pixels <= 72 ? small : pixels <= 96 ? middle : large;
 }
 
-void BM_KeyFloor(benchmark::State& state)
+// warm: the picture at the key's size kept, as a warm key keeps it; the floor of a key whose title changed.
+void BM_KeyFloor(benchmark::State& state, bool warm)
 {
     const Kind kind = Kind(state.range(0));
     const QSize size(int(state.range(1)), int(state.range(1)));
@@ -398,7 +416,7 @@ void BM_KeyFloor(benchmark::State& state)
     qint64 bytes = 0;
     qint64 largest = 0;
     for (auto _ : state) {
-        const QByteArray encoded = key.make(++round);
+        const QByteArray encoded = key.make(++round, warm);
         bytes += encoded.size();
         largest = std::max<qint64>(largest, encoded.size());
         benchmark::DoNotOptimize(encoded.constData());
@@ -470,7 +488,58 @@ void BM_Key(benchmark::State& state, Case what)
     JpegLadder::encodeFrom(
         KeyPictureComposer::compose(tile->getPictureRecipe(true)), panel.rotation, kKeyByteLimit, &quality);
     state.counters["quality"] = quality;
+    // The encodes a round of the cycle of titles takes, each title's ladder starting where the one before ended, as
+    // the key's does: more than one a round is the ladder's search, which the floor (one encode) does not make.
+    if (what == Case::TitleChanged) {
+        int encodes = 0;
+        int start = quality;
+        for (int i = 1; i <= kTitles; ++i) {
+            tile->setTmpDisplayString(roundTitle(round + i));
+            int steps = 0;
+            JpegLadder::encodeFrom(KeyPictureComposer::compose(tile->getPictureRecipe(true)), panel.rotation,
+                kKeyByteLimit, &start, &steps);
+            encodes += steps;
+        }
+        state.counters["encodes_per_round"] = double(encodes) / kTitles;
+    }
     reportMemory(state, resident);
+}
+
+// A key whose title changed and its warm floor, one after the other round after round, so that both see the same
+// machine: the figure is the key's time, the counters both medians and their ratio.
+void BM_KeyOverFloor(benchmark::State& state)
+{
+    const Kind kind = Kind(state.range(0));
+    const int pixels = int(state.range(1));
+    Panel panel(keyModel(pixels), 1, kind, false);
+    VTActionCanvasLabel* tile = panel.tiles.front().get();
+    panel.setTitles(QStringLiteral("0"));
+    tile->sendThisPixmap();
+    const FloorKey floor(makePicture(kind, 0, pixels), QSize(pixels, pixels));
+    std::vector<double> keyTimes;
+    std::vector<double> floorTimes;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(floor.make(round, true).constData());
+        floorTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+        timer.restart();
+        tile->setTmpDisplayString(roundTitle(round));
+        tile->sendThisPixmap();
+        keyTimes.push_back(double(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(keyTimes.back());
+    }
+    if (!panel.check(state, 1))
+        return;
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["key_us"] = median(keyTimes) * 1e6;
+    state.counters["floor_us"] = median(floorTimes) * 1e6;
+    state.counters["key_over_floor"] = median(floorTimes) > 0 ? median(keyTimes) / median(floorTimes) : 0;
 }
 
 // ---- a panel ----
@@ -481,19 +550,26 @@ struct PanelShape
     int keys = 0;
 };
 
+// Every key with a display of a model, at its real locations: 0 the model with the most, 1 the one with the most at
+// 96 px.
 PanelShape panelShape(int index)
 {
-    if (index == 1)
-        return {QStringLiteral("JN-2"), 32};
-    // The model with the most tiles.
     PanelShape largest;
     const ModelCatalogue& catalogue = ModelCatalogue::instance();
     for (const QString& key : catalogue.modelKeys()) {
-        const int count = int(catalogue.model(key)->tiles.size());
+        const int count = int(displayKeys(key).size());
+        if (index == 1 && Utilities::getDeviceSize(key, QStringLiteral("Keypad"), QSize()) != QSize(96, 96))
+            continue;
         if (count > largest.keys)
             largest = {key, count};
     }
     return largest;
+}
+
+QString panelLabel(const PanelShape& shape)
+{
+    const QSize size = Utilities::getDeviceSize(shape.modelKey, QStringLiteral("Keypad"), QSize(80, 80));
+    return QStringLiteral("%1, its %2 keys at %3 px").arg(shape.modelKey).arg(shape.keys).arg(size.width());
 }
 
 void BM_PanelFloor(benchmark::State& state)
@@ -507,9 +583,9 @@ void BM_PanelFloor(benchmark::State& state)
     for (auto _ : state) {
         ++round;
         for (const FloorKey& key : keys)
-            benchmark::DoNotOptimize(key.make(round).constData());
+            benchmark::DoNotOptimize(key.make(round, true).constData());
     }
-    state.SetLabel(QStringLiteral("%1, %2 keys, one core").arg(shape.modelKey).arg(shape.keys).toStdString());
+    state.SetLabel(QString(panelLabel(shape) + QStringLiteral(", warm floor, one core")).toStdString());
 }
 
 void BM_Panel(benchmark::State& state, Case what)
@@ -530,7 +606,52 @@ void BM_Panel(benchmark::State& state, Case what)
     if (!panel.check(state, shape.keys))
         return;
     reportMemory(state, resident);
-    state.SetLabel(QStringLiteral("%1, %2 keys").arg(shape.modelKey).arg(shape.keys).toStdString());
+    state.SetLabel(panelLabel(shape).toStdString());
+}
+
+// The same keys refreshed through the panel path and one key at a time, round after round in turn, so that both
+// see the same machine: the figure is the panel path's time, the counters both medians and their ratio.
+void BM_PanelOverSerial(benchmark::State& state, Case what)
+{
+    const PanelShape shape = panelShape(int(state.range(0)));
+    Panel panel(shape.modelKey, shape.keys, Kind::Icon, true);
+    panel.setTitles(QStringLiteral("0"));
+    VTActionCanvasLabel::sendPixmaps(panel.list);
+    int round = 0;
+    std::vector<double> serial;
+    std::vector<double> parallel;
+    const auto refresh = [&](bool together) {
+        if (what == Case::Cold)
+            TilePictureCache::clear();
+        if (what != Case::Unchanged)
+            panel.setTitles(roundTitle(++round));
+        QElapsedTimer timer;
+        timer.start();
+        if (together) {
+            VTActionCanvasLabel::sendPixmaps(panel.list);
+        } else {
+            for (VTActionCanvasLabel* tile : std::as_const(panel.list))
+                tile->sendThisPixmap();
+        }
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+    bool checked = true;
+    for (auto _ : state) {
+        serial.push_back(refresh(false));
+        checked = checked && panel.check(state, shape.keys);
+        parallel.push_back(refresh(true));
+        state.SetIterationTime(parallel.back());
+    }
+    if (!checked || !panel.check(state, shape.keys))
+        return;
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["serial_ms"] = median(serial) * 1e3;
+    state.counters["panel_ms"] = median(parallel) * 1e3;
+    state.counters["panel_over_serial"] = median(serial) > 0 ? median(parallel) / median(serial) : 0;
+    state.SetLabel(panelLabel(shape).toStdString());
 }
 
 void keyArguments(benchmark::internal::Benchmark* benchmark)
@@ -542,23 +663,39 @@ void keyArguments(benchmark::internal::Benchmark* benchmark)
     benchmark->Unit(benchmark::kMicrosecond);
 }
 
-void panelArguments(benchmark::internal::Benchmark* benchmark)
+void panelShapes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->ArgNames({"panel"});
-    benchmark->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
+void panelArguments(benchmark::internal::Benchmark* benchmark)
+{
+    panelShapes(benchmark);
+    benchmark->UseRealTime();
+}
+
+void panelTurnArguments(benchmark::internal::Benchmark* benchmark)
+{
+    panelShapes(benchmark);
+    benchmark->UseManualTime();
 }
 
 } // namespace
 
-BENCHMARK(BM_KeyFloor)->Apply(keyArguments);
+BENCHMARK_CAPTURE(BM_KeyFloor, Warm, true)->Apply(keyArguments);
+BENCHMARK_CAPTURE(BM_KeyFloor, Scaling, false)->Apply(keyArguments);
 BENCHMARK(BM_DecodeFloor)->Apply(keyArguments);
 BENCHMARK_CAPTURE(BM_Key, TitleChanged, Case::TitleChanged)->Apply(keyArguments);
 BENCHMARK_CAPTURE(BM_Key, Unchanged, Case::Unchanged)->Apply(keyArguments);
 BENCHMARK_CAPTURE(BM_Key, Cold, Case::Cold)->Apply(keyArguments);
+BENCHMARK(BM_KeyOverFloor)->Apply(keyArguments)->UseManualTime();
 BENCHMARK(BM_PanelFloor)->Apply(panelArguments);
 BENCHMARK_CAPTURE(BM_Panel, TitleChanged, Case::TitleChanged)->Apply(panelArguments);
 BENCHMARK_CAPTURE(BM_Panel, Unchanged, Case::Unchanged)->Apply(panelArguments);
 BENCHMARK_CAPTURE(BM_Panel, Cold, Case::Cold)->Apply(panelArguments);
+BENCHMARK_CAPTURE(BM_PanelOverSerial, TitleChanged, Case::TitleChanged)->Apply(panelTurnArguments);
+BENCHMARK_CAPTURE(BM_PanelOverSerial, Unchanged, Case::Unchanged)->Apply(panelTurnArguments);
 
 int main(int argc, char** argv)
 {
@@ -582,7 +719,7 @@ int main(int argc, char** argv)
     manifest.close();
     VTPluginManager::instance()->loadPlugin(plugin.path());
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    vt::bench::runWithLoad();
     benchmark::Shutdown();
     return 0;
 }

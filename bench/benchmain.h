@@ -3,6 +3,7 @@
 // The main function of the benchmarks that drive the application's widgets: offscreen, in a home folder of their
 // own (so no user's data is read or written), with the debug and info logs off so they do not drown the figures.
 
+#include "benchload.h"
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -24,7 +25,7 @@ inline int runBenchmarks(int argc, char** argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runWithLoad();
     benchmark::Shutdown();
     return 0;
 }

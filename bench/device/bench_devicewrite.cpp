@@ -2,6 +2,7 @@
 // cut into reports on its write thread, written to an in-process virtual keypad and decoded there. The JPEG bytes
 // are made before timing, so only the device path is measured.
 
+#include "../benchload.h"
 #include "platform/device/vtdevice.h"
 #include "virtualkeypad.h"
 
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    vt::bench::runWithLoad();
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 // keypad, and the program's resident memory and CPU use while it sits idle with that keypad for a minute. The keypad
 // lives in this process and tells when the program's refresh reached it, so the figure is the real start.
 
+#include "../benchload.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/deviceprotocol.h"
 #include "virtualkeypad.h"
@@ -9,9 +10,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -72,13 +78,26 @@ struct Run
         process.setStandardErrorFile(QProcess::nullDevice());
         process.setStandardOutputFile(QProcess::nullDevice());
 
+        // Asleep until the keypad decodes a message, the program ends or the bound passes: a loop polling here
+        // would take a core from the program it times.
+        QEventLoop waiting;
+        bool cleared = false;
+        QObject::connect(keypad.get(), &VirtualKeypad::messageDecoded, &waiting, [&](quint8 command, quint16) {
+            if (command == DeviceProtocol::ClearAll) {
+                cleared = true;
+                waiting.quit();
+            }
+        });
+        QObject::connect(&process, &QProcess::finished, &waiting, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::errorOccurred, &waiting, &QEventLoop::quit);
+        QTimer::singleShot(15000, &waiting, &QEventLoop::quit);
         QElapsedTimer timer;
         timer.start();
         process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vantor"), QStringList());
-        while (!refreshed(*keypad) && timer.elapsed() < 15000 && process.state() != QProcess::NotRunning)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (!refreshed(*keypad) && process.state() != QProcess::NotRunning)
+            waiting.exec();
         *secondsToRefresh = timer.nsecsElapsed() / 1e9;
-        return refreshed(*keypad) && keypad->isConnected();
+        return (cleared || refreshed(*keypad)) && keypad->isConnected();
     }
 
     ~Run()
@@ -150,6 +169,99 @@ void BM_LaterStartToFirstRefresh(benchmark::State& state)
 // Every later start, with the scenes and plugins of the first in place.
 BENCHMARK(BM_LaterStartToFirstRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The folder of a home's scenes, found as the folder that holds the scene folders a first start made.
+QString scenesFolder(const QString& home)
+{
+    QDirIterator folders(
+        home, {QStringLiteral("*.vtProfile")}, QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
+    while (folders.hasNext()) {
+        const QFileInfo scene(folders.next());
+        if (!scene.absolutePath().contains(QStringLiteral(".vtProfile")))
+            return scene.absolutePath();
+    }
+    return QString();
+}
+
+// count more scenes of the keypad's model beside the first start's, each with six pages of an action per key.
+bool addScenes(const QString& folder, int count)
+{
+    const QString modelKey = Model;
+    for (int scene = 0; scene < count; ++scene) {
+        const QString main
+            = QStringLiteral("BENCH%1-0000-0000-0000-000000000000.vtProfile").arg(scene, 4, 10, QLatin1Char('0'));
+        QJsonArray pages {main};
+        const auto write = [](const QString& path, const QJsonObject& manifest) {
+            QDir().mkpath(path + QStringLiteral("/Images"));
+            QFile file(path + QStringLiteral("/manifest.json"));
+            return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(manifest).toJson()) > 0;
+        };
+        const auto actions = [&](int page) {
+            QJsonObject keys;
+            for (int key = 0; key < 8; ++key) {
+                keys.insert(QStringLiteral("%1,%2").arg(key % 4).arg(key / 4),
+                    QJsonObject {
+                        {"ActionID", QStringLiteral("b%1-%2-%3-0000-0000-000000000000").arg(scene).arg(page).arg(key)},
+                        {"Name", "Hotkey"}, {"UUID", "com.corvel.vantor.system.hotkey"},
+                        {"States", QJsonArray {QJsonObject {{"Title", QStringLiteral("S%1").arg(scene)}}}}});
+            }
+            return keys;
+        };
+        for (int page = 1; page < 6; ++page) {
+            const QString name = QStringLiteral("BPAGE%1%2-0000-0000-0000-000000000000.vtProfile")
+                                     .arg(scene, 4, 10, QLatin1Char('0'))
+                                     .arg(page);
+            pages.append(name);
+            if (!write(folder + "/" + main + "/profiles/" + name,
+                    {{"Actions", actions(page)}, {"DeviceUUID", modelKey}, {"Name", ""}, {"Version", "1.0"}}))
+                return false;
+        }
+        if (!write(folder + "/" + main,
+                {{"Actions", actions(0)}, {"DeviceUUID", modelKey}, {"Name", QStringLiteral("Scene %1").arg(scene)},
+                    {"Version", "1.0"}, {"Pages", QJsonObject {{"Current", main}, {"Pages", pages}}}}))
+            return false;
+    }
+    return true;
+}
+
+// A later start with that many more scenes in the data folder: what loading them and listing them adds to a start.
+void BM_LaterStartWithScenes(benchmark::State& state)
+{
+    QTemporaryDir home;
+    {
+        Run first(home.path());
+        double seconds = 0;
+        if (!first.start(&seconds)) {
+            state.SkipWithError("the keypad got no refresh from the program");
+            return;
+        }
+    }
+    const QString folder = scenesFolder(home.path());
+    if (folder.isEmpty() || !addScenes(folder, int(state.range(0)))) {
+        state.SkipWithError("the scenes could not be written");
+        return;
+    }
+    double resident = 0;
+    for (auto _ : state) {
+        Run run(home.path());
+        double seconds = 0;
+        if (!run.start(&seconds)) {
+            state.SkipWithError("the keypad got no refresh from the program");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        resident = residentMegabytes(run.process.processId());
+    }
+    state.counters["scenes"] = double(state.range(0));
+    state.counters["resident_MB"] = resident;
+}
+BENCHMARK(BM_LaterStartWithScenes)
+    ->ArgName("scenes")
+    ->Arg(10)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 void BM_IdleMinute(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -181,7 +293,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    vt::bench::runWithLoad();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "actions/hotkeyrecords.h"
 
+#include "actions/actionregistry.h"
 #include "actions/actionsettings.h"
 #include "platform/input/hotkeykeyvaluehandler.h"
 
@@ -54,9 +55,7 @@ QString fieldName(const char* plain, bool mac)
 
 bool HotkeyRecords::usesMacFields(const QString& actionUUID)
 {
-    return actionUUID.startsWith(QLatin1String("com.corvel.vantor.hotkey"))
-        || actionUUID.startsWith(QLatin1String("com.quenby.vantor.knob.hotkey"))
-        || actionUUID.startsWith(QLatin1String("com.corvel.vantor.super.hotkey"));
+    return hasFlag(actionUUID, ActionFlag::PredefinedHotkey);
 }
 
 QJsonValue HotkeyRecords::field(const QJsonObject& settings, const QString& name, int n)

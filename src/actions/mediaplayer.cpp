@@ -59,6 +59,19 @@ QMediaPlayer::PlaybackState MediaPlayer::currentPlaybackState() const
     return m_player->playbackState();
 }
 
+QAudioDevice MediaPlayer::outputDeviceNamed(const QString& description)
+{
+    const QAudioDevice defaultOutput = QMediaDevices::defaultAudioOutput();
+    if (defaultOutput.description() == description)
+        return defaultOutput;
+    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+    for (const QAudioDevice& device : outputs) {
+        if (device.description() == description)
+            return device;
+    }
+    return {};
+}
+
 bool MediaPlayer::isPlayableFile(const QString& filePath)
 {
     static const char* const suffixes[] = {".mp3", ".wav", ".mp4", ".m4a", ".m4b", ".m4p", ".mov", ".aiff", ".flac"};
@@ -104,14 +117,14 @@ void MediaPlayer::onPlaybackStateChanged(QMediaPlayer::PlaybackState state)
     switch (state) {
     case QMediaPlayer::StoppedState:
         if (!m_overlap)
-            emit sigStopPlaying(m_actionID);
-        emit sigPlaybackEnded();
+            Q_EMIT sigStopPlaying(m_actionID);
+        Q_EMIT sigPlaybackEnded();
         break;
     case QMediaPlayer::PlayingState:
-        emit sigStartPlaying(m_actionID);
+        Q_EMIT sigStartPlaying(m_actionID);
         break;
     case QMediaPlayer::PausedState:
-        emit sigPausePlay(m_actionID);
+        Q_EMIT sigPausePlay(m_actionID);
         break;
     }
 }

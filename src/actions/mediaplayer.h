@@ -43,6 +43,8 @@ public:
 
     // Whether a file of that path is one the player accepts (by its suffix, whatever its case).
     static bool isPlayableFile(const QString& filePath);
+    // The sound output of that description, the default output first; a null device when none has it.
+    static QAudioDevice outputDeviceNamed(const QString& description);
 
 Q_SIGNALS:
     void sigStartPlaying(const QString& actionID);

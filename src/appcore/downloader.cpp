@@ -134,7 +134,8 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
     const QUrl address(url.trimmed());
     if (!address.isValid() || address.scheme().isEmpty() || filePath.isEmpty()) {
         qWarning() << "Download of" << url << "to" << filePath << "refused: invalid address or file";
-        emit sigDownloadError(QNetworkReply::ProtocolUnknownError, QStringLiteral("Invalid download address or file"));
+        Q_EMIT sigDownloadError(
+            QNetworkReply::ProtocolUnknownError, QStringLiteral("Invalid download address or file"));
         return;
     }
     QPointer<Downloader> alive(this);
@@ -171,7 +172,7 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
             ? head->errorString()
             : QStringLiteral("Unexpected HTTP status %1").arg(httpStatus(head));
         qCritical() << "Download of" << url << "failed at the size probe:" << text;
-        emit sigDownloadError(error, text);
+        Q_EMIT sigDownloadError(error, text);
         return;
     }
     bool lengthKnown = false;
@@ -180,7 +181,7 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
     // The probe has followed any redirects already; the body comes from where it ended.
     const QUrl source = head->url();
     m_totalSize = lengthKnown && length > 0 ? length : 0;
-    emit sigGetContentLength(m_totalSize);
+    Q_EMIT sigGetContentLength(m_totalSize);
     if (!alive || m_cancelled) {
         if (alive)
             m_phase = Phase::Idle;
@@ -194,7 +195,7 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
         m_file.reset();
         m_phase = Phase::Idle;
         qCritical().noquote() << text;
-        emit sigDownloadError(QNetworkReply::UnknownContentError, text);
+        Q_EMIT sigDownloadError(QNetworkReply::UnknownContentError, text);
         return;
     }
 
@@ -227,7 +228,7 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
         m_phase = Phase::Idle;
         if (failed && !cancelled) {
             qCritical() << "Download of" << url << "failed:" << m_errorText;
-            emit sigDownloadError(m_error, m_errorText);
+            Q_EMIT sigDownloadError(m_error, m_errorText);
         }
         return;
     }
@@ -238,10 +239,10 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
     if (!committed) {
         const QString text = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(filePath), commitError);
         qCritical().noquote() << text;
-        emit sigDownloadError(QNetworkReply::UnknownContentError, text);
+        Q_EMIT sigDownloadError(QNetworkReply::UnknownContentError, text);
         return;
     }
-    emit sigDownloadCompleted(filePath);
+    Q_EMIT sigDownloadCompleted(filePath);
 }
 
 void Downloader::startTransfer(const QNetworkRequest& baseRequest, qint64 offset, qint64 length, bool ranged)
@@ -311,10 +312,10 @@ void Downloader::onTransferData(int index)
 bool Downloader::emitProgress()
 {
     QPointer<Downloader> alive(this);
-    emit sigUpdateDownloadProgress(m_received);
+    Q_EMIT sigUpdateDownloadProgress(m_received);
     if (!alive)
         return false;
-    emit sigUpdateDownloadProgressWithTotalSize(m_received, m_totalSize);
+    Q_EMIT sigUpdateDownloadProgressWithTotalSize(m_received, m_totalSize);
     return alive;
 }
 

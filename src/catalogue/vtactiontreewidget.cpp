@@ -1,8 +1,9 @@
 #include "catalogue/vtactiontreewidget.h"
 
+#include "actions/actionregistry.h"
+#include "actions/vtactiondragrecord.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
-#include "catalogue/vtactiondragrecord.h"
 #include "catalogue/vtactiontreewidgetitemdelegate.h"
 #include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
@@ -32,10 +33,6 @@
 namespace {
 
 const QString kPluginSuffix = QStringLiteral(".vtPlugin");
-const QString kHotkeySwitch = QStringLiteral("com.corvel.vantor.system.hotkeySwitch");
-const QString kKnobOperatingGroup = QStringLiteral("com.corvel.vantor.system.KnobOperatingGroup");
-const QString kHotkey = QStringLiteral("com.corvel.vantor.system.hotkey");
-const QString kPageChange = QStringLiteral("com.corvel.vantor.page.change");
 const QString kToolboxFolder = QStringLiteral("com.corvel.vantor.system.website.vtPlugin");
 
 struct CategoryRow
@@ -72,100 +69,21 @@ QList<CategoryRow> builtInCategories(bool withBrightness)
     };
 }
 
-// Which built-in action is offered on which models: the rule of each UUID, see privateActionModelKeys.
-enum class Offer
-{
-    Combined,
-    CombinedWithoutSoundboard,
-    CombinedWithoutObsStudio,
-    CombinedWithoutVmix,
-    CombinedWithoutYoutube,
-    TouchBarGroup,
-    Family2,
-    QuickControlGroup,
-    Microphone,
-    VolumeKnob,
-    Family4,
-    Family5,
-    Udp,
-    Brightness,
-    Nowhere,
-};
+using vt::actions::ActionFlag;
+using vt::actions::ActionKind;
+using vt::actions::CatalogueOffer;
 
-const QHash<QString, Offer>& offerTable()
+// The catalogue lists only the actions the registry names whole, not the other members of a family.
+CatalogueOffer offerOf(const QString& uuid)
 {
-    static const QHash<QString, Offer> table = [] {
-        QHash<QString, Offer> offers;
-        const auto add = [&offers](Offer offer, std::initializer_list<const char*> uuids) {
-            for (const char* uuid : uuids)
-                offers.insert(QString::fromLatin1(uuid), offer);
-        };
-        add(Offer::Combined,
-            {"com.corvel.vantor.profile.openchild", "com.corvel.vantor.profile.rotate",
-                "com.corvel.vantor.page.previous", "com.corvel.vantor.page.next", "com.corvel.vantor.page.change",
-                "com.corvel.vantor.page.goto", "com.corvel.vantor.page.indicator", "com.corvel.vantor.system.website",
-                "com.corvel.vantor.system.hotkey", "com.corvel.vantor.system.hotkeySwitch",
-                "com.corvel.vantor.super.hotkey", "com.corvel.vantor.hotkey", "com.quenby.vantor.knob.hotkey",
-                "com.corvel.vantor.hardware.system.hotkey", "com.corvel.vantor.hardware.system.text",
-                "com.corvel.vantor.hardware.system.password", "com.corvel.vantor.system.open",
-                "com.corvel.vantor.system.text", "com.corvel.vantor.system.password",
-                "com.corvel.vantor.system.multimedia", "com.corvel.vantor.mouse.event",
-                "com.corvel.vantor.multiactions.routine", "com.corvel.vantor.multiactions.random",
-                "com.corvel.vantor.multiactions.delay", "com.corvel.vantor.touchbar.volume",
-                "com.corvel.vantor.touchbar.screen.brightness"});
-        add(Offer::CombinedWithoutSoundboard,
-            {"com.corvel.vantor.soundboard.playaudio", "com.corvel.vantor.soundboard.stopaudioplay"});
-        add(Offer::CombinedWithoutObsStudio,
-            {"com.corvel.vantor.obsstudio.record", "com.corvel.vantor.obsstudio.stream",
-                "com.corvel.vantor.obsstudio.virtualcamera", "com.corvel.vantor.obsstudio.scene",
-                "com.corvel.vantor.obsstudio.source", "com.corvel.vantor.obsstudio.mixeraudio",
-                "com.corvel.vantor.obsstudio.studiomode", "com.corvel.vantor.obsstudio.screenshot",
-                "com.corvel.vantor.obsstudio.transition", "com.corvel.vantor.obsstudio.shortcutup",
-                "com.corvel.vantor.obsstudio.shortcutdn"});
-        add(Offer::CombinedWithoutVmix, {"com.corvel.vantor.vmix.shortcut"});
-        add(Offer::CombinedWithoutYoutube,
-            {"com.corvel.vantor.youtube.chatmessage", "com.corvel.vantor.youtube.viewers"});
-        add(Offer::TouchBarGroup,
-            {"com.corvel.vantor.touchbar.dispatchcenter", "com.corvel.vantor.touchbar.focusonsearch",
-                "com.corvel.vantor.touchbar.siri", "com.corvel.vantor.touchbar.notificationcenter",
-                "com.corvel.vantor.touchbar.dndmode", "com.corvel.vantor.touchbar.screenshot",
-                "com.corvel.vantor.touchbar.dictation", "com.corvel.vantor.touchbar.inputmethod",
-                "com.corvel.vantor.touchbar.launchpad", "com.corvel.vantor.touchbar.showdesktop",
-                "com.corvel.vantor.touchbar.desktopsaver", "com.corvel.vantor.touchbar.screenlock",
-                "com.corvel.vantor.touchbar.sleep", "com.corvel.vantor.touchbar.increasescreenbrightness",
-                "com.corvel.vantor.touchbar.decreasescreenbrightness", "com.corvel.vantor.touchbar.previoustrack",
-                "com.corvel.vantor.touchbar.fastrewind", "com.corvel.vantor.touchbar.playpause",
-                "com.corvel.vantor.touchbar.fastforward", "com.corvel.vantor.touchbar.nexttrack",
-                "com.corvel.vantor.touchbar.volumeup", "com.corvel.vantor.touchbar.volumedown",
-                "com.corvel.vantor.touchbar.mute"});
-        add(Offer::Family2,
-            {"com.corvel.vantor.hotkey.browser.back", "com.corvel.vantor.hotkey.browser.forward",
-                "com.corvel.vantor.hotkey.browser.refresh", "com.corvel.vantor.hotkey.browser.collect"});
-        add(Offer::QuickControlGroup,
-            {"com.corvel.vantor.quickcontrol.sleep", "com.corvel.vantor.hotkey.quickcontrol.switchscreen",
-                "com.corvel.vantor.hotkey.quickcontrol.speechrecognition",
-                "com.corvel.vantor.hotkey.quickcontrol.displaydesktop", "com.corvel.vantor.hotkey.quickcontrol.mute",
-                "com.corvel.vantor.hotkey.quickcontrol.volumedown", "com.corvel.vantor.hotkey.quickcontrol.volumeup",
-                "com.corvel.vantor.quicktool.calculator", "com.corvel.vantor.hotkey.quicktool.emoticons",
-                "com.corvel.vantor.hotkey.quicktool.notification", "com.corvel.vantor.hotkey.quicktool.taskmanager",
-                "com.corvel.vantor.quicktool.controlpanel"});
-        add(Offer::Microphone, {"com.corvel.vantor.quickcontrol.microphone"});
-        add(Offer::VolumeKnob, {"com.corvel.vantor.system.volume"});
-        add(Offer::Family4, {"com.corvel.vantor.system.KnobOperatingGroup"});
-        add(Offer::Family5, {"com.corvel.vantor.plain.text"});
-        add(Offer::Udp, {"com.corvel.vantor.network.udp"});
-        add(Offer::Brightness, {"com.corvel.vantor.device.brightness"});
-        add(Offer::Nowhere, {"com.corvel.vantor.system.super.hotkey"});
-        return offers;
-    }();
-    return table;
+    const vt::actions::ActionEntry* entry = vt::actions::exactEntryOf(uuid);
+    return entry ? entry->offer : CatalogueOffer::None;
 }
 
 bool isSkippedQuickTool(const QString& uuid)
 {
-    return uuid == QLatin1String("com.corvel.vantor.quicktool.mail")
-        || uuid == QLatin1String("com.corvel.vantor.quicktool.music")
-        || uuid == QLatin1String("com.corvel.vantor.quicktool.homepage");
+    const vt::actions::ActionEntry* entry = vt::actions::exactEntryOf(uuid);
+    return entry && entry->flags.testFlag(ActionFlag::HiddenInCatalogue);
 }
 
 QStringList without(QStringList list, const QStringList& keys)
@@ -332,62 +250,64 @@ void VTActionTreeWidget::loadPrivatePluginActions(QTreeWidgetItem* categoryItem,
 bool VTActionTreeWidget::privateActionModelKeys(
     const QString& uuid, const QTreeWidgetItem* categoryItem, QStringList* modelKeys) const
 {
-    const auto found = offerTable().constFind(uuid);
-    if (found == offerTable().constEnd())
+    const CatalogueOffer offer = offerOf(uuid);
+    if (offer == CatalogueOffer::None)
         return false;
     const ModelCatalogue& catalogue = ModelCatalogue::instance();
     const auto group = [&catalogue](const char* name) { return catalogue.modelList(QString::fromLatin1(name)); };
     const QStringList quickControl = m_family2 + without(m_family3, group("quickControlExcluded"));
-    switch (found.value()) {
-    case Offer::Combined:
+    switch (offer) {
+    case CatalogueOffer::Combined:
         *modelKeys = m_combinedModels;
         break;
-    case Offer::CombinedWithoutSoundboard:
+    case CatalogueOffer::CombinedWithoutSoundboard:
         *modelKeys = without(m_combinedModels, group("soundboardExcluded"));
         break;
-    case Offer::CombinedWithoutObsStudio:
+    case CatalogueOffer::CombinedWithoutObsStudio:
         *modelKeys = without(m_combinedModels, group("obsStudioExcluded"));
         break;
-    case Offer::CombinedWithoutVmix:
+    case CatalogueOffer::CombinedWithoutVmix:
         *modelKeys = without(m_combinedModels, group("vmixExcluded"));
         break;
-    case Offer::CombinedWithoutYoutube:
+    case CatalogueOffer::CombinedWithoutYoutube:
         *modelKeys = without(m_combinedModels, group("youtubeExcluded"));
         break;
-    case Offer::TouchBarGroup:
+    case CatalogueOffer::TouchBarGroup:
         *modelKeys = without(m_combinedModels, group("touchBarExcluded"));
         break;
-    case Offer::Family2:
+    case CatalogueOffer::Family2:
         *modelKeys = m_family2;
         break;
-    case Offer::QuickControlGroup:
+    case CatalogueOffer::QuickControlGroup:
         *modelKeys = quickControl;
         break;
-    case Offer::Microphone: {
+    case CatalogueOffer::Microphone: {
         const QString toolbox = Utilities::getPluginCategory(kToolboxFolder, privatePluginsFolder(),
             VTCoreConfiguration::getCategory(), VTCoreConfiguration::getSoftwareUUID());
         const bool inToolbox = categoryItem && categoryItem->data(0, DisplayNameRole).toString() == toolbox;
         *modelKeys = inToolbox ? group("volumeKnobModels") : quickControl;
         break;
     }
-    case Offer::VolumeKnob:
+    case CatalogueOffer::VolumeKnob:
         *modelKeys = group("volumeKnobModels");
         break;
-    case Offer::Family4:
+    case CatalogueOffer::Family4:
         *modelKeys = m_family4;
         break;
-    case Offer::Family5:
+    case CatalogueOffer::Family5:
         *modelKeys = m_family5;
         break;
-    case Offer::Udp:
+    case CatalogueOffer::Udp:
         *modelKeys = group("udpModels");
         break;
-    case Offer::Brightness:
+    case CatalogueOffer::Brightness:
         *modelKeys = Utilities::getSupportAdjustBrightnessDevices();
         break;
-    case Offer::Nowhere:
+    case CatalogueOffer::Nowhere:
         modelKeys->clear();
         break;
+    case CatalogueOffer::None:
+        return false;
     }
     return true;
 }
@@ -658,7 +578,8 @@ bool VTActionTreeWidget::passes(
         return false;
 
     const QJsonArray controllers = entry.value(QLatin1String("Controllers")).toArray();
-    const bool controllerMatches = (m_currentController == QLatin1String("Keypad") && controllers.isEmpty())
+    const bool controllerMatches
+        = (vt::actions::isController(m_currentController, vt::actions::Controller::Keypad) && controllers.isEmpty())
         || controllers.contains(QJsonValue(m_currentController));
     if (!controllerMatches)
         return false;
@@ -670,12 +591,13 @@ bool VTActionTreeWidget::passes(
     if (test == RowTest::Search)
         return supported || onlyInMultiActions;
     const QString uuid = entry.value(QLatin1String("UUID")).toString();
-    if (uuid == kHotkeySwitch || uuid == kKnobOperatingGroup)
+    if (vt::actions::isKind(uuid, ActionKind::HotkeySwitch)
+        || vt::actions::isKind(uuid, ActionKind::KnobOperatingGroup))
         return false;
     if (test == RowTest::Normal) {
         if (m_knobGroupSetup)
-            return uuid == kHotkey;
-        if (uuid == kPageChange)
+            return uuid == vt::actions::identifierOf(ActionKind::Hotkey);
+        if (vt::actions::isKind(uuid, ActionKind::PageChange))
             return false;
     }
     return supported || onlyInMultiActions;

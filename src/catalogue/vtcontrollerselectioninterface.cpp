@@ -1,5 +1,6 @@
 #include "catalogue/vtcontrollerselectioninterface.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
 #include "catalogue/vtcontrollerbutton.h"
 
@@ -7,10 +8,10 @@
 
 namespace {
 
-const QString kKeypad = QStringLiteral("Keypad");
-const QString kInformation = QStringLiteral("Information");
-const QString kSecondaryScreen = QStringLiteral("SecondaryScreen");
-const QString kKnob = QStringLiteral("Knob");
+const QString kKeypad = vt::actions::controllerName(vt::actions::Controller::Keypad);
+const QString kInformation = vt::actions::controllerName(vt::actions::Controller::Information);
+const QString kSecondaryScreen = vt::actions::controllerName(vt::actions::Controller::SecondaryScreen);
+const QString kKnob = vt::actions::controllerName(vt::actions::Controller::Knob);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "devices/vtactioncanvaswidget.h"
 
+#include "actions/actionregistry.h"
 #include "actions/mediaplayer.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
@@ -9,6 +10,8 @@
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/devicediscovery.h"
 #include "platform/device/vtdevice.h"
+#include "platform/keychain/vtcontroller.h"
+#include "plugins/pluginglobalsettings.h"
 #include "plugins/vtpluginserver.h"
 #include "tiles/tileuuids.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -38,6 +41,7 @@ QString styleSheetPath(const QString& editionId)
 VTActionCanvasWidget::VTActionCanvasWidget(QWidget* parent)
     : QWidget(parent)
     , m_mainPlayer(new MediaPlayer)
+    , m_globalSettings(new PluginGlobalSettings(VTController::keychainService(), this))
 {
     connect(m_mainPlayer, &MediaPlayer::sigStartPlaying, this, &VTActionCanvasWidget::startPlaying);
     connect(m_mainPlayer, &MediaPlayer::sigStopPlaying, this, &VTActionCanvasWidget::stopPlaying);
@@ -417,7 +421,7 @@ void VTActionCanvasWidget::resetActionCanvasLabelClickState()
     for (VTActionCanvasLabel* label : labels) {
         if (label->isOnClickStyles()) {
             label->changeToReleaseStyles();
-            Q_EMIT label->sigShowSelectActionTipsWidget();
+            label->showSelectionHint();
             return;
         }
     }
@@ -489,7 +493,8 @@ namespace {
 
 bool isBrightnessKnob(const VTActionCanvasLabel* tile)
 {
-    return tile->getController() == QLatin1String("Knob") && tile->getActionUUID() == vt::tiles::kDeviceBrightness;
+    return vt::actions::isController(tile->getController(), vt::actions::Controller::Knob)
+        && tile->getActionUUID() == vt::tiles::kDeviceBrightness;
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 
 class MediaPlayer;
+class PluginGlobalSettings;
 class QTcpSocket;
 class VTTcpServer;
 class QVBoxLayout;
@@ -198,6 +199,8 @@ private:
     // Players left playing by the overlap mode, oldest first; each is released when its sound ends.
     QList<MediaPlayer*> m_extraPlayers;
     QList<VTDevice*> m_lampDevices;
+    // The plugins' global settings, kept in the keychain without waiting for it.
+    PluginGlobalSettings* m_globalSettings = nullptr;
     // HID usage page and usage of each model's last arrival, for re-opening the view on a second keypad.
     QHash<QString, QPair<int, int>> m_usages;
     // Devices the router closed itself; a removal reported after that hands no other keypad the view.

@@ -2,6 +2,7 @@
 // one of its tiles, a knob event, a scene switch or a display-mode change, by the model's routing family. Also the
 // soundboard tile's state correction that a view asks for after loading a tile.
 
+#include "actions/actionregistry.h"
 #include "actions/mediaplayer.h"
 #include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
@@ -77,24 +78,16 @@ KnobCode findKnob(const ModelCatalogue::Model& model, int code)
     return {};
 }
 
+// Scene, folder and page keys act when they are let go, so the press does not reach the page that replaces them.
 bool isReleaseTimeAction(const QString& uuid)
 {
-    static const QStringList uuids {
-        QStringLiteral("com.corvel.vantor.profile.rotate"),
-        QStringLiteral("com.corvel.vantor.profile.backtoparent"),
-        QStringLiteral("com.corvel.vantor.profile.openchild"),
-        QStringLiteral("com.corvel.vantor.page.previous"),
-        QStringLiteral("com.corvel.vantor.page.next"),
-        QStringLiteral("com.corvel.vantor.page.goto"),
-        QStringLiteral("com.corvel.vantor.multiactions.random"),
-    };
-    return uuids.contains(uuid);
+    return vt::actions::hasFlag(uuid, vt::actions::ActionFlag::ReleaseTime);
 }
 
 VTActionCanvasLabel* tileAtLocation(const QList<VTActionCanvasLabel*>& tiles, int location)
 {
     for (VTActionCanvasLabel* tile : tiles) {
-        if (tile->getLocation() == location)
+        if (tile->model().location == location)
             return tile;
     }
     return nullptr;
@@ -109,7 +102,7 @@ void press(VTActionCanvasLabel* tile)
 {
     tile->onKeyDown(true);
     tile->sendThisPixmap();
-    if (!isReleaseTimeAction(tile->getActionUUID()))
+    if (!isReleaseTimeAction(tile->model().actionUUID()))
         tile->performActionKeyDown();
 }
 
@@ -117,7 +110,7 @@ void release(VTActionCanvasLabel* tile)
 {
     tile->onKeyDown(false);
     tile->sendThisPixmap();
-    if (isReleaseTimeAction(tile->getActionUUID()))
+    if (isReleaseTimeAction(tile->model().actionUUID()))
         tile->performActionKeyDown();
     else
         tile->performActionKeyUp();
@@ -179,7 +172,7 @@ void VTActionCanvasWidget::handleKeyEvents(VTDevice* device, int code, int state
 void VTActionCanvasWidget::logKey(int location, VTActionCanvasLabel* tile)
 {
     Q_EMIT sigPrintLog(
-        QStringLiteral("按键%1被按下，UUID是'%2'").arg(QString::number(location), tile->getActionData().uuid));
+        QStringLiteral("按键%1被按下，UUID是'%2'").arg(QString::number(location), tile->model().record.uuid));
 }
 
 void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
@@ -237,7 +230,7 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
         return;
 
     case Family::FifteenKey:
-        if (code < 1 || code > 15)
+        if (!model->isKey(code))
             return;
         if (VTActionCanvasLabel* tile = key(code, code))
             automaticPress(tile);
@@ -292,7 +285,7 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
         VTActionCanvasLabel* tile = key(location, location);
         if (!tile)
             return;
-        if (tile->getController() == QLatin1String("Keypad"))
+        if (tile->model().controllerKind() == vt::actions::Controller::Keypad)
             pressOrRelease(tile, state);
         else
             automaticPress(tile);
@@ -309,7 +302,7 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
         if (!tile)
             return;
         // The function buttons of this keypad report no release.
-        if (location >= 20 && location <= 26)
+        if (model->pressOnlyLocations.contains(location))
             automaticPress(tile);
         else
             pressOrRelease(tile, state);
@@ -321,12 +314,8 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
             knob(entry, true);
             return;
         }
-        int location = code;
-        if (code == 30)
-            location = 16;
-        else if (code == 31)
-            location = 17;
-        if (location < 1 || location > 17)
+        const int location = model->codeLocations.value(code, code);
+        if (!model->isKey(location))
             return;
         if (VTActionCanvasLabel* tile = key(location, location))
             pressOrRelease(tile, state);
@@ -334,7 +323,7 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
     }
 
     case Family::Display:
-        if (code >= 1 && code <= 12) {
+        if (model->isKey(code)) {
             // These keypads number their keys by the view's list order, not by the tiles' locations.
             if (code > tiles.size())
                 return;
@@ -374,8 +363,7 @@ void VTActionCanvasWidget::updateSomeActionStatus(VTActionCanvasLabel* label)
 {
     if (!label)
         return;
-    if (label->getActionData().uuid != QLatin1String("com.corvel.vantor.soundboard.playaudio")
-        || label->getState() != 1)
+    if (!vt::actions::isKind(label->getActionData().uuid, vt::actions::ActionKind::PlayAudio) || label->getState() != 1)
         return;
     const QString playing = m_mainPlayer->getActionID();
     const bool stillPlaying = (playing.isEmpty() || playing == label->getActionID())

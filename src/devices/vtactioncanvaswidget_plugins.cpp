@@ -9,6 +9,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
 #include "platform/keychain/vtcontroller.h"
+#include "plugins/pluginglobalsettings.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
@@ -25,12 +26,10 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
-#include <qt6keychain/keychain.h>
-
 namespace {
 
 // A picture a plugin sends is refused beyond these sizes: the text of its data URI, and its pixels.
-constexpr int kMaximumImageUriLength = 8 * 1024 * 1024;
+constexpr qint64 kMaximumImageUriLength = VTPluginServer::kLargestPictureBytes;
 constexpr qint64 kMaximumImagePixels = 4096LL * 4096LL;
 
 QString normalFolder(const QString& path)
@@ -104,8 +103,8 @@ QByteArray decodeImage(const QString& dataUri, QString* refusal)
 void sendSettings(const QString& target, VTActionCanvasLabel* tile)
 {
     VTPluginServer::instance()->didReceiveSettings(target, tile->getActionUUID(), tile->getContext(),
-        tile->getCurrentDeviceUUID(), tile->getSettings(), tile->getColumn(), tile->getRow(), tile->getState(),
-        tile->isInMultiAction());
+        tile->getCurrentDeviceUUID(), tile->getController(), tile->getSettings(), tile->getColumn(), tile->getRow(),
+        tile->getState(), tile->isInMultiAction());
 }
 
 } // namespace
@@ -131,7 +130,7 @@ void VTActionCanvasWidget::rerenderAndSend(VTActionCanvasLabel* tile)
             || (m_currentDisplayWidget && !m_currentDisplayWidget->isHidden() && m_currentDisplayWidget->canSendData()))
             tile->sendThisPixmap();
     }
-    emit tile->tryToUpdateChoosingLabelPixmap(tile);
+    tile->announcePictureChanged();
 }
 
 void VTActionCanvasWidget::onRegisterPlugin(const QString& identifier)
@@ -310,7 +309,8 @@ void VTActionCanvasWidget::onSendToPropertyInspector(
     const QString& context, const QString& message, const QString& actionUUID)
 {
     if (VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
-            return candidate->isOnClickStyles() && candidate->getActionUUID() == actionUUID
+            // Peers made with the common SDK name no action: the context (and the sender's ownership) tells the key.
+            return candidate->isOnClickStyles() && (actionUUID.isEmpty() || candidate->getActionUUID() == actionUUID)
                 && candidate->getContext() == context;
         }))
         tile->sendToPropertyInspector(message);
@@ -367,8 +367,7 @@ void VTActionCanvasWidget::privatePluginActionWillAppear()
     for (VTActionCanvasLabel* tile : getAllActionCanvasLabel()) {
         if (tile->haveAction()
             && !VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), tile->getActionUUID()))
-            emit tile->sigWillAppearForPrivatePluginAction(
-                tile->getActionUUID(), tile->getContext(), tile->getSettings());
+            tile->announcePrivatePluginWillAppear(tile->getActionUUID());
     }
 }
 
@@ -383,19 +382,10 @@ void VTActionCanvasWidget::onGetGlobalSettings(const QString& context)
     }
     if (key.isEmpty())
         return;
-    auto* job = new QKeychain::ReadPasswordJob(VTController::keychainService());
-    job->setAutoDelete(true);
-    job->setKey(key);
-    connect(job, &QKeychain::Job::finished, this, [context](QKeychain::Job* finished) {
-        QJsonObject settings;
-        if (finished->error() != QKeychain::NoError)
-            qCritical().noquote() << QStringLiteral("Read key failed: %1").arg(finished->errorString());
-        else
-            settings = QJsonDocument::fromJson(static_cast<QKeychain::ReadPasswordJob*>(finished)->textData().toUtf8())
-                           .object();
+    // Answered also when the keychain does not answer: a plugin awaiting its settings must not hang.
+    m_globalSettings->read(key, this, [context](const QJsonObject& settings) {
         VTPluginServer::instance()->didReceiveGlobalSettings(context, settings);
     });
-    job->start();
 }
 
 void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJsonObject& settings)
@@ -407,7 +397,7 @@ void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJs
             return candidate->getContext() == context || candidate->getPropertyInspectorContext() == context;
         })) {
         const QString pluginPath = manager->findPluginPathByUUID(tile->getActionUUID());
-        VTController::instance()->writeKey(QFileInfo(pluginPath).fileName(), text);
+        m_globalSettings->write(QFileInfo(pluginPath).fileName(), text);
         if (tile->getPropertyInspectorContext() == context)
             server->didReceiveGlobalSettings(manager->getPluginCode(QString(), pluginPath).uuid, settings);
         else if (!tile->getPropertyInspectorContext().isEmpty())
@@ -419,7 +409,7 @@ void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJs
     const QString folderName = manager->getPluginCode(context).folderName;
     if (folderName.isEmpty())
         return;
-    VTController::instance()->writeKey(folderName, text);
+    m_globalSettings->write(folderName, text);
     for (VTActionCanvasLabel* tile : getAllActionCanvasLabel()) {
         if (tile->haveAction() && !tile->getPropertyInspectorContext().isEmpty()
             && pluginFolderName(tile) == folderName) {

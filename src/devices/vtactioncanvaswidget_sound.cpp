@@ -1,6 +1,5 @@
 #include "actions/mediaplayer.h"
 #include "devices/vtactioncanvaswidget.h"
-#include "inspector/audiooutputdeviceselectbutton.h"
 #include "profiles/actionuuids.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -89,7 +88,7 @@ void VTActionCanvasWidget::startAudioPlay(VTActionCanvasLabel* label, int index)
     Sound sound;
     if (!readSound(label, index, &sound))
         return;
-    const QAudioDevice output = AudioOutputDeviceSelectButton::findAudioOutputDeviceByName(sound.outputType);
+    const QAudioDevice output = MediaPlayer::outputDeviceNamed(sound.outputType);
     const float volume = static_cast<float>(sound.volume / 100.0);
     if (sound.actionID.isEmpty() || sound.path.isEmpty())
         return;

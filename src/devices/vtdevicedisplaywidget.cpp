@@ -142,8 +142,7 @@ void VTDeviceDisplayWidget::refreshDisplay()
             continue;
         m_device->appendSendData(image, false);
         queuedImage = true;
-        onSetImage(label->getActionID(), label->getLocation(), 0, 0,
-            QByteArrayLiteral("data:image/jpg;base64,") + image.data.toBase64());
+        onSetImage(label->getActionID(), label->getLocation(), 0, 0, image.data);
     }
     if (queuedImage || ModelCatalogue::instance().isFinishAlwaysDevice(m_modelKey))
         m_device->addFinishCommand();
@@ -265,7 +264,7 @@ void VTDeviceDisplayWidget::resetActionCanvasLabelClickState()
     for (VTActionCanvasLabel* label : qAsConst(m_labels)) {
         if (label->isOnClickStyles()) {
             label->changeToReleaseStyles();
-            Q_EMIT label->sigShowSelectActionTipsWidget();
+            label->showSelectionHint();
             return;
         }
     }

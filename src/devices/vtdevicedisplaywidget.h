@@ -115,7 +115,8 @@ Q_SIGNALS:
 public Q_SLOTS:
     void onModeChanged(bool checked);
     void clearAllDisplay();
-    void onSetImage(const QString& actionID, int location, int column, int row, const QByteArray& imageData);
+    // The JPEG queued for a key, to the network keypad as a data URI.
+    void onSetImage(const QString& actionID, int location, int column, int row, const QByteArray& jpegBytes);
     void onRefrushDisplay();
     void refreshDisplay();
     void displayParentWidget(const ActionData& actionData);

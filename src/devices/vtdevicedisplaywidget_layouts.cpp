@@ -3,6 +3,7 @@
 
 #include "devices/vtdevicedisplaywidget.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
 #include "devices/vtfunctionbutton.h"
 #include "devices/vtknobbackground.h"
@@ -462,10 +463,10 @@ void VTDeviceDisplayWidget::createButtonRow(TileFeed& feed, QLayout* row)
         record.settings = QJsonObject {{"DeviceUUID", QString()}, {"ProfileUUID", QString()}};
         record.state = 0;
         record.states = QJsonArray {QJsonObject {{"Image", QStringLiteral("Images/btn_switchProfile")}}};
-        record.controller = QStringLiteral("btn");
+        record.controller = vt::actions::controllerName(vt::actions::Controller::Button);
         record.supportedInMultiActions = false;
         record.tooltip = QStringLiteral("Switch to another preconfigured scenario");
-        record.uuid = QStringLiteral("com.corvel.vantor.profile.rotate");
+        record.uuid = vt::actions::identifierOf(vt::actions::ActionKind::ProfileRotate);
         button->setActionData(record);
         button->setCurrentProfileName(buttonProfile.first);
         button->setCurrentProfilePath(buttonProfile.second);

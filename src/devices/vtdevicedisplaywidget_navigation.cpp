@@ -2,6 +2,7 @@
 // profile's actions on the tiles, moving between pages, into folders and back, the appear and disappear events of
 // the plugins, and the clearing and full refresh of the device after each move.
 
+#include "actions/actionregistry.h"
 #include "appcore/utilities.h"
 #include "devices/profileactiondatalist.h"
 #include "devices/vtdevicedisplaywidget.h"
@@ -86,12 +87,12 @@ void VTDeviceDisplayWidget::updateActionData(const ProfileData& profileData, boo
             }
         }
         Q_EMIT sigUpdateActionStatus(tile);
-        if (tile->getController() == QLatin1String("Knob")
+        if (vt::actions::isController(tile->getController(), vt::actions::Controller::Knob)
             && !ModelCatalogue::instance().modelOrBlank(m_modelKey).knobVolumeBar) {
             const QString uuid = tile->getActionUUID();
-            if (uuid == QLatin1String("com.corvel.vantor.device.brightness"))
+            if (vt::actions::isKind(uuid, vt::actions::ActionKind::DeviceBrightness))
                 tile->setTmpDisplayString(QStringLiteral("%1%").arg(brightness));
-            else if (uuid == QLatin1String("com.corvel.vantor.quickcontrol.microphone"))
+            else if (vt::actions::isKind(uuid, vt::actions::ActionKind::Microphone))
                 tile->setTmpDisplayString(QStringLiteral("%1%").arg(microphone));
         }
     }
@@ -111,7 +112,7 @@ void VTDeviceDisplayWidget::updateProfileInfo(const QString& profileName, const 
     const QString& mainProfileName, const QString& mainProfilePath)
 {
     for (VTActionCanvasLabel* tile : qAsConst(m_labels)) {
-        if (tile->getController() == QLatin1String("btn"))
+        if (vt::actions::isController(tile->getController(), vt::actions::Controller::Button))
             continue;
         tile->setCurrentProfileName(profileName);
         tile->setCurrentProfilePath(profilePath);
@@ -284,7 +285,7 @@ void VTDeviceDisplayWidget::willDisappear()
         const QString uuid = tile->getActionUUID();
         if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid))
             continue;
-        Q_EMIT tile->sigWillDisappearForPrivatePluginAction(uuid, tile->getContext());
+        tile->announcePrivatePluginWillDisappear(uuid);
         tile->willDisappear();
         tile->willDisappearMultiActionItems({});
     }
@@ -298,7 +299,7 @@ void VTDeviceDisplayWidget::willAppear(const QList<QString>& actionUUIDs)
         const QString uuid = tile->getActionUUID();
         if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid))
             continue;
-        Q_EMIT tile->sigWillAppearForPrivatePluginAction(uuid, tile->getContext(), tile->getSettings());
+        tile->announcePrivatePluginWillAppear(uuid);
         if (actionUUIDs.contains(uuid)) {
             tile->willAppear();
             tile->titleParametersDidChange();

@@ -47,15 +47,19 @@ void VTDeviceDisplayWidget::clearAllDisplay()
 }
 
 void VTDeviceDisplayWidget::onSetImage(
-    const QString& actionID, int location, int column, int row, const QByteArray& imageData)
+    const QString& actionID, int location, int column, int row, const QByteArray& jpegBytes)
 {
     Q_UNUSED(column)
     Q_UNUSED(row)
     if (!m_tcpClient)
         return;
+    // An empty picture (a cleared key) stays empty; a picture goes as a data URI.
+    const QString image = jpegBytes.isEmpty()
+        ? QString()
+        : QStringLiteral("data:image/jpg;base64,") + QString::fromLatin1(jpegBytes.toBase64());
     const QJsonObject payload {
         {QStringLiteral("actionLocation"), location},
-        {QStringLiteral("image"), QString::fromLatin1(imageData)},
+        {QStringLiteral("image"), image},
     };
     const QJsonObject message {
         {QStringLiteral("context"), actionID},

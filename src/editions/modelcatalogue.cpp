@@ -160,6 +160,15 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
             model.sceneKeys = intList(layout.value("sceneKeys"));
             model.touchStrip = intList(layout.value("touchStrip"));
             model.modeKeys = intList(layout.value("modeKeys"));
+            const QList<int> keyRange = intList(layout.value("keyRange"));
+            if (keyRange.size() == 2) {
+                model.firstKey = keyRange.at(0);
+                model.lastKey = keyRange.at(1);
+            }
+            const QJsonObject renumbered = layout.value("codeLocations").toObject();
+            for (auto it = renumbered.begin(); it != renumbered.end(); ++it)
+                model.codeLocations.insert(it.key().toInt(), it.value().toInt(-1));
+            model.pressOnlyLocations = intList(layout.value("pressOnlyLocations"));
             model.keySizes = sizeTable(layout.value("keySizes"));
         }
         // A model may refine the sizes of its layout.

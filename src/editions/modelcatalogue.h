@@ -26,6 +26,8 @@
 //  - Model::family names the key-event routing family: "catalogueMappedPressOnly", "catalogueMappedPressRelease",
 //    "locationCoded", "fifteenKey", "threeKnobPressOnly", "threeKnobPressRelease", "touchStrip", "fourKnob",
 //    "sixKnob", "oneKnob", "display"; empty for models the USB routing ignores.
+//  - Model::firstKey, lastKey, codeLocations and pressOnlyLocations are the layout's "keyRange", "codeLocations"
+//    and "pressOnlyLocations": the numbers of the routing families that take only some codes as keys.
 //  - Model::direction is the display direction the device router passes to the view; -1 where no view is made.
 class ModelCatalogue
 {
@@ -121,8 +123,17 @@ public:
         QList<int> touchStrip;
         // The codes of the display-mode keys.
         QList<int> modeKeys;
+        // The key numbers the routing takes as keys, first and last: codes, or locations where codeLocations
+        // renumbers them; none when the layout names no range.
+        int firstKey = 0;
+        int lastKey = -1;
+        // Codes the routing renumbers to key locations.
+        QHash<int, int> codeLocations;
+        // Locations of keys that report a press and no release.
+        QList<int> pressOnlyLocations;
 
         bool hasUsbIds() const { return vendorId >= 0 && productId >= 0; }
+        bool isKey(int number) const { return number >= firstKey && number <= lastKey; }
         const Tile* tileAtLocation(int location) const;
         const Tile* tileAtCell(int column, int row) const;
         const Tile* tileWithCode(int code) const;

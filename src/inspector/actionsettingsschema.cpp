@@ -1,5 +1,7 @@
 #include "inspector/actionsettingsschema.h"
 
+#include "actions/actionregistry.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QStringList>
@@ -10,8 +12,6 @@ namespace {
 
 using Key = ActionSettingsSchema::Key;
 using Type = ActionSettingsSchema::Type;
-
-const QString kPrefix = QStringLiteral("com.corvel.vantor.");
 
 Key intKey(const char* name, QJsonValue initial, int missing, std::optional<int> repair = std::nullopt)
 {
@@ -67,7 +67,7 @@ const QHash<QString, QList<Key>>& table()
     static const QHash<QString, QList<Key>> keys = [] {
         QHash<QString, QList<Key>> t;
         const auto add = [&t](const char* shortUuid, const QList<Key>& list) {
-            t.insert(kPrefix + QString::fromLatin1(shortUuid), list);
+            t.insert(vt::actions::fromShortForm(QString::fromLatin1(shortUuid)), list);
         };
         add("profile.openchild", {stringKey("ProfileUUID", QString())});
         add("profile.backtoparent", {stringKey("ProfileUUID", QString())});
@@ -222,9 +222,7 @@ QJsonObject ActionSettingsSchema::blankHotkey()
 
 bool ActionSettingsSchema::isFixedHotkeyFamily(const QString& uuid)
 {
-    return uuid.startsWith(QLatin1String("com.corvel.vantor.hotkey"))
-        || uuid.startsWith(QLatin1String("com.quenby.vantor.knob.hotkey"))
-        || uuid.startsWith(QLatin1String("com.corvel.vantor.super.hotkey"));
+    return vt::actions::hasFlag(uuid, vt::actions::ActionFlag::PredefinedHotkey);
 }
 
 QJsonObject ActionSettingsSchema::hotkeyOf(const QString& uuid, const QJsonObject& settings, int n)

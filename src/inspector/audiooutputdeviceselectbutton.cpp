@@ -1,7 +1,8 @@
 #include "inspector/audiooutputdeviceselectbutton.h"
 
+#include "actions/mediaplayer.h"
 #include "inspector/choosermenustyle.h"
-#include "inspector/inspectortext.h"
+#include "widgets/inspectortext.h"
 
 #include <QMediaDevices>
 #include <QMenu>
@@ -27,15 +28,7 @@ AudioOutputDeviceSelectButton::~AudioOutputDeviceSelectButton()
 
 QAudioDevice AudioOutputDeviceSelectButton::findAudioOutputDeviceByName(const QString& name)
 {
-    const QAudioDevice defaultOutput = QMediaDevices::defaultAudioOutput();
-    if (defaultOutput.description() == name)
-        return defaultOutput;
-    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
-    for (const QAudioDevice& device : outputs) {
-        if (device.description() == name)
-            return device;
-    }
-    return {};
+    return MediaPlayer::outputDeviceNamed(name);
 }
 
 void AudioOutputDeviceSelectButton::setCurrentDevice(const QString& name)

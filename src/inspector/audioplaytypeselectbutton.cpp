@@ -1,7 +1,7 @@
 #include "inspector/audioplaytypeselectbutton.h"
 
 #include "inspector/choosermenustyle.h"
-#include "inspector/inspectortext.h"
+#include "widgets/inspectortext.h"
 
 #include <QMenu>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/choosermenustyle.h"
-#include "inspector/inspectortext.h"
+#include "widgets/inspectortext.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "inspector/fontstylewidget.h"
 
 #include "inspector/fontfamilyselectbutton.h"
-#include "inspector/inspectortext.h"
+#include "widgets/inspectortext.h"
 #include "widgets/vtspinbox.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "inspector/hotkeyselectbutton.h"
 
-#include "inspector/inspectortext.h"
+#include "widgets/inspectortext.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -2,8 +2,8 @@
 
 #include "appcore/languageutilities.h"
 #include "inspector/customselectbutton.h"
-#include "inspector/inspectorcaption.h"
-#include "inspector/inspectortext.h"
+#include "widgets/inspectorcaption.h"
+#include "widgets/inspectortext.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

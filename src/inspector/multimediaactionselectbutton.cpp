@@ -1,8 +1,9 @@
 #include "inspector/multimediaactionselectbutton.h"
 
+#include "actions/actionregistry.h"
 #include "editions/modelcatalogue.h"
 #include "inspector/choosermenustyle.h"
-#include "inspector/inspectortext.h"
+#include "widgets/inspectortext.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -11,10 +12,10 @@ using vt::inspector::translated;
 
 namespace {
 
-const QString kKeypad = QStringLiteral("Keypad");
-const QString kKnob = QStringLiteral("Knob");
-const QString kMultimedia = QStringLiteral("com.corvel.vantor.system.multimedia");
-const QString kVolume = QStringLiteral("com.corvel.vantor.system.volume");
+const QString kKeypad = vt::actions::controllerName(vt::actions::Controller::Keypad);
+const QString kKnob = vt::actions::controllerName(vt::actions::Controller::Knob);
+const QString kMultimedia = vt::actions::identifierOf(vt::actions::ActionKind::Multimedia);
+const QString kVolume = vt::actions::identifierOf(vt::actions::ActionKind::SystemVolume);
 constexpr int kKnobVolume = 18;
 constexpr int kKnobPlay = 22;
 

@@ -1,16 +1,17 @@
 #include "inspector/vtactionpropertyinspectorlabel.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/downloader.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/inspectorfilechooser.h"
-#include "inspector/inspectortext.h"
 #include "platform/dialogs/imagecropperdialog.h"
 #include "profiles/actionuuids.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/inspectortext.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -35,8 +36,8 @@ using vt::inspector::translated;
 
 namespace {
 
-const QString kKnob = QStringLiteral("Knob");
-const QString kSecondaryScreen = QStringLiteral("SecondaryScreen");
+const QString kKnob = vt::actions::controllerName(vt::actions::Controller::Knob);
+const QString kSecondaryScreen = vt::actions::controllerName(vt::actions::Controller::SecondaryScreen);
 const QString kImages = QStringLiteral("Images");
 const QString kEmptyImageLog = QStringLiteral("自定义图标数据不能为空！");
 const QString kCaptureMarker = QStringLiteral("vantor_screenshot");
@@ -161,7 +162,7 @@ void VTActionPropertyInspectorLabel::setActionCanvasLabel(VTActionCanvasLabel* t
         &VTActionPropertyInspectorLabel::onUpdatePropertyInspectorPixmap);
     connect(
         tile, &VTActionCanvasLabel::sigHotkeySwitchRadio, this, &VTActionPropertyInspectorLabel::onHotkeySwitchRadio);
-    const bool wideKnob = isWideKnobModel(tile->getCurrentDeviceUUID()) && tile->getController() == kKnob;
+    const bool wideKnob = isWideKnobModel(tile->getCurrentDeviceUUID()) && tile->model().controller == kKnob;
     setFixedSize(wideKnob ? kWideKnobWidth : kWellSide, kWellSide);
     m_cornerButton->resize(kCornerButtonSide, kCornerButtonSide);
     m_cornerButton->move(width() - kCornerButtonSide, 0);
@@ -211,7 +212,7 @@ void VTActionPropertyInspectorLabel::applyStyles(bool selected)
 
 bool VTActionPropertyInspectorLabel::opensImageChoices() const
 {
-    return m_tile && m_tile->getController() != kSecondaryScreen;
+    return m_tile && m_tile->model().controller != kSecondaryScreen;
 }
 
 // ---- mouse ----
@@ -373,11 +374,11 @@ bool VTActionPropertyInspectorLabel::loadPixmap(const QImage& image, const QStri
     const QString target = QDir::toNativeSeparators(QDir(folder).filePath(name));
     const QByteArray formatName = format.toLatin1();
     const QString model = m_tile->getCurrentDeviceUUID();
-    const bool knob = m_tile->getController() == kKnob;
+    const bool knob = m_tile->model().controller == kKnob;
 
     QImage stored = image;
     if (fit && isWideKnobModel(model) && knob) {
-        const QSize keySize = Utilities::getDeviceSize(model, m_tile->getController(), size());
+        const QSize keySize = Utilities::getDeviceSize(model, m_tile->model().controller, size());
         QImage canvas(keySize, QImage::Format_ARGB32);
         canvas.fill(Qt::transparent);
         const int side = qMin(keySize.width(), keySize.height());
@@ -395,7 +396,7 @@ bool VTActionPropertyInspectorLabel::loadPixmap(const QImage& image, const QStri
     }
 
     // The page-change knob of these models shows the same picture on every page of the scene.
-    if (m_tile->getActionData().uuid == vt::actions::kPageChange && knob
+    if (m_tile->model().record.uuid == vt::actions::kPageChange && knob
         && ModelCatalogue::instance().isPageChangeKnobDevice(model)) {
         const QStringList pages = VTProfileManager::instance()->getAllPageVTProfilePaths();
         for (const QString& page : pages) {
@@ -407,7 +408,7 @@ bool VTActionPropertyInspectorLabel::loadPixmap(const QImage& image, const QStri
     }
 
     m_tile->setImage(name);
-    if (m_tile->getActionData().uuid == vt::actions::kKnobOperatingGroup && m_tile->getSelectedItemIndex() != -1) {
+    if (m_tile->model().record.uuid == vt::actions::kKnobOperatingGroup && m_tile->model().selectedItemIndex != -1) {
         setPixmap(QPixmap::fromImage(m_tile->getThisImage(false)));
     } else {
         m_tile->updateThisPixmap();

@@ -1,17 +1,17 @@
 #include "inspector/vtpropertyinspectorwidget.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
-#include "catalogue/vtmultiactiondelaysconfigwidget.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/fontstylewidget.h"
-#include "inspector/inspectortext.h"
 #include "inspector/mouseeventpluginwidget.h"
 #include "inspector/plugininspectorlink.h"
 #include "inspector/plugininspectorscript.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
+#include "inspector/vtmultiactiondelaysconfigwidget.h"
 #include "platform/input/hook.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/webengineview.h"
@@ -19,6 +19,7 @@
 #include "streaming/obs/obspropertyinspector.h"
 #include "streaming/youtube/youtubepluginwidget.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/inspectortext.h"
 #include "widgets/vtbaseselectbutton.h"
 
 #include <QCoreApplication>
@@ -38,14 +39,10 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+using namespace vt::actions;
 using vt::inspector::translated;
 
-namespace {
-
-const QString kBackToParent = QStringLiteral("com.corvel.vantor.profile.backtoparent");
-const QString kBuiltInPrefix = QStringLiteral("com.corvel.vantor.");
-
-} // namespace
+namespace { } // namespace
 
 QString VTPropertyInspectorWidget::styleSheetResource(const QString& editionId)
 {
@@ -314,7 +311,7 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
     m_imageWell->setActionCanvasLabel(tile);
     m_titleEdit->setEnabled(tile->userTitleEnabled());
     initAllActionsConfigWidgetDisplay();
-    const ActionData actionData = tile->getActionData();
+    const ActionData actionData = tile->model().record;
     showHeader(actionData.uuid, actionData.name);
     m_deleteButton->show();
     if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), actionData.uuid)) {
@@ -323,7 +320,7 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
     }
     if (actionData.uuid.isEmpty())
         return;
-    if (actionData.uuid != kBuiltInPrefix + QLatin1String("system.hotkeySwitch"))
+    if (!isKind(actionData.uuid, ActionKind::HotkeySwitch))
         m_switchRadioRow->hide();
     dispatchPage(tile, actionData.uuid, false);
     fillTitle(tile);
@@ -332,7 +329,7 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
 void VTPropertyInspectorWidget::fillTitle(VTActionCanvasLabel* tile)
 {
     m_filling = true;
-    const QJsonArray states = tile->getActionData().states;
+    const QJsonArray states = tile->model().record.states;
     if (!m_titleEdit->isEnabled())
         m_titleEdit->setPlainText(translated("Disabled", "已禁用"));
     else if (states.isEmpty())
@@ -375,7 +372,7 @@ void VTPropertyInspectorWidget::onHideMultiActionConfigWidget()
     m_navigation.dirButton->show();
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setSelectedItemIndex(-1);
-        Q_EMIT tile->sigShowActionPropertyInspectorWidget(tile);
+        tile->announceInspectorWanted();
     }
     m_multiActionEditing = false;
 }
@@ -388,19 +385,17 @@ void VTPropertyInspectorWidget::onMultiActionCurrentItemChanged(int index, const
     if (tile)
         tile->setSelectedItemIndex(index);
     m_currentItemIndex = index;
-    if (uuid == kBuiltInPrefix + QLatin1String("multiactions.routine")
-        || uuid == kBuiltInPrefix + QLatin1String("multiactions.random")
-        || uuid == kBuiltInPrefix + QLatin1String("system.KnobOperatingGroup")) {
+    if (hasFlag(uuid, ActionFlag::Group)) {
         onHideMultiActionDelaysConfigWidget();
         showMultiActionConfigWidget();
         return;
     }
-    if (uuid == kBuiltInPrefix + QLatin1String("multiactions.delay")) {
+    if (isKind(uuid, ActionKind::MultiActionDelay)) {
         m_imageWell->setClickable(false);
         m_delaysEditor->hide();
         m_switchRadioRow->hide();
         m_titleStyleButton->hide();
-    } else if (tile && tile->getThisActionUUID() == kBuiltInPrefix + QLatin1String("system.KnobOperatingGroup")) {
+    } else if (tile && isKind(tile->model().record.uuid, ActionKind::KnobOperatingGroup)) {
         onHideMultiActionDelaysConfigWidget();
     } else {
         m_imageWell->setClickable(false);
@@ -418,11 +413,11 @@ void VTPropertyInspectorWidget::showMultiActionConfigWidget()
     m_titleEdit->setEnabled(true);
     initAllActionsConfigWidgetDisplay();
     m_imageWell->setPixmap(tile->getThisPixmap());
-    const ActionData own = tile->getActionData();
+    const ActionData own = tile->model().record;
     showHeader(own.uuid, own.name);
     fillCycleArea(tile);
-    m_navigation.cycleArea->setVisible(own.uuid == kBuiltInPrefix + QLatin1String("multiactions.random"));
-    const QJsonArray states = tile->getStates();
+    m_navigation.cycleArea->setVisible(isKind(own.uuid, ActionKind::MultiActionRandom));
+    const QJsonArray states = tile->model().states();
     m_filling = true;
     if (states.isEmpty())
         m_titleEdit->clear();
@@ -441,7 +436,7 @@ void VTPropertyInspectorWidget::showMultiActionItemConfigWidget(int index, const
     m_imageWell->setPixmap(tile->getMultiActionItemPixmap(index));
     m_titleEdit->setEnabled(true);
     initAllActionsConfigWidgetDisplay();
-    const ActionData item = Utilities::QJsonObjectToActionData(tile->getMultiActionItemData(index));
+    const ActionData item = Utilities::QJsonObjectToActionData(tile->model().item(index));
     showHeader(uuid, item.name);
     if (VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), uuid)) {
         m_categoryLabel->setText(translated("Custom_", "自定义："));
@@ -465,7 +460,7 @@ void VTPropertyInspectorWidget::onShowMultiActionDelaysConfigWidget()
         return;
     m_imageWell->setClickable(false);
     if (VTActionCanvasLabel* tile = editedTile()) {
-        const QJsonObject delays = tile->getMultiActionItemDelaysData(m_currentItemIndex);
+        const QJsonObject delays = tile->model().itemDelays(m_currentItemIndex);
         m_delaysEditor->setMultiActionDelays(ActionSettingsSchema::readInt(delays, QStringLiteral("Delay1"), 1),
             ActionSettingsSchema::readInt(delays, QStringLiteral("Delay2"), 100));
     }
@@ -488,7 +483,7 @@ void VTPropertyInspectorWidget::onMultiActionDelaysChanged(int delay1, int delay
     VTActionCanvasLabel* tile = editedTile();
     if (!tile || !m_multiActionEditing || m_currentItemIndex < 0)
         return;
-    QJsonObject delays = tile->getMultiActionItemDelaysData(m_currentItemIndex);
+    QJsonObject delays = tile->model().itemDelays(m_currentItemIndex);
     if (ActionSettingsSchema::readInt(delays, QStringLiteral("Delay1"), 1) == delay1
         && ActionSettingsSchema::readInt(delays, QStringLiteral("Delay2"), 100) == delay2)
         return;
@@ -500,16 +495,16 @@ void VTPropertyInspectorWidget::onMultiActionDelaysChanged(int delay1, int delay
 void VTPropertyInspectorWidget::deleteCurrentAction()
 {
     if (VTActionCanvasLabel* tile = editedTile())
-        Q_EMIT tile->sigDeleteThisAction();
+        tile->askToDeleteAction();
 }
 
 void VTPropertyInspectorWidget::keyPressEvent(QKeyEvent* event)
 {
     VTActionCanvasLabel* tile = editedTile();
-    if (tile && tile->getActionUUID() != kBackToParent && tile->isOnClickStyles()
+    if (tile && !isKind(tile->model().actionUUID(), ActionKind::BackToParent) && tile->isOnClickStyles()
         && event->modifiers() == Qt::NoModifier
         && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace))
-        Q_EMIT tile->sigDeleteThisAction();
+        tile->askToDeleteAction();
     QWidget::keyPressEvent(event);
 }
 
@@ -522,7 +517,8 @@ void VTPropertyInspectorWidget::mousePressEvent(QMouseEvent* event)
 
 int VTPropertyInspectorWidget::folderActionCount(VTActionCanvasLabel* tile)
 {
-    const QString child = ActionSettingsSchema::readString(tile->getThisSettings(), QStringLiteral("ProfileUUID"));
+    const QString child
+        = ActionSettingsSchema::readString(tile->model().record.settings, QStringLiteral("ProfileUUID"));
     if (child.isEmpty())
         return 0;
     VTProfileManager* store = VTProfileManager::instance();
@@ -532,7 +528,7 @@ int VTPropertyInspectorWidget::folderActionCount(VTActionCanvasLabel* tile)
         = store->getProfileData(child, path).manifestObject().value(QLatin1String("Actions")).toObject();
     int count = 0;
     for (auto it = actions.begin(); it != actions.end(); ++it) {
-        if (it.value().toObject().value(QLatin1String("UUID")).toString() != kBackToParent)
+        if (!isKind(it.value().toObject().value(QLatin1String("UUID")).toString(), ActionKind::BackToParent))
             ++count;
     }
     return count;
@@ -556,8 +552,8 @@ void VTPropertyInspectorWidget::hideAllPages()
 
 void VTPropertyInspectorWidget::showMousePage(VTActionCanvasLabel* tile)
 {
-    const QString uuid = tile->getActionUUID();
-    QJsonObject settings = tile->getSettings();
+    const QString uuid = tile->model().actionUUID();
+    QJsonObject settings = tile->model().settings();
     bool repaired = false;
     for (const char* key : {"mouseEventIndex", "mouseButtonIndex", "mouseRadioButtonIndex"})
         repaired = ActionSettingsSchema::repair(uuid, settings, QString::fromLatin1(key)) || repaired;
@@ -652,13 +648,13 @@ QJsonObject VTPropertyInspectorWidget::actionInformation(VTActionCanvasLabel* ti
     if (device.isEmpty())
         device = model;
     const QPair<int, int> place
-        = Utilities::getCoordinatesByLocation(Utilities::getCurrentDevice(), tile->getLocation());
-    const QJsonObject payload {{QStringLiteral("controller"), tile->getController()},
+        = Utilities::getCoordinatesByLocation(Utilities::getCurrentDevice(), tile->model().location);
+    const QJsonObject payload {{QStringLiteral("controller"), tile->model().controller},
         {QStringLiteral("coordinates"),
             QJsonObject {{QStringLiteral("column"), place.first}, {QStringLiteral("row"), place.second}}},
-        {QStringLiteral("isInMultiAction"), tile->isInMultiAction()}, {QStringLiteral("settings"), tile->getSettings()},
-        {QStringLiteral("state"), tile->getState()}};
-    return {{QStringLiteral("action"), tile->getActionUUID()}, {QStringLiteral("context"), tile->getContext()},
+        {QStringLiteral("isInMultiAction"), tile->isInMultiAction()},
+        {QStringLiteral("settings"), tile->model().settings()}, {QStringLiteral("state"), tile->model().state()}};
+    return {{QStringLiteral("action"), tile->model().actionUUID()}, {QStringLiteral("context"), tile->getContext()},
         {QStringLiteral("device"), device}, {QStringLiteral("payload"), payload}};
 }
 
@@ -674,7 +670,7 @@ void VTPropertyInspectorWidget::startPluginPage()
     if (!m_pluginPageIdentifier.isEmpty())
         link->revokeInspectorIdentifier(m_pluginPageIdentifier);
     m_pluginPageIdentifier = link->issueInspectorIdentifier();
-    const QString uuid = tile->getActionUUID();
+    const QString uuid = tile->model().actionUUID();
     const QString folder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
     PluginInspectorScript::Arguments arguments;
     arguments.port = link->serverPort();
@@ -706,70 +702,99 @@ void VTPropertyInspectorWidget::releasePropertyInspectorWebView()
 
 void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem)
 {
-    const auto builtIn = [&uuid](const char* shortForm) { return uuid == kBuiltInPrefix + QLatin1String(shortForm); };
     // As items, folder, scene and page actions count as plugin actions, and none of them has a settings page.
-    if (isItem
-        && (uuid.startsWith(kBuiltInPrefix + QLatin1String("profile."))
-            || uuid.startsWith(kBuiltInPrefix + QLatin1String("page."))))
+    const ActionGroup group = groupOf(uuid);
+    if (isItem && (group == ActionGroup::Profile || group == ActionGroup::Page))
         return;
-    if (builtIn("profile.backtoparent")) {
-        if (!isItem)
-            m_deleteButton->hide();
-    } else if (builtIn("profile.openchild")) {
-        showCount(folderActionCount(tile));
-    } else if (builtIn("profile.rotate")) {
-        fillSceneChooser(tile);
-    } else if (builtIn("page.goto")) {
-        const int pageIndex
-            = ActionSettingsSchema::value(uuid, tile->getThisSettings(), QStringLiteral("PageIndex")).toInt();
-        m_navigation.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
-        m_navigation.pageGoto->show();
-    } else if (builtIn("device.brightness")) {
-        // A key shows the page on a keypad only; an item follows the holding key and shows it unless on a knob.
-        const QString controller = tile->getController();
-        if (isItem ? controller != QLatin1String("Knob") : controller == QLatin1String("Keypad")) {
-            const int action
-                = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("actionIdx")).toInt();
-            m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
-            m_navigation.brightness->show();
-        }
-    } else if (builtIn("quickcontrol.microphone")) {
-        m_navigation.microphoneRotateRow->setVisible(tile->getController() == QLatin1String("Knob"));
-        m_navigation.microphone->show();
-    } else if (uuid.startsWith(kBuiltInPrefix + QLatin1String("touchbar."))) {
+    // The pages are for the actions the registry lists whole; a predefined hotkey has the streaming page's rows.
+    const ActionEntry* entry = exactEntryOf(uuid);
+    const ActionKind kind = entry ? entry->kind : ActionKind::Plugin;
+    const bool predefined = entry && entry->flags.testFlag(ActionFlag::PredefinedHotkey);
+    if (group == ActionGroup::TouchBar) {
         // The header names the Touch Bar for a key; an item keeps its own header.
         if (!isItem)
             m_categoryLabel->setText(QStringLiteral("Touchbar："));
-        showTouchBarShortcut(uuid.mid(kBuiltInPrefix.size()));
-    } else if (builtIn("multiactions.delay")) {
+        showTouchBarShortcut(shortForm(uuid));
+        return;
+    }
+    switch (kind) {
+    case ActionKind::BackToParent:
+        if (!isItem)
+            m_deleteButton->hide();
+        return;
+    case ActionKind::OpenChild:
+        showCount(folderActionCount(tile));
+        return;
+    case ActionKind::ProfileRotate:
+        fillSceneChooser(tile);
+        return;
+    case ActionKind::PageGoto: {
+        const int pageIndex
+            = ActionSettingsSchema::value(uuid, tile->model().record.settings, QStringLiteral("PageIndex")).toInt();
+        m_navigation.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
+        m_navigation.pageGoto->show();
+        return;
+    }
+    case ActionKind::DeviceBrightness: {
+        // A key shows the page on a keypad only; an item follows the holding key and shows it unless on a knob.
+        const Controller controller = tile->model().controllerKind();
+        if (isItem ? controller != Controller::Knob : controller == Controller::Keypad) {
+            const int action
+                = ActionSettingsSchema::value(uuid, tile->model().settings(), QStringLiteral("actionIdx")).toInt();
+            m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
+            m_navigation.brightness->show();
+        }
+        return;
+    }
+    case ActionKind::Microphone:
+        m_navigation.microphoneRotateRow->setVisible(tile->model().controllerKind() == Controller::Knob);
+        m_navigation.microphone->show();
+        return;
+    case ActionKind::MultiActionDelay:
         if (isItem)
-            showDelayItem(tile, tile->getSelectedItemIndex());
-    } else if (builtIn("multiactions.routine") || builtIn("multiactions.random")) {
+            showDelayItem(tile, tile->model().selectedItemIndex);
+        return;
+    case ActionKind::MultiActionRoutine:
+    case ActionKind::MultiActionRandom:
         fillCycleArea(tile);
-    } else if (builtIn("system.KnobOperatingGroup")) {
-        showCount(int(tile->getMultiActionData().size()));
+        return;
+    case ActionKind::KnobOperatingGroup:
+        showCount(int(tile->model().record.actions.size()));
         m_imageTip->setText(translated("KnobOperationGroupTip", "点击切换下一操作"));
         m_imageTip->show();
-    } else if (builtIn("system.hotkey") || builtIn("system.super.hotkey") || builtIn("hardware.system.hotkey")
-        || builtIn("obsstudio.shortcutup") || builtIn("obsstudio.shortcutdn")) {
+        return;
+    case ActionKind::Hotkey:
+    case ActionKind::HardwareHotkey:
+        if (predefined)
+            break;
         showHotkeyPage(tile, uuid, false);
-    } else if (builtIn("system.hotkeySwitch")) {
+        return;
+    case ActionKind::HotkeySwitch:
         showHotkeyPage(tile, uuid, true);
         if (!isItem) {
-            const int index = ActionSettingsSchema::value(uuid, tile->getSettings(), QStringLiteral("Index")).toInt();
+            const int index
+                = ActionSettingsSchema::value(uuid, tile->model().settings(), QStringLiteral("Index")).toInt();
             if (index == 1)
                 m_switchRadio1->setChecked(true);
             else if (index == 0)
                 m_switchRadio0->setChecked(true);
             m_switchRadioRow->show();
         }
-    } else if (builtIn("mouse.event")) {
+        return;
+    case ActionKind::MouseEvent:
         showMousePage(tile);
-    } else if (builtIn("system.website") || builtIn("system.open") || builtIn("system.text")
-        || builtIn("hardware.system.text") || builtIn("system.password") || builtIn("hardware.system.password")
-        || builtIn("network.udp") || builtIn("soundboard.playaudio")) {
-        fillSystemPage(tile, uuid.mid(kBuiltInPrefix.size()));
-    } else if (!uuid.startsWith(kBuiltInPrefix)) {
+        return;
+    case ActionKind::Website:
+    case ActionKind::Open:
+    case ActionKind::Text:
+    case ActionKind::NetworkUdp:
+    case ActionKind::PlayAudio:
+        fillSystemPage(tile, shortForm(uuid));
+        return;
+    default:
+        break;
+    }
+    if (!isBuiltInIdentifier(uuid)) {
         const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
         const QString url = pluginInspectorUrl(pluginFolder, Utilities::getManifestJsonData(pluginFolder), uuid);
         if (!url.isEmpty())
@@ -797,7 +822,7 @@ void VTPropertyInspectorWidget::writeSwitchIndex(int index)
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    QJsonObject settings = tile->getSettings();
+    QJsonObject settings = tile->model().settings();
     settings.insert(QStringLiteral("Index"), index);
     if (saveSettings(tile, settings)) {
         tile->updateThisPixmap();

@@ -44,6 +44,7 @@ public:
     ~VTPropertyInspectorWidget() override;
 
     // The scene panel whose scene list the scene chooser offers; not owned.
+    // The scene panel (a SceneListSource) whose scenes the scene chooser lists.
     void setVTDeviceProfileManageWidget(QWidget* sceneWidget) { m_sceneWidget = sceneWidget; }
     VTActionPropertyInspectorLabel* getActionPropertyInspectorLabel() const { return m_imageWell; }
     // The main window calls it when it closes its sub-windows; the panel opens none of its own.

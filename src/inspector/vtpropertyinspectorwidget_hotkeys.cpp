@@ -1,13 +1,12 @@
 // The hotkey pages of the property inspector and the key capture: a row's capture field collects the modifiers the
 // input hook reports, one report at a time, and ends at the first ordinary key; a row's key menu sets the key alone.
 
+#include "actions/actionregistry.h"
 #include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/hotkeyselectbutton.h"
-#include "inspector/inspectorcaption.h"
-#include "inspector/inspectortext.h"
 #include "inspector/listenhotkeyinputbutton.h"
 #include "inspector/mouseeventpluginwidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
@@ -16,6 +15,8 @@
 #include "platform/input/hotkeykeyvaluehandler.h"
 #include "platform/monitor/utilitiesmac.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/inspectorcaption.h"
+#include "widgets/inspectortext.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -27,9 +28,9 @@ using vt::inspector::translated;
 
 namespace {
 
-const QString kSuperHotkey = QStringLiteral("com.corvel.vantor.system.super.hotkey");
-const QString kHotkeySwitch = QStringLiteral("com.corvel.vantor.system.hotkeySwitch");
-const QString kKnob = QStringLiteral("Knob");
+const QString kSuperHotkey = vt::actions::identifierOf(vt::actions::ActionKind::HardwareHotkey);
+const QString kHotkeySwitch = vt::actions::identifierOf(vt::actions::ActionKind::HotkeySwitch);
+const QString kKnob = vt::actions::controllerName(vt::actions::Controller::Knob);
 constexpr unsigned int kIgnoredCode = 179;
 
 struct Modifier
@@ -178,7 +179,7 @@ QString VTPropertyInspectorWidget::rotationCaption(const QString& editionId, boo
 int VTPropertyInspectorWidget::slotOfRow(int row) const
 {
     VTActionCanvasLabel* tile = editedTile();
-    if (tile && tile->getController() == kKnob) {
+    if (tile && tile->model().controller == kKnob) {
         if (row == CounterClockwiseRow)
             return 0;
         if (row == ClockwiseRow)
@@ -215,7 +216,7 @@ QString VTPropertyInspectorWidget::hotkeyDisplayText(const QString& uuid, const 
 
 void VTPropertyInspectorWidget::writeHotkey(VTActionCanvasLabel* tile, int slot, const QJsonObject& hotkey)
 {
-    QJsonObject settings = tile->getSettings();
+    QJsonObject settings = tile->model().settings();
     QJsonArray hotkeys = completedHotkeys(settings);
     hotkeys.replace(slot, hotkey);
     settings.insert(QStringLiteral("Coalesce"), true);
@@ -238,8 +239,8 @@ void VTPropertyInspectorWidget::startCapture(HotkeyRow row)
     static constexpr int kRowSlots[HotkeyRowCount] = {0, 1, 2, 0, 1};
     const int slot = kRowSlots[row];
     // A key's single hotkey is one combination: clearing it clears the three slots the record keeps.
-    const bool clearsAll = tile->getController() != kKnob && tile->getActionUUID() != kHotkeySwitch;
-    QJsonObject settings = tile->getSettings();
+    const bool clearsAll = tile->model().controller != kKnob && tile->model().actionUUID() != kHotkeySwitch;
+    QJsonObject settings = tile->model().settings();
     QJsonArray hotkeys = completedHotkeys(settings);
     for (int i = 0; i < 3; ++i) {
         if (clearsAll || i == slot)
@@ -292,12 +293,12 @@ void VTPropertyInspectorWidget::getKeyDownValue(unsigned int code)
     QString display;
     bool finished = false;
     if (tile) {
-        const QString uuid = tile->getActionUUID();
+        const QString uuid = tile->model().actionUUID();
         if (uuid == kSuperHotkey
             && HotkeyKeyValueHandler::instance()->isFunctionsKey(static_cast<unsigned short>(code)))
             return;
         const int slot = slotOfRow(rowOfField(m_currentRow));
-        QJsonObject hotkey = completedHotkeys(tile->getSettings()).at(slot).toObject();
+        QJsonObject hotkey = completedHotkeys(tile->model().settings()).at(slot).toObject();
         if (const Modifier* modifier = modifierOf(code)) {
             const QString flag = QLatin1String(modifier->flag);
             hotkey.insert(flag, !hotkey.value(flag).toBool());
@@ -341,13 +342,13 @@ void VTPropertyInspectorWidget::getHotKey(const QString& keyName)
     if (keyName.isEmpty() || !tile)
         return;
     const unsigned short code = HotkeyKeyValueHandler::instance()->getValue(keyName) & 0xFF;
-    if (tile->getActionUUID() == kSuperHotkey && HotkeyKeyValueHandler::instance()->isFunctionsKey(code))
+    if (tile->model().actionUUID() == kSuperHotkey && HotkeyKeyValueHandler::instance()->isFunctionsKey(code))
         return;
     const int row = rowOfMenu(sender());
     const int slot = slotOfRow(row);
     if (row >= 0)
         m_hotkeyRows[row].field->setDisplayText(keyName);
-    QJsonObject hotkey = completedHotkeys(tile->getSettings()).at(slot).toObject();
+    QJsonObject hotkey = completedHotkeys(tile->model().settings()).at(slot).toObject();
     if (hotkey.value(QLatin1String("VKeyCode")).toInt(-1) == int(code))
         return;
     hotkey.insert(QStringLiteral("VKeyCode"), int(code));
@@ -363,7 +364,7 @@ void VTPropertyInspectorWidget::getHotKey(const QString& keyName)
 
 void VTPropertyInspectorWidget::showHotkeyPage(VTActionCanvasLabel* tile, const QString& uuid, bool switchPage)
 {
-    const QJsonObject settings = tile->getSettings();
+    const QJsonObject settings = tile->model().settings();
     const auto fill = [&](HotkeyRow row, int slot) {
         const QString text = hotkeyDisplayText(uuid, settings, slot);
         m_hotkeyRows[row].field->setDisplayText(text.isEmpty() ? assignText() : text);
@@ -374,7 +375,7 @@ void VTPropertyInspectorWidget::showHotkeyPage(VTActionCanvasLabel* tile, const 
         m_hotkeySwitchPage->show();
         return;
     }
-    const bool knob = tile->getController() == kKnob;
+    const bool knob = tile->model().controller == kKnob;
     m_hotkeyRows[CounterClockwiseRow].widget->setVisible(knob);
     m_hotkeyRows[ClockwiseRow].widget->setVisible(knob);
     if (knob) {

@@ -1,17 +1,18 @@
 // The multi-action cycle area, the count row and the scene, page and brightness pages of the property inspector.
 
+#include "actions/actionregistry.h"
 #include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/customselectbutton.h"
-#include "inspector/inspectorcaption.h"
-#include "inspector/inspectortext.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
+#include "profiles/scenelistsource.h"
 #include "profiles/vtprofilemanager.h"
-#include "scenes/vtdeviceprofilemanagewidget.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/inspectorcaption.h"
+#include "widgets/inspectortext.h"
 #include "widgets/vtbaseselectbutton.h"
 
 #include <QDir>
@@ -30,7 +31,6 @@ using vt::inspector::translated;
 
 namespace {
 
-const QString kPrefix = QStringLiteral("com.corvel.vantor.");
 const QString kPreviousScene = QStringLiteral("PreviousScene");
 const QString kSceneSuffix = QStringLiteral(".vtProfile");
 const QString kKeyboardSettingsPane = QStringLiteral("/System/Library/PreferencePanes/Keyboard.prefPane");
@@ -251,7 +251,7 @@ void VTPropertyInspectorWidget::writeOwnSetting(const QString& settingName, cons
     VTActionCanvasLabel* tile = editedTile();
     if (!tile || m_filling)
         return;
-    QJsonObject settings = tile->getSettings();
+    QJsonObject settings = tile->model().settings();
     settings.insert(settingName, value);
     saveSettings(tile, settings);
 }
@@ -265,13 +265,13 @@ void VTPropertyInspectorWidget::showCount(int count)
 void VTPropertyInspectorWidget::fillCycleArea(VTActionCanvasLabel* tile)
 {
     // The cycle keys belong to the key's own action, also while one of its items is edited.
-    const QString uuid = tile->getThisActionUUID();
-    QJsonObject settings = tile->getThisSettings();
+    const QString uuid = tile->model().record.uuid;
+    QJsonObject settings = tile->model().record.settings;
     bool repaired = false;
     for (const char* key : {"enablingCycle", "cycleMode", "cycleNumber", "cycleDelay"})
         repaired = ActionSettingsSchema::repair(uuid, settings, QString::fromLatin1(key)) || repaired;
     if (repaired) {
-        const int item = tile->getSelectedItemIndex();
+        const int item = tile->model().selectedItemIndex;
         tile->setSelectedItemIndex(-1);
         saveSettings(tile, settings);
         tile->setSelectedItemIndex(item);
@@ -289,21 +289,22 @@ void VTPropertyInspectorWidget::fillCycleArea(VTActionCanvasLabel* tile)
         m_navigation.cycleMode2->setChecked(true);
     m_navigation.cycleNumber->setText(QString::number(value("cycleNumber")));
     m_navigation.cycleDelay->setText(QString::number(value("cycleDelay")));
-    showCount(int(tile->getMultiActionData().size()));
+    showCount(int(tile->model().record.actions.size()));
     m_navigation.cycleArea->show();
 }
 
 void VTPropertyInspectorWidget::fillSceneChooser(VTActionCanvasLabel* tile)
 {
     VTBaseSelectButton* scenes = m_navigation.sceneChooser;
-    const QString stored = ActionSettingsSchema::readString(tile->getThisSettings(), QStringLiteral("ProfileUUID"));
+    const QString stored
+        = ActionSettingsSchema::readString(tile->model().record.settings, QStringLiteral("ProfileUUID"));
     scenes->clearItems();
     scenes->addItem(translated("PreviousScene", "上一个场景"));
     scenes->addItem(translated("NextScene", "下一个场景"));
     scenes->addSeparatorItem();
     QHash<int, QString> identifiers {{0, QStringLiteral("PreviousScene.vtProfile")}, {1, QString()}};
     int current = 1;
-    const auto* panel = qobject_cast<VTDeviceProfileManageWidget*>(m_sceneWidget.data());
+    const auto* panel = dynamic_cast<const SceneListSource*>(m_sceneWidget.data());
     const QList<ProfileInformation> list = panel ? panel->getProfileInformationList() : QList<ProfileInformation>();
     for (int i = 0; i < list.size(); ++i) {
         const int index = i + 3;
@@ -339,7 +340,7 @@ void VTPropertyInspectorWidget::onSwitchProfileItemChanged(int newItemIndex)
         return;
     QString identifier = m_navigation.sceneChooser->getItemIndexUUID().value(newItemIndex);
     identifier.remove(kSceneSuffix);
-    if (identifier == ActionSettingsSchema::readString(tile->getThisSettings(), QStringLiteral("ProfileUUID")))
+    if (identifier == ActionSettingsSchema::readString(tile->model().record.settings, QStringLiteral("ProfileUUID")))
         return;
     tile->setActionProfileUUID(identifier);
 }
@@ -387,16 +388,7 @@ void VTPropertyInspectorWidget::showDirWidget()
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    const QString uuid = tile->getActionUUID();
-    if (uuid == kPrefix + QLatin1String("profile.openchild")) {
-        Q_EMIT tile->doubleClickedFolderAction(tile->getActionData());
-        Q_EMIT tile->sigShowSelectActionTipsWidget();
-    } else if (uuid == kPrefix + QLatin1String("multiactions.routine")
-        || uuid == kPrefix + QLatin1String("multiactions.random")) {
-        Q_EMIT tile->doubleClickedMultiAction(tile);
-    } else if (uuid == kPrefix + QLatin1String("system.KnobOperatingGroup")) {
-        Q_EMIT tile->doubleClickedKnobOperatingGroupAction(tile);
-    }
+    tile->openContents();
 }
 
 bool VTPropertyInspectorWidget::showTouchBarShortcut(const QString& shortUuid)
@@ -421,7 +413,7 @@ bool VTPropertyInspectorWidget::showTouchBarShortcut(const QString& shortUuid)
 
 void VTPropertyInspectorWidget::showDelayItem(VTActionCanvasLabel* tile, int index)
 {
-    QJsonObject settings = tile->getMultiActionItemSettingsData(index);
+    QJsonObject settings = tile->model().itemSettings(index);
     int delay = 1000;
     if (settings.contains(QLatin1String("delay"))) {
         delay = ActionSettingsSchema::readInt(settings, QStringLiteral("delay"), 1000);
@@ -436,10 +428,10 @@ void VTPropertyInspectorWidget::showDelayItem(VTActionCanvasLabel* tile, int ind
 void VTPropertyInspectorWidget::onMultiActionsDelayValueChanged(const QString& delayValue)
 {
     VTActionCanvasLabel* tile = editedTile();
-    if (!tile || tile->getSelectedItemIndex() < 0)
+    if (!tile || tile->model().selectedItemIndex < 0)
         return;
-    const int index = tile->getSelectedItemIndex();
-    QJsonObject settings = tile->getMultiActionItemSettingsData(index);
+    const int index = tile->model().selectedItemIndex;
+    QJsonObject settings = tile->model().itemSettings(index);
     const int value = decimalOrZero(delayValue);
     if (ActionSettingsSchema::readInt(settings, QStringLiteral("delay"), 0) == value)
         return;

@@ -1,6 +1,7 @@
 // The settings pages of the website, open, text, password and UDP actions: built once, filled from the edited
 // key's Settings, and every user edit written back at once.
 
+#include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
@@ -8,9 +9,7 @@
 #include "inspector/actionsettingsschema.h"
 #include "inspector/audiooutputdeviceselectbutton.h"
 #include "inspector/audioplaytypeselectbutton.h"
-#include "inspector/inspectorcaption.h"
 #include "inspector/inspectorfilechooser.h"
-#include "inspector/inspectortext.h"
 #include "inspector/mouseeventpluginwidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtdroptextedit.h"
@@ -18,6 +17,8 @@
 #include "platform/dialogs/custommessagebox.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/inspectorcaption.h"
+#include "widgets/inspectortext.h"
 #include "widgets/vttextedit.h"
 
 #include <QAudioDevice>
@@ -85,8 +86,6 @@ QCheckBox* checkBox(const QString& text, QWidget* parent)
     box->setToolTip(text);
     return box;
 }
-
-const QString kPrefix = QStringLiteral("com.corvel.vantor.");
 
 } // namespace
 
@@ -277,8 +276,8 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
 
 void VTPropertyInspectorWidget::fillSystemPage(VTActionCanvasLabel* tile, const QString& shortUuid)
 {
-    const QString uuid = kPrefix + shortUuid;
-    const QJsonObject settings = tile->getSettings();
+    const QString uuid = vt::actions::fromShortForm(shortUuid);
+    const QJsonObject settings = tile->model().settings();
     const auto text = [&](const char* key) {
         return ActionSettingsSchema::value(uuid, settings, QString::fromLatin1(key)).toString();
     };
@@ -329,8 +328,8 @@ void VTPropertyInspectorWidget::fillSystemPage(VTActionCanvasLabel* tile, const 
 
 bool VTPropertyInspectorWidget::saveSettings(VTActionCanvasLabel* tile, const QJsonObject& settings)
 {
-    ActionData record = tile->getActionData();
-    const int item = tile->getSelectedItemIndex();
+    ActionData record = tile->model().record;
+    const int item = tile->model().selectedItemIndex;
     if (item >= 0 && item < record.actions.size()) {
         QJsonObject entry = record.actions.at(item).toObject();
         entry.insert(QStringLiteral("Settings"), settings);
@@ -356,8 +355,8 @@ bool VTPropertyInspectorWidget::writeSetting(const QString& settingName, const Q
     VTActionCanvasLabel* tile = editedTile();
     if (!tile || m_filling)
         return false;
-    const QString uuid = tile->getActionUUID();
-    QJsonObject settings = tile->getSettings();
+    const QString uuid = tile->model().actionUUID();
+    QJsonObject settings = tile->model().settings();
     if (ActionSettingsSchema::value(uuid, settings, settingName) == value)
         return false;
     settings.insert(settingName, value);
@@ -451,7 +450,7 @@ void VTPropertyInspectorWidget::audioPlayTypeChanged(int actionType)
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+    tile->stopOwnSound();
     writeSetting(QStringLiteral("actionType"), actionType);
 }
 
@@ -460,8 +459,7 @@ void VTPropertyInspectorWidget::volumeChanged(int volume)
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    Q_EMIT tile->sigAdjustAudioPlayVolume(
-        tile, tile->getActionID(), double(volume) / double(m_pages.soundVolume->maximum()));
+    tile->setOwnSoundVolume(double(volume) / double(m_pages.soundVolume->maximum()));
     writeSetting(QStringLiteral("volume"), volume);
 }
 
@@ -470,7 +468,7 @@ void VTPropertyInspectorWidget::audioOutputDeviceChanged(const QAudioDevice& dev
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+    tile->stopOwnSound();
     writeSetting(QStringLiteral("outputType"), device.description());
 }
 
@@ -482,7 +480,7 @@ void VTPropertyInspectorWidget::selectAudioFile()
     VTActionCanvasLabel* tile = editedTile();
     if (path.isEmpty() || !tile)
         return;
-    Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+    tile->stopOwnSound();
     const FileInformation record = VTActionCanvasLabel::getFileInformation(path);
     tile->setFileInformation(record);
     Utilities::saveSelectAudioFilePath(record.folderPath);
@@ -499,10 +497,10 @@ void VTPropertyInspectorWidget::filePathChanged()
     if (!openPage && sender() != m_pages.soundPath)
         return;
     const QString path = (openPage ? m_pages.openPath : m_pages.soundPath)->toPlainText();
-    if (path == ActionSettingsSchema::readString(tile->getSettings(), QStringLiteral("path")))
+    if (path == ActionSettingsSchema::readString(tile->model().settings(), QStringLiteral("path")))
         return;
     if (!openPage)
-        Q_EMIT tile->sigStopAudioPlay(tile->getActionID());
+        tile->stopOwnSound();
     const FileInformation record = VTActionCanvasLabel::getFileInformation(path);
     tile->setFileInformation(record);
     Utilities::saveOpenFilePath(record.folderPath);
@@ -549,8 +547,8 @@ void VTPropertyInspectorWidget::mouseEventEventChanged(int eventIndex)
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    QJsonObject settings = tile->getSettings();
-    if (ActionSettingsSchema::value(tile->getActionUUID(), settings, QStringLiteral("mouseEventIndex")).toInt()
+    QJsonObject settings = tile->model().settings();
+    if (ActionSettingsSchema::value(tile->model().actionUUID(), settings, QStringLiteral("mouseEventIndex")).toInt()
         != eventIndex) {
         // A new event starts again from the first button.
         settings.insert(QStringLiteral("mouseEventIndex"), eventIndex);
@@ -580,7 +578,7 @@ void VTPropertyInspectorWidget::mouseButtonClicked(int radioButtonId)
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    QJsonObject settings = tile->getSettings();
+    QJsonObject settings = tile->model().settings();
     settings.insert(QStringLiteral("mouseRadioButtonIndex"), radioButtonId);
     saveSettings(tile, settings);
 }
@@ -595,8 +593,8 @@ void VTPropertyInspectorWidget::mouseEventCoordinateChanged(int xCoordinate, int
     VTActionCanvasLabel* tile = editedTile();
     if (!tile)
         return;
-    const QString uuid = tile->getActionUUID();
-    QJsonObject settings = tile->getSettings();
+    const QString uuid = tile->model().actionUUID();
+    QJsonObject settings = tile->model().settings();
     if (ActionSettingsSchema::value(uuid, settings, QStringLiteral("xCoordinate")).toInt() == xCoordinate
         && ActionSettingsSchema::value(uuid, settings, QStringLiteral("yCoordinate")).toInt() == yCoordinate)
         return;

@@ -1,5 +1,6 @@
 #include "inspector/vtpropertyinspectorwidget.h"
 
+#include "actions/actionregistry.h"
 #include "streaming/obs/obspropertyinspector.h"
 #include "streaming/streamingpanelfactory.h"
 #include "streaming/youtube/youtubepluginwidget.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-const QString kPrefix = QStringLiteral("com.corvel.vantor.");
+const QString kPrefix = vt::actions::fromShortForm(QString());
 
 bool isObsAction(const QString& uuid)
 {

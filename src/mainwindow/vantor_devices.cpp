@@ -6,6 +6,7 @@
 #include "appcore/utilities.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
+#include "catalogue/vtsearchwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/editioncatalogue.h"
@@ -23,7 +24,6 @@
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
-#include "widgets/vtsearchwidget.h"
 
 #include <QClipboard>
 #include <QDBusConnection>

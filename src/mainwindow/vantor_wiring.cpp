@@ -6,6 +6,7 @@
 #include "appcore/utilities.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
+#include "catalogue/vtsearchwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
@@ -25,7 +26,6 @@
 #include "settings/vtsetting.h"
 #include "settings/vtuploaddialog.h"
 #include "tiles/vtactioncanvaslabel.h"
-#include "widgets/vtsearchwidget.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -176,6 +176,10 @@ void Vantor::connectCanvas()
     connect(plugins, &VTPluginServer::sigPropertyInspectorDidDisappear, m_canvas,
         &VTActionCanvasWidget::onPropertyInspectorDidDisappear);
     connect(plugins, &VTPluginServer::sigSetTitle, m_canvas, &VTActionCanvasWidget::onSetTitle);
+    // A plugin given up after its restarts: its keys show the removed-plugin picture.
+    if (VTPluginManager* manager = VTPluginManager::instance())
+        connect(manager, &VTPluginManager::sigPluginGivenUp, m_canvas,
+            [this] { m_canvas->isPluginHaveBeenDeleted(QString(), QString(), QString()); });
     connect(plugins, &VTPluginServer::sigSetImage, m_canvas, &VTActionCanvasWidget::onSetImage);
     connect(plugins, &VTPluginServer::sigShowAlert, m_canvas, &VTActionCanvasWidget::onShowAlert);
     connect(plugins, &VTPluginServer::sigShowOk, m_canvas, &VTActionCanvasWidget::onShowOk);

@@ -271,6 +271,11 @@ QJsonObject VTPluginManager::findActionDataFromPluginByUUID(const QString& actio
     return findActionEntry(actionUUID, nullptr);
 }
 
+QJsonObject VTPluginManager::findActionDataAndPluginPath(const QString& actionUUID, QString* folderPath)
+{
+    return findActionEntry(actionUUID, folderPath);
+}
+
 QJsonObject VTPluginManager::getThirdPartyPluginData(const QString& folderName)
 {
     for (const auto& plugin : std::as_const(thirdPartyPluginsData)) {
@@ -343,7 +348,7 @@ bool VTPluginManager::isPluginRemoved(const QString& modelKey, const QString& ac
     if (actionUUID.isEmpty())
         return false;
     const ActionPlugin plugin = manager->actionPlugin(actionUUID);
-    if (plugin.folderName.isEmpty())
+    if (plugin.folderName.isEmpty() || manager->givenUpFolders.contains(plugin.folderName))
         return true;
     if (!plugin.listsActions)
         return false;
@@ -355,6 +360,11 @@ bool VTPluginManager::isPluginRemoved(const QString& modelKey, const QString& ac
     if (!devices.isEmpty())
         return !devices.contains(modelKey);
     return !manager->isInstalledFolderPresent(plugin.folderName);
+}
+
+bool VTPluginManager::isGivenUp(const QString& folderName) const
+{
+    return givenUpFolders.contains(folderName);
 }
 
 QString VTPluginManager::getPluginUUID()

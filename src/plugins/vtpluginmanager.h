@@ -55,6 +55,9 @@ public:
     // Built-in folders first, then the installed ones in load order; the first action whose "UUID" is equal wins.
     QString findPluginPathByUUID(const QString& actionUUID);
     QJsonObject findActionDataFromPluginByUUID(const QString& actionUUID);
+    // Both of the above from one search: the action's entry, and its plugin's folder in *folderPath (empty when no
+    // plugin lists it).
+    QJsonObject findActionDataAndPluginPath(const QString& actionUUID, QString* folderPath);
     QJsonObject getThirdPartyPluginData(const QString& folderName);
     QJsonObject getPrivatePluginData(const QString& folderName);
     // True when the action's plugin is not available for devices of that model. Asked for on every key drawn, it
@@ -104,12 +107,20 @@ public:
     // Reloads the page of every HTML plugin so it connects again; with the flag, it then hears "systemDidWakeUp".
     void reloadJSPlugins(bool isWakeUp);
     // The code file of the manifest's "CodePathMac" or "CodePath" (tried as it is, then with ".html", ".app", ".js",
-    // ".mjs", ".cjs"); empty when there is none, or when the manifest names no code at all.
+    // ".mjs", ".cjs"); empty when there is none, when the manifest names no code at all, or when the file lies outside
+    // the plugin folder once "../" and links are resolved.
     static QString resolveCodePath(const QString& pluginPath, const QJsonObject& manifest);
     // <executable folder>/../Helpers/node followed by the manifest's "Nodejs" "Version".
     static QString nodeRuntimePath(const QJsonObject& manifest);
     static constexpr int kMaximumRestarts = 10;
+    // A plugin that kept stopping was given up: its keys count as those of a removed plugin until it is loaded again.
+    bool isGivenUp(const QString& folderName) const;
 
+Q_SIGNALS:
+    // The plugin stopped after its last restart and is not started again; its keys are to be drawn afresh.
+    void sigPluginGivenUp(const QString& folderName);
+
+public:
     static QMutex releaseMutex;
 
 private:
@@ -157,4 +168,5 @@ private:
     // Whether each installed folder exists, kept while the installed plugins folder is unchanged.
     PathChangeWatch installedFoldersWatch;
     QHash<QString, bool> installedFolderPresence;
+    QSet<QString> givenUpFolders;
 };

@@ -68,13 +68,28 @@ QString VTPluginManager::resolveCodePath(const QString& pluginPath, const QJsonO
     if (code.isEmpty())
         return {};
     const QString candidate = QDir::toNativeSeparators(pluginPath + QLatin1Char('/') + code);
-    if (QFileInfo::exists(candidate))
-        return candidate;
-    for (const char* suffix : {".html", ".app", ".js", ".mjs", ".cjs"}) {
-        if (QFileInfo::exists(candidate + QLatin1String(suffix)))
-            return candidate + QLatin1String(suffix);
+    QString found;
+    if (QFileInfo::exists(candidate)) {
+        found = candidate;
+    } else {
+        for (const char* suffix : {".html", ".app", ".js", ".mjs", ".cjs"}) {
+            if (QFileInfo::exists(candidate + QLatin1String(suffix))) {
+                found = candidate + QLatin1String(suffix);
+                break;
+            }
+        }
     }
-    return {};
+    if (found.isEmpty())
+        return {};
+    // The manifest comes with the plugin: what it names to run must lie in the plugin's own folder, also after
+    // "../" and symbolic links are resolved.
+    const QString canonicalFolder = QFileInfo(pluginPath).canonicalFilePath();
+    const QString canonicalCode = QFileInfo(found).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || !canonicalCode.startsWith(canonicalFolder + QLatin1Char('/'))) {
+        qWarning().noquote() << "Plugin code outside its plugin folder refused:" << code;
+        return {};
+    }
+    return found;
 }
 
 QString VTPluginManager::nodeRuntimePath(const QJsonObject& manifest)
@@ -99,6 +114,8 @@ QPair<QString, QJsonObject> VTPluginManager::loadPlugin(const QString& pluginPat
         *listed = pair;
     else
         thirdPartyPluginsData.append(pair);
+    // Installed again or updated: it gets its restarts afresh.
+    givenUpFolders.remove(folderName);
     forgetPluginAvailability();
 
     PluginCode pluginCode;
@@ -257,7 +274,17 @@ void VTPluginManager::restartPlugin(const QString& identifier)
 {
     const PluginCode lost = getPluginCode(identifier);
     removePluginCode(lost.folderName);
-    if (lost.restartCount >= kMaximumRestarts || lost.pluginPath.isEmpty() || !QFileInfo::exists(lost.pluginPath))
+    if (lost.restartCount >= kMaximumRestarts && !lost.folderName.isEmpty()) {
+        qCritical().noquote() << QStringLiteral(
+            "The plugin '%1' stopped again after %2 restarts and is not started again")
+                                     .arg(lost.folderName)
+                                     .arg(lost.restartCount);
+        givenUpFolders.insert(lost.folderName);
+        forgetPluginAvailability();
+        Q_EMIT sigPluginGivenUp(lost.folderName);
+        return;
+    }
+    if (lost.pluginPath.isEmpty() || !QFileInfo::exists(lost.pluginPath))
         return;
     const QString folder = QDir(lost.pluginPath).absolutePath();
     if (QDir::cleanPath(folder) == QDir::cleanPath(QFileInfo(lost.codePath).absoluteFilePath()))

@@ -1,6 +1,7 @@
 #include "plugins/vtpluginserver.h"
 
 #include "appcore/utilities.h"
+#include "platform/socketowner.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginmanager.h"
 
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTcpServer>
@@ -48,17 +50,44 @@ QJsonObject coordinates(int column, int row)
 }
 
 // The payload of the appear, disappear and settings events.
-QJsonObject appearancePayload(const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+QJsonObject appearancePayload(const ActionEvent& action)
 {
-    return QJsonObject {{QStringLiteral("coordinates"), coordinates(column, row)},
-        {QStringLiteral("isInMultiAction"), isInMultiAction}, {QStringLiteral("settings"), settings},
-        {QStringLiteral("state"), state}};
+    return QJsonObject {{QStringLiteral("controller"), action.controller},
+        {QStringLiteral("coordinates"), coordinates(action.column, action.row)},
+        {QStringLiteral("isInMultiAction"), action.isInMultiAction}, {QStringLiteral("settings"), action.settings},
+        {QStringLiteral("state"), action.state}};
 }
 
-QJsonObject dialPayload(const QString& controller, const QJsonObject& settings, int column, int row)
+// The appearance payload and the state the plugin is to follow: 1 asks a plugin whose action cannot run inside
+// multi-actions (its catalogue entry says so) to follow the state the user chose.
+QJsonObject keyPayload(const ActionEvent& action, const QJsonObject& entry)
 {
-    return QJsonObject {{QStringLiteral("controller"), controller},
-        {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("settings"), settings}};
+    const QJsonValue supported = entry.value(QLatin1String("SupportedInMultiActions"));
+    const bool followsUser
+        = entry.contains(QLatin1String("SupportedInMultiActions")) && !(supported.isBool() ? supported.toBool() : true);
+    QJsonObject payload = appearancePayload(action);
+    payload.insert(QStringLiteral("userDesiredState"), followsUser ? 1 : 0);
+    return payload;
+}
+
+// A free text from a plugin, cut to the length given (never inside a surrogate pair), with a log line when cut.
+QString bounded(const QString& text, int maximum, const char* what)
+{
+    if (text.size() <= maximum)
+        return text;
+    const int kept = text.at(maximum - 1).isHighSurrogate() ? maximum - 1 : maximum;
+    qWarning().noquote() << QStringLiteral("A plugin %1 of %2 characters was cut to %3")
+                                .arg(QLatin1String(what))
+                                .arg(text.size())
+                                .arg(kept);
+    return text.left(kept);
+}
+
+QJsonObject dialPayload(const ActionEvent& action)
+{
+    return QJsonObject {{QStringLiteral("controller"), action.controller},
+        {QStringLiteral("coordinates"), coordinates(action.column, action.row)},
+        {QStringLiteral("settings"), action.settings}};
 }
 
 QString fontStyle(bool italic, bool bold)
@@ -171,7 +200,7 @@ bool VTPluginServer::startListen(unsigned short port)
         return true;
     QString error;
     if (listenLoopback(port, &error)) {
-        emit sigServerListening(serverPort);
+        Q_EMIT sigServerListening(serverPort);
         return true;
     }
     qCritical() << "Faild to listen plugin websocket server with port" << port << "because of" << error;
@@ -225,9 +254,21 @@ void VTPluginServer::handleNewConnection()
         // The registry keeps the socket beyond the listener's life; the server disposes of it.
         socket->setParent(nullptr);
         websocketDisconnections.removeAll(socket);
+        // Until it registers, a connection may be any page or process: it may send little, and not for long.
+        socket->setMaxAllowedIncomingFrameSize(kUnregisteredMessageBytes);
+        socket->setMaxAllowedIncomingMessageSize(kUnregisteredMessageBytes);
+        QTimer::singleShot(kRegistrationTimeoutMs, socket, [this, socket] {
+            if (!registeredSockets.contains(socket) && socket->state() == QAbstractSocket::ConnectedState)
+                refuse(socket, QStringLiteral("no registration within %1 ms").arg(kRegistrationTimeoutMs));
+        });
         connect(this, &QObject::destroyed, socket, &QObject::deleteLater);
         connect(socket, &QWebSocket::disconnected, this, &VTPluginServer::onSocketDisconnected);
         connect(socket, &QWebSocket::textMessageReceived, this, &VTPluginServer::onMessageReceived);
+        connect(socket, &QObject::destroyed, this, [this, socket] {
+            pendingMessages.remove(socket);
+            servingOrder.removeAll(socket);
+            disconnectedWithMessages.remove(socket);
+        });
         // A connection that ends without the closing handshake counts as abnormal (1006).
         connect(socket, &QWebSocket::aboutToClose, this, [this, socket] { closingSockets.insert(socket); });
     }
@@ -238,6 +279,59 @@ void VTPluginServer::onMessageReceived(const QString& message)
     auto* socket = qobject_cast<QWebSocket*>(sender());
     if (!socket)
         return;
+    // Queued and served in turns (see serveQueues): the socket reads a plugin's whole burst at once.
+    pendingMessages[socket].enqueue(message);
+    if (!servingOrder.contains(socket))
+        servingOrder.append(socket);
+    scheduleServing();
+}
+
+void VTPluginServer::scheduleServing()
+{
+    if (isServingScheduled)
+        return;
+    isServingScheduled = true;
+    QTimer::singleShot(0, this, &VTPluginServer::serveQueues);
+}
+
+void VTPluginServer::serveQueues()
+{
+    isServingScheduled = false;
+    // One turn: every connection with queued messages, a few messages each. What is left waits until the event loop
+    // has handled what else came meanwhile (key presses, other connections' messages).
+    const QList<QWebSocket*> turn = std::exchange(servingOrder, {});
+    for (QWebSocket* socket : turn) {
+        if (serveQueue(socket, kMessagesPerTurn)) {
+            if (!servingOrder.contains(socket))
+                servingOrder.append(socket);
+        } else if (disconnectedWithMessages.remove(socket)) {
+            handleDisconnection(socket);
+        }
+    }
+    if (!servingOrder.isEmpty())
+        scheduleServing();
+}
+
+bool VTPluginServer::serveQueue(QWebSocket* socket, int limit)
+{
+    for (int handled = 0; handled < limit; ++handled) {
+        // Looked up afresh each time: handling a message may change the queues.
+        auto queue = pendingMessages.find(socket);
+        if (queue == pendingMessages.end())
+            return false;
+        if (queue->isEmpty()) {
+            pendingMessages.erase(queue);
+            return false;
+        }
+        const QString message = queue->dequeue();
+        handleQueued(socket, message);
+    }
+    const auto queue = pendingMessages.constFind(socket);
+    return queue != pendingMessages.cend() && !queue->isEmpty();
+}
+
+void VTPluginServer::handleQueued(QWebSocket* socket, const QString& message)
+{
     QScopedValueRollback<QWebSocket*> handling(handlingSocket, socket);
     try {
         handleMessage(socket, message);
@@ -250,6 +344,18 @@ void VTPluginServer::refuse(QWebSocket* socket, const QString& reason)
 {
     qWarning().noquote() << "Closed a plugin connection:" << reason;
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+}
+
+bool VTPluginServer::comesFromLaunchedProcess(QWebSocket* socket, const PluginCode& pluginCode)
+{
+    if (!pluginCode.process)
+        return true;
+    // Any process of the user can read the identifier from the plugin's command line; only the plugin (or a child
+    // it started) holds the other end of its connection.
+    const qint64 launched = pluginCode.process->processId();
+    const SocketOwner::Connection connection {
+        socket->localAddress(), socket->localPort(), socket->peerAddress(), socket->peerPort()};
+    return launched > 0 && SocketOwner::peerWithin(connection, launched) != 0;
 }
 
 void VTPluginServer::handleMessage(QWebSocket* socket, const QString& message)
@@ -265,54 +371,98 @@ void VTPluginServer::handleMessage(QWebSocket* socket, const QString& message)
         refuse(socket, QStringLiteral("a message before registration"));
         return;
     }
-    const QString action = object.value(QLatin1String("action")).toString();
-    const QString context = object.value(QLatin1String("context")).toString();
-    const QString device = object.value(QLatin1String("device")).toString();
-    const QJsonObject payload = object.value(QLatin1String("payload")).toObject();
-
-    if (event == QLatin1String("setTitle")) {
-        emit sigSetTitle(context, payload.value(QLatin1String("title")).toString(),
-            payload.value(QLatin1String("target")).toInt(0), payload.value(QLatin1String("state")).toInt(-1));
-    } else if (event == QLatin1String("setImage")) {
-        emit sigSetImage(context, payload.value(QLatin1String("image")).toString(),
-            payload.value(QLatin1String("target")).toInt(0), payload.value(QLatin1String("state")).toInt(-1));
-    } else if (event == QLatin1String("showAlert")) {
-        emit sigShowAlert(context);
-    } else if (event == QLatin1String("showOk")) {
-        emit sigShowOk(context);
-    } else if (event == QLatin1String("getSettings")) {
-        emit sigGetSettings(context);
-    } else if (event == QLatin1String("setSettings")) {
-        emit sigSetSettings(context, payload);
-    } else if (event == QLatin1String("getGlobalSettings")) {
-        emit sigGetGlobalSettings(context);
-    } else if (event == QLatin1String("setGlobalSettings")) {
-        emit sigSetGlobalSettings(context, payload);
-    } else if (event == QLatin1String("setState")) {
-        emit sigSetState(context, payload.value(QLatin1String("state")).toInt(0));
-    } else if (event == QLatin1String("switchToProfile")) {
-        emit sigSwitchToProfile(context, action, device, payload.value(QLatin1String("profile")).toString());
-    } else if (event == QLatin1String("sendToPropertyInspector")) {
-        emit sigSendToPropertyInspector(context, message, action);
-    } else if (event == QLatin1String("sendToPlugin")) {
-        emit sigSendToPlugin(context, message, action, payload);
-    } else if (event == QLatin1String("sendToDevice")) {
-        emit sigSendToDevice(context, action, payload);
-    } else if (event == QLatin1String("openUrl")) {
-        Utilities::openWebUrl(payload.value(QLatin1String("url")).toString());
-    } else if (event == QLatin1String("logMessage") || event == QLatin1String("setText")) {
-        emit sigPrintLog(payload.value(QLatin1String("message")).toString());
-    } else if (event == QLatin1String("getScreenshot")) {
-        if (!isSleeping)
-            PluginHostServices::instance()->getScreenCapture(socket);
-    } else if (event == QLatin1String("getSystemAudioVolume")) {
-        if (!isSleeping)
-            PluginHostServices::instance()->getSystemAudioVolume(socket);
-    } else if (event == QLatin1String("getDetectedSensorsData")) {
-        emit sigGetDetectedSensorsData(message);
-    } else if (!ignoredEvents().contains(event)) {
+    const Request request {socket, message, object.value(QLatin1String("action")).toString(),
+        object.value(QLatin1String("context")).toString(), object.value(QLatin1String("device")).toString(),
+        object.value(QLatin1String("payload")).toObject()};
+    const auto handler = requestHandlers().constFind(event);
+    if (handler != requestHandlers().cend())
+        (*handler)(*this, request);
+    else if (!ignoredEvents().contains(event))
         qDebug() << "A plugin sent an event the application does not know:" << event;
-    }
+}
+
+const QHash<QString, VTPluginServer::RequestHandler>& VTPluginServer::requestHandlers()
+{
+    const auto text = [](const Request& request, const char* name) {
+        return request.payload.value(QLatin1String(name)).toString();
+    };
+    const auto number = [](const Request& request, const char* name, int fallback) {
+        return request.payload.value(QLatin1String(name)).toInt(fallback);
+    };
+    const RequestHandler printLog = [text](VTPluginServer& server, const Request& request) {
+        Q_EMIT server.sigPrintLog(bounded(text(request, "message"), kMaximumLogTextLength, "log text"));
+    };
+    static const QHash<QString, RequestHandler> handlers {
+        {QStringLiteral("setTitle"),
+            [text, number](VTPluginServer& server, const Request& request) {
+                Q_EMIT server.sigSetTitle(request.context,
+                    bounded(text(request, "title"), kMaximumTitleLength, "title"), number(request, "target", 0),
+                    number(request, "state", -1));
+            }},
+        {QStringLiteral("setImage"),
+            [text, number](VTPluginServer& server, const Request& request) {
+                Q_EMIT server.sigSetImage(request.context, text(request, "image"), number(request, "target", 0),
+                    number(request, "state", -1));
+            }},
+        {QStringLiteral("showAlert"),
+            [](VTPluginServer& server, const Request& request) { Q_EMIT server.sigShowAlert(request.context); }},
+        {QStringLiteral("showOk"),
+            [](VTPluginServer& server, const Request& request) { Q_EMIT server.sigShowOk(request.context); }},
+        {QStringLiteral("getSettings"),
+            [](VTPluginServer& server, const Request& request) { Q_EMIT server.sigGetSettings(request.context); }},
+        {QStringLiteral("setSettings"),
+            [](VTPluginServer& server, const Request& request) {
+                Q_EMIT server.sigSetSettings(request.context, request.payload);
+            }},
+        {QStringLiteral("getGlobalSettings"),
+            [](VTPluginServer& server, const Request& request) {
+                Q_EMIT server.sigGetGlobalSettings(request.context);
+            }},
+        {QStringLiteral("setGlobalSettings"),
+            [](VTPluginServer& server, const Request& request) {
+                Q_EMIT server.sigSetGlobalSettings(request.context, request.payload);
+            }},
+        {QStringLiteral("setState"),
+            [number](VTPluginServer& server, const Request& request) {
+                Q_EMIT server.sigSetState(request.context, number(request, "state", 0));
+            }},
+        {QStringLiteral("switchToProfile"),
+            [text](VTPluginServer& server, const Request& request) {
+                Q_EMIT server.sigSwitchToProfile(request.context, request.action, request.device,
+                    bounded(text(request, "profile"), kMaximumTitleLength, "scene name"));
+            }},
+        {QStringLiteral("sendToPropertyInspector"),
+            [](VTPluginServer& server, const Request& request) {
+                Q_EMIT server.sigSendToPropertyInspector(request.context, request.text, request.action);
+            }},
+        {QStringLiteral("sendToPlugin"),
+            [](VTPluginServer& server, const Request& request) {
+                Q_EMIT server.sigSendToPlugin(request.context, request.text, request.action, request.payload);
+            }},
+        {QStringLiteral("sendToDevice"),
+            [](VTPluginServer& server, const Request& request) {
+                Q_EMIT server.sigSendToDevice(request.context, request.action, request.payload);
+            }},
+        {QStringLiteral("openUrl"),
+            [text](VTPluginServer&, const Request& request) { Utilities::openWebUrl(text(request, "url")); }},
+        {QStringLiteral("logMessage"), printLog},
+        {QStringLiteral("setText"), printLog},
+        {QStringLiteral("getScreenshot"),
+            [](VTPluginServer& server, const Request& request) {
+                if (!server.isSleeping)
+                    PluginHostServices::instance()->getScreenCapture(request.socket);
+            }},
+        {QStringLiteral("getSystemAudioVolume"),
+            [](VTPluginServer& server, const Request& request) {
+                if (!server.isSleeping)
+                    PluginHostServices::instance()->getSystemAudioVolume(request.socket);
+            }},
+        {QStringLiteral("getDetectedSensorsData"),
+            [](VTPluginServer& server, const Request& request) {
+                Q_EMIT server.sigGetDetectedSensorsData(request.text);
+            }},
+    };
+    return handlers;
 }
 
 void VTPluginServer::handleRegistration(QWebSocket* socket, const QString& identifier, bool isPropertyInspector)
@@ -332,6 +482,9 @@ void VTPluginServer::handleRegistration(QWebSocket* socket, const QString& ident
     else if (existing.webSocket && existing.webSocket != socket
         && !websocketDisconnections.contains(existing.webSocket))
         refusal = QStringLiteral("the identifier %1 is registered on another connection").arg(identifier);
+    else if (!isPropertyInspector && !comesFromLaunchedProcess(socket, existing))
+        refusal = QStringLiteral("the registration of %1 %2 comes from a process the application did not start")
+                      .arg(identifier, existing.folderName);
     if (!refusal.isEmpty()) {
         refuse(socket, refusal);
         return;
@@ -339,6 +492,8 @@ void VTPluginServer::handleRegistration(QWebSocket* socket, const QString& ident
 
     manager->setPluginWebSocket(identifier, socket);
     registeredSockets.insert(socket, identifier);
+    socket->setMaxAllowedIncomingFrameSize(kRegisteredMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(kRegisteredMessageBytes);
     PluginCode pluginCode = manager->getPluginCode(identifier);
     if (pluginCode.isWakeUpPending)
         systemDidWakeUp(identifier);
@@ -348,7 +503,7 @@ void VTPluginServer::handleRegistration(QWebSocket* socket, const QString& ident
         pluginCode.isPropertyInspector = true;
         qInfo() << "onMessageReceived"
                 << QStringLiteral("Property inspector %1 %2 is now connected").arg(identifier, pluginCode.folderName);
-        emit sigRegisterPropertyInspector(identifier);
+        Q_EMIT sigRegisterPropertyInspector(identifier);
     } else {
         pluginCode.isPropertyInspector = false;
         qInfo() << "onMessageReceived"
@@ -371,7 +526,7 @@ void VTPluginServer::handleRegistration(QWebSocket* socket, const QString& ident
             }
         }
         PluginHostServices::instance()->addMonitorApplication(identifier, applications);
-        emit sigRegisterPlugin(identifier);
+        Q_EMIT sigRegisterPlugin(identifier);
     }
     manager->setPluginCode(identifier, pluginCode);
 }
@@ -379,8 +534,15 @@ void VTPluginServer::handleRegistration(QWebSocket* socket, const QString& ident
 void VTPluginServer::onSocketDisconnected()
 {
     auto* socket = qobject_cast<QWebSocket*>(sender());
-    if (socket)
-        handleDisconnection(socket);
+    if (!socket)
+        return;
+    // What the peer sent before it went is handled first, in order and in its turns; then the loss of the connection.
+    const auto queue = pendingMessages.constFind(socket);
+    if (queue != pendingMessages.cend() && !queue->isEmpty()) {
+        disconnectedWithMessages.insert(socket);
+        return;
+    }
+    handleDisconnection(socket);
 }
 
 void VTPluginServer::handleDisconnection(QWebSocket* socket)
@@ -414,7 +576,7 @@ void VTPluginServer::handleDisconnection(QWebSocket* socket)
                 << QStringLiteral("Property inspector %1 %2 is now disconnected")
                        .arg(pluginCode.uuid, pluginCode.folderName);
         const QString identifier = pluginCode.uuid;
-        QTimer::singleShot(0, this, [this, identifier] { emit sigPropertyInspectorDidDisappear(identifier); });
+        QTimer::singleShot(0, this, [this, identifier] { Q_EMIT sigPropertyInspectorDidDisappear(identifier); });
     } else {
         qInfo() << "onSocketDisconnected"
                 << QStringLiteral("Plugin %1 %2 is now disconnected").arg(pluginCode.uuid, pluginCode.folderName);
@@ -441,28 +603,35 @@ void VTPluginServer::send(QWebSocket* socket, const QJsonObject& message)
     socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
-PluginCode VTPluginServer::ownerOfAction(const QString& actionUUID)
+PluginCode VTPluginServer::ownerOfAction(const QString& actionUUID, QJsonObject* entry)
 {
     VTPluginManager* manager = VTPluginManager::instance();
-    const QString folder = manager->findPluginPathByUUID(actionUUID);
+    QString folder;
+    const QJsonObject found = manager->findActionDataAndPluginPath(actionUUID, &folder);
+    if (entry)
+        *entry = found;
     if (folder.isEmpty())
         return {};
     return manager->getPluginCode(QString(), folder);
 }
 
-void VTPluginServer::sendActionEvent(const QString& event, const QString& actionUUID, const QString& context,
-    const QString& device, const QJsonObject& payload)
+QJsonObject VTPluginServer::actionMessage(const QString& event, const ActionEvent& action, const QJsonObject& payload)
+{
+    return QJsonObject {{QStringLiteral("action"), action.actionUUID}, {QStringLiteral("context"), action.context},
+        {QStringLiteral("device"), deviceField(action.device)}, {QStringLiteral("event"), event},
+        {QStringLiteral("payload"), payload}};
+}
+
+void VTPluginServer::sendActionEvent(const QString& event, const ActionEvent& action, const PayloadBuilder& payload)
 {
     QMutexLocker locker(&serverMutex);
     if (VTPluginManager::isInstancePointerRelease())
         return;
-    const PluginCode pluginCode = ownerOfAction(actionUUID);
-    if (!isServed(pluginCode))
-        return;
-    send(pluginCode.webSocket,
-        QJsonObject {{QStringLiteral("action"), actionUUID}, {QStringLiteral("context"), context},
-            {QStringLiteral("device"), deviceField(device)}, {QStringLiteral("event"), event},
-            {QStringLiteral("payload"), payload}});
+    // One search of the catalogues finds the plugin and the action's entry the payload may need.
+    QJsonObject entry;
+    const PluginCode pluginCode = ownerOfAction(action.actionUUID, &entry);
+    if (isServed(pluginCode))
+        send(pluginCode.webSocket, actionMessage(event, action, payload(entry)));
 }
 
 void VTPluginServer::sendAddressed(const QString& identifier, const QJsonObject& message)
@@ -487,104 +656,94 @@ void VTPluginServer::broadcastToPlugins(const QJsonObject& message)
     }
 }
 
-void VTPluginServer::sendKeyEvent(const QString& event, const QString& actionUUID, const QString& context,
-    const QString& device, const QString& controller, const QJsonObject& settings, int column, int row, int state,
-    bool isInMultiAction)
-{
-    // 1 asks a plugin whose action cannot run inside multi-actions to follow the state the user chose.
-    const QJsonObject entry = VTPluginManager::isInstancePointerRelease()
-        ? QJsonObject()
-        : VTPluginManager::instance()->findActionDataFromPluginByUUID(actionUUID);
-    const QJsonValue supported = entry.value(QLatin1String("SupportedInMultiActions"));
-    const int userDesiredState
-        = entry.contains(QLatin1String("SupportedInMultiActions")) && !(supported.isBool() ? supported.toBool() : true)
-        ? 1
-        : 0;
-    sendActionEvent(event, actionUUID, context, device,
-        QJsonObject {{QStringLiteral("controller"), controller},
-            {QStringLiteral("coordinates"), coordinates(column, row)},
-            {QStringLiteral("isInMultiAction"), isInMultiAction}, {QStringLiteral("settings"), settings},
-            {QStringLiteral("state"), state}, {QStringLiteral("userDesiredState"), userDesiredState}});
-}
-
 void VTPluginServer::keyDown(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
-    sendKeyEvent(QStringLiteral("keyDown"), actionUUID, context, device, controller, settings, column, row, state,
-        isInMultiAction);
+    const ActionEvent action {actionUUID, context, device, controller, settings, column, row, state, isInMultiAction};
+    sendActionEvent(
+        QStringLiteral("keyDown"), action, [&action](const QJsonObject& entry) { return keyPayload(action, entry); });
 }
 
 void VTPluginServer::keyUp(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
-    sendKeyEvent(QStringLiteral("keyUp"), actionUUID, context, device, controller, settings, column, row, state,
-        isInMultiAction);
+    const ActionEvent action {actionUUID, context, device, controller, settings, column, row, state, isInMultiAction};
+    sendActionEvent(
+        QStringLiteral("keyUp"), action, [&action](const QJsonObject& entry) { return keyPayload(action, entry); });
 }
 
 void VTPluginServer::dialDown(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row)
 {
-    sendActionEvent(
-        QStringLiteral("dialDown"), actionUUID, context, device, dialPayload(controller, settings, column, row));
+    const ActionEvent action {actionUUID, context, device, controller, settings, column, row};
+    sendActionEvent(QStringLiteral("dialDown"), action, [&action](const QJsonObject&) { return dialPayload(action); });
 }
 
 void VTPluginServer::dialUp(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row)
 {
-    sendActionEvent(
-        QStringLiteral("dialUp"), actionUUID, context, device, dialPayload(controller, settings, column, row));
+    const ActionEvent action {actionUUID, context, device, controller, settings, column, row};
+    sendActionEvent(QStringLiteral("dialUp"), action, [&action](const QJsonObject&) { return dialPayload(action); });
 }
 
 void VTPluginServer::dialRotate(const QString& actionUUID, const QString& context, const QString& device,
-    const QJsonObject& settings, int column, int row, int ticks, bool pressed)
+    const QString& controller, const QJsonObject& settings, int column, int row, int ticks, bool pressed)
 {
-    sendActionEvent(QStringLiteral("dialRotate"), actionUUID, context, device,
-        QJsonObject {{QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("pressed"), pressed},
-            {QStringLiteral("settings"), settings}, {QStringLiteral("ticks"), ticks}});
+    const ActionEvent action {actionUUID, context, device, controller, settings, column, row};
+    sendActionEvent(QStringLiteral("dialRotate"), action, [&](const QJsonObject&) {
+        QJsonObject payload = dialPayload(action);
+        payload.insert(QStringLiteral("pressed"), pressed);
+        payload.insert(QStringLiteral("ticks"), ticks);
+        return payload;
+    });
 }
 
 void VTPluginServer::willAppear(const QString& actionUUID, const QString& context, const QString& modelKey,
-    const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
-    sendActionEvent(QStringLiteral("willAppear"), actionUUID, context, modelKey,
-        appearancePayload(settings, column, row, state, isInMultiAction));
+    const ActionEvent action {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction};
+    sendActionEvent(
+        QStringLiteral("willAppear"), action, [&action](const QJsonObject&) { return appearancePayload(action); });
 }
 
 void VTPluginServer::willDisappear(const QString& actionUUID, const QString& context, const QString& modelKey,
-    const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
+    const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
-    sendActionEvent(QStringLiteral("willDisappear"), actionUUID, context, modelKey,
-        appearancePayload(settings, column, row, state, isInMultiAction));
+    const ActionEvent action {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction};
+    sendActionEvent(
+        QStringLiteral("willDisappear"), action, [&action](const QJsonObject&) { return appearancePayload(action); });
 }
 
 void VTPluginServer::titleParametersDidChange(const QString& actionUUID, const QString& context,
-    const QString& modelKey, const QJsonObject& settings, int column, int row, int state, const QString& title,
-    const QString& fontFamily, int fontSize, bool italic, bool bold, bool underline, bool showTitle,
-    const QString& titleAlignment, const QString& titleColor)
+    const QString& modelKey, const QString& controller, const QJsonObject& settings, int column, int row, int state,
+    const QString& title, const QString& fontFamily, int fontSize, bool italic, bool bold, bool underline,
+    bool showTitle, const QString& titleAlignment, const QString& titleColor)
 {
+    const ActionEvent action {actionUUID, context, modelKey, controller, settings, column, row, state};
     const QJsonObject titleParameters {{QStringLiteral("fontFamily"), fontFamily},
         {QStringLiteral("fontSize"), fontSize}, {QStringLiteral("fontStyle"), fontStyle(italic, bold)},
         {QStringLiteral("fontUnderline"), underline}, {QStringLiteral("showTitle"), showTitle},
         {QStringLiteral("titleAlignment"), titleAlignment}, {QStringLiteral("titleColor"), titleColor}};
-    sendActionEvent(QStringLiteral("titleParametersDidChange"), actionUUID, context, modelKey,
-        QJsonObject {{QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("settings"), settings},
+    sendActionEvent(QStringLiteral("titleParametersDidChange"), action, [&](const QJsonObject&) {
+        return QJsonObject {{QStringLiteral("controller"), controller},
+            {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("settings"), settings},
             {QStringLiteral("state"), state}, {QStringLiteral("title"), title},
-            {QStringLiteral("titleParameters"), titleParameters}});
+            {QStringLiteral("titleParameters"), titleParameters}};
+    });
 }
 
 void VTPluginServer::didReceiveSettings(const QString& targetIdentifier, const QString& actionUUID,
-    const QString& context, const QString& modelKey, const QJsonObject& settings, int column, int row, int state,
-    bool isInMultiAction)
+    const QString& context, const QString& modelKey, const QString& controller, const QJsonObject& settings, int column,
+    int row, int state, bool isInMultiAction)
 {
-    const QJsonObject payload = appearancePayload(settings, column, row, state, isInMultiAction);
+    const ActionEvent action {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction};
     if (targetIdentifier.isEmpty()) {
-        sendActionEvent(QStringLiteral("didReceiveSettings"), actionUUID, context, modelKey, payload);
+        sendActionEvent(QStringLiteral("didReceiveSettings"), action,
+            [&action](const QJsonObject&) { return appearancePayload(action); });
         return;
     }
-    sendAddressed(targetIdentifier,
-        QJsonObject {{QStringLiteral("action"), actionUUID}, {QStringLiteral("context"), context},
-            {QStringLiteral("device"), deviceField(modelKey)},
-            {QStringLiteral("event"), QStringLiteral("didReceiveSettings")}, {QStringLiteral("payload"), payload}});
+    sendAddressed(
+        targetIdentifier, actionMessage(QStringLiteral("didReceiveSettings"), action, appearancePayload(action)));
 }
 
 void VTPluginServer::didReceiveGlobalSettings(const QString& identifier, const QJsonObject& settings)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugins/actionevent.h"
 #include "plugins/plugincode.h"
 
 #include <QHash>
@@ -7,15 +8,19 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QQueue>
 #include <QSet>
 #include <QString>
+
+#include <functional>
 
 class QWebSocket;
 class QWebSocketServer;
 
 // The application's end of the plugin protocol: a WebSocket server on the loopback interface that plugins and
-// property-inspector pages connect to. A peer registers under the identifier the application issued to it; only
-// then are its messages acted on, each turned into one of the signals below. The senders write the application's
+// property-inspector pages connect to. A peer registers under the identifier the application issued to it (a
+// launched plugin only from its own process or a child of it); only then are its messages acted on, each turned into
+// one of the signals below, a few per connection in each turn of the event loop. The senders write the application's
 // events to the peers, one compact JSON object with sorted keys per text frame.
 //
 // Every sender takes serverMutex for its whole run (then the registry's lock inside); nothing that runs while it is
@@ -26,6 +31,20 @@ class VTPluginServer : public QObject
 
 public:
     static constexpr unsigned short kDefaultPort = 18618;
+    // The largest picture a plugin may send for a key, as the text of its data URI.
+    static constexpr qint64 kLargestPictureBytes = 8 * 1024 * 1024;
+    // What one message may hold: before registration a registration and little more (any page may connect); after it
+    // the largest picture with the message around it.
+    static constexpr qint64 kUnregisteredMessageBytes = 4 * 1024;
+    static constexpr qint64 kRegisteredMessageBytes = kLargestPictureBytes + 64 * 1024;
+    // A connection that has not registered by then is closed.
+    static constexpr int kRegistrationTimeoutMs = 5000;
+    // Free texts from plugins are cut to these lengths, in characters: a title to what a key can show, a log text to
+    // what a log line should hold.
+    static constexpr int kMaximumTitleLength = 256;
+    static constexpr int kMaximumLogTextLength = 4096;
+    // The messages of one connection handled in a turn of the event loop before the next connection's turn.
+    static constexpr int kMessagesPerTurn = 32;
 
     static VTPluginServer* instance();
     static void release();
@@ -46,6 +65,8 @@ public:
     PluginCode currentSender() const;
 
     // ---- events for one placed action ----
+    // `controller` is the kind of control the action sits on ("Keypad", "Knob", ...): peers made with the common SDK
+    // make an action only from an event that names it.
     void keyDown(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
         const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
     void keyUp(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
@@ -54,18 +75,19 @@ public:
         const QJsonObject& settings, int column, int row);
     void dialUp(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
         const QJsonObject& settings, int column, int row);
-    void dialRotate(const QString& actionUUID, const QString& context, const QString& device,
+    void dialRotate(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
         const QJsonObject& settings, int column, int row, int ticks, bool pressed);
     void willAppear(const QString& actionUUID, const QString& context, const QString& modelKey,
-        const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+        const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
     void willDisappear(const QString& actionUUID, const QString& context, const QString& modelKey,
-        const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+        const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
     void titleParametersDidChange(const QString& actionUUID, const QString& context, const QString& modelKey,
-        const QJsonObject& settings, int column, int row, int state, const QString& title, const QString& fontFamily,
-        int fontSize, bool italic, bool bold, bool underline, bool showTitle, const QString& titleAlignment,
-        const QString& titleColor);
+        const QString& controller, const QJsonObject& settings, int column, int row, int state, const QString& title,
+        const QString& fontFamily, int fontSize, bool italic, bool bold, bool underline, bool showTitle,
+        const QString& titleAlignment, const QString& titleColor);
     void didReceiveSettings(const QString& targetIdentifier, const QString& actionUUID, const QString& context,
-        const QString& modelKey, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+        const QString& modelKey, const QString& controller, const QJsonObject& settings, int column, int row, int state,
+        bool isInMultiAction);
     void didReceiveGlobalSettings(const QString& identifier, const QJsonObject& settings);
 
     // ---- device, application, wake and relay events ----
@@ -117,17 +139,41 @@ private Q_SLOTS:
     void onSocketDisconnected();
 
 private:
+    void scheduleServing();
+    void serveQueues();
+    // Handles up to `limit` of the socket's queued messages in order; false when none are left.
+    bool serveQueue(QWebSocket* socket, int limit);
+    void handleQueued(QWebSocket* socket, const QString& message);
     void handleMessage(QWebSocket* socket, const QString& message);
+    // A registered peer's request, as the handlers of its event need it.
+    struct Request
+    {
+        QWebSocket* socket = nullptr;
+        // The message as it came, for the requests relayed unchanged.
+        QString text;
+        QString action;
+        QString context;
+        QString device;
+        QJsonObject payload;
+    };
+    using RequestHandler = std::function<void(VTPluginServer& server, const Request& request)>;
+    // The handler of each event a peer may ask for; the events listed as ignored are dropped, others logged.
+    static const QHash<QString, RequestHandler>& requestHandlers();
+    // Whether the connection comes from the process launched for the entry (or one of its children); entries of
+    // pages the application shows have no process and are not asked.
+    static bool comesFromLaunchedProcess(QWebSocket* socket, const PluginCode& pluginCode);
     void handleRegistration(QWebSocket* socket, const QString& identifier, bool isPropertyInspector);
     void handleDisconnection(QWebSocket* socket);
     void refuse(QWebSocket* socket, const QString& reason);
     bool isServed(const PluginCode& pluginCode) const;
     void send(QWebSocket* socket, const QJsonObject& message);
-    PluginCode ownerOfAction(const QString& actionUUID);
-    void sendActionEvent(const QString& event, const QString& actionUUID, const QString& context, const QString& device,
-        const QJsonObject& payload);
-    void sendKeyEvent(const QString& event, const QString& actionUUID, const QString& context, const QString& device,
-        const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
+    // The running plugin that lists the action, and (when asked for) the action's catalogue entry.
+    PluginCode ownerOfAction(const QString& actionUUID, QJsonObject* entry = nullptr);
+    static QJsonObject actionMessage(const QString& event, const ActionEvent& action, const QJsonObject& payload);
+    // Builds the payload from the action's catalogue entry.
+    using PayloadBuilder = std::function<QJsonObject(const QJsonObject& entry)>;
+    // Sends the event to the plugin of the action, when it is connected.
+    void sendActionEvent(const QString& event, const ActionEvent& action, const PayloadBuilder& payload);
     void sendInspectorEvent(
         const QString& event, const QString& actionUUID, const QString& context, const QString& modelKey);
     void sendApplicationEvent(const QString& event, const QString& identifier, const QString& application);
@@ -152,4 +198,11 @@ private:
     QHash<QWebSocket*, QString> registeredSockets;
     QWebSocket* handlingSocket = nullptr;
     QSet<QWebSocket*> closingSockets;
+    // Messages received and not yet handled, per connection, and the connections with some, in the order they are
+    // served: one connection's flood cannot hold back another's requests.
+    QHash<QWebSocket*, QQueue<QString>> pendingMessages;
+    QList<QWebSocket*> servingOrder;
+    // Connections that went while messages of theirs were still queued: their loss is handled after those.
+    QSet<QWebSocket*> disconnectedWithMessages;
+    bool isServingScheduled = false;
 };

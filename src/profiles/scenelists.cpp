@@ -9,17 +9,22 @@
 
 #include <algorithm>
 
+QString SceneLists::keyOf(const QString& modelKey, const ProfileInformation& information)
+{
+    // The model key tells the lists apart; a line break appears in no identifier, path or model key.
+    return modelKey + QLatin1Char('\n') + information.profileID + QLatin1Char('\n') + information.folderPath;
+}
+
 void SceneLists::insert(const ProfileInformation& information)
 {
-    QList<ProfileInformation>& list = m_lists[information.deviceUUID];
-    for (const ProfileInformation& entry : std::as_const(list)) {
-        if (entry.isSameProfile(information)) {
-            qCritical().noquote() << "insertManifestProfileName"
-                                  << "已存在相同配置文件";
-            return;
-        }
+    const QString key = keyOf(information.deviceUUID, information);
+    if (m_listed.contains(key)) {
+        qCritical().noquote() << "insertManifestProfileName"
+                              << "已存在相同配置文件";
+        return;
     }
-    list.append(information);
+    m_lists[information.deviceUUID].append(information);
+    m_listed.insert(key);
     if (information.hasApplicationBinding())
         MonitorDisplayFrontApplicationTool::instance()->addMonitorApplication(information);
 }
@@ -59,6 +64,10 @@ void SceneLists::remove(const ProfileInformation& information)
     for (int i = 0; i < listIt->size(); ++i) {
         if (listIt->at(i).isSameProfile(information)) {
             listIt->removeAt(i);
+            // A reordering may have listed the scene twice; it stays listed while an entry of it is left.
+            if (std::none_of(listIt->cbegin(), listIt->cend(),
+                    [&information](const ProfileInformation& entry) { return entry.isSameProfile(information); }))
+                m_listed.remove(keyOf(information.deviceUUID, information));
             if (information.hasApplicationBinding())
                 MonitorDisplayFrontApplicationTool::instance()->removeMonitorApplication(information);
             return;
@@ -76,6 +85,10 @@ void SceneLists::reorder(const QString& modelKey, const QStringList& profileName
                 ordered.append(entry);
         }
     }
+    for (const ProfileInformation& entry : current)
+        m_listed.remove(keyOf(modelKey, entry));
+    for (const ProfileInformation& entry : std::as_const(ordered))
+        m_listed.insert(keyOf(modelKey, entry));
     m_lists.insert(modelKey, ordered);
 }
 

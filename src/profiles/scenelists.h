@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,5 +35,10 @@ public:
     QList<ProfileInformation> inDisplayOrder(const QString& modelKey) const;
 
 private:
+    static QString keyOf(const QString& modelKey, const ProfileInformation& information);
+
     QHash<QString, QList<ProfileInformation>> m_lists;
+    // The scenes listed, by identifier and folder, so that listing a scene does not search every list entry: start-up
+    // lists every scene, which made a thousand scenes a million comparisons.
+    QSet<QString> m_listed;
 };

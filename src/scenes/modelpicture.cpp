@@ -1,5 +1,7 @@
 #include "scenes/modelpicture.h"
 
+#include "actions/actionregistry.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -28,12 +30,12 @@ void drawKnob(QPainter& painter, const QRectF& cell)
 void drawTile(QPainter& painter, const ModelCatalogue::Tile& tile, const QRectF& cell)
 {
     const qreal corner = cell.width() * 0.16;
-    if (tile.controller == QLatin1String("Knob")) {
+    if (vt::actions::isController(tile.controller, vt::actions::Controller::Knob)) {
         drawKnob(painter, cell);
-    } else if (tile.controller == QLatin1String("Information")) {
+    } else if (vt::actions::isController(tile.controller, vt::actions::Controller::Information)) {
         painter.setBrush(ModelPicture::screenColour());
         painter.drawRoundedRect(cell.adjusted(0, cell.height() * 0.12, 0, -cell.height() * 0.12), corner, corner);
-    } else if (tile.controller == QLatin1String("btn")) {
+    } else if (vt::actions::isController(tile.controller, vt::actions::Controller::Button)) {
         const qreal radius = cell.width() * 0.22;
         painter.setBrush(ModelPicture::buttonColour());
         painter.drawEllipse(cell.center(), radius, radius);

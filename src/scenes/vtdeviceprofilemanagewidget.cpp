@@ -11,17 +11,26 @@
 #include "widgets/vtradiobutton.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+// Every scene button is this tall, so a row's place in the list is its number times it.
+constexpr int kRowHeight = 36;
+// Rows built at once while the panel has no size yet: more than a tall screen shows.
+constexpr int kFirstRows = 32;
 
 // Models whose scenes are themes the panel does not list.
 bool isThemeModel(const QString& modelKey)
@@ -75,6 +84,8 @@ VTDeviceProfileManageWidget::VTDeviceProfileManageWidget(QWidget* parent)
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setWidget(m_sceneContainer);
+    m_scrollArea->viewport()->installEventFilter(this);
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillView(); });
 
     m_toolRow = new QWidget(this);
     m_toolRow->setObjectName(QStringLiteral("profileEditToolWidget"));
@@ -164,62 +175,138 @@ bool VTDeviceProfileManageWidget::isCurrentDevice(const QString& modelKey)
     return modelKey == Utilities::getCurrentDevice();
 }
 
-QList<VTRadioButton*> VTDeviceProfileManageWidget::sceneButtons() const
+VTRadioButton* VTDeviceProfileManageWidget::currentButton() const
 {
-    QList<VTRadioButton*> buttons;
-    for (int i = 0; i < m_sceneLayout->count(); ++i) {
-        if (auto* button = qobject_cast<VTRadioButton*>(m_sceneLayout->itemAt(i)->widget()))
-            buttons.append(button);
-    }
-    return buttons;
+    const int row = rowOfKey(m_currentKey);
+    return row >= 0 && row < m_buttons.size() ? m_buttons.at(row) : nullptr;
 }
 
-QStringList VTDeviceProfileManageWidget::buttonOrder() const
+ProfileInformation VTDeviceProfileManageWidget::entryOf(VTRadioButton* button) const
+{
+    const int row = rowOfButton(button);
+    return row >= 0 ? m_rows.at(row).entry : ProfileInformation();
+}
+
+int VTDeviceProfileManageWidget::rowOf(const ProfileInformation& information) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).entry.isSameProfile(information))
+            return i;
+    }
+    return -1;
+}
+
+int VTDeviceProfileManageWidget::rowOfKey(quint64 key) const
+{
+    if (key == 0)
+        return -1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).key == key)
+            return i;
+    }
+    return -1;
+}
+
+int VTDeviceProfileManageWidget::rowOfButton(VTRadioButton* button) const
+{
+    return button ? int(m_buttons.indexOf(button)) : -1;
+}
+
+QStringList VTDeviceProfileManageWidget::rowOrder() const
 {
     QStringList order;
-    for (VTRadioButton* button : sceneButtons()) {
-        const QString id = m_entries.value(button).profileID;
-        if (!id.isEmpty())
-            order.append(id);
+    for (const Row& row : m_rows) {
+        if (!row.entry.profileID.isEmpty())
+            order.append(row.entry.profileID);
     }
     return order;
 }
 
 void VTDeviceProfileManageWidget::writeDisplayOrder(const QString& modelKey) const
 {
-    Utilities::updateDisplayProfileList(VTCoreConfiguration::getSoftwareUUID(), modelKey, buttonOrder());
+    Utilities::updateDisplayProfileList(VTCoreConfiguration::getSoftwareUUID(), modelKey, rowOrder());
 }
 
 QList<ProfileInformation> VTDeviceProfileManageWidget::getProfileInformationList() const
 {
     QList<ProfileInformation> list;
-    for (VTRadioButton* button : sceneButtons()) {
-        const ProfileInformation entry = m_entries.value(button);
-        if (!entry.profileID.isEmpty())
-            list.append(entry);
+    for (const Row& row : m_rows) {
+        if (!row.entry.profileID.isEmpty())
+            list.append(row.entry);
     }
     return list;
 }
 
-VTRadioButton* VTDeviceProfileManageWidget::addSceneButton(const ProfileInformation& information)
+void VTDeviceProfileManageWidget::appendRow(const ProfileInformation& information)
 {
-    auto* button = new VTRadioButton(m_sceneContainer);
-    button->setFixedHeight(36);
-    button->setText(information.name);
-    m_entries.insert(button, information);
-    m_sceneLayout->addWidget(button);
-    connect(button, &QAbstractButton::clicked, this,
-        [this, button](bool checked) { onSceneButtonClicked(button, checked); });
-    return button;
+    m_rows.append(Row {information, m_nextKey++});
+    updateListHeight();
+    fillView();
 }
 
-VTRadioButton* VTDeviceProfileManageWidget::findButton(const ProfileInformation& information) const
+void VTDeviceProfileManageWidget::buildButtons(int count)
 {
-    for (VTRadioButton* button : sceneButtons()) {
-        if (m_entries.value(button).isSameProfile(information))
-            return button;
+    count = std::min(count, int(m_rows.size()));
+    while (m_buttons.size() < count) {
+        const Row& row = m_rows.at(m_buttons.size());
+        auto* button = new VTRadioButton(m_sceneContainer);
+        button->setFixedHeight(kRowHeight);
+        button->setText(row.entry.name);
+        m_buttons.append(button);
+        m_sceneLayout->addWidget(button);
+        if (row.key == m_checkedKey)
+            button->setChecked(true);
+        connect(button, &QAbstractButton::clicked, this,
+            [this, button](bool checked) { onSceneButtonClicked(button, checked); });
     }
-    return nullptr;
+}
+
+void VTDeviceProfileManageWidget::fillView()
+{
+    const int shownBottom = m_scrollArea->verticalScrollBar()->value() + m_scrollArea->viewport()->height();
+    // A panel not laid out yet builds a tall screen's worth.
+    const int screenful = std::max(kFirstRows, m_scrollArea->viewport()->height() / kRowHeight + 1);
+    buildButtons(std::max(shownBottom / kRowHeight + 1 + screenful, kFirstRows));
+}
+
+void VTDeviceProfileManageWidget::updateListHeight()
+{
+    m_sceneContainer->setMinimumHeight(int(m_rows.size()) * kRowHeight);
+}
+
+void VTDeviceProfileManageWidget::clearRows()
+{
+    while (QLayoutItem* item = m_sceneLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_buttons.clear();
+    m_rows.clear();
+    m_checkedKey = 0;
+    m_currentKey = 0;
+    updateListHeight();
+}
+
+void VTDeviceProfileManageWidget::checkRow(int row)
+{
+    const int before = rowOfKey(m_checkedKey);
+    m_checkedKey = row >= 0 ? m_rows.at(row).key : 0;
+    if (before >= 0 && before < m_buttons.size() && before != row) {
+        // An exclusive radio button cannot be unchecked by itself, and the row checked now may have no button.
+        VTRadioButton* previous = m_buttons.at(before);
+        previous->setAutoExclusive(false);
+        previous->setChecked(false);
+        previous->setAutoExclusive(true);
+    }
+    if (row >= 0 && row < m_buttons.size())
+        m_buttons.at(row)->setChecked(true);
+}
+
+bool VTDeviceProfileManageWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scrollArea->viewport() && event->type() == QEvent::Resize)
+        fillView();
+    return QWidget::eventFilter(watched, event);
 }
 
 void VTDeviceProfileManageWidget::initProfileWidgetDisplay(const QString& modelKey)
@@ -227,41 +314,48 @@ void VTDeviceProfileManageWidget::initProfileWidgetDisplay(const QString& modelK
     const bool listed = !isThemeModel(modelKey);
     if (listed) {
         m_scrollArea->show();
-        while (QLayoutItem* item = m_sceneLayout->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        m_entries.clear();
-        m_currentButton = nullptr;
+        clearRows();
         m_shownModelKey = modelKey;
     }
 
     const QList<ProfileInformation> entries = storeList(modelKey);
     const QString currentScene = VTProfileManager::instance()->getCurrentMainVTProfileName();
+    // The first entry of each identifier, as a search from the top finds it; looked up, not searched, so that a
+    // thousand scenes cost a thousand steps.
     QStringList ids;
-    for (const ProfileInformation& entry : entries)
-        ids.append(entry.profileID);
+    QHash<QString, qsizetype> firstOf;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        ids.append(entries.at(i).profileID);
+        if (!firstOf.contains(entries.at(i).profileID))
+            firstOf.insert(entries.at(i).profileID, i);
+    }
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
     QStringList order = Utilities::getDisplayProfileList(edition, modelKey, ids);
+    QSet<QString> ordered(order.cbegin(), order.cend());
     for (const QString& id : std::as_const(ids)) {
-        if (!order.contains(id))
+        if (!ordered.contains(id)) {
             order.append(id);
+            ordered.insert(id);
+        }
     }
 
     QStringList cleaned;
     for (const QString& id : std::as_const(order)) {
-        const auto entry = std::find_if(entries.cbegin(), entries.cend(),
-            [&id](const ProfileInformation& candidate) { return candidate.profileID == id; });
-        if (entry == entries.cend())
+        const auto first = firstOf.constFind(id);
+        if (first == firstOf.constEnd())
             continue;
         cleaned.append(id);
         if (!listed)
             continue;
-        VTRadioButton* button = addSceneButton(*entry);
+        m_rows.append(Row {entries.at(*first), m_nextKey++});
         if (id == currentScene) {
-            button->setChecked(true);
-            m_currentButton = button;
+            m_checkedKey = m_rows.last().key;
+            m_currentKey = m_checkedKey;
         }
+    }
+    if (listed) {
+        updateListHeight();
+        fillView();
     }
     Utilities::updateDisplayProfileList(edition, modelKey, cleaned);
 }
@@ -314,17 +408,24 @@ void VTDeviceProfileManageWidget::onAdjustProfileDisplaySequence(int from, int t
     // their order must not replace that model's list in the store.
     if (modelKey != m_shownModelKey)
         return;
-    const QList<VTRadioButton*> buttons = sceneButtons();
-    const int count = int(buttons.size());
+    const int count = int(m_rows.size());
     if (from < 0 || to < 0 || from == to || from >= count || to > count)
         return;
-    VTRadioButton* moved = buttons.at(from);
+    // Both places get their buttons, so the moved one lands where the row goes.
+    buildButtons(std::max(from, to) + 1);
+    VTRadioButton* moved = m_buttons.at(from);
     m_sceneLayout->removeWidget(moved);
     if (to == count)
         m_sceneLayout->addWidget(moved);
     else
         m_sceneLayout->insertWidget(to, moved);
-    const QStringList order = buttonOrder();
+    const Row row = m_rows.takeAt(from);
+    m_buttons.removeAt(from);
+    // Like the layout: a row taken from above its new place goes in before the row that is there now.
+    const int place = std::min(to, int(m_rows.size()));
+    m_rows.insert(place, row);
+    m_buttons.insert(std::min(place, int(m_buttons.size())), moved);
+    const QStringList order = rowOrder();
     VTProfileManager::instance()->updateOrderdeviceUUIDManifestProfileNameList(modelKey, order);
     Utilities::updateDisplayProfileList(VTCoreConfiguration::getSoftwareUUID(), modelKey, order);
 }
@@ -333,9 +434,10 @@ void VTDeviceProfileManageWidget::onAddProfile(const ProfileInformation& informa
 {
     if (isThemeModel(information.deviceUUID))
         return;
-    VTRadioButton* button = addSceneButton(information);
-    button->setChecked(true);
-    m_currentButton = button;
+    appendRow(information);
+    const int row = int(m_rows.size()) - 1;
+    checkRow(row);
+    m_currentKey = m_rows.at(row).key;
     writeDisplayOrder(information.deviceUUID);
 }
 
@@ -343,38 +445,46 @@ void VTDeviceProfileManageWidget::onRenameProfile(const ProfileInformation& info
 {
     if (isThemeModel(information.deviceUUID))
         return;
-    if (VTRadioButton* button = findButton(information)) {
-        m_entries.insert(button, information);
-        button->setText(information.name);
-    }
+    const int row = rowOf(information);
+    if (row < 0)
+        return;
+    m_rows[row].entry = information;
+    if (row < m_buttons.size())
+        m_buttons.at(row)->setText(information.name);
 }
 
 void VTDeviceProfileManageWidget::onProfileAppIdentifierChanged(const ProfileInformation& information)
 {
     if (!isCurrentDevice(information.deviceUUID))
         return;
-    if (VTRadioButton* button = findButton(information))
-        m_entries.insert(button, information);
+    const int row = rowOf(information);
+    if (row >= 0)
+        m_rows[row].entry = information;
 }
 
 void VTDeviceProfileManageWidget::onDeleteProfile(const ProfileInformation& information)
 {
     if (isThemeModel(information.deviceUUID))
         return;
-    if (VTRadioButton* button = findButton(information)) {
-        const bool wasChecked = button->isChecked();
-        m_entries.remove(button);
-        m_sceneLayout->removeWidget(button);
-        if (button == m_currentButton)
-            m_currentButton = nullptr;
-        const QList<VTRadioButton*> remaining = sceneButtons();
-        if (remaining.isEmpty()) {
+    const int row = rowOf(information);
+    if (row >= 0) {
+        const bool wasChecked = m_rows.at(row).key == m_checkedKey;
+        if (m_rows.at(row).key == m_currentKey)
+            m_currentKey = 0;
+        if (wasChecked)
+            m_checkedKey = 0;
+        VTRadioButton* button = row < m_buttons.size() ? m_buttons.takeAt(row) : nullptr;
+        if (button)
+            m_sceneLayout->removeWidget(button);
+        m_rows.removeAt(row);
+        updateListHeight();
+        fillView();
+        if (m_rows.isEmpty()) {
             Q_EMIT sigCreateProfile();
         } else if (wasChecked) {
-            VTRadioButton* top = remaining.first();
-            top->setChecked(true);
-            m_currentButton = top;
-            Q_EMIT sigSelectProfile(m_entries.value(top));
+            checkRow(0);
+            m_currentKey = m_rows.first().key;
+            Q_EMIT sigSelectProfile(m_rows.first().entry);
         }
         delete button;
     }
@@ -387,32 +497,34 @@ void VTDeviceProfileManageWidget::onClickRemoveProfile()
         Q_EMIT sigRemoveProfile(ProfileInformation());
         return;
     }
-    if (!m_currentButton)
+    const int row = rowOfKey(m_currentKey);
+    if (row < 0)
         return;
-    const ProfileInformation entry = m_entries.value(m_currentButton);
-    m_currentButton = nullptr;
-    Q_EMIT sigRemoveProfile(entry);
+    m_currentKey = 0;
+    Q_EMIT sigRemoveProfile(m_rows.at(row).entry);
 }
 
 // ---- switching ----
 
-void VTDeviceProfileManageWidget::makeCurrent(VTRadioButton* button)
+void VTDeviceProfileManageWidget::makeCurrent(int row)
 {
-    m_currentButton = button;
-    button->setChecked(true);
-    Q_EMIT sigSelectProfile(m_entries.value(button));
+    m_currentKey = m_rows.at(row).key;
+    checkRow(row);
+    Q_EMIT sigSelectProfile(m_rows.at(row).entry);
 }
 
 void VTDeviceProfileManageWidget::onSceneButtonClicked(VTRadioButton* button, bool checked)
 {
-    if (checked && button != m_currentButton)
-        makeCurrent(button);
+    const int row = rowOfButton(button);
+    if (checked && row >= 0 && m_rows.at(row).key != m_currentKey)
+        makeCurrent(row);
 }
 
 void VTDeviceProfileManageWidget::onClickProfileItem(VTRadioButton* button)
 {
-    if (button && button != m_currentButton && m_entries.contains(button))
-        makeCurrent(button);
+    const int row = rowOfButton(button);
+    if (row >= 0 && m_rows.at(row).key != m_currentKey)
+        makeCurrent(row);
 }
 
 void VTDeviceProfileManageWidget::onSwitchProfile(const QString& modelKey, const QString& value)
@@ -422,11 +534,11 @@ void VTDeviceProfileManageWidget::onSwitchProfile(const QString& modelKey, const
         return;
     }
     if (isCurrentDevice(modelKey)) {
-        for (VTRadioButton* button : sceneButtons()) {
-            if (!m_entries.value(button).profileID.startsWith(value))
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (!m_rows.at(i).entry.profileID.startsWith(value))
                 continue;
-            if (!button->isChecked())
-                makeCurrent(button);
+            if (m_rows.at(i).key != m_checkedKey)
+                makeCurrent(i);
             return;
         }
     } else {
@@ -449,16 +561,13 @@ void VTDeviceProfileManageWidget::onSwitchProfile(const QString& modelKey, const
 void VTDeviceProfileManageWidget::switchBy(const QString& modelKey, int step)
 {
     if (isCurrentDevice(modelKey)) {
-        const QList<VTRadioButton*> buttons = sceneButtons();
-        const int count = int(buttons.size());
+        const int count = int(m_rows.size());
         if (count < 2)
             return;
-        const auto checked
-            = std::find_if(buttons.cbegin(), buttons.cend(), [](VTRadioButton* button) { return button->isChecked(); });
-        if (checked == buttons.cend())
+        const int position = rowOfKey(m_checkedKey);
+        if (position < 0)
             return;
-        const int position = int(checked - buttons.cbegin());
-        makeCurrent(buttons.at((position + step + count) % count));
+        makeCurrent((position + step + count) % count);
         return;
     }
     QString currentName;
@@ -489,11 +598,11 @@ void VTDeviceProfileManageWidget::onSwitchToNextProfile(const QString& modelKey)
 void VTDeviceProfileManageWidget::onSwitchToDefaultProfile(const QString& modelKey)
 {
     if (isCurrentDevice(modelKey)) {
-        for (VTRadioButton* button : sceneButtons()) {
-            if (m_entries.value(button).appIdentifier != kDefaultScene)
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (m_rows.at(i).entry.appIdentifier != kDefaultScene)
                 continue;
-            if (!button->isChecked())
-                makeCurrent(button);
+            if (m_rows.at(i).key != m_checkedKey)
+                makeCurrent(i);
             return;
         }
         return;

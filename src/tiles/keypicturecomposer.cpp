@@ -200,14 +200,15 @@ bool KeyPictureComposer::drawTitleFromGlyphs(QImage& image, const KeyTitle& titl
         const QString& line = lines.at(i);
         if (line.isEmpty())
             continue;
-        const int x = (image.width() - metrics.horizontalAdvance(line)) / 2;
-        const int y = title.alignment == QLatin1String("bottom") ? y0 + (i - n + 1) * h : y0 + i * h;
+        // Shaped once: the laid-out line gives its width as well as its glyphs.
         QTextLayout layout(line, font);
         layout.beginLayout();
         QTextLine textLine = layout.createLine();
         layout.endLayout();
         if (!textLine.isValid())
             return false;
+        const int x = (image.width() - qRound(textLine.horizontalAdvance())) / 2;
+        const int y = title.alignment == QLatin1String("bottom") ? y0 + (i - n + 1) * h : y0 + i * h;
         const qreal ascent = textLine.ascent();
         for (const QGlyphRun& run : textLine.glyphRuns()) {
             const QRawFont raw = run.rawFont();

@@ -1,11 +1,11 @@
 #include "tiles/tiledefaultsettings.h"
 
+#include "actions/actionregistry.h"
+
 #include <QHash>
 #include <QJsonArray>
 
 namespace {
-
-const QString kPrefix = QStringLiteral("com.corvel.vantor.");
 
 QJsonObject hotkeys(bool withSwitchIndex)
 {
@@ -66,9 +66,9 @@ QJsonObject TileDefaultSettings::blankHotkey()
 
 bool TileDefaultSettings::forAction(const QString& actionUUID, QJsonObject* settings)
 {
-    if (!actionUUID.startsWith(kPrefix))
+    if (!vt::actions::isBuiltInIdentifier(actionUUID))
         return false;
-    const auto entry = table().constFind(actionUUID.mid(kPrefix.size()));
+    const auto entry = table().constFind(vt::actions::shortForm(actionUUID));
     if (entry == table().constEnd())
         return false;
     *settings = entry.value();

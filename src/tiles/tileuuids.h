@@ -1,12 +1,15 @@
 #pragma once
 
+#include "actions/actionregistry.h"
 #include "profiles/actionuuids.h"
 
 #include <QString>
 
-// Action UUIDs and picture sets the key tile treats specially; compared whole and case-sensitively.
+// The built-in actions the key tile treats specially, by the registry's first identifier of each kind; compared
+// whole and case-sensitively.
 namespace vt::tiles {
 
+using vt::actions::ActionKind;
 using vt::actions::isGroupKind;
 using vt::actions::kBackToParent;
 using vt::actions::kKnobOperatingGroup;
@@ -14,17 +17,17 @@ using vt::actions::kMultiActionRandom;
 using vt::actions::kMultiActionRoutine;
 using vt::actions::kOpenChild;
 using vt::actions::kPageChange;
-inline const QString kPagePrevious = QStringLiteral("com.corvel.vantor.page.previous");
-inline const QString kPageNext = QStringLiteral("com.corvel.vantor.page.next");
-inline const QString kSystemOpen = QStringLiteral("com.corvel.vantor.system.open");
-inline const QString kMultimedia = QStringLiteral("com.corvel.vantor.system.multimedia");
-inline const QString kDeviceBrightness = QStringLiteral("com.corvel.vantor.device.brightness");
-inline const QString kSystemVolume = QStringLiteral("com.corvel.vantor.system.volume");
-inline const QString kHotkey = QStringLiteral("com.corvel.vantor.system.hotkey");
-inline const QString kHotkeySwitch = QStringLiteral("com.corvel.vantor.system.hotkeySwitch");
-inline const QString kMicrophone = QStringLiteral("com.corvel.vantor.quickcontrol.microphone");
-inline const QString kPageIndicator = QStringLiteral("com.corvel.vantor.page.indicator");
-inline const QString kPageGoto = QStringLiteral("com.corvel.vantor.page.goto");
+inline const QString kPagePrevious = vt::actions::identifierOf(ActionKind::PagePrevious);
+inline const QString kPageNext = vt::actions::identifierOf(ActionKind::PageNext);
+inline const QString kSystemOpen = vt::actions::identifierOf(ActionKind::Open);
+inline const QString kMultimedia = vt::actions::identifierOf(ActionKind::Multimedia);
+inline const QString kDeviceBrightness = vt::actions::identifierOf(ActionKind::DeviceBrightness);
+inline const QString kSystemVolume = vt::actions::identifierOf(ActionKind::SystemVolume);
+inline const QString kHotkey = vt::actions::identifierOf(ActionKind::Hotkey);
+inline const QString kHotkeySwitch = vt::actions::identifierOf(ActionKind::HotkeySwitch);
+inline const QString kMicrophone = vt::actions::identifierOf(ActionKind::Microphone);
+inline const QString kPageIndicator = vt::actions::identifierOf(ActionKind::PageIndicator);
+inline const QString kPageGoto = vt::actions::identifierOf(ActionKind::PageGoto);
 
 // The picture sets of the model catalogue that have pictures of their own for the tile's built-in actions.
 inline const QString kTouchStripPictureSet = QStringLiteral("RV70");

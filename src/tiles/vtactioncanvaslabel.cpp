@@ -1,5 +1,6 @@
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
@@ -63,11 +64,6 @@ bool catalogueFlag(const QJsonObject& entry, const QString& key, bool absent)
     return entry.contains(key) ? entry.value(key).toBool(false) : absent;
 }
 
-bool isValidIndex(const QJsonArray& array, int index)
-{
-    return index >= 0 && index < array.size();
-}
-
 } // namespace
 
 using namespace vt::tiles;
@@ -95,7 +91,7 @@ VTActionCanvasLabel::~VTActionCanvasLabel()
 {
     endHeldInput();
     stopPerformMultiAction();
-    waitForMultiActionWorkers();
+    m_multiAction.waitForWorkers();
     // The temporary file of a data-URI animation has no parent to take it; the movie goes with the tile's children.
     delete m_animationFile;
 }
@@ -133,19 +129,21 @@ int VTActionCanvasLabel::getCurrentPags() const
 void VTActionCanvasLabel::changeStyles(bool clicked)
 {
     const int tileWidth = width();
-    if (m_controller == QLatin1String("Keypad"))
+    if (vt::actions::isController(m_controller, vt::actions::Controller::Keypad))
         setStyleSheet(keypadStyle(clicked, tileWidth / 4));
-    else if (m_controller == QLatin1String("Information"))
+    else if (vt::actions::isController(m_controller, vt::actions::Controller::Information))
         setStyleSheet(flatStyle(clicked));
-    else if (m_controller == QLatin1String("Knob") || m_controller == QLatin1String("btn"))
+    else if (vt::actions::isController(m_controller, vt::actions::Controller::Knob)
+        || vt::actions::isController(m_controller, vt::actions::Controller::Button))
         setStyleSheet(roundStyle(clicked, tileWidth / 2));
-    else if (m_controller == QLatin1String("SecondaryScreen"))
+    else if (vt::actions::isController(m_controller, vt::actions::Controller::SecondaryScreen))
         setStyleSheet(QStringLiteral("QLabel { border: none; background-color: transparent; }"));
 
     const ModelCatalogue::Model& model = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID());
-    if (m_controller == QLatin1String("Keypad") && model.smallKeys.contains(m_location))
+    if (vt::actions::isController(m_controller, vt::actions::Controller::Keypad)
+        && model.smallKeys.contains(m_location))
         setStyleSheet(flatStyle(clicked));
-    else if (m_controller == QLatin1String("Knob") && model.knobCornerRadius >= 0)
+    else if (vt::actions::isController(m_controller, vt::actions::Controller::Knob) && model.knobCornerRadius >= 0)
         setStyleSheet(roundStyle(clicked, model.knobCornerRadius));
 }
 
@@ -163,21 +161,13 @@ void VTActionCanvasLabel::changeToReleaseStyles()
 
 QString VTActionCanvasLabel::getActionID() const
 {
-    if (m_selectedItemIndex == -1)
-        return m_actionData.actionID;
-    return getMultiActionItemData(m_selectedItemIndex).value(QLatin1String("ActionID")).toString();
+    return m_model.actionID();
 }
 
 void VTActionCanvasLabel::setActionID(const QString& actionID)
 {
-    if (m_selectedItemIndex == -1) {
-        m_actionData.actionID = actionID;
-        saveActionData();
-        return;
-    }
-    QJsonObject item = getMultiActionItemData(m_selectedItemIndex);
-    item.insert(QStringLiteral("ActionID"), actionID);
-    setMultiActionItemData(item, m_selectedItemIndex);
+    m_model.putActionID(actionID);
+    saveActionData();
 }
 
 bool VTActionCanvasLabel::isSupportGetWebIcon() const
@@ -194,40 +184,35 @@ void VTActionCanvasLabel::setMultiActionData(const QJsonArray& actions)
 
 QJsonObject VTActionCanvasLabel::getMultiActionItemData(int index) const
 {
-    return isValidIndex(m_actionData.actions, index) ? m_actionData.actions.at(index).toObject() : QJsonObject();
+    return m_model.item(index);
 }
 
 void VTActionCanvasLabel::setMultiActionItemData(const QJsonObject& item, int index)
 {
-    if (isValidIndex(m_actionData.actions, index))
-        m_actionData.actions.replace(index, item);
-    else
-        m_actionData.actions.append(item);
+    m_model.putItem(item, index);
     saveActionData();
 }
 
 QJsonObject VTActionCanvasLabel::getMultiActionItemSettingsData(int index) const
 {
-    return getMultiActionItemData(index).value(QLatin1String("Settings")).toObject();
+    return m_model.itemSettings(index);
 }
 
 void VTActionCanvasLabel::setMultiActionItemSettingsData(const QJsonObject& settings, int index)
 {
-    QJsonObject item = getMultiActionItemData(index);
-    item.insert(QStringLiteral("Settings"), settings);
-    setMultiActionItemData(item, index);
+    m_model.putItemSettings(settings, index);
+    saveActionData();
 }
 
 QJsonObject VTActionCanvasLabel::getMultiActionItemDelaysData(int index) const
 {
-    return getMultiActionItemData(index).value(QLatin1String("MultiActionDelays")).toObject();
+    return m_model.itemDelays(index);
 }
 
 void VTActionCanvasLabel::setMultiActionItemDelaysData(const QJsonObject& delays, int index)
 {
-    QJsonObject item = getMultiActionItemData(index);
-    item.insert(QStringLiteral("MultiActionDelays"), delays);
-    setMultiActionItemData(item, index);
+    m_model.putItemDelays(delays, index);
+    saveActionData();
 }
 
 void VTActionCanvasLabel::saveActionData()
@@ -267,7 +252,7 @@ void VTActionCanvasLabel::setActionData(const ActionData& actionData)
         return;
     const QString uuid = getActionUUID();
     const QString context = getContext();
-    emit sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
+    Q_EMIT sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
     willAppear();
     titleParametersDidChange();
     willAppearMultiActionItems({});
@@ -276,7 +261,7 @@ void VTActionCanvasLabel::setActionData(const ActionData& actionData)
 
 void VTActionCanvasLabel::resetActionData()
 {
-    if (m_controller == QLatin1String("btn"))
+    if (vt::actions::isController(m_controller, vt::actions::Controller::Button))
         return;
     m_selectedItemIndex = -1;
     endHeldInput();

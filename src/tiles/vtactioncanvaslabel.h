@@ -1,11 +1,15 @@
 #pragma once
 
+#include "actions/actionhost.h"
+#include "actions/actionregistry.h"
+#include "actions/multiactionworker.h"
 #include "platform/device/imagestruct.h"
 #include "platform/device/knobactiontype.h"
 #include "profiles/actiondata.h"
 #include "profiles/fileinformation.h"
 #include "profiles/statesdata.h"
 #include "tiles/keypicturecomposer.h"
+#include "tiles/tilemodel.h"
 #include "tiles/tilepicturecache.h"
 
 #include <QByteArray>
@@ -54,7 +58,7 @@ class VTDevice;
 //
 // The selected item index switches the item-aware operations between the tile's own action (-1) and one element of
 // the record's "Actions" array (a multi-action or knob-group item).
-class VTActionCanvasLabel : public QLabel
+class VTActionCanvasLabel : public QLabel, private vt::actions::ActionHost
 {
     Q_OBJECT
 
@@ -69,6 +73,9 @@ public:
     explicit VTActionCanvasLabel(VTDevice* device, QWidget* parent = nullptr);
     // Ends a running multi-action and waits until its worker has returned.
     ~VTActionCanvasLabel() override;
+
+    // The tile's data and the reads of it that need no widget.
+    const TileModel& model() const { return m_model; }
 
     // ---- identity, place and profile: plain stores and reads; none of them saves, re-renders or sends ----
     void setCurrentDevice(VTDevice* device);
@@ -112,6 +119,25 @@ public:
     // The property inspector and the multi-action editor write the selected item index directly.
     void setSelectedItemIndex(int index) { m_selectedItemIndex = index; }
     int getSelectedItemIndex() const { return m_selectedItemIndex; }
+
+    // ---- what others ask the tile to announce; the tile raises its own signals ----
+    // Asks for the tile's inspector (sigShowActionPropertyInspectorWidget).
+    void announceInspectorWanted();
+    // Asks for the action's deletion, with the confirmation (sigDeleteThisAction).
+    void askToDeleteAction();
+    // The empty-selection hint (sigShowSelectActionTipsWidget).
+    void showSelectionHint();
+    // The chosen tile's picture changed (tryToUpdateChoosingLabelPixmap).
+    void announcePictureChanged();
+    // Stops, or changes the volume of, the sound the tile's action plays.
+    void stopOwnSound();
+    void setOwnSoundVolume(double volume);
+    // The built-in plugin's appear and disappear events for an action of the tile.
+    void announcePrivatePluginWillAppear(const QString& actionUUID);
+    void announcePrivatePluginWillDisappear(const QString& actionUUID);
+    // Opens what the action holds, as a double click does: a folder's scene, a multi-action's or a knob group's
+    // items. False for any other action.
+    bool openContents();
 
     // ---- styles ----
     // Applies the sheet of the controller (and the model's override) for the look; leaves the clicked-style flag.
@@ -436,7 +462,9 @@ Q_SIGNALS:
     void sigKeyUpForPrivatePluginAction(QString actionUUID, QJsonObject settings, bool isInMultiactions);
     void sigUpdatePropertyInspectorPixmap(VTActionCanvasLabel* vtActionCanvasLabel, QPixmap pixmap);
     void sigHotkeySwitchRadio(VTActionCanvasLabel* vtActionCanvasLabel, int index);
-    void sigSendImageData(QString actionID, int actionLocation, int column, int row, QByteArray base64ImageData);
+    // The JPEG just queued for the key (empty when the key was cleared). A mirror that needs it as text makes the text
+    // itself: most refreshes have no mirror that reads it.
+    void sigSendImageData(QString actionID, int actionLocation, int column, int row, QByteArray jpegBytes);
 
 public Q_SLOTS:
     void showMenu();
@@ -449,17 +477,51 @@ public Q_SLOTS:
     void setYouTubeViewersCounts(const QString& count);
 
 private:
+    // The tile's data; the members below that name parts of it are those parts.
+    TileModel m_model;
+    ActionData& m_actionData = m_model.record;
+    int& m_selectedItemIndex = m_model.selectedItemIndex;
+    QString& m_controller = m_model.controller;
+    int& m_location = m_model.location;
+    int& m_column = m_model.column;
+    int& m_row = m_model.row;
+
     struct ImageSource;
 
     // ---- key dispatch and hotkeys ----
-    enum class Press
-    {
-        Down,
-        Up,
-        Whole
-    };
-    // False for a UUID that is no built-in action of a key.
-    bool dispatchBuiltIn(Press press);
+    using Press = vt::actions::Press;
+    // False while the action's plugin is removed or the tile has no action.
+    bool actionIsRunnable() const;
+
+    // ---- the tile as the host of its built-in actions (actions/actionhost.h) ----
+    QString actionIdentifier() const override;
+    QJsonObject actionSettings() const override;
+    QJsonObject ownActionSettings() const override;
+    VTDevice* actionDevice() const override;
+    QString actionModelKey() const override;
+    void openParentFolder() override;
+    void openChildFolder() override;
+    void rotateScene() override;
+    void showPreviousPage() override;
+    void showNextPage() override;
+    void showChosenPage() override;
+    void showDeviceLevel() override;
+    void showKnobPressed() override;
+    void runHotkey(Press press) override;
+    void runHotkeySwitch() override;
+    void runHardwareHotkey(Press press) override;
+    void runMultiAction(Press press) override;
+    void pasteText(const QString& text, bool sendEnter) override;
+    void playSound(int itemIndex) override;
+    void stopSound() override;
+    void pressPrivatePluginAction(const QString& identifier, const QJsonObject& settings) override;
+    void sendYouTubeChatMessage(const QString& message) override;
+    void requestYouTubeViewers() override;
+    void onDevice(std::function<void(VTDevice*)> command) override;
+    bool isPluginRunningFor(const QString& identifier) const override;
+    bool isSupportedInMultiActions(const QString& identifier) const override;
+    QString giveItemActionID(const QJsonObject& item, int index) override;
+    void postToPlugin(const QString& identifier, const QString& message) override;
     void observeEntry(const char* entry, const QVariantList& arguments);
     void performHotkey(Press press);
     void performHotkeySwitch();
@@ -482,15 +544,6 @@ private:
     void fallBackToStillPicture(const QString& shownName, const QString& reason);
     // A device that closes takes the keys its tiles hold with it.
     void watchDeviceForHeldInput();
-    void performText();
-    void performWebsite();
-    void performOpen();
-    void performMultimedia();
-    void performMouseEvent();
-    static void performMouseEvent(const QJsonObject& settings);
-    static void openWebsite(QString address, bool inBrowser);
-    static QList<QString> openArguments(const QJsonObject& settings);
-    void performPlaySound();
     void performMultiActionPress(Press press);
     static QTimer* hotkeyTimer();
     void performKnobMultimedia(KnobActionType type);
@@ -574,8 +627,6 @@ private:
     void logSend(const QSize& size);
     ImageStruct imageStructFor(const QImage& image);
     void queueImageStruct(const ImageStruct& record);
-    // "data:image/jpg;base64," and the bytes, as the mirror signal carries them.
-    QByteArray dataUriFor(const QByteArray& bytes);
     // A looping animation shows the same frames round after round: each frame's JPEG is kept for the title, size
     // and encoding it was made for, and queued again as it is.
     struct MotionGraphFrames
@@ -593,15 +644,8 @@ private:
     // each device gets their pictures in one write with one finish command.
     static void sendPendingMotionGraphFrames();
     MotionGraphFrames m_motionGraphFrames;
-    struct MultiActionRun;
-    void runMultiAction(MultiActionRun& run);
-    // The waits an item leaves to the pass: false when it has waited itself.
-    bool performMultiActionItem(MultiActionRun& run, const QJsonObject& item, int index);
-    void sendMultiActionPluginItem(MultiActionRun& run, const QJsonObject& item, int index);
     // Stores an item's new action identifier into the item it was made for, if the array still holds it.
     void storeMultiActionItemID(const QJsonObject& item, int index, const QString& actionID);
-    // Waits until every worker of this tile has returned; for the destructor.
-    void waitForMultiActionWorkers();
 
     // The tile that started the program-wide hotkey repeat last; null when none or once it is gone.
     static QPointer<VTActionCanvasLabel> hotkeyTimerOFF;
@@ -613,29 +657,18 @@ private:
     QList<std::pair<unsigned char, bool>> m_pendingHardwareRelease;
     QMetaObject::Connection m_deviceClosedConnection;
 
-    // The current run, and earlier runs whose workers were still winding down when they were stopped. Each run has
-    // its own flags, lock and wait condition, so a worker that outlives its stop never takes part in a later run.
-    std::shared_ptr<MultiActionRun> m_run;
-    QList<std::shared_ptr<MultiActionRun>> m_endingRuns;
-    int m_selectedItemIndex = -1;
+    // The multi-action's runs; the destructor waits for their threads, which call the tile.
+    MultiActionWorker m_multiAction {*this};
     QTemporaryFile* m_animationFile = nullptr;
     bool m_toggle = false;
-    // The stop flags as the last stop request or clearStopFlags left them.
-    std::atomic<bool> m_stopCycleMode0 {false};
-    std::atomic<bool> m_stopCycleMode1 {false};
     VTDevice* m_device = nullptr;
     QString m_currentProfileName;
     QString m_currentProfilePath;
     QString m_mainProfileName;
     QString m_mainProfilePath;
-    QString m_controller = QStringLiteral("Keypad");
     SendImageState m_sendImageState = Send;
     QString m_propertyInspectorContext;
     QString m_pluginFilePath;
-    int m_location = -1;
-    int m_column = -1;
-    int m_row = -1;
-    ActionData m_actionData;
     QPointer<QMimeData> m_dragData;
     bool m_droppedFile = false;
     bool m_droppedLink = false;
@@ -663,6 +696,4 @@ private:
     EncodingTarget m_encodedTarget;
     QByteArray m_encodedBytes;
     int m_encodedQuality = 100;
-    QByteArray m_dataUriBytes;
-    QByteArray m_dataUri;
 };

@@ -2,6 +2,7 @@
 // its still picture.
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "actions/actionregistry.h"
 #include "editions/jpegladder.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
@@ -189,7 +190,7 @@ void VTActionCanvasLabel::sendPendingMotionGraphFrames()
             if (!batches.contains(tile->m_device))
                 devices.append(tile->m_device);
             batches[tile->m_device].append(tile->recordFor(bytes));
-            if (tile->m_controller != QLatin1String("SecondaryScreen"))
+            if (!vt::actions::isController(tile->m_controller, vt::actions::Controller::SecondaryScreen))
                 finishes[tile->m_device] = true;
             sent.append({tile, bytes});
         }
@@ -201,8 +202,8 @@ void VTActionCanvasLabel::sendPendingMotionGraphFrames()
         device->appendSendData(batch, false);
     }
     for (const auto& [tile, bytes] : std::as_const(sent))
-        emit tile->sigSendImageData(
-            tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row, tile->dataUriFor(bytes));
+        Q_EMIT tile->sigSendImageData(
+            tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row, bytes);
     for (VTActionCanvasLabel* tile : std::as_const(ordinary))
         tile->sendThisPixmap();
 }
@@ -211,7 +212,7 @@ bool VTActionCanvasLabel::motionGraphFrameBytes(QByteArray* bytes)
 {
     if (m_sendImageState != Send)
         return true;
-    if (m_keyHeld || m_controller == QLatin1String("btn"))
+    if (m_keyHeld || vt::actions::isController(m_controller, vt::actions::Controller::Button))
         return false;
     KeyPictureRecipe recipe = getPictureRecipe(true);
     if (!m_animation || recipe.source.cacheKey() != m_tmpMotionGraphImage.cacheKey())

@@ -1,6 +1,7 @@
 // Copy, paste and delete of the key tile's action, and the confirmations that guard replacing and deleting.
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
@@ -69,13 +70,13 @@ bool VTActionCanvasLabel::foldersRefusedHere() const
 
 bool VTActionCanvasLabel::isPageChangeKnob(const QString& uuid) const
 {
-    return uuid == kPageChange && m_controller == QLatin1String("Knob")
+    return uuid == kPageChange && vt::actions::isController(m_controller, vt::actions::Controller::Knob)
         && ModelCatalogue::instance().isPageChangeKnobDevice(getCurrentDeviceUUID());
 }
 
 void VTActionCanvasLabel::announceCurrentActionGone()
 {
-    emit sigWillDisappearForPrivatePluginAction(getActionUUID(), getContext());
+    Q_EMIT sigWillDisappearForPrivatePluginAction(getActionUUID(), getContext());
     willDisappear();
     willDisappearMultiActionItems({});
 }
@@ -197,7 +198,7 @@ void VTActionCanvasLabel::myPaste()
     setActionData(action);
     store->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
     sendThisPixmap();
-    emit sigShowActionPropertyInspectorWidget(this);
+    Q_EMIT sigShowActionPropertyInspectorWidget(this);
 }
 
 void VTActionCanvasLabel::copyAction()
@@ -268,5 +269,5 @@ void VTActionCanvasLabel::deleteAction()
     removeCustomImages();
     resetActionData();
     clearThisPixmap();
-    emit sigShowAddActionTipsWidget();
+    Q_EMIT sigShowAddActionTipsWidget();
 }

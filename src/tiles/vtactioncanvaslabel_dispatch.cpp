@@ -1,38 +1,25 @@
-#include "actions/actionfamilies.h"
+// The key tile as the host of its built-in actions: the dispatch table (actions/actiondispatch.h) decides what a
+// press does, the tile carries out what only it can (its signals, its held keys, its worker), and hands everything
+// else to the action's plugin.
+
+#include "actions/actiondispatch.h"
+#include "actions/actionregistry.h"
 #include "actions/actionsettings.h"
-#include "actions/weburl.h"
-#include "appcore/utilities.h"
-#include "editions/modelcatalogue.h"
+#include "actions/builtinactions.h"
 #include "platform/device/vtdevice.h"
-#include "platform/input/simulatedkeyboardevent.h"
-#include "platform/input/simulatedmouseevent.h"
-#include "platform/system/touchbarcontrol.h"
-#include "platform/system/winclipboard.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
-#include "tiles/tileuuids.h"
 #include "tiles/vtactioncanvaslabel.h"
 
-#include <QFileInfo>
-#include <QLoggingCategory>
-#include <QMimeData>
+#include <QMetaObject>
+#include <QThread>
 #include <QTimer>
-#include <QUrl>
-
-#include <memory>
 
 using namespace vt::actions;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcDispatch, "vantor.actions")
-
-constexpr unsigned short kReturnKey = 36;
 constexpr int kLongPressReleaseMs = 3015;
-constexpr unsigned kBrightnessStep = 5;
-// The pasting application reads the clipboard after it has seen the paste keys; what the clipboard held before
-// comes back once it has had time to.
-constexpr int kClipboardRestoreMs = 1000;
 
 VTActionCanvasLabel::EntryObserver s_entryObserver;
 
@@ -57,113 +44,47 @@ void VTActionCanvasLabel::watchDeviceForHeldInput()
             = connect(m_device, &VTDevice::sigClosedHidDeviceConnection, this, [this] { endHeldInput(); });
 }
 
+bool VTActionCanvasLabel::actionIsRunnable() const
+{
+    return !VTPluginManager::isPluginRemoved(getCurrentDeviceUUID(), m_actionData.uuid) && !m_actionData.uuid.isEmpty();
+}
+
 void VTActionCanvasLabel::performActionKeyDown()
 {
     observeEntry("performActionKeyDown", {m_location});
-    if (VTPluginManager::isPluginRemoved(getCurrentDeviceUUID(), m_actionData.uuid) || m_actionData.uuid.isEmpty())
+    if (!actionIsRunnable())
         return;
-    if (!dispatchBuiltIn(Press::Down))
+    if (!dispatchKeyPress(*this, Press::Down))
         keyDown();
 }
 
 void VTActionCanvasLabel::performActionKeyUp()
 {
     observeEntry("performActionKeyUp", {m_location});
-    if (VTPluginManager::isPluginRemoved(getCurrentDeviceUUID(), m_actionData.uuid) || m_actionData.uuid.isEmpty())
+    if (!actionIsRunnable())
         return;
-    const QString& uuid = m_actionData.uuid;
-    if (isHardwareHotkeyFamily(uuid))
-        performHardwareHotkey(Press::Up);
-    else if (uuid == vt::tiles::kMultiActionRoutine)
-        performMultiActionPress(Press::Up);
-    else if (isHotkeyFamily(uuid))
-        performHotkey(Press::Up);
-    else
+    if (!dispatchKeyRelease(*this))
         keyUp();
 }
 
 void VTActionCanvasLabel::performAction(bool isPressed, bool isReleased, int releaseDelayMs)
 {
     observeEntry("performAction", {m_location, isPressed, isReleased, releaseDelayMs});
-    if (VTPluginManager::isPluginRemoved(getCurrentDeviceUUID(), m_actionData.uuid) || m_actionData.uuid.isEmpty())
+    if (!actionIsRunnable())
         return;
     if (isReleased && !isPressed) {
         keyUp();
         return;
     }
-    if (dispatchBuiltIn(Press::Whole))
+    if (dispatchKeyPress(*this, Press::Whole))
         return;
     keyDown();
     if (!isReleased)
         return;
     const int delay
         = readBool(m_actionData.settings, QStringLiteral("longpress")) ? kLongPressReleaseMs : releaseDelayMs;
-    QTimer::singleShot(delay, this, [this] { keyUp(); });
-}
-
-bool VTActionCanvasLabel::dispatchBuiltIn(Press press)
-{
-    const QString& uuid = m_actionData.uuid;
-    if (isBuiltIn(uuid, "profile.backtoparent")) {
-        emit doubleClickedReturnAction(m_actionData);
-        emit sigShowSelectActionTipsWidget();
-    } else if (isBuiltIn(uuid, "profile.openchild")) {
-        emit doubleClickedFolderAction(m_actionData);
-        emit sigShowSelectActionTipsWidget();
-    } else if (isBuiltIn(uuid, "profile.rotate")) {
-        emit sigSwitchProfile(getCurrentDeviceUUID(), getActionProfileUUID());
-    } else if (isBuiltIn(uuid, "page.previous")) {
-        emit sigPreviousPage();
-    } else if (isBuiltIn(uuid, "page.next")) {
-        emit sigNextPage();
-    } else if (uuid == vt::tiles::kPageGoto) {
-        emit sigGotoPage(getPageIndex());
-    } else if (uuid == vt::tiles::kDeviceBrightness) {
-        const int index = readInt(m_actionData.settings, QStringLiteral("actionIdx"), 0);
-        if (m_device && (index == 0 || index == 1)) {
-            if (index == 0)
-                m_device->increaseBrightness(kBrightnessStep);
-            else
-                m_device->decreaseBrightness(kBrightnessStep);
-            emit sigUpdateActionProgressDisplay(m_device);
-        }
-    } else if (isBuiltIn(uuid, "system.website")) {
-        performWebsite();
-    } else if (isHotkeyFamily(uuid)) {
-        performHotkey(press);
-    } else if (uuid == vt::tiles::kHotkeySwitch) {
-        performHotkeySwitch();
-    } else if (isHardwareHotkeyFamily(uuid)) {
-        performHardwareHotkey(press);
-    } else if (isBuiltIn(uuid, "system.open")) {
-        performOpen();
-    } else if (isTextFamily(uuid)) {
-        performText();
-    } else if (uuid == vt::tiles::kMultimedia) {
-        performMultimedia();
-    } else if (isBuiltIn(uuid, "mouse.event")) {
-        performMouseEvent();
-    } else if (isBuiltIn(uuid, "soundboard.playaudio")) {
-        performPlaySound();
-    } else if (isBuiltIn(uuid, "soundboard.stopaudioplay")) {
-        emit sigStopAudioPlay(QString());
-    } else if (const TouchBarFunction function = touchBarFunction(uuid)) {
-        TouchBarControl control;
-        (control.*function)();
-    } else if (uuid == vt::tiles::kMultiActionRoutine) {
-        performMultiActionPress(press);
-    } else if (uuid == vt::tiles::kMultiActionRandom) {
-        // Nothing on any press.
-    } else if (isObsFamily(uuid)) {
-        emit sigKeyDownForPrivatePluginAction(uuid, getSettings(), false);
-    } else if (isBuiltIn(uuid, "youtube.chatmessage")) {
-        emit sigSendYouTubeChatMessage(getYouTubeChatMessage());
-    } else if (isBuiltIn(uuid, "youtube.viewers")) {
-        emit sigGetYouTubeViewersCounts();
-    } else {
-        return false;
-    }
-    return true;
+    // A coarse timer may fire up to 5 % early, which would cut a long press short.
+    QTimer::singleShot(delay, Qt::PreciseTimer, this, [this] { keyUp(); });
 }
 
 void VTActionCanvasLabel::keyDown()
@@ -180,142 +101,153 @@ void VTActionCanvasLabel::keyUp()
             m_row, getState(), !m_actionData.actions.isEmpty());
 }
 
-void VTActionCanvasLabel::performText()
+// ---- what the dispatch reads ----
+
+QString VTActionCanvasLabel::actionIdentifier() const
 {
-    const QString text = getTextActionText();
-    const bool enter = getTextActionIsSendingEnter();
-    if (getTextActionUseCopyAndPaste())
-        onCopyPasteTextData(text, enter);
+    return m_actionData.uuid;
+}
+
+QJsonObject VTActionCanvasLabel::actionSettings() const
+{
+    return getSettings();
+}
+
+QJsonObject VTActionCanvasLabel::ownActionSettings() const
+{
+    return m_actionData.settings;
+}
+
+VTDevice* VTActionCanvasLabel::actionDevice() const
+{
+    return m_device;
+}
+
+QString VTActionCanvasLabel::actionModelKey() const
+{
+    return getCurrentDeviceUUID();
+}
+
+// ---- what the dispatch asks of the tile ----
+
+void VTActionCanvasLabel::openParentFolder()
+{
+    Q_EMIT doubleClickedReturnAction(m_actionData);
+    Q_EMIT sigShowSelectActionTipsWidget();
+}
+
+void VTActionCanvasLabel::openChildFolder()
+{
+    Q_EMIT doubleClickedFolderAction(m_actionData);
+    Q_EMIT sigShowSelectActionTipsWidget();
+}
+
+void VTActionCanvasLabel::rotateScene()
+{
+    Q_EMIT sigSwitchProfile(getCurrentDeviceUUID(), getActionProfileUUID());
+}
+
+void VTActionCanvasLabel::showPreviousPage()
+{
+    Q_EMIT sigPreviousPage();
+}
+
+void VTActionCanvasLabel::showNextPage()
+{
+    Q_EMIT sigNextPage();
+}
+
+void VTActionCanvasLabel::showChosenPage()
+{
+    Q_EMIT sigGotoPage(getPageIndex());
+}
+
+void VTActionCanvasLabel::showDeviceLevel()
+{
+    Q_EMIT sigUpdateActionProgressDisplay(m_device);
+}
+
+void VTActionCanvasLabel::showKnobPressed()
+{
+    Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+}
+
+void VTActionCanvasLabel::runHotkey(Press press)
+{
+    performHotkey(press);
+}
+
+void VTActionCanvasLabel::runHotkeySwitch()
+{
+    performHotkeySwitch();
+}
+
+void VTActionCanvasLabel::runHardwareHotkey(Press press)
+{
+    performHardwareHotkey(press);
+}
+
+void VTActionCanvasLabel::runMultiAction(Press press)
+{
+    performMultiActionPress(press);
+}
+
+void VTActionCanvasLabel::pasteText(const QString& text, bool sendEnter)
+{
+    // The clipboard is the application thread's: a worker's paste waits for it there.
+    if (thread() == QThread::currentThread())
+        onCopyPasteTextData(text, sendEnter);
     else
-        onSendString(text, enter);
+        QMetaObject::invokeMethod(
+            this, [this, text, sendEnter] { onCopyPasteTextData(text, sendEnter); }, Qt::QueuedConnection);
+}
+
+void VTActionCanvasLabel::playSound(int itemIndex)
+{
+    Q_EMIT sigStartAudioPlay(this, itemIndex);
+}
+
+void VTActionCanvasLabel::stopSound()
+{
+    Q_EMIT sigStopAudioPlay(QString());
+}
+
+void VTActionCanvasLabel::pressPrivatePluginAction(const QString& identifier, const QJsonObject& settings)
+{
+    Q_EMIT sigKeyDownForPrivatePluginAction(identifier, settings, false);
+}
+
+void VTActionCanvasLabel::sendYouTubeChatMessage(const QString& message)
+{
+    Q_EMIT sigSendYouTubeChatMessage(message);
+}
+
+void VTActionCanvasLabel::requestYouTubeViewers()
+{
+    Q_EMIT sigGetYouTubeViewersCounts();
+}
+
+void VTActionCanvasLabel::onDevice(std::function<void(VTDevice*)> command)
+{
+    // The device belongs to the application thread: its commands are handed over there.
+    QMetaObject::invokeMethod(
+        this,
+        [this, command] {
+            if (m_device && m_device->isHidDeviceOpen())
+                command(m_device);
+        },
+        Qt::QueuedConnection);
 }
 
 void VTActionCanvasLabel::onCopyPasteTextData(QString text, bool sendEnterKey)
 {
     // The clipboard is the user's: what it held comes back, and a password does not stay on it.
-    std::shared_ptr<QMimeData> previous(WinClipboard::snapshot().release());
-    WinClipboard clipboard;
-    clipboard.copy(text, isPasswordAction(m_actionData.uuid));
-    QList<QString> paste = clipboard.getPasteCommand();
-    SimulatedKeyboardEvent keyboard;
-    keyboard.implementSimulateKeyboardInput(paste, true);
-    if (sendEnterKey)
-        keyboard.sendKey(kReturnKey, true);
-    QTimer::singleShot(kClipboardRestoreMs, [previous, text] {
-        // Only the text this paste put there is replaced; a newer copy of the user's stays.
-        if (WinClipboard::text() != text)
-            return;
-        std::unique_ptr<QMimeData> content;
-        if (previous) {
-            content = std::make_unique<QMimeData>();
-            for (const QString& format : previous->formats())
-                content->setData(format, previous->data(format));
-        }
-        WinClipboard::restore(std::move(content));
-    });
+    vt::actions::pasteText(text, sendEnterKey, hasFlag(m_actionData.uuid, ActionFlag::Secret));
 }
 
 void VTActionCanvasLabel::onSendString(QString text, bool sendEnterKey)
 {
-    SimulatedKeyboardEvent keyboard;
-    keyboard.sendString(text);
-    if (sendEnterKey)
-        keyboard.sendKey(kReturnKey, true);
-}
-
-void VTActionCanvasLabel::performWebsite()
-{
-    openWebsite(getWebActionUrl(), getWebActionIsOpenInBrowser());
-}
-
-void VTActionCanvasLabel::openWebsite(QString address, bool inBrowser)
-{
-    // Only web addresses leave the application.
-    if (!isWebAddress(address)) {
-        qCWarning(lcDispatch) << "The website action's address is no web address:" << address;
-        return;
-    }
-    // The log names the site, not what an address may carry for it (a user name and password, a query).
-    const QString site = QUrl(address.trimmed(), QUrl::TolerantMode)
-                             .toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
-    if (inBrowser) {
-        qCInfo(lcDispatch).noquote() << "Website key: opening" << site << "in the browser";
-        Utilities::openWebUrl(address);
-    } else {
-        qCInfo(lcDispatch).noquote() << "Website key: sending a GET request to" << site;
-        Utilities::sendHttpReqult(address, 2);
-    }
-}
-
-QList<QString> VTActionCanvasLabel::openArguments(const QJsonObject& settings)
-{
-    QList<QString> arguments;
-    const QStringList parts
-        = readString(settings, QStringLiteral("appArguments")).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        if (!part.trimmed().isEmpty())
-            arguments.append(part.trimmed());
-    }
-    return arguments;
-}
-
-void VTActionCanvasLabel::performOpen()
-{
-    Utilities::openFile(getOpenActionUrl(), readBool(m_actionData.settings, QStringLiteral("isCmd")),
-        openArguments(m_actionData.settings));
-}
-
-void VTActionCanvasLabel::performMultimedia()
-{
-    static const unsigned short codes[] = {177, 179, 176, 178, 173, 175, 174};
-    const int index = getMultimediaActionIndex();
-    if (index < 0 || index > 6)
-        return;
-    SimulatedKeyboardEvent().sendKey(codes[index], false);
-    if (index == 4 && ModelCatalogue::instance().isKnobScreenDevice(getCurrentDeviceUUID()))
-        emit sigUpdateKnobPressedDisplay(m_device);
-    else if (index == 5 || index == 6)
-        emit sigUpdateActionProgressDisplay(m_device);
-}
-
-void VTActionCanvasLabel::performMouseEvent()
-{
-    performMouseEvent(getSettings());
-}
-
-void VTActionCanvasLabel::performMouseEvent(const QJsonObject& settings)
-{
-    const int event = readInt(settings, QStringLiteral("mouseEventIndex"), -1);
-    const int button = readInt(settings, QStringLiteral("mouseButtonIndex"), -1);
-    const int mode = readInt(settings, QStringLiteral("mouseRadioButtonIndex"), -1);
-    const int x = readInt(settings, QStringLiteral("xCoordinate"), -1);
-    const int y = readInt(settings, QStringLiteral("yCoordinate"), -1);
-    SimulatedMouseEvent mouse;
-    if (event == 0 && button == 0)
-        mouse.simulateMouseClick(0, x, y, mode != 2, mode != 1, false);
-    else if (event == 0 && button >= 1 && button <= 5)
-        mouse.simulateMouseClick(button, x, y, true, true, false);
-    else if (event == 1 && button >= 0 && button <= 5)
-        mouse.simulateMouseDoubleClick(button, x, y, false);
-    else if (event == 2 && x >= 0 && y >= 0)
-        mouse.simulateMouseMove(x, y, true);
-    else if (event == 3 && (button == 0 || button == 1))
-        mouse.simulateMouseWheelMovement(
-            button == 0 ? 2 : 3, readInt(settings, QStringLiteral("amountOfWheelMovement"), 0));
-}
-
-void VTActionCanvasLabel::performPlaySound()
-{
-    const QFileInfo file(getSoundboardActionFileUrl());
-    if (!file.exists()) {
-        qCCritical(lcDispatch) << "音频文件不存在";
-        return;
-    }
-    if (!file.isFile()) {
-        qCCritical(lcDispatch) << "无法识别当前音频文件路径！";
-        return;
-    }
-    emit sigStartAudioPlay(this, -1);
+    typeText(text, sendEnterKey);
 }
 
 void VTActionCanvasLabel::performMultiActionPress(Press press)
@@ -348,13 +280,13 @@ void VTActionCanvasLabel::performMultiActionPress(Press press)
 
 void VTActionCanvasLabel::setYouTubeViewersCounts(const QString& count)
 {
-    if (!isBuiltIn(m_actionData.uuid, "youtube.viewers"))
+    if (!isKind(m_actionData.uuid, ActionKind::YouTubeViewers))
         return;
     m_tmpDisplayString = count.isEmpty() ? QStringLiteral("0") : count;
     updateThisPixmap();
     tryToStartMotionGraphMovie();
     sendThisPixmap();
-    emit tryToUpdateChoosingLabelPixmap(this);
+    Q_EMIT tryToUpdateChoosingLabelPixmap(this);
 }
 
 void VTActionCanvasLabel::propertyInspectorDidAppear()

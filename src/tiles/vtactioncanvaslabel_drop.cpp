@@ -1,9 +1,10 @@
 // Drops onto the key tile: an action from the catalogue, a file from the desktop, another tile's action.
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "actions/actionregistry.h"
+#include "actions/vtactiondragrecord.h"
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
-#include "catalogue/vtactiondragrecord.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
@@ -89,7 +90,9 @@ void VTActionCanvasLabel::dragEnterEvent(QDragEnterEvent* event)
     if (VTActionDragRecord::isRecord(data)) {
         const ActionData action(VTActionDragRecord::actionData(data));
         const bool listed = action.controllers.contains(QJsonValue(m_controller));
-        if (listed || (m_controller == QLatin1String("Keypad") && action.controllers.isEmpty())) {
+        if (listed
+            || (vt::actions::isController(m_controller, vt::actions::Controller::Keypad)
+                && action.controllers.isEmpty())) {
             m_dragData = const_cast<QMimeData*>(data);
             event->accept();
         } else {
@@ -101,7 +104,7 @@ void VTActionCanvasLabel::dragEnterEvent(QDragEnterEvent* event)
     bool isFileDrop = false;
     const QString path = droppedFilePath(data, &isFileDrop);
     if (isFileDrop) {
-        if (m_controller != QLatin1String("Keypad")) {
+        if (!vt::actions::isController(m_controller, vt::actions::Controller::Keypad)) {
             event->ignore();
             return;
         }
@@ -176,7 +179,7 @@ bool VTActionCanvasLabel::replaceCurrentAction(QDropEvent* event, bool removeIma
     if (m_actionData.uuid.isEmpty())
         return true;
     if (Utilities::getShowQueryReplaceActionDialogFlag() && !showQueryReplaceActionDialog()) {
-        emit sigShowSelectActionTipsWidget();
+        Q_EMIT sigShowSelectActionTipsWidget();
         event->accept();
         return false;
     }
@@ -223,7 +226,8 @@ void VTActionCanvasLabel::catalogueDrop(QDropEvent* event)
 
     const bool ownKnobPictures
         = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).pictureSet == kTouchStripPictureSet
-        && m_controller == QLatin1String("Knob") && action.uuid != kMultimedia && action.uuid != kSystemVolume;
+        && vt::actions::isController(m_controller, vt::actions::Controller::Knob) && action.uuid != kMultimedia
+        && action.uuid != kSystemVolume;
     for (qsizetype i = 0; i < action.states.size(); ++i) {
         QJsonObject state = withCurrentStateKeys(action.states.at(i).toObject());
         if (ownKnobPictures && action.uuid == kMicrophone)
@@ -242,14 +246,14 @@ void VTActionCanvasLabel::catalogueDrop(QDropEvent* event)
             store->onInsertAction(names.at(i), paths.at(i), m_actionData);
     }
     sendThisPixmap();
-    emit sigShowActionPropertyInspectorWidget(this);
+    Q_EMIT sigShowActionPropertyInspectorWidget(this);
     finishDrop(event);
 }
 
 void VTActionCanvasLabel::fileDrop(QDropEvent* event)
 {
     if (m_fileInformation.filePath.isEmpty()) {
-        emit sigShowSelectActionTipsWidget();
+        Q_EMIT sigShowSelectActionTipsWidget();
         event->accept();
         return;
     }
@@ -298,7 +302,7 @@ void VTActionCanvasLabel::fileDrop(QDropEvent* event)
     setActionData(action);
     store->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
     sendThisPixmap();
-    emit sigShowActionPropertyInspectorWidget(this);
+    Q_EMIT sigShowActionPropertyInspectorWidget(this);
     finishDrop(event);
 }
 
@@ -356,14 +360,14 @@ void VTActionCanvasLabel::sendExchangedPictures(VTActionCanvasLabel* source)
             if (!record.data.isEmpty())
                 batch.append(record);
         }
-        if (m_controller != QLatin1String("SecondaryScreen"))
+        if (!vt::actions::isController(m_controller, vt::actions::Controller::SecondaryScreen))
             batch.append(m_device->getFinishCommand());
         m_device->appendSendData(batch, false);
     }
     const VTActionCanvasLabel* tiles[] = {this, source};
     for (int i = 0; i < 2; ++i) {
-        emit sigSendImageData(tiles[i]->m_actionData.actionID, tiles[i]->m_location, tiles[i]->m_column,
-            tiles[i]->m_row, QByteArrayLiteral("data:image/jpg;base64,") + records.at(i).data.toBase64());
+        Q_EMIT sigSendImageData(tiles[i]->m_actionData.actionID, tiles[i]->m_location, tiles[i]->m_column,
+            tiles[i]->m_row, records.at(i).data);
     }
 }
 
@@ -412,6 +416,6 @@ void VTActionCanvasLabel::tileDrop(QDropEvent* event, VTActionCanvasLabel* sourc
         store->onRemoveAction(m_currentProfileName, m_currentProfilePath, cell.first, cell.second);
         clearThisPixmap();
     }
-    emit sigShowActionPropertyInspectorWidget(this);
+    Q_EMIT sigShowActionPropertyInspectorWidget(this);
     finishDrop(event);
 }

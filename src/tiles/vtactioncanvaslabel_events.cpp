@@ -60,9 +60,7 @@ TitleParameters itemTitleParameters(const QJsonObject& item)
 
 QString VTActionCanvasLabel::getActionUUID() const
 {
-    if (m_selectedItemIndex == -1)
-        return m_actionData.uuid;
-    return getMultiActionItemData(m_selectedItemIndex).value(QLatin1String("UUID")).toString();
+    return m_model.actionUUID();
 }
 
 QString VTActionCanvasLabel::getContext()
@@ -80,21 +78,21 @@ QString VTActionCanvasLabel::getContext()
 void VTActionCanvasLabel::willAppear()
 {
     const QString context = getContext();
-    VTPluginServer::instance()->willAppear(getActionUUID(), context, getCurrentDeviceUUID(), getSettings(), m_column,
-        m_row, getState(), isInMultiAction());
+    VTPluginServer::instance()->willAppear(getActionUUID(), context, getCurrentDeviceUUID(), m_controller,
+        getSettings(), m_column, m_row, getState(), isInMultiAction());
 }
 
 void VTActionCanvasLabel::willDisappear()
 {
     const QString context = getContext();
-    VTPluginServer::instance()->willDisappear(getActionUUID(), context, getCurrentDeviceUUID(), getSettings(), m_column,
-        m_row, getState(), isInMultiAction());
+    VTPluginServer::instance()->willDisappear(getActionUUID(), context, getCurrentDeviceUUID(), m_controller,
+        getSettings(), m_column, m_row, getState(), isInMultiAction());
 }
 
 void VTActionCanvasLabel::titleParametersDidChange()
 {
     const QString context = getContext();
-    VTPluginServer::instance()->titleParametersDidChange(getActionUUID(), context, getCurrentDeviceUUID(),
+    VTPluginServer::instance()->titleParametersDidChange(getActionUUID(), context, getCurrentDeviceUUID(), m_controller,
         getSettings(), m_column, m_row, getState(), getTitle(0), getTitleFontFramily(0), getTitleFontSize(0),
         getTitleItalicState(0), getTitleBoldState(0), getTitleUnderlineState(0), getShowTitleState(0),
         getTitleAlignment(0), getTitleColor(0).name());
@@ -125,9 +123,9 @@ void VTActionCanvasLabel::sendItemEvents(bool appear, const QList<QString>& acti
         const int state = item.value(QLatin1String("State")).toInt(0);
         const QString context = contextOf(item.value(QLatin1String("ActionID")).toString());
         if (appear)
-            server->willAppear(uuid, context, modelKey, settings, m_column, m_row, state, true);
+            server->willAppear(uuid, context, modelKey, m_controller, settings, m_column, m_row, state, true);
         else
-            server->willDisappear(uuid, context, modelKey, settings, m_column, m_row, state, true);
+            server->willDisappear(uuid, context, modelKey, m_controller, settings, m_column, m_row, state, true);
     });
 }
 
@@ -148,7 +146,7 @@ void VTActionCanvasLabel::titleParametersDidChangeMultiActionItems(const QList<Q
     forEachEventItem(actionUUIDs, [&](const QJsonObject& item, const QString& uuid) {
         const TitleParameters title = itemTitleParameters(item);
         server->titleParametersDidChange(uuid, contextOf(item.value(QLatin1String("ActionID")).toString()), modelKey,
-            item.value(QLatin1String("Settings")).toObject(), m_column, m_row,
+            m_controller, item.value(QLatin1String("Settings")).toObject(), m_column, m_row,
             item.value(QLatin1String("State")).toInt(0), title.title, title.fontFamily, title.fontSize, title.italic,
             title.bold, title.underline, title.showTitle, title.alignment, title.color);
     });
@@ -158,13 +156,13 @@ void VTActionCanvasLabel::thePluginHaveBeenRemoved(bool removed, bool notify)
 {
     if (notify && removed) {
         const QString uuid = getActionUUID();
-        emit sigWillDisappearForPrivatePluginAction(uuid, getContext());
+        Q_EMIT sigWillDisappearForPrivatePluginAction(uuid, getContext());
         willDisappear();
         willDisappearMultiActionItems({});
     } else if (notify) {
         const QString uuid = getActionUUID();
         const QString context = getContext();
-        emit sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
+        Q_EMIT sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
         willAppear();
         titleParametersDidChange();
         willAppearMultiActionItems({});
@@ -173,5 +171,5 @@ void VTActionCanvasLabel::thePluginHaveBeenRemoved(bool removed, bool notify)
     updateThisPixmap();
     tryToStartMotionGraphMovie();
     sendThisPixmap();
-    emit tryToUpdateChoosingLabelPixmap(this);
+    Q_EMIT tryToUpdateChoosingLabelPixmap(this);
 }

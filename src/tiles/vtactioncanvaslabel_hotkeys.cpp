@@ -134,7 +134,7 @@ void VTActionCanvasLabel::performHotkeySwitch()
     const int next = index == 0 ? 1 : 0;
     settings.insert(QStringLiteral("Index"), next);
     setSettings(settings);
-    emit sigHotkeySwitchRadio(this, next);
+    Q_EMIT sigHotkeySwitchRadio(this, next);
     updateThisPixmap();
     sendThisPixmap();
 }

@@ -1,6 +1,7 @@
 // State pictures, the built-in picture tables and the page's custom picture files of the key tile.
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/pathcomponent.h"
@@ -113,7 +114,7 @@ void VTActionCanvasLabel::setImage(const QString& image)
     saveActionData();
 
     const QString modelKey = getCurrentDeviceUUID();
-    if (m_actionData.uuid == kPageChange && m_controller == QLatin1String("Knob")
+    if (m_actionData.uuid == kPageChange && vt::actions::isController(m_controller, vt::actions::Controller::Knob)
         && ModelCatalogue::instance().isPageChangeKnobDevice(modelKey)) {
         // The pages of the scene this tile's own device shows, not of whichever device is current in the window.
         const QJsonArray pages = VTProfileManager::instance()
@@ -165,12 +166,12 @@ void VTActionCanvasLabel::resetImage()
     updateThisPixmap();
     tryToStartMotionGraphMovie();
     sendThisPixmap();
-    emit tryToUpdateChoosingLabelPixmap(this);
+    Q_EMIT tryToUpdateChoosingLabelPixmap(this);
 }
 
 QString VTActionCanvasLabel::getMultimediaActionImage(int actionIndex) const
 {
-    const bool knob = m_controller == QLatin1String("Knob");
+    const bool knob = vt::actions::isController(m_controller, vt::actions::Controller::Knob);
     const bool stripPictures
         = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).pictureSet == kTouchStripPictureSet;
     switch (actionIndex) {
@@ -194,7 +195,7 @@ QString VTActionCanvasLabel::getMultimediaActionImage(int actionIndex) const
 QString VTActionCanvasLabel::getDeviceBrightnessActionImage(int actionIndex) const
 {
     const QString pictureSet = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).pictureSet;
-    const bool knob = m_controller == QLatin1String("Knob");
+    const bool knob = vt::actions::isController(m_controller, vt::actions::Controller::Knob);
     if (actionIndex == 0) {
         if (knob && (pictureSet == kTouchStripPictureSet || pictureSet == kThreeKnobPictureSet))
             return QStringLiteral("Images/%1_btn_keybrightness_increase").arg(pictureSet);

@@ -67,9 +67,9 @@ void VTActionCanvasLabel::announceSelection()
 {
     selectTile();
     if (haveAction())
-        emit sigShowActionPropertyInspectorWidget(this);
+        Q_EMIT sigShowActionPropertyInspectorWidget(this);
     else
-        emit sigShowAddActionTipsWidget();
+        Q_EMIT sigShowAddActionTipsWidget();
 }
 
 void VTActionCanvasLabel::mousePressEvent(QMouseEvent* event)
@@ -82,7 +82,7 @@ void VTActionCanvasLabel::mousePressEvent(QMouseEvent* event)
     } else if (event->button() == Qt::LeftButton) {
         m_leftPressed = true;
         announceSelection();
-        emit sigControllerChanged(m_controller);
+        Q_EMIT sigControllerChanged(m_controller);
         m_pressPosition = event->position().toPoint();
     }
     event->accept();
@@ -137,19 +137,13 @@ void VTActionCanvasLabel::mouseReleaseEvent(QMouseEvent* event)
         m_doubleClicked = false;
         const QString& uuid = m_actionData.uuid;
         if (uuid == kBackToParent) {
-            emit doubleClickedReturnAction(m_actionData);
-            emit sigShowSelectActionTipsWidget();
-        } else if (uuid == kOpenChild) {
-            emit doubleClickedFolderAction(m_actionData);
-            emit sigShowSelectActionTipsWidget();
-        } else if (uuid == kMultiActionRoutine || uuid == kMultiActionRandom) {
-            emit doubleClickedMultiAction(this);
-        } else if (uuid == kKnobOperatingGroup) {
-            emit doubleClickedKnobOperatingGroupAction(this);
+            Q_EMIT doubleClickedReturnAction(m_actionData);
+            Q_EMIT sigShowSelectActionTipsWidget();
+        } else if (openContents()) {
         } else if (uuid == kPagePrevious) {
-            emit sigPreviousPage();
+            Q_EMIT sigPreviousPage();
         } else if (uuid == kPageNext) {
-            emit sigNextPage();
+            Q_EMIT sigNextPage();
         }
         return;
     }
@@ -227,4 +221,60 @@ void VTActionCanvasLabel::showMenu()
 void VTActionCanvasLabel::setMenuRunner(MenuRunner runner)
 {
     menuRunner() = std::move(runner);
+}
+
+bool VTActionCanvasLabel::openContents()
+{
+    const QString& uuid = m_actionData.uuid;
+    if (uuid == kOpenChild) {
+        Q_EMIT doubleClickedFolderAction(m_actionData);
+        Q_EMIT sigShowSelectActionTipsWidget();
+    } else if (uuid == kMultiActionRoutine || uuid == kMultiActionRandom) {
+        Q_EMIT doubleClickedMultiAction(this);
+    } else if (uuid == kKnobOperatingGroup) {
+        Q_EMIT doubleClickedKnobOperatingGroupAction(this);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void VTActionCanvasLabel::announceInspectorWanted()
+{
+    Q_EMIT sigShowActionPropertyInspectorWidget(this);
+}
+
+void VTActionCanvasLabel::askToDeleteAction()
+{
+    Q_EMIT sigDeleteThisAction();
+}
+
+void VTActionCanvasLabel::showSelectionHint()
+{
+    Q_EMIT sigShowSelectActionTipsWidget();
+}
+
+void VTActionCanvasLabel::announcePictureChanged()
+{
+    Q_EMIT tryToUpdateChoosingLabelPixmap(this);
+}
+
+void VTActionCanvasLabel::stopOwnSound()
+{
+    Q_EMIT sigStopAudioPlay(getActionID());
+}
+
+void VTActionCanvasLabel::setOwnSoundVolume(double volume)
+{
+    Q_EMIT sigAdjustAudioPlayVolume(this, getActionID(), volume);
+}
+
+void VTActionCanvasLabel::announcePrivatePluginWillAppear(const QString& actionUUID)
+{
+    Q_EMIT sigWillAppearForPrivatePluginAction(actionUUID, getContext(), getSettings());
+}
+
+void VTActionCanvasLabel::announcePrivatePluginWillDisappear(const QString& actionUUID)
+{
+    Q_EMIT sigWillDisappearForPrivatePluginAction(actionUUID, getContext());
 }

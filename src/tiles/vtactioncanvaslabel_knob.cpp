@@ -1,4 +1,4 @@
-#include "actions/actionfamilies.h"
+#include "actions/actionregistry.h"
 #include "actions/actionsettings.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
@@ -77,7 +77,7 @@ RotationResend& rotationResend()
 
 bool isKnobHotkey(const QString& uuid)
 {
-    return uuid == vt::tiles::kHotkey || uuid.startsWith(QLatin1String("com.quenby.vantor.knob.hotkey"));
+    return hasFlag(uuid, ActionFlag::KnobHotkey);
 }
 
 // The hotkey record of a knob event: 2 press, 1 clockwise, 0 counter-clockwise.
@@ -99,7 +99,7 @@ int recordOf(KnobActionType type)
 void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
 {
     observeEntry("performActionKnob", {m_location, static_cast<int>(type), isPressed});
-    if (m_controller != QLatin1String("Knob"))
+    if (!vt::actions::isController(m_controller, vt::actions::Controller::Knob))
         return;
     const QString& uuid = m_actionData.uuid;
     const bool knobScreen = ModelCatalogue::instance().isKnobScreenDevice(getCurrentDeviceUUID());
@@ -109,13 +109,13 @@ void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
             m_device->increaseBrightness(kBrightnessStep);
         else if (m_device && type == KnobCounterClockwise)
             m_device->decreaseBrightness(kBrightnessStep);
-        emit sigUpdateDeviceBrightnessDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
+        Q_EMIT sigUpdateDeviceBrightnessDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
     } else if (isKnobHotkey(uuid)) {
         if (knobScreen)
             sendRotationImage(type);
         playChord(getHotkeyActionValues(recordOf(type)));
-    } else if (isHardwareHotkeyFamily(uuid)) {
+    } else if (isKind(uuid, ActionKind::HardwareHotkey)) {
         performHardwareHotkey(Press::Whole, recordOf(type));
     } else if (uuid == vt::tiles::kMultimedia) {
         performKnobMultimedia(type);
@@ -128,8 +128,8 @@ void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
             keyboard.sendKeyUp(key);
         }
         if (knobScreen)
-            emit sigUpdateKnobPressedDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
+            Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
     } else if (uuid == vt::tiles::kMicrophone) {
         VolumeController microphone;
         if (type == KnobPress)
@@ -139,19 +139,19 @@ void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
         else if (type == KnobCounterClockwise)
             microphone.decreaseMicrophoneVolume(kMicrophoneStep);
         if (knobScreen)
-            emit sigUpdateKnobPressedDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
-        emit sigUpdateActionMicrophoneDisplay(m_device);
+            Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
+        Q_EMIT sigUpdateActionMicrophoneDisplay(m_device);
     } else if (uuid == vt::tiles::kPageChange) {
         if (type == KnobPress)
-            emit sigSwitchToNextProfile(getCurrentDeviceUUID());
+            Q_EMIT sigSwitchToNextProfile(getCurrentDeviceUUID());
         else if (type == KnobClockwise)
-            emit sigNextPage();
+            Q_EMIT sigNextPage();
         else if (type == KnobCounterClockwise)
-            emit sigPreviousPage();
+            Q_EMIT sigPreviousPage();
     } else if (uuid == vt::tiles::kKnobOperatingGroup) {
         handleKnobOperatingGroupAction(type);
-    } else if (isBuiltIn(uuid, "touchbar.volume")) {
+    } else if (isKind(uuid, ActionKind::KnobVolume)) {
         TouchBarControl control;
         if (type == KnobPress)
             control.mute();
@@ -159,7 +159,7 @@ void VTActionCanvasLabel::performActionKnob(KnobActionType type, bool isPressed)
             control.volumeUp();
         else if (type == KnobCounterClockwise)
             control.volumeDown();
-    } else if (isBuiltIn(uuid, "touchbar.screen.brightness")) {
+    } else if (isKind(uuid, ActionKind::KnobScreenBrightness)) {
         TouchBarControl control;
         if (type == KnobClockwise)
             control.increaseScreenBrightness();
@@ -200,8 +200,8 @@ void VTActionCanvasLabel::performKnobMultimedia(KnobActionType type)
                 keyboard.sendKeyUp(key);
             }
             if (knobScreen)
-                emit sigUpdateKnobPressedDisplay(m_device);
-            emit sigUpdateActionProgressDisplay(m_device);
+                Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+            Q_EMIT sigUpdateActionProgressDisplay(m_device);
         } else if (tracks) {
             trackKey();
             if (knobScreen)
@@ -230,7 +230,7 @@ void VTActionCanvasLabel::performKnobMultimedia(KnobActionType type)
                 keyboard.sendKeyUp(key);
             }
         }
-        emit sigUpdateActionProgressDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
     } else if (tracks) {
         trackKey();
     }
@@ -255,8 +255,8 @@ void VTActionCanvasLabel::dialUp()
 void VTActionCanvasLabel::dialRotate(int ticks, bool pressed)
 {
     if (VTPluginServer* server = VTPluginServer::instance())
-        server->dialRotate(
-            getActionUUID(), getContext(), getCurrentDeviceUUID(), getSettings(), m_column, m_row, ticks, pressed);
+        server->dialRotate(getActionUUID(), getContext(), getCurrentDeviceUUID(), m_controller, getSettings(), m_column,
+            m_row, ticks, pressed);
 }
 
 void VTActionCanvasLabel::handleKnobOperatingGroupAction(KnobActionType type)
@@ -266,7 +266,8 @@ void VTActionCanvasLabel::handleKnobOperatingGroupAction(KnobActionType type)
     int index = readInt(m_actionData.settings, QStringLiteral("Index"), 0);
     if ((type == KnobClockwise || type == KnobCounterClockwise) && count > 0) {
         const QJsonObject item = index >= 0 && index < count ? items.at(index).toObject() : QJsonObject();
-        if (!item.value(QLatin1String("UUID")).toString().isEmpty() && m_controller == QLatin1String("Knob"))
+        if (!item.value(QLatin1String("UUID")).toString().isEmpty()
+            && vt::actions::isController(m_controller, vt::actions::Controller::Knob))
             performKnobItem(type, item);
     } else if (type == KnobPress && count > 0) {
         index = (index + 1) % count;
@@ -307,21 +308,21 @@ void VTActionCanvasLabel::performKnobItem(KnobActionType type, const QJsonObject
             m_device->increaseBrightness(kBrightnessStep);
         else if (m_device)
             m_device->decreaseBrightness(kBrightnessStep);
-        emit sigUpdateDeviceBrightnessDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
+        Q_EMIT sigUpdateDeviceBrightnessDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
     } else if (isKnobHotkey(uuid)) {
         if (knobScreen)
             sendRotationImage(type);
         playChord(getHotkeyActionValues(uuid, settings, clockwise ? 1 : 0));
-    } else if (isHardwareHotkeyFamily(uuid)) {
+    } else if (isKind(uuid, ActionKind::HardwareHotkey)) {
         performHardwareHotkey(Press::Whole, clockwise ? 1 : 0);
     } else if (uuid == vt::tiles::kMultimedia) {
         const int index = readInt(settings, QStringLiteral("actionIdx"), 0);
         if (index == 0 || index == 18) {
             keyboard.sendKey(clockwise ? 175 : 174, false);
             if (knobScreen)
-                emit sigUpdateKnobPressedDisplay(m_device);
-            emit sigUpdateActionProgressDisplay(m_device);
+                Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+            Q_EMIT sigUpdateActionProgressDisplay(m_device);
         } else if (index == 22) {
             keyboard.sendKey(clockwise ? 176 : 177, false);
             if (knobScreen)
@@ -330,8 +331,8 @@ void VTActionCanvasLabel::performKnobItem(KnobActionType type, const QJsonObject
     } else if (uuid == vt::tiles::kSystemVolume) {
         keyboard.sendKey(clockwise ? 175 : 174, false);
         if (knobScreen)
-            emit sigUpdateKnobPressedDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
+            Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
         if (knobScreen)
             sendRotationImage(type);
     } else if (uuid == vt::tiles::kMicrophone) {
@@ -341,14 +342,14 @@ void VTActionCanvasLabel::performKnobItem(KnobActionType type, const QJsonObject
         else
             microphone.decreaseMicrophoneVolume(kMicrophoneStep);
         if (knobScreen)
-            emit sigUpdateKnobPressedDisplay(m_device);
-        emit sigUpdateActionProgressDisplay(m_device);
-        emit sigUpdateActionMicrophoneDisplay(m_device);
+            Q_EMIT sigUpdateKnobPressedDisplay(m_device);
+        Q_EMIT sigUpdateActionProgressDisplay(m_device);
+        Q_EMIT sigUpdateActionMicrophoneDisplay(m_device);
     } else if (uuid == vt::tiles::kPageChange) {
         if (clockwise)
-            emit sigNextPage();
+            Q_EMIT sigNextPage();
         else
-            emit sigPreviousPage();
+            Q_EMIT sigPreviousPage();
     } else {
         dialRotate(clockwise ? 1 : -1, false);
     }

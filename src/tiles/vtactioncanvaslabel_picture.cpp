@@ -1,6 +1,7 @@
 // The key tile's picture: its sources in order of precedence, the title, the rounded corners and the level bar.
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
@@ -146,7 +147,8 @@ QImage VTActionCanvasLabel::loadStatePicture(int state, bool twin, const QSize& 
         return TilePictureCache::decode(m_tmpTopPictureImage);
     }
     if (!twin && ModelCatalogue::instance().modelOrBlank(modelKey).pictureSet == kTouchStripPictureSet
-        && m_controller == QLatin1String("Knob") && name.startsWith(QLatin1String("Images/"))) {
+        && vt::actions::isController(m_controller, vt::actions::Controller::Knob)
+        && name.startsWith(QLatin1String("Images/"))) {
         if (uuid == kHotkey)
             name = QStringLiteral("Images/RV70_btn_custom_trigger_hotkey.gif");
         else if (uuid == kMicrophone)
@@ -280,7 +282,7 @@ QImage VTActionCanvasLabel::getThisImage(bool forDevice)
 
 int VTActionCanvasLabel::cornerRadius() const
 {
-    if (m_controller != QLatin1String("Knob"))
+    if (!vt::actions::isController(m_controller, vt::actions::Controller::Knob))
         return (2 * width()) / 9;
     const int radius = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).knobCornerRadius;
     return radius >= 0 ? radius : width() / 2;
@@ -291,10 +293,10 @@ void VTActionCanvasLabel::updateThisPixmap()
     QPixmap pixmap = QPixmap::fromImage(getThisImage(false));
     const int radius = cornerRadius();
     addRoundedCorners(pixmap, radius, radius);
-    if (m_controller == QLatin1String("btn"))
+    if (vt::actions::isController(m_controller, vt::actions::Controller::Button))
         return;
     setPixmap(pixmap);
-    emit sigUpdatePropertyInspectorPixmap(this, pixmap);
+    Q_EMIT sigUpdatePropertyInspectorPixmap(this, pixmap);
 }
 
 QPixmap VTActionCanvasLabel::getThisPixmap()
@@ -497,7 +499,7 @@ void VTActionCanvasLabel::addRoundedCorners(QPixmap& pixmap, double radiusX, dou
 bool VTActionCanvasLabel::levelBarLevel(int* level) const
 {
     if (!ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).knobVolumeBar
-        || m_controller != QLatin1String("Knob"))
+        || !vt::actions::isController(m_controller, vt::actions::Controller::Knob))
         return false;
     const QString uuid = m_actionData.uuid;
     const VolumeReader reader = g_volumeReader.load();

@@ -1,6 +1,7 @@
 // Sending the key tile's picture to its device.
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "actions/actionregistry.h"
 #include "appcore/parallelwork.h"
 #include "appcore/utilities.h"
 #include "editions/jpegladder.h"
@@ -45,7 +46,7 @@ void VTActionCanvasLabel::logSend(const QSize& size)
     // Formatted only for a listener: a full refresh announces every key.
     static const QMetaMethod signal = QMetaMethod::fromSignal(&VTActionCanvasLabel::sigPrintLog);
     if (isSignalConnected(signal))
-        emit sigPrintLog(
+        Q_EMIT sigPrintLog(
             QStringLiteral("Send this image to device, image size(%1, %2)").arg(size.width()).arg(size.height()));
 }
 
@@ -53,7 +54,7 @@ ImageStruct VTActionCanvasLabel::recordFor(const QByteArray& bytes) const
 {
     ImageStruct record;
     const QString modelKey = getCurrentDeviceUUID();
-    const bool secondaryScreen = m_controller == QLatin1String("SecondaryScreen")
+    const bool secondaryScreen = vt::actions::isController(m_controller, vt::actions::Controller::SecondaryScreen)
         && ModelCatalogue::instance().modelOrBlank(modelKey).secondaryScreen;
     if (secondaryScreen) {
         record.type = ImageStructType::SecondaryScreenImage;
@@ -84,7 +85,7 @@ ImageStruct VTActionCanvasLabel::imageStructFor(const QImage& image)
 ImageStruct VTActionCanvasLabel::getThisImageDataStruct()
 {
     // A hardware button has no display: it is never sent a picture.
-    if (m_controller == QLatin1String("btn"))
+    if (vt::actions::isController(m_controller, vt::actions::Controller::Button))
         return imageStructFor(QImage());
     return getImageDataStructs({this}).value(0);
 }
@@ -103,7 +104,6 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         EncodingTarget target;
         int quality = 100;
         QByteArray bytes;
-        QByteArray dataUri;
     };
     QList<ImageStruct> records(tiles.size());
     std::vector<Job> jobs;
@@ -111,14 +111,14 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
     if (tiles.size() > 1) {
         QList<TilePictureCache::Request> files;
         for (VTActionCanvasLabel* tile : tiles) {
-            if (tile->m_controller != QLatin1String("btn"))
+            if (!vt::actions::isController(tile->m_controller, vt::actions::Controller::Button))
                 files.append(tile->statePictureFiles());
         }
         TilePictureCache::prefetch(files);
     }
     for (qsizetype i = 0; i < tiles.size(); ++i) {
         VTActionCanvasLabel* tile = tiles.at(i);
-        if (tile->m_controller == QLatin1String("btn")) {
+        if (vt::actions::isController(tile->m_controller, vt::actions::Controller::Button)) {
             records[i] = tile->imageStructFor(QImage());
             continue;
         }
@@ -138,8 +138,6 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
     const auto make = [](Job& job) {
         const QImage picture = KeyPictureComposer::compose(job.recipe);
         job.bytes = JpegLadder::encodeFrom(picture, job.target.rotation, job.target.limitBytes, &job.quality);
-        // The mirror's text too, while the cores are at it.
-        job.dataUri = QByteArrayLiteral("data:image/jpg;base64,") + job.bytes.toBase64();
     };
     // One picture is made here; more are spread over the cores, this thread taking its share.
     ParallelWork::run(qsizetype(jobs.size()), [&jobs, &make](qsizetype i) { make(jobs[size_t(i)]); });
@@ -151,8 +149,6 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         tile->m_encodedTarget = job.target;
         tile->m_encodedQuality = job.quality;
         tile->m_encodedBytes = job.bytes;
-        tile->m_dataUriBytes = job.bytes;
-        tile->m_dataUri = job.dataUri;
         records[job.index] = tile->recordFor(job.bytes);
     }
     return records;
@@ -175,27 +171,17 @@ ImageStruct VTActionCanvasLabel::getThisScaledImageDataStruct()
     return imageStructFor(canvas);
 }
 
-QByteArray VTActionCanvasLabel::dataUriFor(const QByteArray& bytes)
-{
-    // The same bytes are mirrored on every refresh of an unchanged key: their text is made once.
-    if (bytes.constData() != m_dataUriBytes.constData() || bytes.size() != m_dataUriBytes.size()) {
-        m_dataUriBytes = bytes;
-        m_dataUri = QByteArrayLiteral("data:image/jpg;base64,") + bytes.toBase64();
-    }
-    return m_dataUri;
-}
-
 void VTActionCanvasLabel::queueImageStruct(const ImageStruct& record)
 {
     if (record.data.isEmpty())
         return;
     if (m_device && m_device->isHidDeviceOpen()) {
         QList<ImageStruct> records {record};
-        if (m_controller != QLatin1String("SecondaryScreen"))
+        if (!vt::actions::isController(m_controller, vt::actions::Controller::SecondaryScreen))
             records.append(m_device->getFinishCommand());
         m_device->appendSendData(records, false);
     }
-    emit sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, dataUriFor(record.data));
+    Q_EMIT sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, record.data);
 }
 
 void VTActionCanvasLabel::sendThisPixmap()
@@ -239,7 +225,7 @@ void VTActionCanvasLabel::sendPixmaps(const QList<VTActionCanvasLabel*>& tiles)
         if (!batches.contains(tile->m_device))
             devices.append(tile->m_device);
         batches[tile->m_device].append(records.at(i));
-        if (tile->m_controller != QLatin1String("SecondaryScreen"))
+        if (!vt::actions::isController(tile->m_controller, vt::actions::Controller::SecondaryScreen))
             finishes[tile->m_device] = true;
     }
     for (VTDevice* device : std::as_const(devices)) {
@@ -252,14 +238,14 @@ void VTActionCanvasLabel::sendPixmaps(const QList<VTActionCanvasLabel*>& tiles)
         if (records.at(i).data.isEmpty())
             continue;
         VTActionCanvasLabel* tile = sending.at(i);
-        emit tile->sigSendImageData(tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row,
-            tile->dataUriFor(records.at(i).data));
+        Q_EMIT tile->sigSendImageData(
+            tile->m_actionData.actionID, tile->m_location, tile->m_column, tile->m_row, records.at(i).data);
     }
 }
 
 void VTActionCanvasLabel::clearThisPixmap()
 {
-    if (m_controller == QLatin1String("SecondaryScreen")) {
+    if (vt::actions::isController(m_controller, vt::actions::Controller::SecondaryScreen)) {
         sendThisPixmap();
         return;
     }
@@ -281,7 +267,7 @@ void VTActionCanvasLabel::clearThisPixmap()
     m_encodedBytes.clear();
     m_encodedRecipe = KeyPictureRecipe();
     m_encodedImageKey = 0;
-    emit sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, QByteArray());
+    Q_EMIT sigSendImageData(m_actionData.actionID, m_location, m_column, m_row, QByteArray());
 }
 
 void VTActionCanvasLabel::exchangeTmpDisplayData(VTActionCanvasLabel* first, VTActionCanvasLabel* second)

@@ -1,3 +1,4 @@
+#include "actions/actionregistry.h"
 #include "actions/actionsettings.h"
 #include "actions/hotkeyrecords.h"
 #include "tiles/tileuuids.h"
@@ -146,7 +147,8 @@ int VTActionCanvasLabel::getMultiactionItemHotkeyActionCode(const QJsonObject& s
 
 void VTActionCanvasLabel::resetHotkeyActionSettings(int n)
 {
-    const bool severalRecords = m_controller == QLatin1String("Knob") || m_actionData.uuid == vt::tiles::kHotkeySwitch;
+    const bool severalRecords = vt::actions::isController(m_controller, vt::actions::Controller::Knob)
+        || m_actionData.uuid == vt::tiles::kHotkeySwitch;
     setSettings(HotkeyRecords::resetRecord(getSettings(), n, severalRecords));
 }
 

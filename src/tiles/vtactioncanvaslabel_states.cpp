@@ -34,11 +34,8 @@ QByteArray pngBytes(const QImage& image)
 
 void VTActionCanvasLabel::setSettings(const QJsonObject& settings)
 {
-    if (m_selectedItemIndex == -1) {
-        setThisSettings(settings);
-        return;
-    }
-    setMultiActionItemSettingsData(settings, m_selectedItemIndex);
+    m_model.putSettings(settings);
+    saveActionData();
 }
 
 void VTActionCanvasLabel::setThisSettings(const QJsonObject& settings)
@@ -49,47 +46,29 @@ void VTActionCanvasLabel::setThisSettings(const QJsonObject& settings)
 
 QJsonObject VTActionCanvasLabel::getSettings() const
 {
-    if (m_selectedItemIndex == -1)
-        return m_actionData.settings;
-    return getMultiActionItemSettingsData(m_selectedItemIndex);
+    return m_model.settings();
 }
 
 void VTActionCanvasLabel::setState(int state)
 {
-    if (m_selectedItemIndex == -1) {
-        m_actionData.state = state;
-        saveActionData();
-        return;
-    }
-    QJsonObject item = getMultiActionItemData(m_selectedItemIndex);
-    item.insert(QStringLiteral("State"), state);
-    setMultiActionItemData(item, m_selectedItemIndex);
+    m_model.putState(state);
+    saveActionData();
 }
 
 int VTActionCanvasLabel::getState() const
 {
-    if (m_selectedItemIndex == -1)
-        return m_actionData.state;
-    return getMultiActionItemData(m_selectedItemIndex).value(QLatin1String("State")).toInt(0);
+    return m_model.state();
 }
 
 void VTActionCanvasLabel::setStates(const QJsonArray& states)
 {
-    if (m_selectedItemIndex == -1) {
-        m_actionData.states = states;
-        saveActionData();
-        return;
-    }
-    QJsonObject item = getMultiActionItemData(m_selectedItemIndex);
-    item.insert(QStringLiteral("States"), states);
-    setMultiActionItemData(item, m_selectedItemIndex);
+    m_model.putStates(states);
+    saveActionData();
 }
 
 QJsonArray VTActionCanvasLabel::getStates() const
 {
-    if (m_selectedItemIndex == -1)
-        return m_actionData.states;
-    return getMultiActionItemData(m_selectedItemIndex).value(QLatin1String("States")).toArray();
+    return m_model.states();
 }
 
 QString VTActionCanvasLabel::customImageFileToDelete(const QString& image) const

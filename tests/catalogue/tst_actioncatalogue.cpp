@@ -1,5 +1,5 @@
+#include "actions/vtactiondragrecord.h"
 #include "appcore/utilities.h"
-#include "catalogue/vtactiondragrecord.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "cataloguefixture.h"
 #include "editions/vtcoreconfiguration.h"

@@ -343,13 +343,14 @@ void TestKeyRouting::displayKeypadsChangeTheirMode()
     QFETCH(int, code);
     QFETCH(QString, expected);
     VTActionCanvasWidget router;
+    Trace trace(router);
     VTDeviceDisplayWidget* view = router.createDeviceWidget(QStringLiteral("WQ35H6"), QString());
     QVERIFY(view);
     QCOMPARE(checkedMode(view), QStringLiteral("mode 2"));
     router.handleKeyEvents(view->getCurrentDevice(), code, 1);
     QCOMPARE(checkedMode(view), expected);
     // A mode key is no key: no tile acts.
-    QCOMPARE(CallRecorder::instance()->count(WholePress), 0);
+    QCOMPARE(trace.words(), QStringList());
 
     // Back to keystroke from the device.
     router.handleKeyEvents(view->getCurrentDevice(), 0x32, 1);

@@ -7,11 +7,11 @@
 #include "editions/modelcatalogue.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
+#include "platform/keychain/keychainstore.h"
 #include "platform/keychain/vtcontroller.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/vtstorecachehandler.h"
-#include "support/callrecorder.h"
 #include "support/fakepluginhostservices.h"
 #include "support/installedplugins.h"
 #include "support/logcapture.h"
@@ -103,6 +103,7 @@ private slots:
     void lightControl();
     void globalSettingsStayInTheKeychain();
     void removedPluginShowsThePlaceholder();
+    void sdkPluginRoundTripsThroughTheKeypad();
 
 private:
     QList<QJsonObject> m_registration;
@@ -345,8 +346,6 @@ void TstPluginRequests::inspectorRelays()
         (QJsonObject {{"volume", 8}}));
 
     // The rest goes through the key tile's own relays.
-    if (CallRecorder::instance()->count(QStringLiteral("VTActionCanvasLabel::propertyInspectorDidAppear")) > 0)
-        QSKIP("the key tiles do not relay to plugins yet");
     QVERIFY(!m_a->waitFor("propertyInspectorDidAppear").isEmpty());
     // Relays carry the key's context both ways.
     deliver(inspector,
@@ -359,6 +358,16 @@ void TstPluginRequests::inspectorRelays()
         QJsonObject {{"event", "sendToPropertyInspector"}, {"action", kActionA}, {"context", "aaaa0001"},
             {"payload", QJsonObject {{"answer", 2}}}});
     QCOMPARE(inspector.waitFor("sendToPropertyInspector").value("context").toString(), QString("aaaa0001"));
+    // Without "action", as plugins made with the common SDK send it: the context tells the key, and only its own
+    // plugin reaches its inspector (the other plugin's key shares the context).
+    deliver(*m_a,
+        QJsonObject {
+            {"event", "sendToPropertyInspector"}, {"context", "aaaa0001"}, {"payload", QJsonObject {{"answer", 3}}}});
+    QCOMPARE(inspector.waitFor("sendToPropertyInspector").value("payload").toObject(), (QJsonObject {{"answer", 3}}));
+    deliver(*m_b,
+        QJsonObject {
+            {"event", "sendToPropertyInspector"}, {"context", "aaaa0001"}, {"payload", QJsonObject {{"answer", 4}}}});
+    QVERIFY(inspector.takeAll("sendToPropertyInspector").isEmpty());
 
     // Not the selected key: dropped.
     m_tileA->changeToReleaseStyles();
@@ -411,8 +420,11 @@ void TstPluginRequests::globalSettingsStayInTheKeychain()
     QCOMPARE(log.count(QtCriticalMsg, "Read key failed: "), 1);
 
     deliver(*m_a, request("setGlobalSettings", m_a->identifier, {{"token", secret}}));
-    // Read again through a keychain writer made afresh, as after a restart.
-    VTController::release();
+    // The keychain has it (written in the background), where a later run reads it.
+    const KeychainStore keychain(VTController::keychainService());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QJsonDocument::fromJson(keychain.read(QFileInfo(m_folderA).fileName()).text.toUtf8()).object(),
+        (QJsonObject {{"token", secret}}), 15000);
     deliver(*m_a, request("getGlobalSettings", m_a->identifier));
     QCOMPARE(m_a->waitFor("didReceiveGlobalSettings", 15000).value("payload").toObject().value("settings").toObject(),
         (QJsonObject {{"token", secret}}));
@@ -446,6 +458,66 @@ void TstPluginRequests::removedPluginShowsThePlaceholder()
     m_router->isPluginHaveBeenDeleted(QString(), folderName, root);
     QVERIFY(!m_b->waitFor("willAppear").isEmpty());
     QCOMPARE(m_tileB->getThisImage(false), before);
+}
+
+void TstPluginRequests::sdkPluginRoundTripsThroughTheKeypad()
+{
+    // The tests' Node.js plugin, which behaves as plugins made with the common SDK do, run by the plugin manager for a
+    // key of the virtual keypad.
+    const QString actionUUID = QStringLiteral("com.example.sdk.counter");
+    const QString folderName = QStringLiteral("com.example.sdk.vtPlugin");
+    const QString code = QDir(Utilities::getVantorPluginsPath()).filePath(folderName + "/bin/plugin.js");
+    QVERIFY(QDir().mkpath(QFileInfo(code).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(VT_TEST_DATA_DIR "/plugins/com.example.node.vtPlugin/bin/plugin.js"), code));
+    VTActionCanvasLabel* tile = m_router->getAllActionCanvasLabel().at(3);
+    ActionData record;
+    record.uuid = actionUUID;
+    record.actionID = QStringLiteral("cccc-0001");
+    record.states = twoStates().value("States").toArray();
+    tile->setActionData(record);
+    const QString inspectorIdentifier = VTPluginManager::instance()->issuePropertyInspectorUUID();
+    tile->setPropertyInspectorContext(inspectorIdentifier);
+
+    VTPluginServer* server = VTPluginServer::instance();
+    QStringList logs;
+    const QMetaObject::Connection logging
+        = connect(server, &VTPluginServer::sigPrintLog, this, [&](const QString& text) { logs.append(text); });
+    // Listed and started.
+    vt::test::installPlugin(folderName,
+        QJsonObject {
+            {"Actions", QJsonArray {QJsonObject {{"UUID", actionUUID}, {"States", twoStates().value("States")}}}},
+            {"CodePath", "bin/plugin.js"}, {"Nodejs", QJsonObject {{"Version", "20"}}}});
+    // willAppear names the key's controller: the plugin makes the action.
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains("made cccc0001 on Keypad"), 15000);
+
+    PluginPeer inspector;
+    tile->changeToClickStyles();
+    QVERIFY(inspector.open());
+    QVERIFY(inspector.registerAs(inspectorIdentifier, true));
+    m_keypad->clearReceivedCommands();
+    QVERIFY(m_keypad->clickKey(tile->getLocation()));
+    // keyDown reached it; its setTitle, setImage and setSettings came back to the key and the keypad.
+    QTRY_COMPARE_WITH_TIMEOUT(tile->getTmpDisplayString(), QString("down 0"), 10000);
+    QTRY_COMPARE(tile->getSettings().value("presses").toInt(), 1);
+    const auto red = [&] {
+        const QImage picture = keyPicture(tile);
+        const QColor centre
+            = picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 4);
+        return !picture.isNull() && centre.red() > 200 && centre.blue() < 60;
+    };
+    QTRY_VERIFY(red());
+    // Its sendToPropertyInspector, without "action", reached the key's inspector.
+    QCOMPARE(inspector.waitFor("sendToPropertyInspector").value("payload").toObject(), (QJsonObject {{"presses", 1}}));
+    // It awaited getGlobalSettings and got an answer; what it stored then is what it gets on the next press.
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains("global settings {}"), 10000);
+    QVERIFY(m_keypad->clickKey(tile->getLocation()));
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains("global settings {\"presses\":1}"), 10000);
+    QTRY_COMPARE(tile->getSettings().value("presses").toInt(), 2);
+
+    disconnect(logging);
+    tile->changeToReleaseStyles();
+    tile->setPropertyInspectorContext(QString());
+    VTPluginManager::instance()->removePluginCode(folderName);
 }
 
 QTEST_MAIN(TstPluginRequests)

@@ -1,5 +1,5 @@
-#include "catalogue/vtmultiactiondelaysconfigwidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
+#include "inspector/vtmultiactiondelaysconfigwidget.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
 

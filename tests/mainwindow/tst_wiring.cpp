@@ -4,6 +4,7 @@
 
 #include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
+#include "catalogue/vtsearchwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
@@ -20,7 +21,6 @@
 #include "support/fakesubwindows.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
-#include "widgets/vtsearchwidget.h"
 
 #include <QCoreApplication>
 #include <QWebSocket>

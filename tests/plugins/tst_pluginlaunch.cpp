@@ -3,6 +3,7 @@
 #include "plugins/vtpluginserver.h"
 #include "support/fakepluginhostservices.h"
 #include "support/logcapture.h"
+#include "support/pluginpeer.h"
 #include "support/testenvironment.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +57,15 @@ QString installFixture(const QString& fixture, const QString& folderName, const 
     return target;
 }
 
+void writeScript(const QString& path, const QByteArray& command)
+{
+    QFile script(path);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n" + command + "\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+}
+
 // The registry entry of the plugin started from that folder.
 PluginCode entryOf(const QString& folderName)
 {
@@ -80,7 +91,9 @@ private slots:
     void nodeRuntimePath();
     void nodePluginSeesItsLaunch();
     void keyDownReachesThePluginAndItsTitleComesBack();
+    void executablePlugin_data();
     void executablePlugin();
+    void registrationOnlyFromTheLaunchedProcess();
     void unreadableOrCodelessPlugins();
     void crashedPluginRestartsAtMostTenTimes();
     void pluginEndingBeforeRegistrationIsLoggedAndRestarted();
@@ -137,6 +150,18 @@ void TstPluginLaunch::codeResolution_data()
     QTest::newRow("module script") << QStringList {"main.mjs"} << QJsonObject {{"CodePath", "main"}} << "main.mjs";
     QTest::newRow("missing") << QStringList {"other.js"} << QJsonObject {{"CodePath", "main"}} << QString();
     QTest::newRow("no code path") << QStringList {"index.html"} << QJsonObject() << QString();
+    QTest::newRow("back inside") << QStringList {"bin/x", "run.sh"} << QJsonObject {{"CodePath", "bin/../run.sh"}}
+                                 << "bin/../run.sh";
+    QTest::newRow("parent folder") << QStringList {"../outside.sh"} << QJsonObject {{"CodePath", "../outside.sh"}}
+                                   << QString();
+    QTest::newRow("parent folder by suffix")
+        << QStringList {"../outside.js"} << QJsonObject {{"CodePathMac", "../outside"}} << QString();
+    QTest::newRow("absolute program") << QStringList() << QJsonObject {{"CodePath", "/../../../../bin/sh"}}
+                                      << QString();
+    QTest::newRow("link out of the folder") << QStringList {"../outside.js", "plugin.js->../outside.js"}
+                                            << QJsonObject {{"CodePath", "plugin.js"}} << QString();
+    QTest::newRow("link inside the folder")
+        << QStringList {"real.js", "plugin.js->real.js"} << QJsonObject {{"CodePath", "plugin.js"}} << "plugin.js";
 }
 
 void TstPluginLaunch::codeResolution()
@@ -144,10 +169,18 @@ void TstPluginLaunch::codeResolution()
     QFETCH(QStringList, files);
     QFETCH(QJsonObject, manifest);
     QFETCH(QString, resolved);
-    QTemporaryDir folder;
+    // The plugin folder lies inside the temporary one, so "../" names a file outside the plugin but inside the test's.
+    QTemporaryDir root;
+    const QDir folder(root.filePath("com.example.code.vtPlugin"));
+    QVERIFY(folder.mkpath("."));
     for (const QString& file : files) {
-        QDir().mkpath(QFileInfo(folder.filePath(file)).absolutePath());
-        QFile(folder.filePath(file)).open(QIODevice::WriteOnly);
+        // "name->target" is a symbolic link.
+        const QStringList link = file.split("->");
+        QDir().mkpath(QFileInfo(folder.filePath(link.first())).absolutePath());
+        if (link.size() == 2)
+            QVERIFY(QFile::link(link.last(), folder.filePath(link.first())));
+        else
+            QFile(folder.filePath(file)).open(QIODevice::WriteOnly);
     }
     QCOMPARE(VTPluginManager::resolveCodePath(folder.path(), manifest),
         resolved.isEmpty() ? QString() : QDir::toNativeSeparators(folder.filePath(resolved)));
@@ -197,31 +230,67 @@ void TstPluginLaunch::keyDownReachesThePluginAndItsTitleComesBack()
     VTPluginServer* server = VTPluginServer::instance();
     QTRY_VERIFY(entryOf("com.example.node.vtPlugin").isRegistered);
     QSignalSpy titles(server, &VTPluginServer::sigSetTitle);
+    // Like a plugin made with the common SDK, the fixture acts only on keys it was shown, with their controller.
+    server->keyDown("com.example.node.counter", "UNSHOWN", "Velk-RV50", "Keypad", {}, 0, 0, 1, false);
+    server->willAppear("com.example.node.counter", "CTX", "Velk-RV50", "Keypad", {}, 0, 0, 1, false);
+    QCOMPARE(nextLog(), QString("made CTX on Keypad"));
     server->keyDown("com.example.node.counter", "CTX", "Velk-RV50", "Keypad", {}, 0, 0, 1, false);
     QTRY_COMPARE(titles.size(), 1);
     QCOMPARE(titles.first(), (QVariantList {"CTX", "down 1", 0, -1}));
 }
 
+void TstPluginLaunch::executablePlugin_data()
+{
+    QTest::addColumn<QString>("folderName");
+    QTest::addColumn<QByteArray>("script");
+    QTest::newRow("the program connects") << "com.example.shell.vtPlugin" << QByteArray("exec node plugin.js \"$@\"");
+    QTest::newRow("a child of the program connects")
+        << "com.example.parent.vtPlugin" << QByteArray("node plugin.js \"$@\"");
+}
+
 void TstPluginLaunch::executablePlugin()
 {
+    QFETCH(QString, folderName);
+    QFETCH(QByteArray, script);
     // A shell script started as it is, with the launch arguments; it hands them to the fixture's script.
-    const QString folder = QDir(Utilities::getVantorPluginsPath()).filePath("com.example.shell.vtPlugin");
+    const QString folder = QDir(Utilities::getVantorPluginsPath()).filePath(folderName);
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     QFile::copy(
         QDir(kFixtures).filePath("com.example.node.vtPlugin/bin/plugin.js"), QDir(folder).filePath("plugin.js"));
-    QFile script(QDir(folder).filePath("run.sh"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec node plugin.js \"$@\"\n");
-    script.close();
-    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    writeManifest(folder,
-        QJsonObject {{"CodePath", "run.sh"}, {"Actions", QJsonArray {QJsonObject {{"UUID", "com.example.shell"}}}}});
+    writeScript(QDir(folder).filePath("run.sh"), script);
+    writeManifest(
+        folder, QJsonObject {{"CodePath", "run.sh"}, {"Actions", QJsonArray {QJsonObject {{"UUID", folderName}}}}});
     VTPluginManager::instance()->loadPlugin(folder);
     const QJsonObject report = QJsonDocument::fromJson(nextLog().toUtf8()).object();
     QCOMPARE(report.value("cwd").toString(), QFileInfo(folder).absoluteFilePath());
     QCOMPARE(report.value("argv").toArray().at(0).toString(), QString("-port"));
-    QTRY_VERIFY(entryOf("com.example.shell.vtPlugin").isRegistered);
+    QTRY_VERIFY(entryOf(folderName).isRegistered);
+}
+
+void TstPluginLaunch::registrationOnlyFromTheLaunchedProcess()
+{
+    // Another process of the user read the identifier from the plugin's command line and registers first.
+    const QString folder = QDir(Utilities::getVantorPluginsPath()).filePath("com.example.slow.vtPlugin");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    writeScript(QDir(folder).filePath("run.sh"), "exec sleep 60");
+    writeManifest(folder,
+        QJsonObject {{"CodePath", "run.sh"}, {"Actions", QJsonArray {QJsonObject {{"UUID", "com.example.slow"}}}}});
+    VTPluginManager::instance()->loadPlugin(folder);
+    const PluginCode entry = entryOf("com.example.slow.vtPlugin");
+    QVERIFY(entry.process);
+    QTRY_COMPARE(entry.process->state(), QProcess::Running);
+    LogCapture log;
+    vt::test::PluginPeer impostor;
+    QVERIFY(impostor.open());
+    QSignalSpy closed(&impostor.socket, &QWebSocket::disconnected);
+    impostor.send(QJsonObject {{"event", "registerPlugin"}, {"uuid", entry.uuid}});
+    QVERIFY(closed.wait(5000));
+    QCOMPARE(impostor.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    QCOMPARE(log.count(QtWarningMsg, "comes from a process the application did not start"), 1);
+    QVERIFY(!VTPluginManager::instance()->getPluginCode(entry.uuid).isRegistered);
+    QVERIFY(VTPluginManager::instance()->removePluginCode(QStringLiteral("com.example.slow.vtPlugin")));
 }
 
 void TstPluginLaunch::unreadableOrCodelessPlugins()
@@ -259,9 +328,12 @@ void TstPluginLaunch::crashedPluginRestartsAtMostTenTimes()
                   runs.append(identifier);
           });
     LogCapture log;
-    const QString folder = installFixture(
-        "com.example.node.vtPlugin", "com.example.crasher.vtPlugin", {{"FixtureMode", "crash-after-register"}});
+    QSignalSpy givenUp(VTPluginManager::instance(), &VTPluginManager::sigPluginGivenUp);
+    const QString folder = installFixture("com.example.node.vtPlugin", "com.example.crasher.vtPlugin",
+        {{"FixtureMode", "crash-after-register"},
+            {"Actions", QJsonArray {QJsonObject {{"UUID", "com.example.crasher"}}}}});
     VTPluginManager::instance()->loadPlugin(folder);
+    QVERIFY(!VTPluginManager::isPluginRemoved("Velk-RV50", "com.example.crasher"));
     // The first run and ten restarts, each under a new identifier; then the entry is gone.
     QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 11, 60000);
     QTRY_VERIFY_WITH_TIMEOUT(entryOf("com.example.crasher.vtPlugin").uuid.isEmpty(), 10000);
@@ -269,6 +341,20 @@ void TstPluginLaunch::crashedPluginRestartsAtMostTenTimes()
     QVERIFY(log.count(QtCriticalMsg, "The plugin 'com.example.crasher.vtPlugin' crashed") >= 10);
     QCOMPARE(runs.size(), 11);
     disconnect(counting);
+    // Given up, and said so: one critical line naming it, and its keys show the removed-plugin picture.
+    QTRY_COMPARE(givenUp.size(), 1);
+    QCOMPARE(givenUp.first().first().toString(), QString("com.example.crasher.vtPlugin"));
+    QCOMPARE(log.count(QtCriticalMsg,
+                 "The plugin 'com.example.crasher.vtPlugin' stopped again after 10 restarts and is not started again"),
+        1);
+    QVERIFY(VTPluginManager::isPluginRemoved("Velk-RV50", "com.example.crasher"));
+    // Installed again, it starts afresh.
+    installFixture("com.example.node.vtPlugin", "com.example.crasher.vtPlugin",
+        {{"Actions", QJsonArray {QJsonObject {{"UUID", "com.example.crasher"}}}}});
+    VTPluginManager::instance()->loadPlugin(folder);
+    QVERIFY(!VTPluginManager::isPluginRemoved("Velk-RV50", "com.example.crasher"));
+    QTRY_VERIFY_WITH_TIMEOUT(entryOf("com.example.crasher.vtPlugin").isRegistered, 10000);
+    QVERIFY(VTPluginManager::instance()->removePluginCode(QStringLiteral("com.example.crasher.vtPlugin")));
 }
 
 void TstPluginLaunch::pluginEndingBeforeRegistrationIsLoggedAndRestarted()

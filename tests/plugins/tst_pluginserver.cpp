@@ -64,6 +64,12 @@ private slots:
     void userDesiredState();
     void closeCodesAndSleep();
     void systemRequestsAndReplies();
+    void messageSizeLimits_data();
+    void messageSizeLimits();
+    void silentConnectionIsClosed();
+    void freeTextsAreBounded_data();
+    void freeTextsAreBounded();
+    void oneFloodingPluginDoesNotHoldBackAnother();
 
 private:
     // A plugin folder listing kAction (and any further UUIDs), its running entry and a registered peer.
@@ -504,21 +510,22 @@ void TstPluginServer::actionEventGoldenText_data()
     QTest::newRow("dialUp") << "dialUp"
                             << "{\"controller\":\"Knob\"," + coordinates + ",\"settings\":{\"a\":2,\"b\":1}}";
     QTest::newRow("dialRotate") << "dialRotate"
-                                << "{" + coordinates + ",\"pressed\":true,\"settings\":{\"a\":2,\"b\":1},\"ticks\":-1}";
+                                << "{\"controller\":\"Knob\"," + coordinates
+            + ",\"pressed\":true,\"settings\":{\"a\":2,\"b\":1},\"ticks\":-1}";
     QTest::newRow("willAppear") << "willAppear"
-                                << "{" + coordinates
+                                << "{\"controller\":\"Keypad\"," + coordinates
             + ",\"isInMultiAction\":false,\"settings\":{\"a\":2,\"b\":1},\"state\":0}";
     QTest::newRow("willDisappear") << "willDisappear"
-                                   << "{" + coordinates
+                                   << "{\"controller\":\"Keypad\"," + coordinates
             + ",\"isInMultiAction\":false,\"settings\":{\"a\":2,\"b\":1},\"state\":0}";
     QTest::newRow("titleParametersDidChange") << "titleParametersDidChange"
-                                              << "{" + coordinates
+                                              << "{\"controller\":\"Keypad\"," + coordinates
             + ",\"settings\":{\"a\":2,\"b\":1},\"state\":1,\"title\":\"T\",\"titleParameters\":{\"fontFamily\":"
               "\"Sans\","
               "\"fontSize\":12,\"fontStyle\":\"Bold Italic\",\"fontUnderline\":true,\"showTitle\":false,"
               "\"titleAlignment\":\"top\",\"titleColor\":\"#ff0000\"}}";
     QTest::newRow("didReceiveSettings") << "didReceiveSettings"
-                                        << "{" + coordinates
+                                        << "{\"controller\":\"Knob\"," + coordinates
             + ",\"isInMultiAction\":false,\"settings\":{\"a\":2,\"b\":1},\"state\":2}";
 }
 
@@ -541,16 +548,16 @@ void TstPluginServer::actionEventGoldenText()
     else if (event == "dialUp")
         server->dialUp(kAction, "CTX", kModel, "Knob", settings, 3, 1);
     else if (event == "dialRotate")
-        server->dialRotate(kAction, "CTX", kModel, settings, 3, 1, -1, true);
+        server->dialRotate(kAction, "CTX", kModel, "Knob", settings, 3, 1, -1, true);
     else if (event == "willAppear")
-        server->willAppear(kAction, "CTX", kModel, settings, 3, 1, 0, false);
+        server->willAppear(kAction, "CTX", kModel, "Keypad", settings, 3, 1, 0, false);
     else if (event == "willDisappear")
-        server->willDisappear(kAction, "CTX", kModel, settings, 3, 1, 0, false);
+        server->willDisappear(kAction, "CTX", kModel, "Keypad", settings, 3, 1, 0, false);
     else if (event == "titleParametersDidChange")
-        server->titleParametersDidChange(
-            kAction, "CTX", kModel, settings, 3, 1, 1, "T", "Sans", 12, true, true, true, false, "top", "#ff0000");
+        server->titleParametersDidChange(kAction, "CTX", kModel, "Keypad", settings, 3, 1, 1, "T", "Sans", 12, true,
+            true, true, false, "top", "#ff0000");
     else if (event == "didReceiveSettings")
-        server->didReceiveSettings(QString(), kAction, "CTX", kModel, settings, 3, 1, 2, false);
+        server->didReceiveSettings(QString(), kAction, "CTX", kModel, "Knob", settings, 3, 1, 2, false);
     const int before = 0;
     QTRY_COMPARE(m_plugin->texts.size(), before + 1);
     const QString expected = QStringLiteral("{\"action\":\"%1\",\"context\":\"CTX\",\"device\":\"%2\",\"event\":\"%3\","
@@ -588,7 +595,7 @@ void TstPluginServer::userDesiredState()
     QVERIFY(page);
     peer->settle();
     VTPluginServer::instance()->didReceiveSettings(
-        page->identifier, "com.example.desired", "c", kModel, {}, 0, 0, 0, false);
+        page->identifier, "com.example.desired", "c", kModel, "Keypad", {}, 0, 0, 0, false);
     VTPluginServer::instance()->didReceiveGlobalSettings(page->identifier, QJsonObject {{"k", 1}});
     QCOMPARE(page->waitFor("didReceiveSettings").value("action").toString(), QString("com.example.desired"));
     QCOMPARE(compact(page->waitFor("didReceiveGlobalSettings")),
@@ -673,6 +680,124 @@ void TstPluginServer::systemRequestsAndReplies()
     // A socket that is not registered gets no reply.
     QWebSocket stranger;
     server->onGetScreenCapture(&stranger, QStringLiteral("x"));
+}
+
+void TstPluginServer::messageSizeLimits_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("large message before registration") << false << qint64(64 * 1024) << false;
+    QTest::newRow("the largest picture after registration") << true << VTPluginServer::kLargestPictureBytes << true;
+    QTest::newRow("beyond a picture after registration")
+        << true << VTPluginServer::kRegisteredMessageBytes + 1 << false;
+}
+
+void TstPluginServer::messageSizeLimits()
+{
+    QFETCH(bool, registered);
+    QFETCH(qint64, bytes);
+    QFETCH(bool, kept);
+    std::unique_ptr<PluginPeer> peer;
+    if (registered) {
+        peer = plugin("com.example.large.vtPlugin");
+    } else {
+        peer = std::make_unique<PluginPeer>();
+        QVERIFY(peer->open());
+    }
+    QVERIFY(peer);
+    QSignalSpy images(VTPluginServer::instance(), &VTPluginServer::sigSetImage);
+    QSignalSpy closed(&peer->socket, &QWebSocket::disconnected);
+    const QString head
+        = QStringLiteral("{\"context\":\"c\",\"event\":\"setImage\",\"payload\":{\"image\":\"data:image/png;base64,");
+    const QString tail = QStringLiteral("\"}}");
+    peer->sendText(head + QString(int(bytes) - head.size() - tail.size(), QLatin1Char('A')) + tail);
+    if (kept) {
+        QVERIFY(images.wait(10000));
+        QCOMPARE(images.first().at(1).toString().size(), bytes - head.size() - tail.size() + 22);
+        QCOMPARE(peer->socket.state(), QAbstractSocket::ConnectedState);
+        return;
+    }
+    // Refused on the frame's length, before its text is taken in.
+    QVERIFY(closed.wait(10000));
+    QCOMPARE(peer->socket.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    QCOMPARE(images.size(), 0);
+}
+
+void TstPluginServer::silentConnectionIsClosed()
+{
+    LogCapture log;
+    PluginPeer silent;
+    QVERIFY(silent.open());
+    QSignalSpy closed(&silent.socket, &QWebSocket::disconnected);
+    QVERIFY(closed.wait(VTPluginServer::kRegistrationTimeoutMs + 5000));
+    QCOMPARE(silent.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    QCOMPARE(log.count(QtWarningMsg, QStringLiteral("no registration within")), 1);
+}
+
+void TstPluginServer::freeTextsAreBounded_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const int title = VTPluginServer::kMaximumTitleLength;
+    const QString emoji = QStringLiteral("\U0001F600");
+    QTest::newRow("title that fits") << "setTitle" << QString(title, 'a') << QString(title, 'a');
+    QTest::newRow("title of a megabyte") << "setTitle" << QString(1024 * 1024, 'a') << QString(title, 'a');
+    QTest::newRow("no half character at the cut")
+        << "setTitle" << QString(title - 1, 'a') + emoji + "b" << QString(title - 1, 'a');
+    QTest::newRow("log text of a megabyte")
+        << "logMessage" << QString(1024 * 1024, 'l') << QString(VTPluginServer::kMaximumLogTextLength, 'l');
+}
+
+void TstPluginServer::freeTextsAreBounded()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    VTPluginServer* server = VTPluginServer::instance();
+    QSignalSpy titles(server, &VTPluginServer::sigSetTitle);
+    QSignalSpy logs(server, &VTPluginServer::sigPrintLog);
+    LogCapture log;
+    m_plugin->send(QJsonObject {
+        {"event", event}, {"context", "c"}, {"payload", QJsonObject {{"title", text}, {"message", text}}}});
+    QSignalSpy& arrived = event == "setTitle" ? titles : logs;
+    const int argument = event == "setTitle" ? 1 : 0;
+    QVERIFY(arrived.wait(10000));
+    QCOMPARE(arrived.first().at(argument).toString(), expected);
+    QCOMPARE(log.count(QtWarningMsg, QStringLiteral("characters was cut to")), text == expected ? 0 : 1);
+}
+
+void TstPluginServer::oneFloodingPluginDoesNotHoldBackAnother()
+{
+    auto flooding = plugin("com.example.flooding.vtPlugin");
+    auto patient = plugin("com.example.patient.vtPlugin");
+    QVERIFY(flooding && patient);
+    VTPluginServer* server = VTPluginServer::instance();
+    constexpr int kFlood = 20000;
+    int floodHandled = 0;
+    int floodHandledBeforePatient = -1;
+    const QMetaObject::Connection counting
+        = connect(server, &VTPluginServer::sigSetState, this, [&] { ++floodHandled; });
+    const QMetaObject::Connection answering
+        = connect(server, &VTPluginServer::sigShowAlert, this, [&](const QString& context) {
+              if (context == "patient")
+                  floodHandledBeforePatient = floodHandled;
+          });
+    // The whole burst lies in the server's socket before the other plugin's request does.
+    const QString request = compact(QJsonObject {{"event", "setState"}, {"context", "flood"}});
+    for (int i = 0; i < kFlood; ++i)
+        flooding->sendText(request);
+    flooding->socket.flush();
+    patient->send(QJsonObject {{"event", "showAlert"}, {"context", "patient"}});
+    patient->socket.flush();
+    QTRY_COMPARE_WITH_TIMEOUT(floodHandled, kFlood, 60000);
+    disconnect(counting);
+    disconnect(answering);
+    QVERIFY(floodHandledBeforePatient >= 0);
+    // Served within its first turns, not after the thousands the server had read of the flood by then.
+    QVERIFY2(floodHandledBeforePatient < 10 * VTPluginServer::kMessagesPerTurn,
+        qPrintable(QString::number(floodHandledBeforePatient)));
 }
 
 QTEST_MAIN(TstPluginServer)

@@ -812,6 +812,18 @@ void TestProfileStore::displayOrder()
 
     m_store->updateOrderdeviceUUIDManifestProfileNameList(kModel, {"B.vtProfile"});
     QCOMPARE(m_store->getManifestProfileNameList().value(kModel).size(), 1);
+
+    // A scene the order dropped, or one removed, can be listed again, once; the same scene of another model too.
+    const ProfileInformation a("A.vtProfile", "/a", kModel, "A", QString());
+    const ProfileInformation b("B.vtProfile", "/b", kModel, "B", QString());
+    m_store->insertManifestProfileName(a);
+    m_store->insertManifestProfileName(a);
+    m_store->removeManifestProfileName(b);
+    m_store->insertManifestProfileName(b);
+    m_store->insertManifestProfileName(b);
+    m_store->insertManifestProfileName(ProfileInformation("A.vtProfile", "/a", "Velk-RV50E", "A", QString()));
+    QCOMPARE(m_store->getManifestProfileNameList().value(kModel), (QList<ProfileInformation> {a, b}));
+    QCOMPARE(m_store->getManifestProfileNameList().value(QStringLiteral("Velk-RV50E")).size(), 1);
 }
 
 void TestProfileStore::switchProfileChecksModel()

@@ -9,8 +9,12 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 using vt::test::SceneHost;
 
@@ -56,6 +60,7 @@ private Q_SLOTS:
     void picturesAndSaveButton();
     void chosenDeviceIsAnnounced();
     void addRenameDeleteReorderSurviveARestart();
+    void longListBuildsButtonsAsTheyComeIntoView();
 
 private:
     SceneHost m_host;
@@ -355,6 +360,63 @@ void TstScenePanel::addRenameDeleteReorderSurviveARestart()
     m_host.makePanel();
     QCOMPARE(m_host.shownIds(), ids);
     QCOMPARE(m_host.shownNames(), names);
+}
+
+void TstScenePanel::longListBuildsButtonsAsTheyComeIntoView()
+{
+    // Listed in the store as start-up lists them; the panel needs no folder behind an entry.
+    constexpr int kScenes = 300;
+    VTProfileManager* store = VTProfileManager::instance();
+    QStringList ids;
+    for (int i = 0; i < kScenes; ++i) {
+        const QString id = QStringLiteral("S%1.vtProfile").arg(i, 3, 10, QLatin1Char('0'));
+        store->insertManifestProfileName(ProfileInformation(
+            id, QStringLiteral("/scenes/") + id, kModel, QStringLiteral("Scene %1").arg(i), QString()));
+        ids.append(id);
+    }
+    const int current = 250;
+    Utilities::saveDeviceConfig(kModel, ids.at(current), QStringLiteral("/scenes/") + ids.at(current));
+    m_host.makePanel();
+    m_host.panel->resize(200, 700);
+    m_host.panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.panel.get()));
+
+    // Every scene is listed and ordered, but only what the view shows has a button; the current row has none yet.
+    QCOMPARE(m_host.shownIds(), ids);
+    QCOMPARE(storedOrder(kModel), ids);
+    const qsizetype built = m_host.panel->sceneButtons().size();
+    QVERIFY2(built > 0 && built < 100, qPrintable(QString::number(built)));
+    QVERIFY(!m_host.panel->currentButton());
+    for (VTRadioButton* button : m_host.panel->sceneButtons())
+        QVERIFY(!button->isChecked());
+
+    // Switching works on every row, built or not: the next scene after the current one.
+    QSignalSpy selected(m_host.panel.get(), &VTDeviceProfileManageWidget::sigSelectProfile);
+    m_host.panel->onSwitchToNextProfile(kModel);
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).value<ProfileInformation>().profileID, ids.at(current + 1));
+
+    // Scrolled to the end, the rows below get their buttons, in order, and the checked one shows its check.
+    auto* scroll = m_host.panel->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QVERIFY(scroll->verticalScrollBar()->maximum() >= (kScenes - 20) * 36);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTRY_COMPARE(m_host.panel->sceneButtons().size(), qsizetype(kScenes));
+    QCOMPARE(m_host.panel->sceneButtons().at(current + 1)->text(), QStringLiteral("Scene %1").arg(current + 1));
+    QCOMPARE(m_host.panel->currentButton(), m_host.panel->sceneButtons().at(current + 1));
+    QVERIFY(m_host.panel->currentButton()->isChecked());
+    QCOMPARE(std::count_if(m_host.panel->sceneButtons().cbegin(), m_host.panel->sceneButtons().cend(),
+                 [](VTRadioButton* button) { return button->isChecked(); }),
+        1);
+
+    // A click on a button built late selects its scene; moving a row that had no button moves it too.
+    m_host.panel->sceneButtons().at(kScenes - 1)->click();
+    QCOMPARE(selected.count(), 2);
+    QCOMPARE(selected.at(1).at(0).value<ProfileInformation>().profileID, ids.at(kScenes - 1));
+    m_host.panel->onAdjustProfileDisplaySequence(kScenes - 1, 0);
+    QCOMPARE(m_host.shownIds().first(), ids.at(kScenes - 1));
+    QCOMPARE(m_host.panel->sceneButtons().first()->text(), QStringLiteral("Scene %1").arg(kScenes - 1));
+    QVERIFY(m_host.panel->sceneButtons().first()->isChecked());
 }
 
 QTEST_MAIN(TstScenePanel)

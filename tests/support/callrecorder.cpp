@@ -20,7 +20,7 @@ void CallRecorder::record(const QString& name, const QVariantList& args)
         QMutexLocker locker(&recorder->m_mutex);
         recorder->m_calls.append({name, args});
     }
-    emit recorder->sigCalled(name, args);
+    Q_EMIT recorder->sigCalled(name, args);
 }
 
 QList<CallRecorder::Call> CallRecorder::calls() const

@@ -168,7 +168,7 @@ void FakeOBSWebSocketServer::onTextMessage(QWebSocket* socket, const QString& te
 {
     const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     m_received.append(message);
-    emit messageReceived(message);
+    Q_EMIT messageReceived(message);
     const QJsonObject d = message.value(QStringLiteral("d")).toObject();
     switch (message.value(QStringLiteral("op")).toInt(-1)) {
     case 1:
@@ -193,7 +193,7 @@ void FakeOBSWebSocketServer::onIdentify(QWebSocket* socket, const QJsonObject& d
     if (m_negotiatedRpcVersion)
         identified.insert(QStringLiteral("negotiatedRpcVersion"), *m_negotiatedRpcVersion);
     send(socket, 2, identified);
-    emit clientIdentified();
+    Q_EMIT clientIdentified();
 }
 
 void FakeOBSWebSocketServer::onRequest(QWebSocket* socket, const QJsonObject& d)
@@ -220,7 +220,7 @@ void FakeOBSWebSocketServer::onRequest(QWebSocket* socket, const QJsonObject& d)
 
 void FakeOBSWebSocketServer::reject(QWebSocket* socket, int code, const QString& reason)
 {
-    emit clientRejected(code);
+    Q_EMIT clientRejected(code);
     socket->close(QWebSocketProtocol::CloseCode(code), reason);
 }
 

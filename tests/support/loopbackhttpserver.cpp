@@ -211,7 +211,7 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket* socket)
     request.url = url(QString::fromLatin1(target));
     request.path = request.url.path();
     m_requests.append(request);
-    emit requestReceived(request);
+    Q_EMIT requestReceived(request);
     respond(socket, request);
 }
 

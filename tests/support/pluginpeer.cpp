@@ -103,6 +103,7 @@ void PluginPeer::send(const QJsonObject& message)
 
 void PluginPeer::sendText(const QString& text)
 {
+    m_hasSentSinceSettled = true;
     socket.sendTextMessage(text);
 }
 
@@ -126,6 +127,22 @@ QJsonObject PluginPeer::waitFor(const QString& event, int timeoutMs)
 
 QList<QJsonObject> PluginPeer::settle()
 {
+    // The server handles a connection's messages in order, on later turns of the event loop: once a request sent now
+    // is handled, so is everything this peer sent before it. Nothing to wait for when it sent nothing.
+    if (std::exchange(m_hasSentSinceSettled, false) && !identifier.isEmpty()
+        && socket.state() == QAbstractSocket::ConnectedState) {
+        QSignalSpy handled(VTPluginServer::instance(), &VTPluginServer::sigShowOk);
+        send(QJsonObject {
+            {QStringLiteral("event"), QStringLiteral("showOk")}, {QStringLiteral("context"), kMarkerApplication}});
+        (void)QTest::qWaitFor(
+            [&] {
+                return std::any_of(handled.cbegin(), handled.cend(), [](const QList<QVariant>& arguments) {
+                    return arguments.value(0).toString() == kMarkerApplication;
+                });
+            },
+            5000);
+        m_hasSentSinceSettled = false;
+    }
     const int before = received.size();
     VTPluginServer::instance()->applicationDidTerminate(identifier, kMarkerApplication);
     (void)QTest::qWaitFor(

@@ -34,8 +34,8 @@ public:
 
     // Waits for the next message of that event not yet taken, and takes it; empty on timeout.
     QJsonObject waitFor(const QString& event, int timeoutMs = 5000);
-    // Every message the server had sent this peer up to now (the peer asks for a marker and waits for it),
-    // taken out of the queue.
+    // Every message the server had sent this peer once it handled what the peer sent before (the peer asks for a
+    // marker and waits for it), taken out of the queue.
     QList<QJsonObject> settle();
     QList<QJsonObject> takeAll(const QString& event);
 
@@ -43,6 +43,9 @@ public:
     QString identifier;
     QList<QJsonObject> received;
     QStringList texts;
+
+private:
+    bool m_hasSentSinceSettled = false;
 };
 
 } // namespace vt::test

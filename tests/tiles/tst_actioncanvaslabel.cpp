@@ -495,7 +495,7 @@ void TstActionCanvasLabel::deleteRequest()
     record.uuid = QStringLiteral("com.example.counter.action");
     tile->setActionData(record);
 
-    emit tile->sigDeleteThisAction();
+    Q_EMIT tile->sigDeleteThisAction();
     TileQueryDialog::setAnswerHook({});
     QCOMPARE(asked, askFirst ? 1 : 0);
     // Declined, the key keeps its action.

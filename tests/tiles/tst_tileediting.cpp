@@ -1,4 +1,4 @@
-#include "catalogue/vtactiondragrecord.h"
+#include "actions/vtactiondragrecord.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "support/testenvironment.h"
 #include "tilefixture.h"

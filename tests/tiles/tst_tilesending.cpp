@@ -123,7 +123,8 @@ void TstTileSending::byteLimitHeld()
     QVERIFY(bytes.size() > limit / 3);
     QCOMPARE(mirror.size(), 1);
     QCOMPARE(mirror.at(0).at(0).toString(), QStringLiteral("id-3"));
-    QCOMPARE(mirror.at(0).at(4).toByteArray(), QByteArray("data:image/jpg;base64,") + bytes.toBase64());
+    // The mirror carries the very bytes the keypad got.
+    QCOMPARE(mirror.at(0).at(4).toByteArray(), bytes);
 }
 
 void TstTileSending::heldKeyIsShrunkOnBlack()
@@ -226,7 +227,7 @@ void TstTileSending::closedDeviceStillMirrorsTheDataUri()
     tile->sendThisPixmap();
     tile->clearThisPixmap();
     QCOMPARE(mirror.size(), 2);
-    QVERIFY(mirror.at(0).at(4).toByteArray().startsWith("data:image/jpg;base64,/9j/"));
+    QVERIFY(mirror.at(0).at(4).toByteArray().startsWith("\xff\xd8"));
     QCOMPARE(mirror.at(1).at(1).toInt(), 6);
     QVERIFY(mirror.at(1).at(4).toByteArray().isEmpty());
 }

@@ -53,7 +53,7 @@ bool VTTcpServer::listen(const QHostAddress& address, quint16 port)
     if (!tryListen(address, port, &error)) {
         const QString text = QStringLiteral("Network keypads: %1").arg(error);
         qWarning().noquote() << text;
-        emit sigPrintLog(text);
+        Q_EMIT sigPrintLog(text);
         return false;
     }
     return true;
@@ -197,7 +197,7 @@ void VTTcpServer::onDisconnected(QTcpSocket* socket)
     m_clients.erase(it);
     // Only a device the application heard of is reported gone; the socket stays valid until the next event turn.
     if (greeted)
-        emit sigClientDisconnected(socket);
+        Q_EMIT sigClientDisconnected(socket);
     socket->deleteLater();
 }
 
@@ -288,7 +288,7 @@ void VTTcpServer::handleLine(QTcpSocket* socket, Client& client, const QByteArra
             return;
         }
         client.greeted = true;
-        emit sigClientConnected(socket, vendorId, productId, deviceId);
+        Q_EMIT sigClientConnected(socket, vendorId, productId, deviceId);
         return;
     }
     if (!client.greeted) {
@@ -300,13 +300,13 @@ void VTTcpServer::handleLine(QTcpSocket* socket, Client& client, const QByteArra
         return;
     }
     if (event == QLatin1String("keyDown")) {
-        emit sigClientKeyDown(socket, location, message.value(QLatin1String("state")).toInt(1));
+        Q_EMIT sigClientKeyDown(socket, location, message.value(QLatin1String("state")).toInt(1));
     } else if (event == QLatin1String("keyUp")) {
-        emit sigClientKeyUp(socket, location, message.value(QLatin1String("state")).toInt(0));
+        Q_EMIT sigClientKeyUp(socket, location, message.value(QLatin1String("state")).toInt(0));
     } else if (event == QLatin1String("dialPress")) {
-        emit sigClientDialPressed(socket, location, message.value(QLatin1String("value")).toInt(0));
+        Q_EMIT sigClientDialPressed(socket, location, message.value(QLatin1String("value")).toInt(0));
     } else if (event == QLatin1String("dialRotate")) {
-        emit sigClientDialRotate(socket, location, message.value(QLatin1String("direction")).toInt(0),
+        Q_EMIT sigClientDialRotate(socket, location, message.value(QLatin1String("direction")).toInt(0),
             message.value(QLatin1String("pressed")).toBool(false));
     } else {
         drop(socket, QStringLiteral("an unknown event \"%1\"").arg(event));

@@ -164,14 +164,14 @@ void OBSWebSocketClient::onConnectStateChanged(QAbstractSocket::SocketState)
 
 void OBSWebSocketClient::onConnected()
 {
-    emit sigConnectStateChanged(true);
+    Q_EMIT sigConnectStateChanged(true);
 }
 
 void OBSWebSocketClient::onDisconnected()
 {
-    emit sigConnectStateChanged(false);
+    Q_EMIT sigConnectStateChanged(false);
     if (m_negotiatedRpcVersion < 0) {
-        emit sigError(LanguageUtilities::instance()->getTranslation(
+        Q_EMIT sigError(LanguageUtilities::instance()->getTranslation(
             QStringLiteral("FaildToConnectOBS"), QStringLiteral("无法连接到 OBS Studio，请输入正确的服务器信息")));
     }
     giveUpAllRequests();
@@ -290,7 +290,7 @@ void OBSWebSocketClient::giveUpOverdueRequests()
         qWarning().noquote() << QStringLiteral("OBS Studio did not answer the request %1 (%2) within %3 ms")
                                     .arg(requestType, requestId)
                                     .arg(m_requestTimeoutMs);
-        emit sigRequestUnanswered(requestId, requestType);
+        Q_EMIT sigRequestUnanswered(requestId, requestType);
     }
 }
 
@@ -299,5 +299,5 @@ void OBSWebSocketClient::giveUpAllRequests()
     const QHash<QString, PendingRequest> pending = std::exchange(m_pendingRequests, {});
     m_requestTimer.stop();
     for (auto it = pending.cbegin(); it != pending.cend(); ++it)
-        emit sigRequestUnanswered(it.key(), it->requestType);
+        Q_EMIT sigRequestUnanswered(it.key(), it->requestType);
 }

@@ -39,67 +39,67 @@ const QHash<QString, ResponseHandler>& responseHandlers()
     using D = QJsonObject;
     static const QHash<QString, ResponseHandler> handlers {
         {QStringLiteral("GetVersion"),
-            [](C& c, const S& id, const S& message, const D&) { emit c.sigGetVersion(id, OBSVersion(message)); }},
+            [](C& c, const S& id, const S& message, const D&) { Q_EMIT c.sigGetVersion(id, OBSVersion(message)); }},
         {QStringLiteral("GetRecordDirectory"),
             [](C& c, const S& id, const S&, const D& d) {
-                emit c.sigGetRecordDirectory(id, Reader::text(d, QStringLiteral("recordDirectory")));
+                Q_EMIT c.sigGetRecordDirectory(id, Reader::text(d, QStringLiteral("recordDirectory")));
             }},
         {QStringLiteral("GetStreamStatus"),
             [](C& c, const S& id, const S& message, const D&) {
-                emit c.sigGetStreamStatus(id, OBSOutputStatus(message));
+                Q_EMIT c.sigGetStreamStatus(id, OBSOutputStatus(message));
             }},
         {QStringLiteral("GetRecordStatus"),
             [](C& c, const S& id, const S& message, const D&) {
-                emit c.sigGetRecordStatus(id, OBSOutputStatus(message));
+                Q_EMIT c.sigGetRecordStatus(id, OBSOutputStatus(message));
             }},
         {QStringLiteral("GetReplayBufferStatus"),
             [](C& c, const S& id, const S&, const D& d) {
-                emit c.sigGetReplayBufferStatus(id, Reader::flag(d, QStringLiteral("outputActive")));
+                Q_EMIT c.sigGetReplayBufferStatus(id, Reader::flag(d, QStringLiteral("outputActive")));
             }},
         {QStringLiteral("GetVirtualCamStatus"),
             [](C& c, const S& id, const S&, const D& d) {
-                emit c.sigGetVirtualCamStatus(id, Reader::flag(d, QStringLiteral("outputActive")));
+                Q_EMIT c.sigGetVirtualCamStatus(id, Reader::flag(d, QStringLiteral("outputActive")));
             }},
         {QStringLiteral("GetStudioModeEnabled"),
             [](C& c, const S& id, const S&, const D& d) {
-                emit c.sigGetStudioModeEnabled(id, Reader::flag(d, QStringLiteral("studioModeEnabled")));
+                Q_EMIT c.sigGetStudioModeEnabled(id, Reader::flag(d, QStringLiteral("studioModeEnabled")));
             }},
         {QStringLiteral("GetSceneCollectionList"),
             [](C& c, const S& id, const S&, const D& d) {
-                emit c.sigGetSceneCollectionList(id, Reader::text(d, QStringLiteral("currentSceneCollectionName")),
+                Q_EMIT c.sigGetSceneCollectionList(id, Reader::text(d, QStringLiteral("currentSceneCollectionName")),
                     Reader::texts(d, QStringLiteral("sceneCollections")));
             }},
         {QStringLiteral("GetSceneList"),
-            [](C& c, const S& id, const S& message, const D&) { emit c.sigGetSceneList(id, OBSScenes(message)); }},
+            [](C& c, const S& id, const S& message, const D&) { Q_EMIT c.sigGetSceneList(id, OBSScenes(message)); }},
         {QStringLiteral("GetSceneItemList"),
-            [](C& c, const S& id, const S&, const D& d) { emit c.sigGetSceneItemList(id, sceneItems(d)); }},
+            [](C& c, const S& id, const S&, const D& d) { Q_EMIT c.sigGetSceneItemList(id, sceneItems(d)); }},
         {QStringLiteral("GetGroupSceneItemList"),
-            [](C& c, const S& id, const S&, const D& d) { emit c.sigGetGroupSceneItemList(id, sceneItems(d)); }},
+            [](C& c, const S& id, const S&, const D& d) { Q_EMIT c.sigGetGroupSceneItemList(id, sceneItems(d)); }},
         {QStringLiteral("GetInputList"),
-            [](C& c, const S& id, const S&, const D& d) { emit c.sigGetInputList(id, inputs(d)); }},
+            [](C& c, const S& id, const S&, const D& d) { Q_EMIT c.sigGetInputList(id, inputs(d)); }},
         {QStringLiteral("GetInputMute"),
             [](C& c, const S& id, const S&, const D& d) {
-                emit c.sigGetInputMute(id, Reader::flag(d, QStringLiteral("inputMuted")));
+                Q_EMIT c.sigGetInputMute(id, Reader::flag(d, QStringLiteral("inputMuted")));
             }},
         {QStringLiteral("GetGroupList"),
             [](C& c, const S& id, const S&, const D& d) {
-                emit c.sigGetGroupList(id, Reader::texts(d, QStringLiteral("groups")));
+                Q_EMIT c.sigGetGroupList(id, Reader::texts(d, QStringLiteral("groups")));
             }},
         {QStringLiteral("GetInputKindList"),
             [](C& c, const S& id, const S&, const D& d) {
-                emit c.sigGetInputKindList(id, Reader::texts(d, QStringLiteral("inputKinds")));
+                Q_EMIT c.sigGetInputKindList(id, Reader::texts(d, QStringLiteral("inputKinds")));
             }},
         {QStringLiteral("GetTransitionKindList"),
             [](C& c, const S& id, const S&, const D& d) {
-                emit c.sigGetTransitionKindList(id, Reader::texts(d, QStringLiteral("transitionKinds")));
+                Q_EMIT c.sigGetTransitionKindList(id, Reader::texts(d, QStringLiteral("transitionKinds")));
             }},
         {QStringLiteral("GetSceneTransitionList"),
             [](C& c, const S& id, const S& message, const D&) {
-                emit c.sigGetSceneTransitionList(id, OBSTransition(message));
+                Q_EMIT c.sigGetSceneTransitionList(id, OBSTransition(message));
             }},
         {QStringLiteral("GetCurrentSceneTransition"),
             [](C& c, const S& id, const S&, const D& d) {
-                emit c.sigGetCurrentSceneTransition(id, OBSTransitionSettings(d));
+                Q_EMIT c.sigGetCurrentSceneTransition(id, OBSTransitionSettings(d));
             }},
     };
     return handlers;
@@ -124,7 +124,7 @@ void OBSWebSocketClient::handleRequestResponse(const QString& message)
                                     .arg(requestType)
                                     .arg(code)
                                     .arg(comment);
-        emit sigRequestFailed(requestId, requestType, code, comment);
+        Q_EMIT sigRequestFailed(requestId, requestType, code, comment);
         return;
     }
     const ResponseHandler handler = responseHandlers().value(requestType);

@@ -1,8 +1,8 @@
 #include "streaming/youtube/youtubepluginwidget.h"
 
-#include "inspector/inspectorcaption.h"
-#include "inspector/inspectortext.h"
 #include "streaming/youtube/youtube.h"
+#include "widgets/inspectorcaption.h"
+#include "widgets/inspectortext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

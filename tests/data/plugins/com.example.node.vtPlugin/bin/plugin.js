@@ -1,8 +1,12 @@
-// A plugin for the application's tests. It connects to the port it was given, registers with the identifier and
-// event it was given, reports what it saw (arguments, working directory, PATH, its manifest's fixture mode) as a
-// "logMessage", answers "keyDown" with a "setTitle" (and a "setImage" in the "endtoend" mode) and "systemDidWakeUp"
-// with a "logMessage". The WebSocket client
-// is written out here so the fixture needs no package.
+// A plugin for the application's tests that behaves as plugins made with the common Node.js SDK do. It connects to
+// the port it was given and registers with the identifier and event it was given; it makes an action only from a
+// "willAppear" that names the action's controller, and handles the keys of the actions it made only. It reports what
+// it saw (arguments, working directory, PATH, its manifest's fixture mode) and the actions it made as "logMessage"s.
+// A key press is answered with "setTitle", "setImage", "setSettings" (its settings with a press count),
+// "sendToPropertyInspector" without "action" (as the SDK sends it), then it awaits "getGlobalSettings" and stores
+// the count there with "setGlobalSettings" (in the "title-only" mode with the title alone). "systemDidWakeUp" is
+// answered with a "logMessage".
+// The WebSocket client is written out here so the fixture needs no package.
 'use strict';
 const net = require('net');
 const crypto = require('crypto');
@@ -55,15 +59,67 @@ function send(message) {
     socket.write(Buffer.concat([header, mask, masked]));
 }
 
+function log(text) {
+    send({event: 'logMessage', payload: {message: text}});
+}
+
+// The actions made, by context, with the controller each sits on.
+const actions = new Map();
+// Callers awaiting the next "didReceiveGlobalSettings", as the SDK's getGlobalSettings() does.
+let globalSettingsWaiters = [];
+
+function getGlobalSettings() {
+    return new Promise((resolve) => {
+        globalSettingsWaiters.push(resolve);
+        send({event: 'getGlobalSettings', context: argument('-pluginUUID')});
+    });
+}
+
+async function onKeyDown(message) {
+    const payload = message.payload || {};
+    const presses = ((payload.settings || {}).presses || 0) + 1;
+    send({event: 'setTitle', context: message.context, payload: {title: 'down ' + payload.state}});
+    // For measuring one round trip alone.
+    if (mode === 'title-only')
+        return;
+    send({event: 'setImage', context: message.context, payload: {image: redSquare}});
+    send({event: 'setSettings', context: message.context, payload: Object.assign({}, payload.settings, {presses})});
+    send({event: 'sendToPropertyInspector', context: message.context, payload: {presses}});
+    const settings = await getGlobalSettings();
+    log('global settings ' + JSON.stringify(settings));
+    send({event: 'setGlobalSettings', context: argument('-pluginUUID'),
+        payload: {presses: (settings.presses || 0) + 1}});
+}
+
 function onMessage(text) {
     const message = JSON.parse(text);
-    if (message.event === 'keyDown') {
-        send({event: 'setTitle', context: message.context, payload: {title: 'down ' + message.payload.state}});
-        if (mode === 'endtoend')
-            send({event: 'setImage', context: message.context, payload: {image: redSquare}});
+    const payload = message.payload || {};
+    switch (message.event) {
+    case 'willAppear':
+        // The SDK refuses an event whose source is not a known controller and makes no action of it.
+        if (!payload.controller)
+            return;
+        actions.set(message.context, payload.controller);
+        log('made ' + message.context + ' on ' + payload.controller);
+        break;
+    case 'willDisappear':
+        actions.delete(message.context);
+        break;
+    case 'keyDown':
+        if (actions.get(message.context) === 'Keypad')
+            onKeyDown(message);
+        break;
+    case 'didReceiveGlobalSettings': {
+        const waiters = globalSettingsWaiters;
+        globalSettingsWaiters = [];
+        for (const resolve of waiters)
+            resolve(payload.settings || {});
+        break;
     }
-    else if (message.event === 'systemDidWakeUp')
-        send({event: 'logMessage', payload: {message: 'woke'}});
+    case 'systemDidWakeUp':
+        log('woke');
+        break;
+    }
 }
 
 socket.on('connect', () => {
@@ -84,8 +140,9 @@ socket.on('data', (chunk) => {
         send({event: 'logMessage', payload: {message: JSON.stringify({
             argv: process.argv.slice(2), script: process.argv[1], cwd: process.cwd(), path: process.env.PATH,
             mode: mode})}});
+        // Late enough for the host to have handled the registration.
         if (mode === 'crash-after-register')
-            setTimeout(() => process.kill(process.pid, 'SIGKILL'), 50);
+            setTimeout(() => process.kill(process.pid, 'SIGKILL'), 200);
     }
     for (;;) {
         if (buffer.length < 2)

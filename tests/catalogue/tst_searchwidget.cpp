@@ -1,8 +1,8 @@
 #include "catalogue/vtcontrollerbutton.h"
 #include "catalogue/vtcontrollerselectioninterface.h"
+#include "catalogue/vtsearchwidget.h"
 #include "support/testenvironment.h"
 #include "widgets/vtsearchbox.h"
-#include "widgets/vtsearchwidget.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

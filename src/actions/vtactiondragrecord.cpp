@@ -1,4 +1,4 @@
-#include "catalogue/vtactiondragrecord.h"
+#include "actions/vtactiondragrecord.h"
 
 #include <QMimeData>
 #include <QVariant>

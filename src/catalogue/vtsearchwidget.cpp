@@ -1,5 +1,6 @@
-#include "widgets/vtsearchwidget.h"
+#include "catalogue/vtsearchwidget.h"
 
+#include "actions/actionregistry.h"
 #include "catalogue/vtcontrollerselectioninterface.h"
 #include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
@@ -27,15 +28,15 @@ struct TabGroup
     bool information;
     bool secondaryScreen;
     bool knob;
-    const char* selected;
+    vt::actions::Controller selected;
 };
 
 // The groups are tried in this order; a model's tabs are those of the first group that lists it.
 const TabGroup kTabGroups[] = {
-    {"keypadTabs", true, false, false, false, "Keypad"},
-    {"keypadInformationTabs", true, true, false, false, "Keypad"},
-    {"keypadKnobTabs", true, false, false, true, "Keypad"},
-    {"secondaryScreenTabs", false, false, true, false, "SecondaryScreen"},
+    {"keypadTabs", true, false, false, false, vt::actions::Controller::Keypad},
+    {"keypadInformationTabs", true, true, false, false, vt::actions::Controller::Keypad},
+    {"keypadKnobTabs", true, false, false, true, vt::actions::Controller::Keypad},
+    {"secondaryScreenTabs", false, false, true, false, vt::actions::Controller::SecondaryScreen},
 };
 
 } // namespace
@@ -86,7 +87,7 @@ void VTSearchWidget::onCurrentDeviceChanged(const QString& modelKey)
         m_controllerTabs->setInformationControllerHidden(!group.information);
         m_controllerTabs->setSecondaryScreenControllerHidden(!group.secondaryScreen);
         m_controllerTabs->setKnobControllerHidden(!group.knob);
-        m_controllerTabs->setCurrentController(QString::fromLatin1(group.selected));
+        m_controllerTabs->setCurrentController(vt::actions::controllerName(group.selected));
         return;
     }
 }
@@ -98,13 +99,13 @@ QString VTSearchWidget::getCurrentController() const
 
 void VTSearchWidget::setControllerHidden(const QString& controller, bool hidden)
 {
-    if (controller == QLatin1String("Keypad"))
+    if (vt::actions::isController(controller, vt::actions::Controller::Keypad))
         m_controllerTabs->setKeypadControllerHidden(hidden);
-    else if (controller == QLatin1String("Information"))
+    else if (vt::actions::isController(controller, vt::actions::Controller::Information))
         m_controllerTabs->setInformationControllerHidden(hidden);
-    else if (controller == QLatin1String("SecondaryScreen"))
+    else if (vt::actions::isController(controller, vt::actions::Controller::SecondaryScreen))
         m_controllerTabs->setSecondaryScreenControllerHidden(hidden);
-    else if (controller == QLatin1String("Knob"))
+    else if (vt::actions::isController(controller, vt::actions::Controller::Knob))
         m_controllerTabs->setKnobControllerHidden(hidden);
 }
 

@@ -1,4 +1,4 @@
-#include "catalogue/vtmultiactiondelaysconfigwidget.h"
+#include "inspector/vtmultiactiondelaysconfigwidget.h"
 
 VTMultiActionDelaysConfigWidget::VTMultiActionDelaysConfigWidget(QWidget* parent)
     : QWidget(parent)
