@@ -2,6 +2,7 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "online/storebridge.h"
 #include "plugins/webengineview.h"
@@ -21,9 +22,6 @@
 #include <QWebEngineProfile>
 
 namespace {
-
-// This model's store pages exist in English only.
-const QString kEnglishOnlyModel = QStringLiteral("Quorel_JX42");
 
 // A text put into the page's script, as a JavaScript string literal.
 QString scriptString(const QString& text)
@@ -91,7 +89,9 @@ QJsonObject VTStore::greeting() const
         {QStringLiteral("softwareUUID"), editionId},
         {QStringLiteral("version"), Utilities::getApplicationVersion()},
         {QStringLiteral("language"),
-            device == kEnglishOnlyModel ? QStringLiteral("en") : Utilities::getTranslatedFileName(editionId)},
+            ModelCatalogue::instance().isInModelList(QStringLiteral("englishStoreModels"), device)
+                ? QStringLiteral("en")
+                : Utilities::getTranslatedFileName(editionId)},
         {QStringLiteral("discoverCustomParameter"), VTCoreConfiguration::getStoreDiscoverCustomParameter()},
         {QStringLiteral("defaultDisplay"), m_entryParameter},
         {QStringLiteral("platform"), QSysInfo::productType()},
