@@ -22,6 +22,7 @@
 // a button not named keeps its state); "styleSheetSuffix" (appended to a style sheet's base name);
 // "actionTreeColors" (category and catalogue rows); "webViewBackground"; "scenePanelLayout" ("pictureBelow",
 // "toolsAboveScenes", "toolsBelowScenes"); "scenesInCanvasRow" (the scene column sits beside the key canvas);
+// "singleSceneArchiveSuffix" (the suffix of an archive of one exported scene, also the import dialogs' filter);
 // "logoBanner" (the canvas shows the edition logo above the keys); "brightnessAction" (the catalogue offers the
 // brightness action); "searchFailureBanner"; "minimumWindowSize"; "windowTitleSuffix"; "tcpServer" (the main window
 // starts the TCP bridge); "exitWarning" (the exit question warns that the keys stop working); "defaultBrightness"
