@@ -143,6 +143,11 @@ QString VTCoreConfiguration::getStoreDiscoverCustomParameter()
     return text("StoreDiscoverCustomParameter");
 }
 
+QString VTCoreConfiguration::getStoreCatalogueUrl()
+{
+    return text("StoreCatalogueUrl");
+}
+
 QString VTCoreConfiguration::getUpdateInformationUrl_Mac()
 {
     return text("UpdateInformationUrl_Mac");

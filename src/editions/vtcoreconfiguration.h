@@ -24,6 +24,8 @@ public:
     static QString getSoftwareIcon();
     static QString getCategory();
     static QString getStoreDiscoverCustomParameter();
+    // The store page reads its catalogue (a JSON list of items with their archives' digests) from this address.
+    static QString getStoreCatalogueUrl();
     static QString getUpdateInformationUrl_Mac();
     static QString getSplashImage();
 

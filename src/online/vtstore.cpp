@@ -1,11 +1,212 @@
 #include "online/vtstore.h"
 
+#include "appcore/languageutilities.h"
+#include "appcore/utilities.h"
+#include "editions/modelcatalogue.h"
+#include "editions/vtcoreconfiguration.h"
+#include "online/storebridge.h"
+#include "plugins/webengineview.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+namespace {
+
+// A text put into the page's script, as a JavaScript string literal.
+QString scriptString(const QString& text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+}
+
+} // namespace
+
 VTStore::VTStore(QWidget* parent)
     : QWidget(parent)
-{ }
-
-void VTStore::setVisible(bool visible)
 {
-    // An empty window would only puzzle the user; the store stays closed until it is built.
-    Q_UNUSED(visible)
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+        | Qt::WindowCloseButtonHint);
+    setMinimumSize(1080, 720);
+    setWindowTitle(LanguageUtilities::instance()->getTranslation(
+        QStringLiteral("Store"), QString::fromUtf8("\xE5\x95\x86\xE5\xBA\x97")));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    m_bridge = new StoreBridge(this);
+    m_bridge->setGreetingBuilder([this] { return greeting(); });
+    connect(m_bridge, &StoreBridge::pageEvent, this, &VTStore::onPageEvent);
+    m_bridge->startListen(StoreBridge::kDefaultPort);
+}
+
+VTStore::~VTStore()
+{
+    m_pendingDownloads.clear();
+    releaseWebView();
+}
+
+quint16 VTStore::getServerPort() const
+{
+    return m_bridge->serverPort();
+}
+
+QString VTStore::catalogueUrl()
+{
+    const QString local = qEnvironmentVariable("VT_STORE_CATALOGUE_URL");
+    return local.isEmpty() ? VTCoreConfiguration::getStoreCatalogueUrl() : local;
+}
+
+void VTStore::sendMessage(const QJsonObject& message)
+{
+    m_bridge->sendMessage(message);
+}
+
+QJsonObject VTStore::greeting() const
+{
+    const QString editionId = VTCoreConfiguration::getSoftwareUUID();
+    const QString device = Utilities::getCurrentDevice();
+    const QString cachePath = Utilities::getVantorStoreCachePath() + QStringLiteral("/StoreCache.json");
+    QString cacheData;
+    QFile cache(cachePath);
+    if (cache.open(QIODevice::ReadOnly)) {
+        const QJsonDocument document = QJsonDocument::fromJson(cache.readAll());
+        if (!document.isNull()) {
+            cacheData = QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+        }
+    }
+    return QJsonObject {
+        {QStringLiteral("device"), device},
+        {QStringLiteral("softwareUUID"), editionId},
+        {QStringLiteral("version"), Utilities::getApplicationVersion()},
+        {QStringLiteral("language"),
+            ModelCatalogue::instance().isInModelList(QStringLiteral("englishStoreModels"), device)
+                ? QStringLiteral("en")
+                : Utilities::getTranslatedFileName(editionId)},
+        {QStringLiteral("discoverCustomParameter"), VTCoreConfiguration::getStoreDiscoverCustomParameter()},
+        {QStringLiteral("defaultDisplay"), m_entryParameter},
+        {QStringLiteral("platform"), QSysInfo::productType()},
+        {QStringLiteral("platformVersion"), QSysInfo::kernelVersion()},
+        {QStringLiteral("vantorStoreCachePath"), cachePath},
+        {QStringLiteral("vantorStoreCacheData"), cacheData},
+        {QStringLiteral("catalogueUrl"), catalogueUrl()},
+    };
+}
+
+void VTStore::loadStore(const QString& parameter)
+{
+    releaseWebView();
+    m_entryParameter = parameter;
+    const QString page = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/store/page"))
+                             .absoluteFilePath(QStringLiteral("index.html"));
+    const QString icon = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()
+        + QStringLiteral("/../Resources/") + VTCoreConfiguration::getSoftwareIcon());
+    m_webView = new WebEngineView(VTCoreConfiguration::getSoftwareUUID(), VTCoreConfiguration::getSoftwareName(), icon,
+        LanguageUtilities::instance(), this);
+    m_webView->setObjectName(QStringLiteral("VantorStorWebEngineView"));
+    m_webView->setBackgroundColor(QColor(26, 26, 26));
+    m_webView->setContextMenuPolicy(Qt::NoContextMenu);
+    m_webView->setCachePath(QDir::toNativeSeparators(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/AppStore")));
+    m_layout->addWidget(m_webView);
+
+    connect(m_webView, &QWebEngineView::loadStarted, this, [this] {
+        if (m_reload) {
+            m_reload = false;
+            return;
+        }
+        show();
+        activateWindow();
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        raise();
+    });
+    connect(m_webView, &QWebEngineView::loadFinished, this, [this] {
+        if (!m_webView || m_webView->url().isEmpty()) {
+            return;
+        }
+        m_webView->page()->runJavaScript(
+            QStringLiteral("connectSocket(%1, %2)")
+                .arg(scriptString(QString::number(getServerPort())), scriptString(m_bridge->token())));
+    });
+    m_downloadHook = connect(
+        m_webView->page()->profile(), &QWebEngineProfile::downloadRequested, this, &VTStore::onDownloadRequested);
+    m_webView->load(QUrl::fromLocalFile(page));
+}
+
+void VTStore::reloadStore()
+{
+    m_reload = true;
+    loadStore(m_entryParameter);
+}
+
+void VTStore::releaseWebView()
+{
+    if (!m_webView) {
+        return;
+    }
+    disconnect(m_downloadHook);
+    disconnect(m_webView, nullptr, this, nullptr);
+    if (!m_webView->url().isEmpty()) {
+        m_webView->stop();
+    }
+    m_webView->close();
+    delete m_webView;
+    m_webView = nullptr;
+}
+
+bool VTStore::acceptDownload(const QString& url, QString* folder, QString* fileName) const
+{
+    for (const StoreDownloadData& download : m_pendingDownloads) {
+        if (download.url == url) {
+            *folder = download.downloadFolder;
+            *fileName = download.fileName;
+            return true;
+        }
+    }
+    return false;
+}
+
+void VTStore::downloadCompleted(const QString& url)
+{
+    for (int index = 0; index < m_pendingDownloads.size(); ++index) {
+        if (m_pendingDownloads.at(index).url == url) {
+            const StoreDownloadData download = m_pendingDownloads.takeAt(index);
+            const QString path
+                = QDir::toNativeSeparators(download.downloadFolder + QLatin1Char('/') + download.fileName);
+            QTimer::singleShot(0, this, [this, download, path] { downloadFinished(download, path); });
+            return;
+        }
+    }
+}
+
+void VTStore::onDownloadRequested(QWebEngineDownloadRequest* request)
+{
+    QString folder;
+    QString fileName;
+    const QString url = request->url().toString();
+    if (!acceptDownload(url, &folder, &fileName)) {
+        qWarning() << "Cancelled a store download no request asked for:" << url;
+        request->cancel();
+        return;
+    }
+    request->setDownloadDirectory(folder);
+    request->setDownloadFileName(fileName);
+    connect(request, &QWebEngineDownloadRequest::stateChanged, this, [this, request, url](auto state) {
+        if (state == QWebEngineDownloadRequest::DownloadCompleted) {
+            downloadCompleted(url);
+        } else if (state == QWebEngineDownloadRequest::DownloadCancelled
+            || state == QWebEngineDownloadRequest::DownloadInterrupted) {
+            qWarning() << "The store download" << url << "did not complete:" << request->interruptReasonString();
+        }
+    });
+    request->accept();
 }

@@ -1,0 +1,114 @@
+#include "online/storearchiveinstall.h"
+
+#include "platform/pathcomponent.h"
+#include "platform/zip/zipmanager.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+StoreArchiveInstall::StoreArchiveInstall(
+    const QString& archivePath, const QString& expectedSha256, const QString& itemName, QObject* parent)
+    : QObject(parent)
+    , m_archivePath(archivePath)
+    , m_expectedSha256(expectedSha256.trimmed().toLower())
+    , m_itemName(itemName)
+    , m_folder(QFileInfo(archivePath).absolutePath())
+{ }
+
+StoreArchiveInstall::~StoreArchiveInstall()
+{
+    delete m_zip;
+    delete m_staging;
+}
+
+QString StoreArchiveInstall::sha256OfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file)) {
+        return QString();
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+void StoreArchiveInstall::start()
+{
+    if (!PathComponent::isPlain(m_itemName)) {
+        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("the item name is not a plain folder name")); });
+        return;
+    }
+    if (m_expectedSha256.isEmpty()) {
+        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("the catalogue lists no digest for it")); });
+        return;
+    }
+    if (sha256OfFile(m_archivePath) != m_expectedSha256) {
+        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("the download does not match its digest")); });
+        return;
+    }
+    // Beside the target, so that the finished folder moves into place by a rename on the same file system.
+    m_staging = new QTemporaryDir(m_folder + QStringLiteral("/.store-unpack-XXXXXX"));
+    if (!m_staging->isValid()) {
+        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("no temporary folder could be made")); });
+        return;
+    }
+    m_zip = new ZipManager;
+    connect(m_zip, &ZipManager::unPackageFinish, this, &StoreArchiveInstall::onUnpacked);
+    connect(m_zip, &ZipManager::unPackageError, this, &StoreArchiveInstall::fail);
+    m_zip->unPackage(m_archivePath, m_staging->path(), QString(), true);
+}
+
+void StoreArchiveInstall::onUnpacked()
+{
+    QString reason;
+    if (!moveIntoPlace(&reason)) {
+        fail(reason);
+        return;
+    }
+    // The old version and the staging folder go before anyone looks at the folder.
+    delete m_staging;
+    m_staging = nullptr;
+    qInfo() << "Installed the store item" << m_itemName << "in" << m_folder;
+    Q_EMIT installed(m_itemName, QDir::toNativeSeparators(m_folder));
+    deleteLater();
+}
+
+bool StoreArchiveInstall::moveIntoPlace(QString* reason)
+{
+    const QDir staging(m_staging->path());
+    const QFileInfoList top
+        = staging.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (top.size() != 1 || !top.first().isDir() || top.first().isSymLink() || top.first().fileName() != m_itemName) {
+        *reason = QStringLiteral("the archive must hold exactly the one folder \"%1\"").arg(m_itemName);
+        return false;
+    }
+    const QString target = m_folder + QLatin1Char('/') + m_itemName;
+    const QString aside = staging.filePath(QStringLiteral(".previous"));
+    const bool hadOld = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+    if (hadOld && !QDir().rename(target, aside)) {
+        *reason = QStringLiteral("the installed version could not be moved aside");
+        return false;
+    }
+    if (!QDir().rename(top.first().absoluteFilePath(), target)) {
+        if (hadOld) {
+            QDir().rename(aside, target);
+        }
+        *reason = QStringLiteral("the new version could not be moved into place");
+        return false;
+    }
+    // The old version goes with the temporary folder.
+    return true;
+}
+
+void StoreArchiveInstall::fail(const QString& reason)
+{
+    qWarning() << "The store item" << m_itemName << "from" << m_archivePath << "was not installed:" << reason;
+    Q_EMIT failed(m_itemName, reason);
+    deleteLater();
+}
