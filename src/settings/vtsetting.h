@@ -31,6 +31,7 @@ class Updater;
 class VTDevice;
 class VTDeviceAddress;
 
+class VTBootLogoUpload;
 class VTSetting : public QWidget
 {
     Q_OBJECT
@@ -165,4 +166,6 @@ private:
     QCheckBox* m_obsCheckBox = nullptr;
 
     VTDeviceAddress* m_deviceAddress = nullptr;
+    // Made when the boot-logo button is first pressed.
+    VTBootLogoUpload* m_bootLogoUpload = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
+#include "settings/vtbootlogoupload.h"
 #include "settings/vtdeviceaddress.h"
 
 #include <QAbstractSlider>
@@ -199,6 +200,8 @@ QWidget* VTSetting::buildDevicePage()
 void VTSetting::setCurrentDevice(VTDevice* device)
 {
     m_device = device;
+    if (m_bootLogoUpload)
+        m_bootLogoUpload->setCurrentDevice(device);
     selectStoredScreenOffTime();
 }
 
@@ -336,5 +339,11 @@ void VTSetting::updateFirmware()
 
 void VTSetting::changedLogo()
 {
-    qInfo().noquote() << "changedLogo: the boot-logo upload is not built yet";
+    if (!m_bootLogoUpload) {
+        m_bootLogoUpload = new VTBootLogoUpload(this);
+        connect(m_bootLogoUpload, &VTBootLogoUpload::sigShowUploadProgressDialog, this,
+            &VTSetting::sigShowUploadProgressDialog);
+    }
+    m_bootLogoUpload->setCurrentDevice(m_device);
+    m_bootLogoUpload->changedLogo(this);
 }
