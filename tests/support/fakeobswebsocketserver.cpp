@@ -135,7 +135,7 @@ bool FakeOBSWebSocketServer::identify(OBSWebSocketClient& client, const QString&
     QSignalSpy states(&client, &OBSWebSocketClient::sigConnectStateChanged);
     client.connectToOBSStudioWebSocketServer();
     // Until identified, or refused (the connection is lost first).
-    QTest::qWaitFor([&] { return !finished.isEmpty() || states.contains(QList<QVariant> {false}); }, 10000);
+    (void)QTest::qWaitFor([&] { return !finished.isEmpty() || states.contains(QList<QVariant> {false}); }, 10000);
     return !finished.isEmpty();
 }
 
