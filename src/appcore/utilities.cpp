@@ -344,6 +344,16 @@ qint64 Utilities::getScreenOffTime(const QString& key)
     return readInt64(QStringLiteral("ScreenOffTime/time"), -10087);
 }
 
+void Utilities::saveScreenOffTime(const QString& key, qint64 milliseconds)
+{
+    writeSetting(QStringLiteral("ScreenOffTime/") + key, milliseconds);
+}
+
+void Utilities::saveDeviceBrightness(const QString& key, int percent)
+{
+    writeSetting(QStringLiteral("DeviceBrightness/") + key, percent);
+}
+
 int Utilities::getDeviceBrightness(const QString& editionId, const QString& key)
 {
     const int defaultPercent = EditionCatalogue::instance().number(editionId, QStringLiteral("defaultBrightness"));

@@ -73,7 +73,10 @@ public:
     static void saveSelectAudioFilePath(const QString& folder);
     // Milliseconds; -10087 means that no screen-off time is set.
     static qint64 getScreenOffTime(const QString& key);
+    // The user's last choice for a model, which the settings window shows again ("ScreenOffTime/<key>").
+    static void saveScreenOffTime(const QString& key, qint64 milliseconds);
     static int getDeviceBrightness(const QString& editionId, const QString& key);
+    static void saveDeviceBrightness(const QString& key, int percent);
     static int getRotationAngle();
     static void saveRotationAngle(int angleDegrees);
     static bool useLargeIcon();

@@ -22,17 +22,21 @@
 // a button not named keeps its state); "styleSheetSuffix" (appended to a style sheet's base name);
 // "actionTreeColors" (category and catalogue rows); "webViewBackground"; "scenePanelLayout" ("pictureBelow",
 // "toolsAboveScenes", "toolsBelowScenes"); "scenesInCanvasRow" (the scene column sits beside the key canvas);
+// "singleSceneArchiveSuffix" (the suffix of an archive of one exported scene, also the import dialogs' filter);
 // "logoBanner" (the canvas shows the edition logo above the keys); "brightnessAction" (the catalogue offers the
 // brightness action); "searchFailureBanner"; "minimumWindowSize"; "windowTitleSuffix"; "tcpServer" (the main window
 // starts the TCP bridge); "exitWarning" (the exit question warns that the keys stop working); "defaultBrightness"
-// (percent); "ownTitleFont" (the resource path of a font the edition registers last and uses by default, or "");
-// "loopCaptionPointSize" (the inspector's loop caption size, 0 for the style's); "passwordCopyAndPaste" (the password
-// page offers typing by copy and paste); "japaneseDirectionFirst" (in Japanese the knob rows read "右"/"左" before the
-// word "Rotate"); "defaultPlugins" (the plugins shipped in the resources are installed); "sceneArchives" and
-// "firstInstallationArchives" (default-scene archive names), "sceneFolders" and "rv50SceneFolders" (default-scene
-// folders, "%1" standing for the language folder; a list, or an object of lists by language index with "*" for the
-// other indices); "youtube" (the YouTube client's OAuth endpoints, API hosts, scope, OAuth client and redirect port,
-// read by streaming/youtube/youtubeserviceconfiguration.h).
+// (percent); "brightnessSetting" (the settings window offers the brightness slider); "languageChangeConfirmation" (a
+// language change asks first and can be taken back); "versionMark" (put before the version the settings window
+// shows); "forumHost" (the forum the settings window's tutorial page lies on); "ownTitleFont" (the resource path of a
+// font the edition registers last and uses by default, or ""); "loopCaptionPointSize" (the inspector's loop caption
+// size, 0 for the style's); "passwordCopyAndPaste" (the password page offers typing by copy and paste);
+// "japaneseDirectionFirst" (in Japanese the knob rows read "右"/"左" before the word "Rotate"); "defaultPlugins" (the
+// plugins shipped in the resources are installed); "sceneArchives" and "firstInstallationArchives" (default-scene
+// archive names), "sceneFolders" and "rv50SceneFolders" (default-scene folders, "%1" standing for the language folder;
+// a list, or an object of lists by language index with "*" for the other indices); "youtube" (the YouTube client's
+// OAuth endpoints, API hosts, scope, OAuth client and redirect port, read by
+// streaming/youtube/youtubeserviceconfiguration.h).
 class EditionCatalogue
 {
 public:

@@ -1,9 +1,9 @@
 #include "mainwindow/vantorsubwindowfactory.h"
 
 #include "catalogue/vtmultiactionconfigwidget.h"
+#include "mainwindow/vtsettingscenepage.h"
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
-#include "settings/vtsetting.h"
 #include "settings/vtuploaddialog.h"
 
 VTUploadDialog* VantorSubWindowFactory::createUploadDialog()
@@ -13,7 +13,7 @@ VTUploadDialog* VantorSubWindowFactory::createUploadDialog()
 
 VTSetting* VantorSubWindowFactory::createSetting()
 {
-    return new VTSetting;
+    return new VTSettingScenePage;
 }
 
 VTStore* VantorSubWindowFactory::createStore()

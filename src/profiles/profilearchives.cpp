@@ -92,6 +92,7 @@ bool ProfileArchives::importProfile(const QString& archivePath)
         Utilities::deleteFileOrFolder(folderPath);
         return false;
     }
+    m_importSources.insert(folderName, archivePath);
     auto* packer = new ZipManager(&m_store);
     QObject::connect(packer, &ZipManager::unPackageFinish, &m_store, [this, packer, folderName, archiveCopy] {
         Utilities::deleteFile(archiveCopy);
@@ -113,6 +114,12 @@ void ProfileArchives::failImport(const QString& folderName, const QString& archi
                           << "解压失败：" + message;
     Utilities::deleteFileOrFolder(m_store.profileFolderPath(folderName));
     Utilities::deleteFile(archiveCopy);
+    Q_EMIT m_store.sigImportProfileFailed(takeImportSource(folderName), message);
+}
+
+QString ProfileArchives::takeImportSource(const QString& folderName)
+{
+    return m_importSources.take(folderName);
 }
 
 void ProfileArchives::prepareImport(const QString& folderName)
@@ -126,7 +133,7 @@ void ProfileArchives::prepareImport(const QString& folderName)
 void ProfileArchives::nameImport(const QString& folderName, ProfileData profile, bool away)
 {
     if (profile.isEmpty()) {
-        discardImport(m_store.profileFolderPath(folderName));
+        discardImport(m_store.profileFolderPath(folderName), QStringLiteral("no readable scene"));
         return;
     }
     // Named here, on the thread of the scene lists.
@@ -146,19 +153,23 @@ void ProfileArchives::nameImport(const QString& folderName, ProfileData profile,
 void ProfileArchives::registerImport(const ProfileInformation& entry, const ProfileData& profile, bool saved)
 {
     if (!saved) {
-        discardImport(profile.folderPath);
+        discardImport(profile.folderPath, QStringLiteral("the scene could not be written"));
         return;
     }
+    m_importSources.remove(profile.folderName);
     m_store.addTemporaryProfileData(profile);
     m_store.insertManifestProfileName(entry);
     if (entry.deviceUUID == Utilities::getCurrentDevice())
         Q_EMIT m_store.sigImportProfile(entry.deviceUUID, entry);
 }
 
-void ProfileArchives::discardImport(const QString& folderPath)
+void ProfileArchives::discardImport(const QString& folderPath, const QString& reason)
 {
     m_store.removeCachedProfilesUnder(folderPath);
     Utilities::deleteFileOrFolder(folderPath);
+    const QString archivePath = takeImportSource(QFileInfo(folderPath).fileName());
+    qCritical().noquote() << "importProfile: " + reason + ": " + archivePath;
+    Q_EMIT m_store.sigImportProfileFailed(archivePath, reason);
 }
 
 // ---- default scenes ----
@@ -323,9 +334,10 @@ bool ProfileArchives::exportProfile(const QString& folderPath, const QString& de
 void ProfileArchives::finishExport(const QString& archivePath, const QString& destinationPath)
 {
     if (!Utilities::copyFileToPath(archivePath, destinationPath, true)) {
-        // The packed archive is the only one there is: it stays, and the log says where.
+        // Nothing half-done stays beside the user's files: the failure is told, and exporting again packs anew.
         qCritical().noquote() << "exportProfile"
                               << "无法复制文件：" + archivePath << destinationPath;
+        Utilities::deleteFile(archivePath);
         Q_EMIT m_store.sigExportProfile(destinationPath, false);
         return;
     }

@@ -4,6 +4,7 @@
 #include "profiles/profiledata.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -45,7 +46,8 @@ private:
     void prepareImport(const QString& folderName);
     void nameImport(const QString& folderName, ProfileData profile, bool away);
     void registerImport(const ProfileInformation& entry, const ProfileData& profile, bool saved);
-    void discardImport(const QString& folderPath);
+    // Both take the scene folder away and tell, by the archive's own path, that the import gave no scene.
+    void discardImport(const QString& folderPath, const QString& reason);
     void failImport(const QString& folderName, const QString& archiveCopy, const QString& message);
     // With away, runs work on a thread of the global pool, then done with its result on the store's thread;
     // without, both at once.
@@ -54,6 +56,10 @@ private:
     bool installDefaultScene(const QString& archivePath);
     bool registerDefaultScene(const QString& folderName);
     void finishExport(const QString& archivePath, const QString& destinationPath);
+    // The archive each running import was made from, by scene folder name.
+    QString takeImportSource(const QString& folderName);
+
+    QHash<QString, QString> m_importSources;
 
     VTProfileManager& m_store;
     QList<QFuture<void>> m_running;

@@ -120,6 +120,9 @@ Q_SIGNALS:
     void sigImportProfile(const QString& modelKey, const ProfileInformation& information);
     // The end of an export: false when packing or the copy to the destination failed (the log says why).
     void sigExportProfile(const QString& destinationPath, bool succeeded);
+    // An import that started but gave no scene: the archive could not be unpacked safely or held no readable scene.
+    // Nothing of it is left in the profiles folder.
+    void sigImportProfileFailed(const QString& archivePath, const QString& reason);
 
 public Q_SLOTS:
     // Each writing slot returns false when it changed nothing or the manifest could not be written; the cache is

@@ -4,6 +4,7 @@
 #include "appcore/utilities.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +43,30 @@ bool openCache(QFile& file, QJsonObject* root, bool* empty = nullptr)
         *empty = document.isNull() || document.isEmpty();
     *root = document.object();
     return true;
+}
+
+// As openCache, for a change: a file that holds something other than a JSON object is kept aside under another name
+// (with a log line) and the change starts from an empty cache, so that the installs it recorded are not lost.
+bool openCacheForChange(QFile& file, QJsonObject* root)
+{
+    if (!openCache(file, root))
+        return false;
+    if (!root->isEmpty() || file.size() == 0)
+        return true;
+    file.seek(0);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error == QJsonParseError::NoError && document.isObject())
+        return true;
+    file.close();
+    const QString aside = Utilities::keepFileAside(file.fileName(), QStringLiteral("damaged"));
+    if (aside.isEmpty()) {
+        qWarning().noquote() << "The store cache" << file.fileName()
+                             << "is not readable JSON and cannot be moved aside; it is left unchanged";
+        return false;
+    }
+    qWarning().noquote() << "The store cache" << file.fileName() << "was not readable JSON; it is kept as" << aside;
+    return openCache(file, root);
 }
 
 // The plugins' device lists as the file last gave them, kept while a watch says the file has not changed: keys are
@@ -148,15 +173,15 @@ QJsonArray VTStoreCacheHandler::getDownloadedSoundsData(const QString& modelKey)
     return getDownloadedStoreCacheData(QStringLiteral("sounds"), modelKey);
 }
 
-void VTStoreCacheHandler::updateStoreCacheData(const QString& category, const QString& title, const QString& fileName,
+bool VTStoreCacheHandler::updateStoreCacheData(const QString& category, const QString& title, const QString& fileName,
     const QString& localFile, const QString& serverFile, const QString& operation)
 {
     if (!categories().contains(category))
-        return;
+        return false;
     QFile file;
     QJsonObject root;
-    if (!openCache(file, &root))
-        return;
+    if (!openCacheForChange(file, &root))
+        return false;
     QJsonArray entries = root.value(category).toArray();
     const int position = firstMatch(entries, title, fileName);
     const QString device = Utilities::getCurrentDevice();
@@ -195,6 +220,7 @@ void VTStoreCacheHandler::updateStoreCacheData(const QString& category, const QS
     }
     root.insert(category, entries);
     rewrite(file, root);
+    return true;
 }
 
 bool VTStoreCacheHandler::isPluginInstall(const QString& title, const QString& fileName)

@@ -27,8 +27,10 @@ public:
     static QJsonArray getDownloadedIconsData(const QString& modelKey);
     static QJsonArray getDownloadedMusicData(const QString& modelKey);
     static QJsonArray getDownloadedSoundsData(const QString& modelKey);
-    // operation "install" or "uninstall".
-    static void updateStoreCacheData(const QString& category, const QString& title, const QString& fileName,
+    // operation "install" or "uninstall". A cache file that is not a JSON object is kept aside (renamed, with a log
+    // line) before the change is written to a new one. False when the cache could not be opened or the category is
+    // unknown, and nothing was written.
+    static bool updateStoreCacheData(const QString& category, const QString& title, const QString& fileName,
         const QString& localFile, const QString& serverFile, const QString& operation);
     // True when the first matching plugin's folder exists; when it is gone, its entries are dropped.
     static bool isPluginInstall(const QString& title, const QString& fileName);

@@ -1,14 +1,49 @@
 #pragma once
 
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QString>
+#include <QWidget>
+
+class QLineEdit;
 
 // The network address a keypad model takes (hardware address, IPv4 address, mask, gateway), kept in
-// "VantorDeviceAddress.json" in the configuration folder. Only the reader is here so far: the settings page that
-// edits the file comes with the settings window.
-class VTDeviceAddress
+// "VantorDeviceAddress.json" in the configuration folder, whose compact JSON the device view sends to the device as
+// it stands. The page saves a field after every edit, valid or not; a check icon in each field only shows whether
+// the text is a complete address.
+class VTDeviceAddress : public QWidget
 {
+    Q_OBJECT
+
 public:
+    explicit VTDeviceAddress(QWidget* parent = nullptr);
+
     // The file's document ("MAC", "IP Address", "Mask", "Gateway"); an empty document when the file is missing or
     // cannot be read, a null one when it is not JSON.
     static QJsonDocument getDeviceAddress();
+    // Replaces the file whole with the compact JSON (keys sorted, no trailing newline); false, with a log line, when
+    // it cannot be written, and the old file then stays.
+    static bool saveDeviceAddress(QJsonObject& address);
+    static bool saveDeviceAddress(QJsonDocument& address);
+    // The host's own hardware and IPv4 addresses ("" and "127.0.0.1" when it has none).
+    static QString getMAC();
+    static QString getIP();
+
+    // Whole-text checks behind the icons.
+    static bool isCompleteMac(const QString& text);
+    static bool isCompleteIPv4(const QString& text);
+
+    static QString filePath();
+
+public Q_SLOTS:
+    void macChanged(const QString& text);
+    void ipChanged(const QString& text);
+    void maskChanged(const QString& text);
+    void gatewayChanged(const QString& text);
+
+private:
+    QLineEdit* addRow(const QString& label, const QString& placeholder, const QRegularExpression& typing,
+        const QString& actionName, const QString& value, bool complete);
+    void saveField(const QString& key, const QString& text, bool complete, const QString& actionName);
 };

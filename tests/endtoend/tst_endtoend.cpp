@@ -199,6 +199,7 @@ private Q_SLOTS:
     void unplugAndReplugBringTheKeysBack();
     void lockAndUnlockDarkenAndRestoreTheKeypad();
     void sleepAndWakeReconnectTheKeypad();
+    void settingsWindowKeepsTheScreenOffChoice();
     void restartKeepsEveryKeyAndFile();
     void chineseWindowHasAGlyphForEveryText();
 
@@ -723,6 +724,52 @@ void TestEndToEnd::sleepAndWakeReconnectTheKeypad()
         QStringLiteral("PrepareForSleep"), {false});
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->isConnected() && m_keypad->finishCount() > refreshes, StartTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(picturesDigest(*m_keypad), before, StartTimeoutMs);
+}
+
+void TestEndToEnd::settingsWindowKeepsTheScreenOffChoice()
+{
+    const auto widget = [this](const QString& role, const QString& name) {
+        return waitForWidget(
+            [&](const AccessibleTree::Node& node) { return node.role == role && node.name == name; }, 10000);
+    };
+    // The toolbar's buttons are 32 x 32 pictures without text; the settings button is the last of the row.
+    QPoint settingButton;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
+            if (tree.children.isEmpty())
+                return false;
+            const QRect window = tree.children.first().extents;
+            const QList<const AccessibleTree::Node*> buttons
+                = AccessibleTree::findAll(tree, [&](const AccessibleTree::Node& node) {
+                      return node.role == QLatin1String("push button") && node.name.isEmpty()
+                          && node.extents.size() == QSize(32, 32) && node.extents.top() < window.top() + 60;
+                  });
+            for (const AccessibleTree::Node* button : buttons) {
+                if (settingButton.isNull() || button->extents.center().x() > settingButton.x())
+                    settingButton = button->extents.center();
+            }
+            return !settingButton.isNull();
+        },
+        10000));
+    QVERIFY2(!settingButton.isNull(), "no settings button in the toolbar");
+    m_input->click(settingButton);
+    // The tabs are checkable buttons, which assistive technology reads as check boxes.
+    const QPoint deviceTab = widget(QStringLiteral("check box"), QStringLiteral("Device"));
+    QVERIFY2(!deviceTab.isNull(), "the settings window shows no Device tab");
+    m_input->click(deviceTab);
+    const QPoint screenOff = widget(QStringLiteral("combo box"), QStringLiteral("Follow System"));
+    QVERIFY2(!screenOff.isNull(), "no screen-off choice on the Device page");
+    m_input->click(screenOff);
+    const QPoint never = widget(QStringLiteral("list item"), QStringLiteral("Never"));
+    QVERIFY2(!never.isNull(), "the screen-off choices did not open");
+    m_input->click(never);
+
+    // The choice is kept for the keypad's model, so the page shows it again after the keypad comes back.
+    const QString settingsFile = dataFolder() + QStringLiteral("/config/VantorConfig.plist");
+    const QString key = QStringLiteral("ScreenOffTime/") + m_modelKey;
+    QTRY_COMPARE_WITH_TIMEOUT(QSettings(settingsFile, QSettings::IniFormat).value(key, -1).toLongLong(), 0LL, 10000);
+    QVERIFY(m_keypad->isScreenOn());
 }
 
 void TestEndToEnd::restartKeepsEveryKeyAndFile()

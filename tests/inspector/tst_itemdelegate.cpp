@@ -1,7 +1,7 @@
 // The combo-box item delegate paints an item as the standard delegate does, but never its focus rectangle. The items
 // are painted into images with a style that draws focus rectangles, so a focus left in the option shows.
 
-#include "inspector/customstyleitemdelegate.h"
+#include "widgets/customstyleitemdelegate.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,5 +1,6 @@
 #include "platform/zip/zipmanager.h"
 #include "support/fullfilesystem.h"
+#include "support/testarchive.h"
 #include "support/testbytes.h"
 #include "support/testenvironment.h"
 
@@ -13,67 +14,16 @@
 #include <QTest>
 
 #include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 namespace {
 
-struct ArchiveEntry
-{
-    QString name;
-    QByteArray data;
-    bool symlink = false;
-};
-
-// Builds archives the way other tools might, including entries this system must refuse.
-bool writeArchive(const QString& path, const QList<ArchiveEntry>& entries)
-{
-    QuaZip zip(path);
-    zip.setUtf8Enabled(true);
-    if (!zip.open(QuaZip::mdCreate))
-        return false;
-    for (const ArchiveEntry& entry : entries) {
-        QuaZipNewInfo info(entry.name);
-        if (entry.symlink)
-            info.externalAttr = (0120777u << 16);
-        QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, info))
-            return false;
-        file.write(entry.data);
-        file.close();
-    }
-    zip.close();
-    return zip.getZipError() == 0;
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every path under a folder, relative to it, hidden ones included.
-QStringList listTree(const QString& root)
-{
-    QStringList paths;
-    QDirIterator it(
-        root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths.append(QDir(root).relativeFilePath(it.next()));
-    paths.sort();
-    return paths;
-}
+using vt::test::ArchiveEntry;
+using vt::test::listTree;
+using vt::test::readFile;
+using vt::test::writeArchive;
+using vt::test::writeFile;
 
 } // namespace
-
-Q_DECLARE_METATYPE(ArchiveEntry)
 
 class TestZipManager : public QObject
 {

@@ -374,8 +374,8 @@ void TestProfileImport::exportFailuresAreReported()
         return;
     QVERIFY(exported.wait());
     QCOMPARE(exported.first(), (QList<QVariant> {destination, false}));
-    // A copy that failed leaves the packed archive, the only one there is.
-    QCOMPARE(QFileInfo(destination + ".zip").isFile(), failure == "folder");
+    // A copy that failed leaves nothing half-done beside the user's files, not even the packed archive.
+    QVERIFY(!QFileInfo::exists(destination + ".zip"));
 }
 
 QTEST_GUILESS_MAIN(TestProfileImport)

@@ -1,4 +1,4 @@
-#include "inspector/customstyleitemdelegate.h"
+#include "widgets/customstyleitemdelegate.h"
 
 void CustomStyleItemDelegate::paint(
     QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
