@@ -1,12 +1,9 @@
 #include "mainwindow/vtsettingscenepage.h"
 
-#include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "platform/monitor/utilitiesmac.h"
 #include "scenes/vtprofileconfigurator.h"
 #include "scenes/vtprofileeditor.h"
-
-#include <QHBoxLayout>
 
 VTSettingScenePage::VTSettingScenePage(QWidget* parent)
     : VTSetting(parent)
@@ -14,18 +11,9 @@ VTSettingScenePage::VTSettingScenePage(QWidget* parent)
 
 void VTSettingScenePage::buildScenePage()
 {
-    m_scenePage = new QWidget(this, Qt::Window);
-    m_scenePage->setWindowTitle(
-        LanguageUtilities::instance()->getTranslation(QStringLiteral("EditScene"), QStringLiteral("编辑场景")));
-    m_profileEditor = new VTProfileEditor(m_scenePage);
-    m_profileConfigurator = new VTProfileConfigurator(m_scenePage);
-    m_profileConfigurator->setFixedWidth(384);
-    auto* layout = new QHBoxLayout(m_scenePage);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    layout->addWidget(m_profileEditor, 1);
-    layout->addWidget(m_profileConfigurator);
-    m_scenePage->resize(800, 480);
+    m_profileEditor = new VTProfileEditor;
+    m_profileConfigurator = new VTProfileConfigurator;
+    placeSceneWidgets(m_profileEditor, m_profileConfigurator);
 
     VTProfileEditor* editor = m_profileEditor;
     VTProfileConfigurator* configurator = m_profileConfigurator;
@@ -42,22 +30,17 @@ void VTSettingScenePage::buildScenePage()
     editor->initProfileListWidget(Utilities::getCurrentDevice());
 }
 
-QWidget* VTSettingScenePage::scenePage()
-{
-    if (!m_scenePage)
-        buildScenePage();
-    return m_scenePage;
-}
-
 VTProfileEditor* VTSettingScenePage::profileEditor()
 {
-    scenePage();
+    if (!m_profileEditor)
+        buildScenePage();
     return m_profileEditor;
 }
 
 VTProfileConfigurator* VTSettingScenePage::profileConfigurator()
 {
-    scenePage();
+    if (!m_profileConfigurator)
+        buildScenePage();
     return m_profileConfigurator;
 }
 
@@ -69,7 +52,7 @@ void VTSettingScenePage::initEditProfileWidget(const QString& modelKey)
 void VTSettingScenePage::updateProfileEditWidgetDisplay(const ProfileInformation& information, bool remove)
 {
     // A page built now lists the store's scenes, the new one among them already.
-    const bool builtNow = !m_scenePage;
+    const bool builtNow = !m_profileEditor;
     VTProfileEditor* editor = profileEditor();
     if (builtNow && !remove)
         return;
@@ -78,14 +61,13 @@ void VTSettingScenePage::updateProfileEditWidgetDisplay(const ProfileInformation
 
 void VTSettingScenePage::openEditProfileWidget()
 {
-    QWidget* page = scenePage();
+    profileEditor();
     // The applications offered are those with a window when the page is first opened; later ones are reached
     // through the chooser's other entry.
     if (!m_applicationsOffered) {
         m_applicationsOffered = true;
         m_profileConfigurator->initAppIdentifier(UtilitiesMac::getAllRunningUIProcessInfo());
     }
-    page->show();
-    page->raise();
-    page->activateWindow();
+    VTSetting::openEditProfileWidget();
+    raise();
 }

@@ -5,10 +5,9 @@
 class VTProfileConfigurator;
 class VTProfileEditor;
 
-// The settings window as far as it is built: the scene page (the scene editor beside the binding panel), the rest
-// still the stand-in. Until the window that places the page exists, the page opens as a window of its own from the
-// scene panel's edit button. It lives here, where every floor may be included, because the settings folder sits
-// below the scenes folder; the settings window takes the page over when it is built.
+// The settings window with its Scene page filled: the scene editor beside the application binding. It lives here,
+// where every floor may be included, because the settings folder sits below the scenes folder; the window itself
+// only holds the page's two places.
 class VTSettingScenePage : public VTSetting
 {
     Q_OBJECT
@@ -20,15 +19,13 @@ public:
     void updateProfileEditWidgetDisplay(const ProfileInformation& information, bool remove) override;
     void openEditProfileWidget() override;
 
-    // The scene page, built on first use and filled for the current device then.
-    QWidget* scenePage();
+    // The Scene page's widgets, built on first use and filled for the current device then.
     VTProfileEditor* profileEditor();
     VTProfileConfigurator* profileConfigurator();
 
 private:
     void buildScenePage();
 
-    QWidget* m_scenePage = nullptr;
     VTProfileEditor* m_profileEditor = nullptr;
     VTProfileConfigurator* m_profileConfigurator = nullptr;
     bool m_applicationsOffered = false;
