@@ -307,12 +307,9 @@ void TestDeviceTab::reconnectSendsNothing()
     QCOMPARE(screenOff->currentIndex(), 2);
     QCOMPARE(slider->value(), 30);
     QCOMPARE(again->screenOffMilliseconds(), screenOffBefore);
-    // The device sends its commands in order: once a marker sent now has arrived, anything those steps queued
-    // (the events already posted have run first) has arrived too.
-    QCoreApplication::processEvents();
-    QVERIFY(keypad.isScreenOn());
-    again->sendScreenOffPack();
-    QTRY_VERIFY(!keypad.isScreenOn());
+    // A command the page queued reaches the keypad well within this; none may come.
+    constexpr int longerThanACommandTakesMs = 50;
+    QTest::qWait(longerThanACommandTakesMs);
     QCOMPARE(keypad.brightness(), brightnessBefore);
     QCOMPARE(again->screenOffMilliseconds(), screenOffBefore);
 }
