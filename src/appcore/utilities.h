@@ -197,6 +197,10 @@ public:
     // its manifest's, else the translation of "Custom".
     static QString getPluginCategory(const QString& folderName, const QString& holderFolder,
         const QString& editionCategory, const QString& editionId);
+    // The category of an action by the folder of its plugin ("<holder>/<folder name>"), as getPluginCategory names
+    // it; the translation of "Custom" for an action whose plugin folder is unknown.
+    static QString getActionCategory(
+        const QString& pluginFolderPath, const QString& editionCategory, const QString& editionId);
 
     // ---- plugin launch (plugins/utilities_plugins.cpp) ----
     // The application's version as plugins are told it.

@@ -2,6 +2,7 @@
 
 #include "appcore/languageutilities.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -69,4 +70,13 @@ QString Utilities::getPluginCategory(
     if (!own.isEmpty())
         return own;
     return LanguageUtilities::instance()->getTranslation(QStringLiteral("Custom"), QStringLiteral("自定义"));
+}
+
+QString Utilities::getActionCategory(
+    const QString& pluginFolderPath, const QString& editionCategory, const QString& editionId)
+{
+    const QFileInfo folder(pluginFolderPath);
+    if (pluginFolderPath.isEmpty() || folder.fileName().isEmpty())
+        return LanguageUtilities::instance()->getTranslation(QStringLiteral("Custom"), QStringLiteral("自定义"));
+    return getPluginCategory(folder.fileName(), folder.absolutePath(), editionCategory, editionId);
 }

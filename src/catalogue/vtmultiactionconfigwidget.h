@@ -1,11 +1,15 @@
 #pragma once
 
-// Stand-in until the multi-action editor is built: an empty panel whose operations do nothing; its signals are the
-// real ones, raised by nothing yet. The operations are virtual so that tests can watch the main window call them.
-
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class QPushButton;
+class VTMultiActionListWidget;
+
+// The multi-action editor: shown by the main window in place of the device view while the items of one key (a
+// multi-action or a knob operation group) are edited. A back button carrying the editor's title leads back to the
+// device view; below it the item list does the editing.
 class VTMultiActionConfigWidget : public QWidget
 {
     Q_OBJECT
@@ -13,17 +17,32 @@ class VTMultiActionConfigWidget : public QWidget
 public:
     explicit VTMultiActionConfigWidget(QWidget* parent = nullptr);
 
-    virtual void setMultiActionPointer(QObject* tile) { Q_UNUSED(tile) }
-    virtual void setTextIndex(int index) { Q_UNUSED(index) }
-    virtual void setMultiActionTitle(const QString& title, int row)
-    {
-        Q_UNUSED(title)
-        Q_UNUSED(row)
-    }
+    // The key whose items are edited; null closes the list.
+    void setMultiActionPointer(QObject* tile);
+    // 0: the multi-action title, 1: the knob operation group title; any other index keeps the text.
+    void setTextIndex(int index);
+
+    QPushButton* backButton() const { return m_backButton; }
+    VTMultiActionListWidget* listWidget() const { return m_list; }
 
 Q_SIGNALS:
+    void sigMultiActionCurrentItemChanged(int row, const QString& actionUUID);
     void sigMultiActionConfigCompleted();
     void sigShowMultiActionDelaysConfigWidget();
     void sigHideMultiActionDelaysConfigWidget();
-    void sigMultiActionCurrentItemChanged(int row, const QString& uuid);
+
+public Q_SLOTS:
+    void setMultiActionTitle(const QString& title, int row);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The delays editor belongs to an item of a multi-action; the key's own action, a delay item and every item of a
+    // knob operation group have none.
+    void followSelection(int row, const QString& actionUUID);
+
+    QPushButton* m_backButton = nullptr;
+    VTMultiActionListWidget* m_list = nullptr;
+    QPointer<QObject> m_tile;
 };

@@ -183,7 +183,8 @@ public:
     // keys and the settings can be saved to it), "keepShownDataModels" (a scene change keeps what the device shows),
     // "waitForViewModels" (a tile sends its picture only while the device view can send), "obsStudioHiddenModels"
     // and "obsStudioRemovedModels" (where the OBS plugin counts as not installed: in the catalogue, on the keys),
-    // "animatedKeyModels" (the keys play GIF and WebP pictures on the device).
+    // "animatedKeyModels" (the keys play GIF and WebP pictures on the device), "knobGroupHotkeyPictureModels" (a
+    // hotkey item of a knob operation group shows the model's own knob picture).
     // Empty for an unknown name.
     QStringList modelList(const QString& name) const { return m_modelLists.value(name); }
     bool isInModelList(const QString& name, const QString& modelKey) const

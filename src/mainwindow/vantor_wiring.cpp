@@ -70,7 +70,7 @@ void Vantor::initWidget()
     m_sceneWidget = new VTDeviceProfileManageWidget(this);
     connectScenePanel();
 
-    m_multiActionConfigWidget = m_factory->createMultiActionConfigWidget(this);
+    m_multiActionConfigWidget = new VTMultiActionConfigWidget(this);
     m_multiActionConfigWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(m_multiActionConfigWidget, &VTMultiActionConfigWidget::sigMultiActionConfigCompleted, this,
         &Vantor::showActionCanvasWidget);

@@ -1,6 +1,5 @@
 #include "mainwindow/vantorsubwindowfactory.h"
 
-#include "catalogue/vtmultiactionconfigwidget.h"
 #include "mainwindow/vtsettingscenepage.h"
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
@@ -24,9 +23,4 @@ VTStore* VantorSubWindowFactory::createStore()
 VTIconLibrary* VantorSubWindowFactory::createIconLibrary()
 {
     return new VTIconLibrary;
-}
-
-VTMultiActionConfigWidget* VantorSubWindowFactory::createMultiActionConfigWidget(QWidget* parent)
-{
-    return new VTMultiActionConfigWidget(parent);
 }

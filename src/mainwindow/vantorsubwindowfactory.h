@@ -1,8 +1,6 @@
 #pragma once
 
-class QWidget;
 class VTIconLibrary;
-class VTMultiActionConfigWidget;
 class VTSetting;
 class VTStore;
 class VTUploadDialog;
@@ -18,5 +16,4 @@ public:
     virtual VTSetting* createSetting();
     virtual VTStore* createStore();
     virtual VTIconLibrary* createIconLibrary();
-    virtual VTMultiActionConfigWidget* createMultiActionConfigWidget(QWidget* parent);
 };

@@ -195,6 +195,7 @@ private Q_SLOTS:
     void keypadOpensFoldersAndChangesPages();
     void hotkeyActionDroppedAndCapturedReachesAWindow();
     void passwordActionTypesItsTextAndStoresItNowhere();
+    void multiActionMadeInTheEditorRunsFromTheKeypad();
     void installedPluginOffersItsActionAndInspector();
     void unplugAndReplugBringTheKeysBack();
     void lockAndUnlockDarkenAndRestoreTheKeypad();
@@ -219,6 +220,8 @@ private:
     QList<QRect> keyTiles() const;
     // Drags a catalogue row (its category opened first) onto the tile of a key; false when the row is not found.
     bool dropActionOnKey(const QString& category, const QString& action, int column, int row);
+    // Drags a catalogue row (its category opened first) to a point of the screen; false when the row is not found.
+    bool dragAction(const QString& category, const QString& action, const QPoint& target);
     // The action stored at a column and row of the shown page of the default scene.
     QJsonObject storedAction(int column, int row) const;
     QString profilesFolder() const { return dataFolder() + QStringLiteral("/profiles"); }
@@ -344,29 +347,39 @@ QList<QRect> TestEndToEnd::keyTiles() const
     return tiles;
 }
 
-bool TestEndToEnd::dropActionOnKey(const QString& category, const QString& action, int column, int row)
+bool TestEndToEnd::dragAction(const QString& category, const QString& action, const QPoint& target)
 {
-    const auto cell = [this](const QString& name) {
+    // A category and one of its actions may bear the same name; the action's row is the other one.
+    const auto cell = [this](const QString& name, const QPoint& other) {
         return waitForWidget([&](const AccessibleTree::Node& node) {
-            return node.role == QLatin1String("table cell") && node.name == name;
+            return node.role == QLatin1String("table cell") && node.name == name && centreOf(&node) != other;
         });
     };
-    const QPoint categoryRow = cell(category);
+    const QPoint categoryRow = cell(category, QPoint());
     if (categoryRow.isNull())
         return false;
     const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
-    const AccessibleTree::Node* shown = AccessibleTree::find(tree, QStringLiteral("table cell"), action);
-    if (!shown || shown->extents.isEmpty())
+    const QList<const AccessibleTree::Node*> shown
+        = AccessibleTree::findAll(tree, [&](const AccessibleTree::Node& node) {
+              return node.role == QLatin1String("table cell") && node.name == action && !node.extents.isEmpty()
+                  && centreOf(&node) != categoryRow;
+          });
+    if (shown.isEmpty())
         m_input->click(categoryRow);
-    const QPoint actionRow = cell(action);
+    const QPoint actionRow = cell(action, categoryRow);
     if (actionRow.isNull())
         return false;
+    m_input->drag(actionRow, target);
+    return true;
+}
+
+bool TestEndToEnd::dropActionOnKey(const QString& category, const QString& action, int column, int row)
+{
     const QList<QRect> tiles = keyTiles();
     const int index = row * m_keypad->model()->columns + column;
     if (index >= tiles.size())
         return false;
-    m_input->drag(actionRow, tiles.at(index).center());
-    return true;
+    return dragAction(category, action, tiles.at(index).center());
 }
 
 QJsonObject TestEndToEnd::storedAction(int column, int row) const
@@ -628,6 +641,100 @@ void TestEndToEnd::passwordActionTypesItsTextAndStoresItNowhere()
     QVERIFY(m_keypad->clickKey(location));
     QTRY_COMPARE_WITH_TIMEOUT(window.typedText(), password, 10000);
     QCOMPARE(filesContaining(m_desktop.home(), password.toUtf8()), QStringList());
+}
+
+void TestEndToEnd::multiActionMadeInTheEditorRunsFromTheKeypad()
+{
+    QVERIFY(waitForFullRefresh());
+    const int column = 3;
+    const int row = 1;
+    const int location = locationAt(column, row);
+    QVERIFY(m_keypad->keyImage(location).isEmpty());
+    QVERIFY2(dropActionOnKey(QStringLiteral("Multi Action"), QStringLiteral("Multi Action"), column, row),
+        "no Multi Action row in the catalogue");
+    QTRY_COMPARE_WITH_TIMEOUT(storedAction(column, row).value(QLatin1String("UUID")).toString(),
+        QStringLiteral("com.corvel.vantor.multiactions.routine"), 10000);
+
+    // A double click on the key opens the editor in place of the keys.
+    m_input->doubleClick(keyTiles().value(row * m_keypad->model()->columns + column).center());
+    const QPoint back = waitForWidget([](const AccessibleTree::Node& node) {
+        return node.role == QLatin1String("push button") && node.name == QLatin1String("Multi Action");
+    });
+    QVERIFY2(!back.isNull(), "the editor shows no back button");
+    QRect list;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
+            const QList<const AccessibleTree::Node*> lists
+                = AccessibleTree::findAll(tree, [](const AccessibleTree::Node& node) {
+                      return node.role == QLatin1String("list") && node.extents.width() > 300 && node.extents.x() > 200;
+                  });
+            if (!lists.isEmpty())
+                list = lists.first()->extents;
+            return !lists.isEmpty();
+        },
+        10000));
+
+    // Two texts dragged in, each typed into the inspector while it is the current item.
+    // The item's text field lies below the title field of the inspector.
+    const auto textField = [] {
+        QPoint lowest;
+        const bool found = QTest::qWaitFor(
+            [&] {
+                const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
+                const QList<const AccessibleTree::Node*> fields
+                    = AccessibleTree::findAll(tree, [](const AccessibleTree::Node& node) {
+                          return node.role == QLatin1String("text") && node.extents.x() > 200 && node.extents.x() < 860
+                              && !node.extents.isEmpty();
+                      });
+                for (const AccessibleTree::Node* field : fields) {
+                    if (lowest.isNull() || centreOf(field).y() > lowest.y())
+                        lowest = centreOf(field);
+                }
+                return fields.size() >= 2;
+            },
+            5000);
+        return found ? lowest : QPoint();
+    };
+    const auto items
+        = [this, column, row] { return storedAction(column, row).value(QLatin1String("Actions")).toArray(); };
+    for (const QString& text : {QStringLiteral("m"), QStringLiteral("q")}) {
+        const int before = int(items().size());
+        QVERIFY(dragAction(QStringLiteral("Toolbox"), QStringLiteral("Text"), list.center()));
+        QTRY_COMPARE_WITH_TIMEOUT(int(items().size()), before + 1, 10000);
+        const QPoint field = textField();
+        QVERIFY2(!field.isNull(), "the inspector shows no text field for the item");
+        m_input->click(field);
+        m_input->typeText(text);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            items().last().toObject().value("Settings").toObject().value("pastedText").toString(), text, 10000);
+    }
+    QCOMPARE(items().size(), 2);
+
+    // The first item waits 600 ms before the next one.
+    m_input->click(QPoint(list.center().x(), list.top() + 20));
+    const auto spinBoxes = [] {
+        const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
+        return AccessibleTree::findAll(tree, [](const AccessibleTree::Node& node) {
+            return node.role == QLatin1String("spin button") && !node.extents.isEmpty();
+        });
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return spinBoxes().size() >= 2; }, 5000), "the delays editor is not shown");
+    m_input->doubleClick(spinBoxes().at(1)->extents.center());
+    m_input->chord({XK_Control_L, XK_a});
+    m_input->typeText(QStringLiteral("600"));
+    m_input->chord({XK_Return});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        items().first().toObject().value("MultiActionDelays").toObject().value("Delay2").toInt(), 600, 10000);
+
+    m_input->click(back);
+    QTRY_VERIFY_WITH_TIMEOUT(keyTiles().size() > location, 10000);
+
+    RecordingWindow window(m_desktop.display());
+    QVERIFY(window.isOpen());
+    window.focus();
+    QVERIFY(m_keypad->clickKey(location));
+    QTRY_COMPARE_WITH_TIMEOUT(window.typedText(), QStringLiteral("mq"), 10000);
 }
 
 void TestEndToEnd::installedPluginOffersItsActionAndInspector()

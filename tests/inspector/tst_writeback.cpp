@@ -1,3 +1,6 @@
+#include "actions/vtactiondragrecord.h"
+#include "catalogue/vtmultiactionconfigwidget.h"
+#include "catalogue/vtmultiactionlistwidget.h"
 #include "inspector/audiooutputdeviceselectbutton.h"
 #include "inspector/audioplaytypeselectbutton.h"
 #include "inspector/customselectbutton.h"
@@ -8,14 +11,17 @@
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "platform/zip/zipmanager.h"
 #include "widgets/vtbaseselectbutton.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -52,6 +58,18 @@ std::unique_ptr<VTPropertyInspectorWidget> panelEditing(VTActionCanvasLabel* til
     return panel;
 }
 
+// Whether any file below the folder holds the text.
+bool anyFileHolds(const QString& folder, const QByteArray& text)
+{
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            return true;
+    }
+    return false;
+}
+
 using Edit = std::function<void(const Pages&)>;
 using IndexHandler = void (VTPropertyInspectorWidget::*)(int);
 
@@ -75,6 +93,7 @@ private Q_SLOTS:
     void refusedValuesAreNotSaved_data();
     void refusedValuesAreNotSaved();
     void passwordIsMaskedAndKeptOutOfTheManifest();
+    void passwordItemMadeInTheEditorStaysOutOfFilesAndExports();
     void failedSaveKeepsTheStoredActionAndSaysSo();
     void soundControlsStopOrLevelTheSoundFirst();
     void playTypeChooserIgnoresUnknownIndices_data();
@@ -233,6 +252,62 @@ void TstWriteBack::passwordIsMaskedAndKeptOutOfTheManifest()
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(panel->systemPages().passwordEye, &leave);
     QCOMPARE(field->echoMode(), QLineEdit::Password);
+}
+
+void TstWriteBack::passwordItemMadeInTheEditorStaysOutOfFilesAndExports()
+{
+    if (qEnvironmentVariableIsEmpty("VT_TEST_KEYRING"))
+        QSKIP("needs the private keyring of run-with-keyring.sh");
+    vt::test::InspectorFixture fixture;
+    VTActionCanvasLabel* tile = fixture.tile(builtIn("multiactions.routine"));
+    const auto panel = panelEditing(tile);
+    panel->onShowMultiActionConfigWidget();
+    VTMultiActionConfigWidget editor;
+    connect(&editor, &VTMultiActionConfigWidget::sigMultiActionCurrentItemChanged, panel.get(),
+        &VTPropertyInspectorWidget::onMultiActionCurrentItemChanged);
+    editor.resize(900, 700);
+    editor.show();
+    editor.setMultiActionPointer(tile);
+
+    const QString uuid = builtIn("system.password");
+    const QFileInfo plugin(VTPluginManager::instance()->findPluginPathByUUID(uuid));
+    std::unique_ptr<QMimeData> record(
+        VTActionDragRecord::create(VTPluginManager::instance()->findActionDataFromPluginByUUID(uuid),
+            Utilities::getManifestJsonData(plugin.filePath()), plugin.absolutePath(), plugin.fileName()));
+    // A drop reaches the widget that took the drag when it entered.
+    QDragEnterEvent enter(QPoint(60, 100), Qt::CopyAction, record.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.listWidget()->viewport(), &enter);
+    QDropEvent drop(QPointF(60, 100), Qt::CopyAction, record.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor.listWidget()->viewport(), &drop);
+    QCOMPARE(editor.listWidget()->count(), 1);
+    QTest::keyClicks(panel->systemPages().passwordField, "s3cret'pw");
+
+    const QString scene = tile->getCurrentMainProfilePath();
+    QVERIFY(!anyFileHolds(scene, "s3cret"));
+    VTProfileManager fresh(Utilities::getVantorProfilePath());
+    const QJsonObject item = fresh.readProfile(QDir(fixture.page().folderPath).filePath("manifest.json"))
+                                 .object()
+                                 .value("Actions")
+                                 .toObject()
+                                 .value(ActionData::coordinatesKey(0, 0))
+                                 .toObject()
+                                 .value("Actions")
+                                 .toArray()
+                                 .first()
+                                 .toObject();
+    QCOMPARE(item.value("Settings").toObject().value("pastedText").toString(), QStringLiteral("s3cret'pw"));
+
+    QTemporaryDir archives;
+    const QString archive = archives.filePath("Shared.vantorProfile");
+    QSignalSpy exported(VTProfileManager::instance(), &VTProfileManager::sigExportProfile);
+    QVERIFY(VTProfileManager::instance()->exportProfile(scene, archive));
+    QVERIFY(exported.wait());
+    ZipManager unpacker;
+    QSignalSpy unpacked(&unpacker, &ZipManager::unPackageFinish);
+    unpacker.unPackage(archive, archives.filePath("unpacked"), QString(), false);
+    QVERIFY(unpacked.wait());
+    QVERIFY(QFileInfo::exists(archives.filePath("unpacked/manifest.json")));
+    QVERIFY(!anyFileHolds(archives.filePath("unpacked"), "s3cret"));
 }
 
 void TstWriteBack::failedSaveKeepsTheStoredActionAndSaysSo()

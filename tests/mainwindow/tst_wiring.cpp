@@ -2,8 +2,10 @@
 // receiver is seen to get the call with its arguments, or, for a receiver that has no seam to watch, the exact
 // connection from that signal to that slot is found. Rows of subsystems not built yet are skipped with their reason.
 
+#include "appcore/languageutilities.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
+#include "catalogue/vtmultiactionlistwidget.h"
 #include "catalogue/vtsearchwidget.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
@@ -23,6 +25,7 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -186,10 +189,12 @@ void TestWiring::connection_data()
                                        << Check(exact(scenes, &VTDeviceProfileManageWidget::sigUsbDeviceChanged, main,
                                               &Vantor::onUsbDeviceChanged));
     QTest::newRow("#28 multi-action editor done") << QString() << Check([](Vantor* window) {
-        SubWindowCalls::clear();
-        Q_EMIT window->multiActionConfigWidget()->sigMultiActionConfigCompleted();
-        QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setMultiActionPointer")),
-            QVariantList {QVariant::fromValue(quintptr(0))});
+        VTActionCanvasLabel* tile = window->canvas()->getCurrentDisplayActionCanvasLabel().first();
+        window->showMultiActionConfigWidget(tile);
+        QCOMPARE(window->multiActionConfigWidget()->listWidget()->editedTile(), tile);
+        window->multiActionConfigWidget()->backButton()->click();
+        QVERIFY(!window->multiActionConfigWidget()->listWidget()->editedTile());
+        QVERIFY(window->multiActionConfigWidget()->isHidden());
         QVERIFY(!window->canvas()->isHidden());
     });
     QTest::newRow("#29 save to device") << QString()
@@ -307,12 +312,10 @@ void TestWiring::connection_data()
         << QString()
         << Check(exact(editor, &VTMultiActionConfigWidget::sigMultiActionCurrentItemChanged, inspector,
                &VTPropertyInspectorWidget::onMultiActionCurrentItemChanged));
-    QTest::newRow("#62 item title") << QString() << Check([](Vantor* window) {
-        SubWindowCalls::clear();
-        Q_EMIT window->propertyInspector()->sigMultiActionItemTitleChanged(QStringLiteral("Third"), 2);
-        QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setMultiActionTitle")),
-            (QVariantList {QStringLiteral("Third"), 2}));
-    });
+    QTest::newRow("#62 item title") << QString()
+                                    << Check(
+                                           exact(inspector, &VTPropertyInspectorWidget::sigMultiActionItemTitleChanged,
+                                               editor, &VTMultiActionConfigWidget::setMultiActionTitle));
     QTest::newRow("#63 built-in settings") << QString()
                                            << Check(exact(inspector, &VTPropertyInspectorWidget::sigSetSettings, canvas,
                                                   &VTActionCanvasWidget::onSetPrivatePluginActionSettings));
@@ -380,24 +383,23 @@ void TestWiring::connection_data()
     QTest::newRow("tile: multi-action opened") << QString() << Check([](Vantor* window) {
         const QList<VTActionCanvasLabel*> tiles = window->canvas()->getCurrentDisplayActionCanvasLabel();
         QVERIFY(!tiles.isEmpty());
-        SubWindowCalls::clear();
         Q_EMIT tiles.first()->doubleClickedMultiAction(tiles.first());
-        QCOMPARE(SubWindowCalls::names(),
-            (QStringList {QStringLiteral("VTMultiActionConfigWidget::setTextIndex"),
-                QStringLiteral("VTMultiActionConfigWidget::setMultiActionPointer")}));
-        QCOMPARE(
-            SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setTextIndex")), QVariantList {0});
-        QCOMPARE(SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setMultiActionPointer")),
-            QVariantList {QVariant::fromValue(reinterpret_cast<quintptr>(static_cast<QObject*>(tiles.first())))});
+        QCOMPARE(window->multiActionConfigWidget()->backButton()->text(),
+            LanguageUtilities::instance()->getTranslation(QStringLiteral("Multiaction"), QStringLiteral("操作流")));
+        QCOMPARE(window->multiActionConfigWidget()->listWidget()->editedTile(), tiles.first());
+        QVERIFY(!window->multiActionConfigWidget()->isHidden());
+        QVERIFY(window->propertyInspector()->isMultiActionEditing());
         QVERIFY(window->canvas()->isHidden());
     });
     QTest::newRow("tile: knob group opened") << QString() << Check([](Vantor* window) {
         const QList<VTActionCanvasLabel*> tiles = window->canvas()->getCurrentDisplayActionCanvasLabel();
-        SubWindowCalls::clear();
         Q_EMIT tiles.last()->doubleClickedKnobOperatingGroupAction(tiles.last());
-        QCOMPARE(
-            SubWindowCalls::lastArguments(QStringLiteral("VTMultiActionConfigWidget::setTextIndex")), QVariantList {1});
+        QCOMPARE(window->multiActionConfigWidget()->backButton()->text(),
+            LanguageUtilities::instance()->getTranslation(
+                QStringLiteral("KnobOperationGroup"), QStringLiteral("旋钮操作组")));
+        QCOMPARE(window->multiActionConfigWidget()->listWidget()->editedTile(), tiles.last());
         Q_EMIT window->multiActionConfigWidget()->sigMultiActionConfigCompleted();
+        QVERIFY(!window->propertyInspector()->isMultiActionEditing());
         QVERIFY(!window->canvas()->isHidden());
     });
     QTest::newRow("tile: inspector signals relayed") << QString() << Check([](Vantor* window) {

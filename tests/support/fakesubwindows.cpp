@@ -147,19 +147,4 @@ void FakeIconLibrary::requestUninstallIconPack(const QString& packName, const QS
     record(QStringLiteral("VTIconLibrary::requestUninstallIconPack"), {packName, folder});
 }
 
-void FakeMultiActionConfigWidget::setMultiActionPointer(QObject* tile)
-{
-    record(QStringLiteral("VTMultiActionConfigWidget::setMultiActionPointer"), {pointer(tile)});
-}
-
-void FakeMultiActionConfigWidget::setTextIndex(int index)
-{
-    record(QStringLiteral("VTMultiActionConfigWidget::setTextIndex"), {index});
-}
-
-void FakeMultiActionConfigWidget::setMultiActionTitle(const QString& title, int row)
-{
-    record(QStringLiteral("VTMultiActionConfigWidget::setMultiActionTitle"), {title, row});
-}
-
 } // namespace vt::test

@@ -3,7 +3,6 @@
 // Fakes of the main window's sub-windows that are not built yet: each records the calls the main window makes, with
 // their arguments, into one shared log the test reads.
 
-#include "catalogue/vtmultiactionconfigwidget.h"
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
@@ -72,15 +71,6 @@ public:
     void requestUninstallIconPack(const QString& packName, const QString& folder) override;
 };
 
-class FakeMultiActionConfigWidget : public VTMultiActionConfigWidget
-{
-public:
-    using VTMultiActionConfigWidget::VTMultiActionConfigWidget;
-    void setMultiActionPointer(QObject* tile) override;
-    void setTextIndex(int index) override;
-    void setMultiActionTitle(const QString& title, int row) override;
-};
-
 class FakeSubWindowFactory : public VantorSubWindowFactory
 {
 public:
@@ -88,10 +78,6 @@ public:
     VTSetting* createSetting() override { return new FakeSetting; }
     VTStore* createStore() override { return new FakeStore; }
     VTIconLibrary* createIconLibrary() override { return new FakeIconLibrary; }
-    VTMultiActionConfigWidget* createMultiActionConfigWidget(QWidget* parent) override
-    {
-        return new FakeMultiActionConfigWidget(parent);
-    }
 };
 
 } // namespace vt::test

@@ -1,6 +1,6 @@
 // vt-picture-maker <table> <icon theme folder> <output folder>: draws every picture the table lists, each a glyph of
-// the icon theme in white on a coloured ground, and writes it under the output folder at the table's path. The
-// table (resources/pictures/pictures.txt) has one picture a line:
+// the icon theme in white on a coloured ground (the "glyph" and "delay" forms have none), and writes it under the
+// output folder at the table's path. The table (resources/pictures/pictures.txt) has one picture a line:
 //     <path below the output folder> <form> <colour> <icon name>
 // where the form is one of those in kForms below. Lines starting with '#' are comments. It exits 1, naming the
 // line, when an icon is not in the theme or a picture cannot be written, so a table and a theme that no longer
@@ -26,7 +26,9 @@ enum class Ground
     Square,
     Rounded,
     Circle,
-    None
+    None,
+    // The white glyph alone, for the small pictures of controls drawn on the window's dark ground.
+    Bare
 };
 
 struct Form
@@ -48,6 +50,8 @@ const Form kForms[] = {
     {"overlay", {176, 112}, Ground::None, 40, {146, 30}},
     {"scene", {76, 76}, Ground::Circle, 40, {38, 38}},
     {"default", {256, 256}, Ground::Square, 120, {128, 120}},
+    {"glyph", {24, 24}, Ground::Bare, 20, {12, 12}},
+    {"delay", {50, 24}, Ground::Bare, 20, {25, 12}},
 };
 
 const Form* formNamed(const QString& name)
@@ -112,6 +116,8 @@ QImage draw(const Form& form, const QColor& colour, QSvgRenderer& renderer)
         // An overlay lays its glyph on a darker disc, so it shows on any knob picture.
         painter.setBrush(QColor(0, 0, 0, 150));
         painter.drawEllipse(form.centre, form.glyph * 0.8, form.glyph * 0.8);
+        break;
+    case Ground::Bare:
         break;
     }
     const QImage glyph = whiteGlyph(renderer, form.glyph);
