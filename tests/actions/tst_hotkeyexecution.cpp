@@ -21,6 +21,9 @@ const QString kHardware = QStringLiteral("com.corvel.vantor.system.super.hotkey"
 constexpr unsigned kControl = 0xffe3;
 constexpr unsigned kShift = 0xffe1;
 constexpr unsigned kA = 0x61;
+// A held hotkey's last key repeats every 30 ms: three periods and more without a press show the repeat has ended
+// (or, for keys that never repeat, that nothing arrives late).
+constexpr int kQuietForMs = 100;
 
 // Control and Shift with A (code 0), in record 0; mode 1 repeats while held.
 QJsonObject controlShiftA(int mode = -1)
@@ -147,7 +150,7 @@ void TestHotkeyExecution::repeatWhileHeld()
         qPrintable(m_window.keyTrace()));
     QCOMPARE(XTestInput::instance().heldKeyCount(), 0);
     // The repeat has ended.
-    QTest::qWait(100);
+    QTest::qWait(kQuietForMs);
     settle();
     QCOMPARE(m_window.presses(0x41), presses);
 }
@@ -182,7 +185,7 @@ void TestHotkeyExecution::releaseOfAnotherHotkeyStopsTheRepeat()
     first->performActionKeyUp();
     settle();
     const int repeats = m_window.presses(0x42);
-    QTest::qWait(100);
+    QTest::qWait(kQuietForMs);
     settle();
     QCOMPARE(m_window.presses(0x42), repeats);
     // The second key's B stays down until its own release; Shift, which both held, went up with the first.
@@ -248,7 +251,7 @@ void TestHotkeyExecution::heldKeysGoUpWhenTheActionOrDeviceGoes()
     QCOMPARE(XTestInput::instance().heldKeyCount(), 0);
     QVERIFY(modifiersReleased(m_window, 1));
     const int presses = m_window.presses(0x41);
-    QTest::qWait(100);
+    QTest::qWait(kQuietForMs);
     settle();
     QCOMPARE(m_window.presses(0x41), presses);
 }
@@ -325,7 +328,7 @@ void TestHotkeyExecution::hardwareHotkeyWithAFunctionKeyGoesBySoftware()
     tile->performActionKeyUp();
     settle();
     QCOMPARE(m_window.keyTrace(), QStringLiteral("press:ffe3 press:1008ff14 release:1008ff14 release:ffe3"));
-    QTest::qWait(100);
+    QTest::qWait(kQuietForMs);
     QVERIFY(m_fixture->keypad.keyboardDownCommands().isEmpty());
     QVERIFY(m_fixture->keypad.keyboardUpCommands().isEmpty());
 }

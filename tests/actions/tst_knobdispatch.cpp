@@ -20,6 +20,9 @@ namespace {
 
 constexpr unsigned kVolumeUp = 0x1008ff13;
 constexpr unsigned kVolumeDown = 0x1008ff11;
+// A fast run of steps lasts while each step follows the one before within 30 ms; a pause this long ends it.
+// The window is the knob's own behaviour, so the test lets real time pass.
+constexpr int kPastTheFastRunMs = 100;
 
 ActionData action(const QString& suffix, const QJsonObject& settings = {}, const QJsonArray& items = {})
 {
@@ -112,10 +115,10 @@ void TestKnobDispatch::volumeAcceleration()
     VTActionCanvasLabel* knob = fixture.tile(7, QStringLiteral("Knob"));
     knob->setActionData(action("system.multimedia", {{"actionIdx", 0}}));
     // Whatever fast run an earlier row left has ended.
-    QTest::qWait(100);
+    QTest::qWait(kPastTheFastRunMs);
     for (const QChar step : steps) {
         if (step == QLatin1Char('.'))
-            QTest::qWait(100);
+            QTest::qWait(kPastTheFastRunMs);
         else if (step == QLatin1Char('p'))
             knob->performActionKnob(KnobPress, false);
         else

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTcpSocket>
 #include <QtTest>
@@ -267,12 +268,19 @@ void TestNetworkKeypads::keyEventsPressTheTile()
     record.uuid = QStringLiteral("com.example.test.action");
     tile->setActionData(record);
     keypad.messages.clear();
+    QStringList reached;
+    VTActionCanvasLabel::setEntryObserver([&](VTActionCanvasLabel* entered, const QString& entry, const QVariantList&) {
+        if (entered == tile)
+            reached.append(entry);
+    });
+    const auto stopObserving = qScopeGuard([] { VTActionCanvasLabel::setEntryObserver({}); });
 
     const char* event = state == 0 ? "keyUp" : "keyDown";
     keypad.socket.write(line(QJsonObject {{"event", event}, {"location", tile->getLocation()}, {"state", state}}));
     if (state == 2) {
-        QTest::qWait(0);
-        QTRY_VERIFY(!tile->isKeyDown());
+        // A whole press, which never holds the key.
+        QTRY_COMPARE(reached, QStringList {"performAction"});
+        QVERIFY(!tile->isKeyDown());
         return;
     }
     // The held or released picture goes back to the keypad at once.

@@ -8,6 +8,18 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+namespace {
+
+// The application is another process: nothing here tells when it has read an event, only that the X server has
+// it. A short pause gives it its turn before the next event, so that a click is not read as a drag; what a test
+// checks afterwards it waits for on the condition itself.
+constexpr int ApplicationTurnMs = 30;
+// A drag's drop target answers each position over the X drag protocol; the release counts only once the last
+// answer came, and that exchange runs between the application and the X server where the test cannot see it.
+constexpr int DropTargetAnswerMs = 200;
+
+} // namespace
+
 DesktopInput::DesktopInput(const QString& display)
     : m_display(XOpenDisplay(display.toLocal8Bit().constData()))
 { }
@@ -21,8 +33,7 @@ DesktopInput::~DesktopInput()
 void DesktopInput::flush()
 {
     XSync(m_display, False);
-    // The application reads the events on its own turn.
-    QTest::qWait(30);
+    QTest::qWait(ApplicationTurnMs);
 }
 
 void DesktopInput::moveTo(const QPoint& point)
@@ -63,8 +74,7 @@ void DesktopInput::drag(const QPoint& from, const QPoint& to)
         XTestFakeMotionEvent(m_display, -1, step.x(), step.y(), CurrentTime);
         flush();
     }
-    // The drop target answers the drag's position before the release counts.
-    QTest::qWait(200);
+    QTest::qWait(DropTargetAnswerMs);
     XTestFakeMotionEvent(m_display, -1, to.x() + 1, to.y(), CurrentTime);
     flush();
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);

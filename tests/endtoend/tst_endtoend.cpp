@@ -40,6 +40,9 @@
 namespace {
 
 constexpr int StartTimeoutMs = 30000;
+// As long as a person's unplug lasts at the least: the application's device watch sees the keypad go before it
+// comes back.
+constexpr int UnpluggedForMs = 500;
 
 QString applicationPath()
 {
@@ -769,12 +772,18 @@ void TestEndToEnd::installedPluginOffersItsActionAndInspector()
     const QByteArray dropped = m_keypad->keyImage(location);
     m_pluginDrawnKeys.insert(location);
     QVERIFY(m_keypad->clickKey(location));
-    QTRY_VERIFY_WITH_TIMEOUT(m_keypad->keyImage(location) != dropped, 10000);
-    const QImage picture = QImage::fromData(m_keypad->keyImage(location), "JPG");
-    QVERIFY(!picture.isNull());
+    // The title and the picture arrive as two updates: wait for the picture itself, so that the key has settled
+    // (the replug test compares against it).
+    const auto middleOfTheKey = [this, location] {
+        const QImage picture = QImage::fromData(m_keypad->keyImage(location), "JPG");
+        return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 3);
+    };
     // The red of the plugin's picture fills the middle of the key.
-    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 3);
-    QVERIFY2(middle.red() > 180 && middle.green() < 80 && middle.blue() < 80, qPrintable(middle.name()));
+    const auto isRed = [](const QColor& colour) {
+        return colour.isValid() && colour.red() > 180 && colour.green() < 80 && colour.blue() < 80;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(isRed(middleOfTheKey()), qPrintable(middleOfTheKey().name()), 10000);
+    QVERIFY(m_keypad->keyImage(location) != dropped);
 }
 
 void TestEndToEnd::unplugAndReplugBringTheKeysBack()
@@ -785,7 +794,8 @@ void TestEndToEnd::unplugAndReplugBringTheKeysBack()
     m_keypad->stop();
     // Unplugged, the keys are blank: whatever they show afterwards is what the application sent after the reconnect.
     QVERIFY(m_keypad->keyImages().isEmpty());
-    QTest::qWait(500);
+    // Nothing on the keypad's side tells when the application has seen the unplug, so it stays away a while.
+    QTest::qWait(UnpluggedForMs);
     QString error;
     QVERIFY2(m_keypad->start(m_desktop.virtualDevicesFolder(), &error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->isConnected(), StartTimeoutMs);
@@ -814,7 +824,8 @@ void TestEndToEnd::sleepAndWakeReconnectTheKeypad()
     emitOnBus(m_desktop.systemBusAddress(), QStringLiteral("org.freedesktop.login1"),
         QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
         QStringLiteral("PrepareForSleep"), {true});
-    QTest::qWait(1000);
+    // Going to sleep closes the keypad; waking opens it again.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_keypad->isConnected(), 10000);
     emitOnBus(m_desktop.systemBusAddress(), QStringLiteral("org.freedesktop.login1"),
         QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
         QStringLiteral("PrepareForSleep"), {false});

@@ -76,7 +76,9 @@ void TstHotkeyCapture::hookReportsModifiersAndKeys()
     SimulatedKeyboardEvent keyboard;
 
     keyboard.sendKey(kK, true);
-    QTest::qWait(200);
+    // A hook that is off reports nothing: give the key the time an enabled hook takes to report one.
+    constexpr int longerThanAReportTakesMs = 200;
+    QTest::qWait(longerThanAReportTakesMs);
     QCOMPARE(keys.count(), 0);
 
     hook->enableKeyboardHook();

@@ -306,7 +306,9 @@ void TstImageWell::groupActionsFetchNoIcon()
     VTActionPropertyInspectorLabel well;
     well.setActionCanvasLabel(fixture.tile(builtIn("multiactions.routine")));
     well.tryToGetWebUrlIconUseLink(server.url("/").toString());
-    QTest::qWait(50);
+    // A request to a loopback server arrives well within this; none may come.
+    constexpr int longerThanARequestTakesMs = 50;
+    QTest::qWait(longerThanARequestTakesMs);
     QVERIFY(server.requests().isEmpty());
 }
 
@@ -326,7 +328,10 @@ void TstImageWell::detachingEndsTheSearch()
     well.tryToGetWebUrlIconUseLink(server.url("/slow").toString());
     QVERIFY(received.wait(5000));
     well.setActionCanvasLabel(nullptr);
-    QTest::qWait(100);
+    // The server stays silent; what the ended search could still do (the aborted reply's error, a queued report)
+    // comes within this, and must neither finish the search nor store a picture.
+    constexpr int longerThanAnAbortTakesMs = 100;
+    QTest::qWait(longerThanAnAbortTakesMs);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(storedImage(fixture), before);
 }

@@ -316,8 +316,14 @@ void TestMainWindow::runInBackground()
     std::unique_ptr<Vantor> window = makeWindow();
     window->show();
     window->runInBackground(arguments);
-    QTest::qWait(800);
-    QCOMPARE(window->isMinimized(), minimised);
+    if (minimised) {
+        QTRY_VERIFY(window->isMinimized());
+        return;
+    }
+    // The window goes to the background half a second after the start; well past that it is still shown.
+    constexpr int pastTheBackgroundDelayMs = 800;
+    QTest::qWait(pastTheBackgroundDelayMs);
+    QVERIFY(!window->isMinimized());
 }
 
 void TestMainWindow::exitQuestion_data()

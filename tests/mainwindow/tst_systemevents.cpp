@@ -170,7 +170,9 @@ void TestSystemEvents::sleepClosesAndWakeReconnects()
 void TestSystemEvents::onlyTheLoginManagerPutsTheWindowToSleep()
 {
     sendSleep(QStringLiteral("intruder"), true);
-    QTest::qWait(500);
+    // The login manager's own sleep takes effect well within this (see the test above); the intruder's must not.
+    constexpr int longerThanASleepTakesMs = 500;
+    QTest::qWait(longerThanASleepTakesMs);
     QVERIFY(!m_window->isComputerSleeping());
     QVERIFY(m_keypad->isConnected());
 }

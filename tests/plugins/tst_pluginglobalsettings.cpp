@@ -77,7 +77,8 @@ void TstPluginGlobalSettings::readIsAnsweredWithinTheTimeOut()
     QVERIFY(m_keychain.calls > 0);
     QCOMPARE(log.count(QtCriticalMsg, QStringLiteral("Read key failed: the keychain did not answer")), 1);
     // Answered once only, also when the keychain wakes up later.
-    QTest::qWait(500);
+    constexpr int keychainLateByMs = 500;
+    QTest::qWait(keychainLateByMs);
     QCOMPARE(answers.size(), 1);
 }
 
@@ -112,6 +113,7 @@ void TstPluginGlobalSettings::writeIsKeptWithoutWaiting()
     keeper.read(
         QStringLiteral("com.example.other.vtPlugin"), gone.get(), [&](const QJsonObject&) { answeredTheGone = true; });
     gone.reset();
+    // Past the time by which every read is answered, with or without the keychain.
     QTest::qWait(PluginGlobalSettings::kAnswerTimeoutMs + 500);
     QVERIFY(!answeredTheGone);
 }

@@ -265,7 +265,12 @@ void TestDeviceTab::choicesReachTheKeypad()
     window.updateDeviceBrightnessDisplay(70);
     QCOMPARE(slider->value(), 70);
     QCOMPARE(brightnessShown.count(), 1);
-    QTest::qWait(0);
+    // The device sends its commands in order: once a marker sent now has arrived, anything those steps queued
+    // (the events already posted have run first) has arrived too.
+    QCoreApplication::processEvents();
+    QVERIFY(keypad.isScreenOn());
+    device->sendScreenOffPack();
+    QTRY_VERIFY(!keypad.isScreenOn());
     QCOMPARE(keypad.brightness(), 50);
 }
 
@@ -302,7 +307,9 @@ void TestDeviceTab::reconnectSendsNothing()
     QCOMPARE(screenOff->currentIndex(), 2);
     QCOMPARE(slider->value(), 30);
     QCOMPARE(again->screenOffMilliseconds(), screenOffBefore);
-    QTest::qWait(50);
+    // A command the page queued reaches the keypad well within this; none may come.
+    constexpr int longerThanACommandTakesMs = 50;
+    QTest::qWait(longerThanACommandTakesMs);
     QCOMPARE(keypad.brightness(), brightnessBefore);
     QCOMPARE(again->screenOffMilliseconds(), screenOffBefore);
 }

@@ -3,7 +3,6 @@
 #include "streaming/obs/obswebsocketclient.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -136,9 +135,7 @@ bool FakeOBSWebSocketServer::identify(OBSWebSocketClient& client, const QString&
     QSignalSpy states(&client, &OBSWebSocketClient::sigConnectStateChanged);
     client.connectToOBSStudioWebSocketServer();
     // Until identified, or refused (the connection is lost first).
-    const QDeadlineTimer deadline(10000);
-    while (finished.isEmpty() && !states.contains(QList<QVariant> {false}) && !deadline.hasExpired())
-        QTest::qWait(10);
+    (void)QTest::qWaitFor([&] { return !finished.isEmpty() || states.contains(QList<QVariant> {false}); }, 10000);
     return !finished.isEmpty();
 }
 

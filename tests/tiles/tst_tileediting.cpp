@@ -599,7 +599,12 @@ void TstTileEditing::swapSendsOneBatchToTheKeypad()
     QCOMPARE(first->getActionData().actionID, QStringLiteral("second"));
     // Both pictures, then one finish command.
     QTRY_COMPARE_WITH_TIMEOUT(keypad.finishCount(), finishes + 1, 5000);
-    QTest::qWait(0);
+    // No second batch follows: the device sends its commands in order, so one sent now arrives after anything the
+    // swap still had queued (the events already posted have run first).
+    QCoreApplication::processEvents();
+    constexpr int markerBrightness = 37;
+    device->addAdjustBrightnessPack(markerBrightness, false);
+    QTRY_COMPARE_WITH_TIMEOUT(keypad.brightness(), markerBrightness, 5000);
     QCOMPARE(keypad.finishCount(), finishes + 1);
     QVERIFY(!keypad.keyImage(first->getLocation()).isEmpty());
     QVERIFY(!keypad.keyImage(second->getLocation()).isEmpty());
