@@ -52,7 +52,8 @@ VTStore::VTStore(QWidget* parent)
 VTStore::~VTStore()
 {
     m_pendingDownloads.clear();
-    releaseWebView();
+    // A subclass is gone by now: this class's own release is the one that runs.
+    VTStore::releaseWebView();
 }
 
 quint16 VTStore::getServerPort() const

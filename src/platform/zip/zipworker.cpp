@@ -164,9 +164,10 @@ bool ZipWorker::checkLimits(QuaZip& zip, const QString& destination, const ZipUn
         }
     }
     // Many entries each just below the size that is held to the ratio inflate as much as one large entry does.
-    if (total >= limits.ratioCheckBytes && total / packedTotal > limits.maxRatio) {
+    const qint64 packedWhole = qMax<qint64>(1, packedTotal);
+    if (total >= limits.ratioCheckBytes && total / packedWhole > limits.maxRatio) {
         error = QStringLiteral("it would grow %1 times when unpacked, more than the limit of %2")
-                    .arg(total / packedTotal)
+                    .arg(total / packedWhole)
                     .arg(limits.maxRatio);
         return false;
     }
