@@ -142,7 +142,7 @@ int main(int argc, char* argv[])
     QFile table(arguments.at(1));
     if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
         return fail(QStringLiteral("cannot read %1").arg(table.fileName()));
-    const QString theme = arguments.at(2);
+    const QString& theme = arguments.at(2);
     const QDir output(arguments.at(3));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QTextStream lines(&table);
