@@ -4,14 +4,15 @@
 #include "actions/actionregistry.h"
 #include "actions/vtactiondragrecord.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tiledefaultsettings.h"
 #include "tiles/tileuuids.h"
+#include "widgets/applicationicon.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -271,7 +272,7 @@ void VTActionCanvasLabel::fileDrop(QDropEvent* event)
         // so no picture file is left that nothing names.
         settings.insert(QStringLiteral("path"), m_fileInformation.filePath);
         settings.insert(QStringLiteral("isCmd"), true);
-        icon = Utilities::getApplicationIcon(m_fileInformation.filePath);
+        icon = ApplicationIcon::getApplicationIcon(m_fileInformation.filePath);
         m_fileInformation.icon = icon;
     }
     QString image = QStringLiteral("Images/btn_launch");

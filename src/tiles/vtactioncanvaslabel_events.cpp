@@ -1,8 +1,8 @@
 // Plugin events of the key tile: "willAppear", "willDisappear" and "titleParametersDidChange".
 #include "tiles/vtactioncanvaslabel.h"
 
-#include "appcore/utilities.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tileuuids.h"
 

@@ -2,12 +2,13 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/pathcomponent.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tileuuids.h"
+#include "widgets/applicationicon.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -312,6 +313,6 @@ FileInformation VTActionCanvasLabel::getFileInformation(const QString& path)
             record.targetFilePath = path;
         record.fileName = QFileInfo(record.targetFilePath).fileName();
     }
-    record.icon = Utilities::getApplicationIcon(record.targetFilePath);
+    record.icon = ApplicationIcon::getApplicationIcon(record.targetFilePath);
     return record;
 }

@@ -1,8 +1,8 @@
 #include "streaming/youtube/youtubeserviceconfiguration.h"
 
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "profiles/utilities.h"
 
 #include <QDebug>
 #include <QHostAddress>

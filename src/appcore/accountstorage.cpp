@@ -1,0 +1,108 @@
+#include "appcore/accountstorage.h"
+
+#include "appcore/apppaths.h"
+#include "appcore/packageenvelope.h"
+#include "appcore/randomvalues.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+constexpr int tokenPaddingLength = 24;
+
+QString accountFilePath(const QString& fileName)
+{
+    return QDir::toNativeSeparators(AppPaths::getAppDataLocation() + QStringLiteral("/space/") + fileName);
+}
+
+bool writeAccountFile(const QString& fileName, const QByteArray& plain)
+{
+    const QString path = accountFilePath(fileName);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        qCritical() << "Cannot create the account folder for" << path;
+        return false;
+    }
+    return PackageEnvelope::writeFile(path, plain);
+}
+
+const QString tokenFile = QStringLiteral("user.token");
+const QString userInfoFile = QStringLiteral("user.info");
+const QString productInfoFile = QStringLiteral("user.products");
+const QString downloadRecordsFile = QStringLiteral("download.records");
+
+} // namespace
+
+bool AccountStorage::saveUserToken(const QString& token)
+{
+    const QString padded = RandomValues::getRandomString(tokenPaddingLength, true, true) + token
+        + RandomValues::getRandomString(tokenPaddingLength, true, true);
+    return writeAccountFile(tokenFile, padded.toUtf8());
+}
+
+QString AccountStorage::getUserToken()
+{
+    const QString padded = QString::fromUtf8(PackageEnvelope::readFile(accountFilePath(tokenFile)));
+    if (padded.size() <= 2 * tokenPaddingLength)
+        return {};
+    return padded.mid(tokenPaddingLength, padded.size() - 2 * tokenPaddingLength);
+}
+
+bool AccountStorage::saveLocalUserInfo(const QString& jsonText)
+{
+    return writeAccountFile(userInfoFile, jsonText.toUtf8());
+}
+
+QString AccountStorage::getLocalUserInfo()
+{
+    return QString::fromUtf8(PackageEnvelope::readFile(accountFilePath(userInfoFile)));
+}
+
+bool AccountStorage::saveLocalUserProductInfo(const QString& jsonText)
+{
+    return writeAccountFile(productInfoFile, jsonText.toUtf8());
+}
+
+bool AccountStorage::updateHistoricalDownloadRecords(const QString& category, const QJsonObject& item)
+{
+    static const QStringList categories = {QStringLiteral("icons"), QStringLiteral("music"), QStringLiteral("plugins"),
+        QStringLiteral("profiles"), QStringLiteral("sounds")};
+    if (!categories.contains(category))
+        return false;
+    const QString id = item.value(QStringLiteral("id")).toString();
+    if (id.isEmpty()) {
+        qWarning() << "Download record without an \"id\" is not kept";
+        return false;
+    }
+    const QString path = accountFilePath(downloadRecordsFile);
+    QJsonObject records;
+    if (QFileInfo::exists(path)) {
+        const QJsonDocument stored = QJsonDocument::fromJson(PackageEnvelope::readFile(path));
+        if (!stored.isObject()) {
+            // Writing now would throw away every record the damaged file may still hold.
+            qCritical() << "Download records in" << path << "cannot be read; the new record is not kept";
+            return false;
+        }
+        records = stored.object();
+    }
+    QJsonArray items = records.value(category).toArray();
+    bool merged = false;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QJsonObject existing = items.at(i).toObject();
+        if (existing.value(QStringLiteral("id")).toString() != id)
+            continue;
+        for (auto it = item.begin(); it != item.end(); ++it)
+            existing.insert(it.key(), it.value());
+        items[i] = existing;
+        merged = true;
+        break;
+    }
+    if (!merged)
+        items.append(item);
+    records.insert(category, items);
+    return writeAccountFile(downloadRecordsFile, QJsonDocument(records).toJson(QJsonDocument::Compact));
+}
