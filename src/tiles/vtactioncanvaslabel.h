@@ -706,10 +706,12 @@ private:
     // The picture the screen shows and its recipe, until the device's picture is made from it.
     KeyPictureRecipe m_shownRecipe;
     QImage m_shownPicture;
-    // Set whenever what names the picture's files may have changed (the record, the page, the plugin, the device),
-    // cleared when a panel's read-ahead has asked for them. It only spares the read-ahead: a picture is always
-    // made from the current record.
+    // Set whenever what names the picture's files may have changed (the record, the page, the plugin, the device);
+    // cleared, with the picture cache's generation noted, by a panel refresh. A tile neither changed nor outlived by
+    // its cached picture is left out of the next panel's read-ahead. It spares the read-ahead only: a picture is
+    // always made from the current record.
     bool m_pictureFilesChanged = true;
+    quint64 m_pictureFilesGeneration = 0;
     qint64 m_encodedImageKey = 0;
     EncodingTarget m_encodedTarget;
     QByteArray m_encodedBytes;

@@ -110,16 +110,16 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
     QList<ImageStruct> records(tiles.size());
     std::vector<Job> jobs;
     // New pictures of a page (first show, a page change) are read across the cores before the recipes ask for them.
-    // A tile whose picture files have not changed since they were last read ahead is left out: its picture is in
-    // the cache, or its recipe reads it as a single key would.
-    if (tiles.size() > 1) {
+    // A tile whose picture files have not changed since its last panel refresh, while nothing left the cache, is
+    // left out: its picture is still in memory.
+    const bool panel = tiles.size() > 1;
+    if (panel) {
+        const quint64 generation = TilePictureCache::filesGeneration();
         QList<TilePictureCache::Request> files;
         for (VTActionCanvasLabel* tile : tiles) {
-            if (!tile->m_pictureFilesChanged
-                || vt::actions::isController(tile->m_controller, vt::actions::Controller::Button))
-                continue;
-            files.append(tile->pictureRecipe().statePictureFiles());
-            tile->m_pictureFilesChanged = false;
+            const bool unchanged = !tile->m_pictureFilesChanged && tile->m_pictureFilesGeneration == generation;
+            if (!unchanged && !vt::actions::isController(tile->m_controller, vt::actions::Controller::Button))
+                files.append(tile->pictureRecipe().statePictureFiles());
         }
         if (!files.isEmpty())
             TilePictureCache::prefetch(files);
@@ -142,6 +142,14 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         }
         QImage shown = recipe == tile->m_shownRecipe ? std::exchange(tile->m_shownPicture, QImage()) : QImage();
         jobs.push_back(Job {i, std::move(recipe), target, tile->m_encodedQuality, std::move(shown), {}});
+    }
+
+    if (panel) {
+        const quint64 settled = TilePictureCache::filesGeneration();
+        for (VTActionCanvasLabel* tile : tiles) {
+            tile->m_pictureFilesChanged = false;
+            tile->m_pictureFilesGeneration = settled;
+        }
     }
 
     const auto make = [](Job& job) {
