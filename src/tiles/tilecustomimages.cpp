@@ -1,8 +1,8 @@
 #include "tiles/tilecustomimages.h"
 
+#include "platform/pathcomponent.h"
 #include "profiles/utilities.h"
 #include "widgets/applicationicon.h"
-#include "platform/pathcomponent.h"
 
 #include <QDir>
 #include <QDirIterator>

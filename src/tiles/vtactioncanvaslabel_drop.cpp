@@ -4,16 +4,16 @@
 #include "actions/actionregistry.h"
 #include "actions/vtactiondragrecord.h"
 #include "appcore/languageutilities.h"
-#include "profiles/utilities.h"
-#include "widgets/applicationicon.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tiledefaultsettings.h"
 #include "tiles/tiledroprules.h"
 #include "tiles/tileuuids.h"
+#include "widgets/applicationicon.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
