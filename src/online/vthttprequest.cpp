@@ -39,9 +39,13 @@ void VTHttpRequest::send(Method method, const QString* token, const QString& int
     m_interfaceAddress = interfaceAddress;
     QNetworkRequest request;
     if (token) {
-        // The service takes the token as it stands, with no scheme word before it.
-        request.setRawHeader("Authorization", token->toUtf8());
-        request.setRawHeader("satoken", token->toUtf8());
+        // The service takes the token as it stands, with no scheme word before it. An empty token is still sent, as
+        // empty headers; a null value would drop them.
+        QByteArray value = token->toUtf8();
+        if (value.isNull())
+            value = QByteArray("", 0);
+        request.setRawHeader("Authorization", value);
+        request.setRawHeader("satoken", value);
     }
     request.setRawHeader("Content-Type", "application/json");
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));

@@ -104,6 +104,8 @@ QPointer<VTHttpRequest> VTUser::createHttpRequest()
 
 QString VTUser::decipheredToken() const
 {
+    if (m_token.isEmpty())
+        return QString();
     return QtAESHandler(PackageEnvelope::libraryKey()).decryptECB(m_token);
 }
 
@@ -200,7 +202,7 @@ void VTUser::dropRequest(const QString& key)
 void VTUser::onReplyError(
     const QString& key, const QString& interfaceAddress, QNetworkReply::NetworkError error, const QString& errorString)
 {
-    qWarning().noquote() << QStringLiteral("Account: the request %1 failed (%2): %3")
+    qWarning().noquote() << QStringLiteral("Account: the request %1 failed (network error %2): %3")
                                 .arg(interfaceAddress)
                                 .arg(int(error))
                                 .arg(errorString);
