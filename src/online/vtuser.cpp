@@ -19,6 +19,8 @@ namespace {
 
 const QString kUserInfo = QStringLiteral("/user/info");
 const QString kOrderProduct = QStringLiteral("/client/order/product");
+// The service's "code" of a reply that succeeded.
+constexpr int kSuccessCode = 200;
 
 QJsonObject objectOf(const QString& text)
 {
@@ -226,8 +228,7 @@ void VTUser::onReply(const QString& key, const QString& interfaceAddress, const 
 {
     dropRequest(key);
     const QJsonObject reply = objectOf(body);
-    const int code = reply.value(QStringLiteral("code")).toInt(0);
-    if (code != 200) {
+    if (reply.value(QStringLiteral("code")).toInt(0) != kSuccessCode) {
         signOutLocally();
         return;
     }
