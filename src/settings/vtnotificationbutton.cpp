@@ -19,9 +19,10 @@ void VTNotificationButton::updateNotificationButtonState(bool haveNotification)
     if (haveNotification) {
         QPainter painter(&badge);
         // From (w/4 - 5, h/4 - 5) to (w/4, h/4), both corners included: 6 x 6 pixels, no outline past them.
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 120, 255));
-        painter.drawEllipse(QRect(QPoint(w / 4 - 5, h / 4 - 5), QPoint(w / 4, h / 4)));
+        painter.drawEllipse(QRectF(w / 4 - 5, h / 4 - 5, 6, 6));
     }
     m_badge = badge;
     update();

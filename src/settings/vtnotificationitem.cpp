@@ -77,9 +77,10 @@ void VTNotificationItem::updateNotificationItemState(bool unread)
         const QColor blue(0, 120, 255);
         // Filled without an outline, which would reach one pixel past the rectangle: from (w/2 - 3, h/2 - 3) to
         // (w/2 + 2, h/2 + 2), both corners included, 6 x 6 pixels.
+        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(blue);
-        painter.drawEllipse(QRect(QPoint(w / 2 - 3, h / 2 - 3), QPoint(w / 2 + 2, h / 2 + 2)));
+        painter.drawEllipse(QRectF(w / 2 - 3, h / 2 - 3, 6, 6));
     }
     m_isRead->setPixmap(dot);
 }
