@@ -1,24 +1,14 @@
 #include "online/accountsite.h"
 
+#include "appcore/serviceaddress.h"
 #include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 
 #include <QDebug>
-#include <QHostAddress>
 #include <QSettings>
 
 namespace {
-
-bool isSafeAddress(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    const QHostAddress host(url.host());
-    return url.scheme() == QLatin1String("http") && (host.isLoopback() || url.host() == QLatin1String("localhost"));
-}
 
 QString withoutTrailingSlash(QString address)
 {
@@ -38,7 +28,7 @@ QUrl AccountSite::siteUrl()
     if (!settings.contains(key))
         return own;
     const QUrl chosen(settings.value(key).toString().trimmed());
-    if (isSafeAddress(chosen))
+    if (isSafeServiceAddress(chosen))
         return chosen;
     qWarning() << "Account: the address set in" << key
                << "is neither https nor on this machine; the edition's own is used";

@@ -114,6 +114,10 @@ private:
     void signOutLocally();
     void onRequestedItem(const QString& requestType, const QString& productID, const QJsonArray& items);
     void tryToUpdate(const QJsonArray& items, Kind kind);
+    // Takes the product's download out of the table and reports it finished; false when it is not there.
+    bool finishDownload(const QString& productID, Download* download);
+    // A negative time keeps every file.
+    void stopDownload(const Download& download, int removeFileAfterMs);
     void onDownloadCompleted(const QString& productID, const QString& filePath);
     void onDownloadFailed(const QString& productID, const QString& reason);
     void onInstalled(const Download& download, const QString& name, const QString& folder);

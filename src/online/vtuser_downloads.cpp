@@ -192,16 +192,24 @@ void VTUser::startDownload(const QString& requestType, const QString& productID,
         onDownloadFailed(productID, QStringLiteral("the download ended before it was complete"));
 }
 
-void VTUser::onDownloadCompleted(const QString& productID, const QString& filePath)
+bool VTUser::finishDownload(const QString& productID, Download* download)
 {
     const auto found = m_downloads.constFind(productID);
     if (found == m_downloads.constEnd())
-        return;
-    const Download download = *found;
+        return false;
+    *download = *found;
     m_downloads.erase(found);
     Q_EMIT sigDownloadFinished(productID);
-    if (download.downloader)
-        download.downloader->deleteLater();
+    if (download->downloader)
+        download->downloader->deleteLater();
+    return true;
+}
+
+void VTUser::onDownloadCompleted(const QString& productID, const QString& filePath)
+{
+    Download download;
+    if (!finishDownload(productID, &download))
+        return;
     if (!filePath.endsWith(QLatin1String(".zip")))
         return;
     const QFileInfo file(filePath);
@@ -220,15 +228,9 @@ void VTUser::onDownloadCompleted(const QString& productID, const QString& filePa
 
 void VTUser::onDownloadFailed(const QString& productID, const QString& reason)
 {
-    const auto found = m_downloads.constFind(productID);
-    if (found == m_downloads.constEnd())
-        return;
-    const Download download = *found;
-    m_downloads.erase(found);
-    Q_EMIT sigDownloadFinished(productID);
-    if (download.downloader)
-        download.downloader->deleteLater();
-    onInstallFailed(download, QStringLiteral("the download failed: ") + reason);
+    Download download;
+    if (finishDownload(productID, &download))
+        onInstallFailed(download, QStringLiteral("the download failed: ") + reason);
 }
 
 void VTUser::onInstalled(const Download& download, const QString& name, const QString& folder)
@@ -279,33 +281,32 @@ void VTUser::notify(const QString& data, const QString& title, const QString& me
 
 void VTUser::onCancelDownload(const QString& productID, const QString& downloadFile)
 {
-    const auto found = m_downloads.constFind(productID);
-    if (found == m_downloads.constEnd())
-        return;
-    const Download download = *found;
-    m_downloads.erase(found);
+    const Download download = m_downloads.take(productID);
     if (!download.downloader)
         return;
-    download.downloader->cancelDownload();
-    delete download.downloader;
     if (downloadFile != download.file) {
         qWarning() << "Account: a cancel named" << downloadFile << "instead of the download's own file; it is kept";
+        stopDownload(download, -1);
         return;
     }
-    QTimer::singleShot(100, this, [download] { removeOwnFile(download); });
+    stopDownload(download, 100);
 }
 
 void VTUser::cancelAllDownloads()
 {
     const QList<QString> products = m_downloads.keys();
-    for (const QString& productID : products) {
-        const Download download = m_downloads.take(productID);
-        if (!download.downloader)
-            continue;
-        download.downloader->cancelDownload();
-        delete download.downloader;
-        QTimer::singleShot(30, this, [download] { removeOwnFile(download); });
-    }
+    for (const QString& productID : products)
+        stopDownload(m_downloads.take(productID), 30);
+}
+
+void VTUser::stopDownload(const Download& download, int removeFileAfterMs)
+{
+    if (!download.downloader)
+        return;
+    download.downloader->cancelDownload();
+    delete download.downloader;
+    if (removeFileAfterMs >= 0)
+        QTimer::singleShot(removeFileAfterMs, this, [download] { removeOwnFile(download); });
 }
 
 void VTUser::removeOwnFile(const Download& download)

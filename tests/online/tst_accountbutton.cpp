@@ -6,13 +6,13 @@
 #include "online/vtuserbutton.h"
 #include "platform/crypto/qtaeshandler.h"
 #include "support/fakeaccountservice.h"
+#include "support/openedurls.h"
 #include "support/testenvironment.h"
 
 #include <QBuffer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QMutex>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -23,16 +23,6 @@
 #include <memory>
 
 namespace {
-
-QMutex openedMutex;
-QStringList opened;
-
-bool recordOpen(const QString& url)
-{
-    QMutexLocker locker(&openedMutex);
-    opened.append(url);
-    return true;
-}
 
 QString translation(const char* key, const QString& fallback)
 {
@@ -136,6 +126,7 @@ private:
     static void waitForTheStartRequests(VTUser& user);
 
     std::unique_ptr<vt::test::FakeAccountService> m_service;
+    std::unique_ptr<vt::test::OpenedUrls> m_opened;
 };
 
 void TestAccountButton::initTestCase()
@@ -143,7 +134,7 @@ void TestAccountButton::initTestCase()
     vt::test::prepareTestEnvironment();
     if (!qEnvironmentVariableIsSet("VT_TEST_KEYRING"))
         QSKIP("needs the private Secret Service of tests/platform/run-with-keyring.sh");
-    Utilities::setUrlOpener(&recordOpen);
+    m_opened = std::make_unique<vt::test::OpenedUrls>();
 }
 
 void TestAccountButton::init()
@@ -164,7 +155,7 @@ void TestAccountButton::waitForTheStartRequests(VTUser& user)
 
 void TestAccountButton::cleanupTestCase()
 {
-    Utilities::setUrlOpener(nullptr);
+    m_opened.reset();
 }
 
 void TestAccountButton::theMenuFollowsTheLoginState()
@@ -198,12 +189,12 @@ void TestAccountButton::entriesCallTheClientAndLogoutSavesTheSignedOutState()
     VTUser user;
     VTUserButton button(&user);
     waitForTheStartRequests(user);
-    opened.clear();
+    m_opened->clear();
     entry(button.menu(), translation("Login", "登录"))->trigger();
     entry(button.menu(), translation("CreateAccount", "创建账户"))->trigger();
-    QTRY_COMPARE(opened.size(), 2);
-    QVERIFY(opened.contains(m_service->siteUrl() + "/login?redirect_uri=true"));
-    QVERIFY(opened.contains(m_service->siteUrl() + "/register?redirect_uri=true"));
+    QTRY_COMPARE(m_opened->urls().size(), 2);
+    QVERIFY(m_opened->urls().contains(m_service->siteUrl() + "/login?redirect_uri=true"));
+    QVERIFY(m_opened->urls().contains(m_service->siteUrl() + "/register?redirect_uri=true"));
 
     button.updateLoginState(true, {{"nickName", "Ada"}});
     QVERIFY(Utilities::getLocalUserInfo().contains("Ada"));
@@ -221,12 +212,12 @@ void TestAccountButton::withoutAClientTheMenuStillOpensAndDoesNothing()
     delete user;
     button.resize(40, 40);
     button.show();
-    opened.clear();
+    m_opened->clear();
     entry(button.menu(), translation("Login", "登录"))->trigger();
     QCOMPARE(clickAndLook(button, Qt::LeftButton).opened, true);
     button.updateLoginState(true, {{"nickName", "Ada"}});
     QCOMPARE(menuTexts(button.menu()).first(), QString("header:Ada"));
-    QCOMPARE(opened.size(), 0);
+    QCOMPARE(m_opened->urls().size(), 0);
 }
 
 void TestAccountButton::aLocalSignOutShowsTheSignedOutLook()

@@ -9,6 +9,7 @@
 #include "support/fakeaccountservice.h"
 #include "support/fakepluginhostservices.h"
 #include "support/logcapture.h"
+#include "support/openedurls.h"
 #include "support/storecontentserver.h"
 #include "support/testarchive.h"
 #include "support/testenvironment.h"
@@ -17,7 +18,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -33,22 +33,6 @@ namespace {
 
 const QString kFixture = QStringLiteral(VT_TEST_DATA_DIR "/plugins/com.example.node.vtPlugin");
 const QString kNodePlugin = QStringLiteral("com.example.node.vtPlugin");
-
-QMutex openedMutex;
-QStringList opened;
-
-bool recordOpen(const QString& url)
-{
-    QMutexLocker locker(&openedMutex);
-    opened.append(url);
-    return true;
-}
-
-QStringList openedUrls()
-{
-    QMutexLocker locker(&openedMutex);
-    return opened;
-}
 
 QString pluginsFolder()
 {
@@ -149,6 +133,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<vt::test::FakePluginHostServices> m_services;
     std::unique_ptr<FakeAccountService> m_service;
+    std::unique_ptr<vt::test::OpenedUrls> m_opened;
 };
 
 void TestAccountClient::initTestCase()
@@ -158,7 +143,7 @@ void TestAccountClient::initTestCase()
         QSKIP("needs the private Secret Service of tests/platform/run-with-keyring.sh");
     m_services = std::make_unique<vt::test::FakePluginHostServices>();
     QTRY_VERIFY_WITH_TIMEOUT(VTPluginServer::instance()->getServerPort() != 0, 10000);
-    Utilities::setUrlOpener(&recordOpen);
+    m_opened = std::make_unique<vt::test::OpenedUrls>();
 }
 
 void TestAccountClient::init()
@@ -176,7 +161,7 @@ void TestAccountClient::init()
 
 void TestAccountClient::cleanupTestCase()
 {
-    Utilities::setUrlOpener(nullptr);
+    m_opened.reset();
     VTPluginManager::release();
     m_services.reset();
 }
@@ -295,13 +280,13 @@ void TestAccountClient::signInSignOutAndPagesNeverShowTheToken()
     QCOMPARE(Utilities::getUserToken(), enciphered);
     QCOMPARE(QJsonDocument::fromJson(Utilities::getLocalUserInfo().toUtf8()).object(), account);
 
-    opened.clear();
+    m_opened->clear();
     user.createUser();
     user.login();
     user.viewUserInfo();
     const QString site = m_service->siteUrl();
-    QTRY_COMPARE(openedUrls().size(), 3);
-    QStringList urls = openedUrls();
+    QTRY_COMPARE(m_opened->urls().size(), 3);
+    QStringList urls = m_opened->urls();
     urls.sort();
     QCOMPARE(urls,
         (QStringList {
@@ -323,18 +308,23 @@ void TestAccountClient::aFailingProductReplySignsOutAfterASuccessfulInfoReply()
 {
     const QString enciphered = encipheredToken("tok");
     m_service->setUserInfo(200, {{"nickName", "Ada"}});
-    m_service->setProducts(200, {});
+    // The sign-in's own product request succeeds, the next one fails.
+    int productRequests = 0;
+    m_service->http().handle("/interface/client/order/product", [&productRequests](const auto&) {
+        return FakeAccountService::answer(++productRequests == 1 ? 200 : 500, {});
+    });
     VTUser user;
     QSignalSpy state(&user, &VTUser::sigUpdateLoginState);
+    QSignalSpy signedOut(&user, &VTUser::sigLocalSignOut);
     connect(&user, &VTUser::sigUpdateLoginState, &user, &VTUser::updateLoginState);
     user.loginWidthToken(enciphered);
     QVERIFY(state.wait(5000));
     QVERIFY(user.isLogin());
+    QTRY_COMPARE(productRequests, 1);
 
-    m_service->http().fail("/interface/client/order/product", 500, R"({"code":500})");
-    QSignalSpy signedOut(&user, &VTUser::sigLocalSignOut);
     user.onGetPlugin(enciphered, "p1");
     QVERIFY(signedOut.wait(5000));
+    QCOMPARE(signedOut.size(), 1);
     QVERIFY(!user.isLogin());
     QVERIFY(user.getInfo().isEmpty());
     QCOMPARE(state.size(), 1);

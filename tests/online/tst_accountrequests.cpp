@@ -1,3 +1,6 @@
+#include "editions/editioncatalogue.h"
+#include "editions/vtcoreconfiguration.h"
+#include "online/accountsite.h"
 #include "online/vthttprequest.h"
 #include "support/fakeaccountservice.h"
 #include "support/signalsequence.h"
@@ -6,6 +9,7 @@
 #include "appcore/utilities.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -31,6 +35,8 @@ private Q_SLOTS:
     void failuresReportTheErrorThenTheReturn_data();
     void failuresReportTheErrorThenTheReturn();
     void redirectsToTheSameSchemeAreFollowed();
+    void theSiteAddressSettingMustKeepTheTokenSafe_data();
+    void theSiteAddressSettingMustKeepTheTokenSafe();
 
 private:
     std::unique_ptr<vt::test::FakeAccountService> m_service;
@@ -193,6 +199,28 @@ void TestAccountRequests::redirectsToTheSameSchemeAreFollowed()
     QVERIFY(returned.wait(5000));
     QVERIFY(returned.first().at(3).toString().contains("moved"));
     QCOMPARE(m_service->http().count("GET", "/interface/moved"), 1);
+}
+
+void TestAccountRequests::theSiteAddressSettingMustKeepTheTokenSafe_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("https") << "https://accounts.example.org" << true;
+    QTest::newRow("http to this machine") << "http://127.0.0.1:8080" << true;
+    QTest::newRow("http to another machine") << "http://accounts.example.org" << false;
+    QTest::newRow("no address") << "not an address" << false;
+}
+
+void TestAccountRequests::theSiteAddressSettingMustKeepTheTokenSafe()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, used);
+    QSettings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat).setValue("Account/siteUrl", setting);
+    if (!used)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("neither https nor on this machine"));
+    const QString edition = EditionCatalogue::instance().text(VTCoreConfiguration::getSoftwareUUID(), "accountSite");
+    QVERIFY(edition.startsWith("https://"));
+    QCOMPARE(AccountSite::interfaceBase(), (used ? setting : edition) + "/interface");
 }
 
 QTEST_GUILESS_MAIN(TestAccountRequests)

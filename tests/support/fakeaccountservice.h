@@ -32,9 +32,9 @@ public:
 
     int requestCount(const QString& interfacePath) const;
 
-private:
     static LoopbackHttpServer::Response answer(int code, const QJsonObject& data);
 
+private:
     LoopbackHttpServer m_http;
 };
 
