@@ -310,9 +310,8 @@ void TestAccountClient::aFailingProductReplySignsOutAfterASuccessfulInfoReply()
     m_service->setUserInfo(200, {{"nickName", "Ada"}});
     // The sign-in's own product request succeeds, the next one fails.
     int productRequests = 0;
-    m_service->http().handle("/interface/client/order/product", [&productRequests](const auto&) {
-        return FakeAccountService::answer(++productRequests == 1 ? 200 : 500, {});
-    });
+    m_service->http().handle("/interface/client/order/product",
+        [&productRequests](const auto&) { return FakeAccountService::answer(++productRequests == 1 ? 200 : 500, {}); });
     VTUser user;
     QSignalSpy state(&user, &VTUser::sigUpdateLoginState);
     QSignalSpy signedOut(&user, &VTUser::sigLocalSignOut);
