@@ -133,7 +133,10 @@ void VTUserButton::downloadAvatar(const QString& address)
 void VTUserButton::onAvatarDownloaded(Downloader* downloader)
 {
     QPixmap avatar(avatarPath());
-    addRoundedCorners(avatar, avatar.width() / 2, avatar.height() / 2);
+    // Whole pixels: a square picture becomes a circle.
+    const int xRadius = avatar.width() / 2;
+    const int yRadius = avatar.height() / 2;
+    addRoundedCorners(avatar, xRadius, yRadius);
     setPixmap(avatar);
     downloader->deleteLater();
 }

@@ -22,7 +22,7 @@ void VTNotificationButton::updateNotificationButtonState(bool haveNotification)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 120, 255));
-        painter.drawEllipse(QRectF(w / 4 - 5, h / 4 - 5, 6, 6));
+        painter.drawEllipse(QRectF(QRect(w / 4 - 5, h / 4 - 5, 6, 6)));
     }
     m_badge = badge;
     update();

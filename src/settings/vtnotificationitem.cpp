@@ -80,7 +80,7 @@ void VTNotificationItem::updateNotificationItemState(bool unread)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(blue);
-        painter.drawEllipse(QRectF(w / 2 - 3, h / 2 - 3, 6, 6));
+        painter.drawEllipse(QRectF(QRect(w / 2 - 3, h / 2 - 3, 6, 6)));
     }
     m_isRead->setPixmap(dot);
 }

@@ -91,5 +91,5 @@ void VTPropertyAnimationTips::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
     painter.end();
-    QWidget::paintEvent(event);
+    QLabel::paintEvent(event);
 }
