@@ -235,26 +235,25 @@ void VTUser::onDownloadFailed(const QString& productID, const QString& reason)
 
 void VTUser::onInstalled(const Download& download, const QString& name, const QString& folder)
 {
+    const bool iconPack = name.endsWith(QLatin1String(".vtIconPack"));
+    if (!iconPack && !name.endsWith(QLatin1String(".vtPlugin")))
+        return;
     const QString path = QDir::toNativeSeparators(folder);
-    if (name.endsWith(QLatin1String(".vtIconPack"))) {
-        if (download.isUpdate)
-            Q_EMIT sigUpdateIconPack(name, path);
-        else
-            Q_EMIT sigLoadIconPack(name, path);
-        notify(download.itemName,
-            translated("TheIconPackHasBeenInstalled", QStringLiteral("已经安装\"%1\"图标包。")).arg(download.itemName),
-            translated("YouCanFindThisIconPackInTheIconLibrary", QStringLiteral("您可以在图标库中找到此图标包。")),
-            QStringLiteral("success"), Kind::IconPack);
-    } else if (name.endsWith(QLatin1String(".vtPlugin"))) {
-        if (download.isUpdate)
-            Q_EMIT sigUpdatePlugin(name, path);
-        else
-            Q_EMIT sigLoadPlugin(name, path);
-        notify(download.itemName,
-            translated("ThePluginHasBeenInstalled", QStringLiteral("已经安装\"%1\"插件。")).arg(download.itemName),
-            translated("YouCanFindThisPluginInTheActionList", QStringLiteral("您可以在操作列表中找到此插件。")),
-            QStringLiteral("success"), Kind::Plugin);
-    }
+    if (iconPack && download.isUpdate)
+        Q_EMIT sigUpdateIconPack(name, path);
+    else if (iconPack)
+        Q_EMIT sigLoadIconPack(name, path);
+    else if (download.isUpdate)
+        Q_EMIT sigUpdatePlugin(name, path);
+    else
+        Q_EMIT sigLoadPlugin(name, path);
+    const QString title = iconPack ? translated("TheIconPackHasBeenInstalled", QStringLiteral("已经安装\"%1\"图标包。"))
+                                   : translated("ThePluginHasBeenInstalled", QStringLiteral("已经安装\"%1\"插件。"));
+    const QString message = iconPack
+        ? translated("YouCanFindThisIconPackInTheIconLibrary", QStringLiteral("您可以在图标库中找到此图标包。"))
+        : translated("YouCanFindThisPluginInTheActionList", QStringLiteral("您可以在操作列表中找到此插件。"));
+    notify(download.itemName, title.arg(download.itemName), message, QStringLiteral("success"),
+        iconPack ? Kind::IconPack : Kind::Plugin);
 }
 
 void VTUser::onInstallFailed(const Download& download, const QString& reason)
