@@ -127,6 +127,8 @@ void VTUserButton::downloadAvatar(const QString& address)
     QDir().mkpath(QFileInfo(avatarPath()).absolutePath());
     connect(
         downloader, &Downloader::sigDownloadCompleted, this, [this, downloader] { onAvatarDownloaded(downloader); });
+    // On failure the placeholder stays; the downloader goes now rather than with the button.
+    connect(downloader, &Downloader::sigDownloadError, downloader, &QObject::deleteLater);
     downloader->readyToDownload(address, avatarPath(), 4, true);
 }
 
