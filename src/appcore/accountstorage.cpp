@@ -2,7 +2,7 @@
 
 #include "appcore/apppaths.h"
 #include "appcore/packageenvelope.h"
-#include "appcore/randomvalues.h"
+#include "platform/keychain/keychainstore.h"
 
 #include <QDebug>
 #include <QDir>
@@ -12,8 +12,6 @@
 #include <QJsonDocument>
 
 namespace {
-
-constexpr int tokenPaddingLength = 24;
 
 QString accountFilePath(const QString& fileName)
 {
@@ -30,7 +28,12 @@ bool writeAccountFile(const QString& fileName, const QByteArray& plain)
     return PackageEnvelope::writeFile(path, plain);
 }
 
-const QString tokenFile = QStringLiteral("user.token");
+// The account token is a secret: it lives in the keychain, never in a file.
+KeychainStore accountKeychain()
+{
+    return KeychainStore(QStringLiteral("com.corvel.vantor.account"));
+}
+const QString tokenKey = QStringLiteral("token");
 const QString userInfoFile = QStringLiteral("user.info");
 const QString productInfoFile = QStringLiteral("user.products");
 const QString downloadRecordsFile = QStringLiteral("download.records");
@@ -39,17 +42,16 @@ const QString downloadRecordsFile = QStringLiteral("download.records");
 
 bool AccountStorage::saveUserToken(const QString& token)
 {
-    const QString padded = RandomValues::getRandomString(tokenPaddingLength, true, true) + token
-        + RandomValues::getRandomString(tokenPaddingLength, true, true);
-    return writeAccountFile(tokenFile, padded.toUtf8());
+    // An empty token is kept as no entry, which reads back empty.
+    const KeychainStore::Result result
+        = token.isEmpty() ? accountKeychain().remove(tokenKey) : accountKeychain().write(tokenKey, token);
+    return result.ok() || (token.isEmpty() && result.status == KeychainStore::Status::NotFound);
 }
 
 QString AccountStorage::getUserToken()
 {
-    const QString padded = QString::fromUtf8(PackageEnvelope::readFile(accountFilePath(tokenFile)));
-    if (padded.size() <= 2 * tokenPaddingLength)
-        return {};
-    return padded.mid(tokenPaddingLength, padded.size() - 2 * tokenPaddingLength);
+    const KeychainStore::Result result = accountKeychain().read(tokenKey);
+    return result.ok() ? result.text : QString();
 }
 
 bool AccountStorage::saveLocalUserInfo(const QString& jsonText)

@@ -3,13 +3,14 @@
 #include <QJsonObject>
 #include <QString>
 
-// The account's files in "<AppData>/space", each in the package envelope.
+// What the application keeps of the signed-in account.
 class AccountStorage
 {
 public:
     AccountStorage() = delete;
 
-    // Account storage: files in "<AppData>/space", each in the package envelope.
+    // Account storage: the token in the keychain (false when it could not be kept there), the rest in files in
+    // "<AppData>/space", each in the package envelope.
     static bool saveUserToken(const QString& token);
     static QString getUserToken();
     static bool saveLocalUserInfo(const QString& jsonText);
