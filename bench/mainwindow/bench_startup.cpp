@@ -24,6 +24,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const QString Model = QStringLiteral("Velk-RV50");
@@ -44,6 +47,8 @@ void spin(int milliseconds)
     loop.exec();
 }
 
+qint64 cpuTicks(qint64 pid);
+
 // One start of the program in a fresh home folder with a keypad attached; false when the refresh never came.
 struct Run
 {
@@ -55,6 +60,7 @@ struct Run
     QString homePath;
     QProcess process;
     std::unique_ptr<VirtualKeypad> keypad;
+    double cpuSecondsToRefresh = 0;
 
     bool start(double* secondsToRefresh)
     {
@@ -97,6 +103,8 @@ struct Run
         if (!refreshed(*keypad) && process.state() != QProcess::NotRunning)
             waiting.exec();
         *secondsToRefresh = timer.nsecsElapsed() / 1e9;
+        // The program's own processor time up to its first refresh: the fixed wait before it connects is asleep.
+        cpuSecondsToRefresh = double(cpuTicks(process.processId())) / double(sysconf(_SC_CLK_TCK));
         return (cleared || refreshed(*keypad)) && keypad->isConnected();
     }
 
@@ -130,8 +138,15 @@ double residentMegabytes(qint64 pid)
     return -1;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 void BM_StartToFirstRefresh(benchmark::State& state)
 {
+    std::vector<double> cpu;
     for (auto _ : state) {
         Run run;
         double seconds = 0;
@@ -140,7 +155,9 @@ void BM_StartToFirstRefresh(benchmark::State& state)
             return;
         }
         state.SetIterationTime(seconds);
+        cpu.push_back(run.cpuSecondsToRefresh);
     }
+    state.counters["cpu_ms_p50"] = median(cpu) * 1e3;
 }
 // The very first start: the data folder, the default scenes and plugins are made on the way.
 BENCHMARK(BM_StartToFirstRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -148,6 +165,7 @@ BENCHMARK(BM_StartToFirstRefresh)->UseManualTime()->Unit(benchmark::kMillisecond
 void BM_LaterStartToFirstRefresh(benchmark::State& state)
 {
     QTemporaryDir home;
+    std::vector<double> resident;
     {
         Run first(home.path());
         double seconds = 0;
@@ -156,6 +174,7 @@ void BM_LaterStartToFirstRefresh(benchmark::State& state)
             return;
         }
     }
+    std::vector<double> cpu;
     for (auto _ : state) {
         Run run(home.path());
         double seconds = 0;
@@ -164,7 +183,11 @@ void BM_LaterStartToFirstRefresh(benchmark::State& state)
             return;
         }
         state.SetIterationTime(seconds);
+        cpu.push_back(run.cpuSecondsToRefresh);
+        resident.push_back(residentMegabytes(run.process.processId()));
     }
+    state.counters["cpu_ms_p50"] = median(cpu) * 1e3;
+    state.counters["resident_MB_p50"] = median(resident);
 }
 // Every later start, with the scenes and plugins of the first in place.
 BENCHMARK(BM_LaterStartToFirstRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -241,6 +264,7 @@ void BM_LaterStartWithScenes(benchmark::State& state)
         return;
     }
     double resident = 0;
+    std::vector<double> cpu;
     for (auto _ : state) {
         Run run(home.path());
         double seconds = 0;
@@ -250,9 +274,11 @@ void BM_LaterStartWithScenes(benchmark::State& state)
         }
         state.SetIterationTime(seconds);
         resident = residentMegabytes(run.process.processId());
+        cpu.push_back(run.cpuSecondsToRefresh);
     }
     state.counters["scenes"] = double(state.range(0));
     state.counters["resident_MB"] = resident;
+    state.counters["cpu_ms_p50"] = median(cpu) * 1e3;
 }
 BENCHMARK(BM_LaterStartWithScenes)
     ->ArgName("scenes")
