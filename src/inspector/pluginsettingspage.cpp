@@ -97,7 +97,7 @@ QJsonObject PluginSettingsPage::actionInformation(VTActionCanvasLabel* tile)
     const QJsonObject payload {{QStringLiteral("controller"), tile->model().controller},
         {QStringLiteral("coordinates"),
             QJsonObject {{QStringLiteral("column"), place.first}, {QStringLiteral("row"), place.second}}},
-        {QStringLiteral("isInMultiAction"), tile->isInMultiAction()},
+        {QStringLiteral("isInMultiAction"), !tile->model().record.actions.isEmpty()},
         {QStringLiteral("settings"), tile->model().settings()}, {QStringLiteral("state"), tile->model().state()}};
     return {{QStringLiteral("action"), tile->model().actionUUID()}, {QStringLiteral("context"), tile->getContext()},
         {QStringLiteral("device"), device}, {QStringLiteral("payload"), payload}};

@@ -305,7 +305,7 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
         return;
     tile->setFocus(Qt::OtherFocusReason);
     m_imageWell->setActionCanvasLabel(tile);
-    m_titleEdit->setEnabled(tile->userTitleEnabled());
+    m_titleEdit->setEnabled(tile->model().record.userTitleEnabled);
     initAllActionsConfigWidgetDisplay();
     const ActionData actionData = tile->model().record;
     showHeader(actionData.uuid, actionData.name);
@@ -643,7 +643,7 @@ void VTPropertyInspectorWidget::writeSwitchIndex(int index)
 void VTPropertyInspectorWidget::titleChanged()
 {
     VTActionCanvasLabel* tile = editedTile();
-    if (!tile || m_key->isFilling() || !tile->userTitleEnabled())
+    if (!tile || m_key->isFilling() || !tile->model().record.userTitleEnabled)
         return;
     const QString text = m_titleEdit->toPlainText();
     if (text == tile->model().title(0))
