@@ -1,7 +1,6 @@
 #include "inspector/hotkeypages.h"
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
@@ -11,6 +10,7 @@
 #include "platform/input/hook.h"
 #include "platform/input/hotkeykeyvaluehandler.h"
 #include "platform/monitor/utilitiesmac.h"
+#include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/inspectorcaption.h"
 #include "widgets/inspectortext.h"

@@ -1,13 +1,13 @@
 #include "inspector/pluginsettingspage.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/editedkey.h"
 #include "inspector/plugininspectorlink.h"
 #include "inspector/plugininspectorscript.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/webengineview.h"
+#include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,6 @@
 
 #include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
@@ -14,6 +13,7 @@
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtdroptextedit.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/inspectorcaption.h"

@@ -2,7 +2,7 @@
 
 #include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
+#include "catalogue/plugincategories.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
@@ -14,6 +14,7 @@
 #include "inspector/vtmultiactiondelaysconfigwidget.h"
 #include "platform/input/hook.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "streaming/obs/obspropertyinspector.h"
 #include "streaming/youtube/youtubepluginwidget.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -619,7 +620,7 @@ void VTPropertyInspectorWidget::showHeader(const QString& uuid, const QString& n
     const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
     const QFileInfo folder(pluginFolder);
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
-    m_categoryLabel->setText(Utilities::getPluginCategory(
+    m_categoryLabel->setText(PluginCategories::getPluginCategory(
                                  folder.fileName(), folder.absolutePath(), VTCoreConfiguration::getCategory(), edition)
         + QStringLiteral("："));
     const QString translatedName = Utilities::getActionTranslatedText(
