@@ -84,24 +84,58 @@ VTActionCanvasLabel::VTActionCanvasLabel(VTDevice* device, QWidget* parent)
     resetActionData();
 
     connect(this, &VTActionCanvasLabel::sigDeleteThisAction, this, &VTActionCanvasLabel::requestDeleteAction);
-    watchDeviceForHeldInput();
+    raiseActionSignals();
+    m_actions.followDevice();
+}
+
+void VTActionCanvasLabel::raiseActionSignals()
+{
+    // Direct: a multi-action's worker raises them on its thread, as the tile's own signals were raised before.
+    const auto direct = Qt::DirectConnection;
+    TileActionHost* host = &m_actions;
+    connect(host, &TileActionHost::returnFolderOpened, this, &VTActionCanvasLabel::doubleClickedReturnAction, direct);
+    connect(host, &TileActionHost::childFolderOpened, this, &VTActionCanvasLabel::doubleClickedFolderAction, direct);
+    connect(
+        host, &TileActionHost::selectionHintWanted, this, &VTActionCanvasLabel::sigShowSelectActionTipsWidget, direct);
+    connect(host, &TileActionHost::sceneWanted, this, &VTActionCanvasLabel::sigSwitchProfile, direct);
+    connect(host, &TileActionHost::nextSceneWanted, this, &VTActionCanvasLabel::sigSwitchToNextProfile, direct);
+    connect(host, &TileActionHost::previousPageWanted, this, &VTActionCanvasLabel::sigPreviousPage, direct);
+    connect(host, &TileActionHost::nextPageWanted, this, &VTActionCanvasLabel::sigNextPage, direct);
+    connect(host, &TileActionHost::pageWanted, this, &VTActionCanvasLabel::sigGotoPage, direct);
+    connect(
+        host, &TileActionHost::levelDisplayWanted, this, &VTActionCanvasLabel::sigUpdateActionProgressDisplay, direct);
+    connect(host, &TileActionHost::knobPressedDisplayWanted, this, &VTActionCanvasLabel::sigUpdateKnobPressedDisplay,
+        direct);
+    connect(host, &TileActionHost::brightnessDisplayWanted, this,
+        &VTActionCanvasLabel::sigUpdateDeviceBrightnessDisplay, direct);
+    connect(host, &TileActionHost::microphoneDisplayWanted, this,
+        &VTActionCanvasLabel::sigUpdateActionMicrophoneDisplay, direct);
+    connect(
+        host, &TileActionHost::soundWanted, this, [this](int index) { Q_EMIT sigStartAudioPlay(this, index); }, direct);
+    connect(host, &TileActionHost::soundStopWanted, this, &VTActionCanvasLabel::sigStopAudioPlay, direct);
+    connect(host, &TileActionHost::privatePluginPressed, this, &VTActionCanvasLabel::sigKeyDownForPrivatePluginAction,
+        direct);
+    connect(
+        host, &TileActionHost::youTubeChatMessageWanted, this, &VTActionCanvasLabel::sigSendYouTubeChatMessage, direct);
+    connect(
+        host, &TileActionHost::youTubeViewersWanted, this, &VTActionCanvasLabel::sigGetYouTubeViewersCounts, direct);
+    connect(
+        host, &TileActionHost::hotkeySwitchTurned, this,
+        [this](int index) { Q_EMIT sigHotkeySwitchRadio(this, index); }, direct);
 }
 
 VTActionCanvasLabel::~VTActionCanvasLabel()
 {
-    endHeldInput();
-    stopPerformMultiAction();
-    m_multiAction.waitForWorkers();
-    // The temporary file of a data-URI animation has no parent to take it; the movie goes with the tile's children.
-    delete m_animationFile;
+    m_actions.endHeldInput();
+    m_actions.endRuns();
 }
 
 void VTActionCanvasLabel::setCurrentDevice(VTDevice* device)
 {
-    endHeldInput();
+    m_actions.endHeldInput();
     m_device = device;
-    m_pictureFilesChanged = true;
-    watchDeviceForHeldInput();
+    m_sender.noteFilesChanged();
+    m_actions.followDevice();
 }
 
 QString VTActionCanvasLabel::getCurrentDeviceUUID() const
@@ -112,7 +146,7 @@ QString VTActionCanvasLabel::getCurrentDeviceUUID() const
 void VTActionCanvasLabel::setController(const QString& controller)
 {
     m_controller = controller;
-    m_pictureFilesChanged = true;
+    m_sender.noteFilesChanged();
     changeStyles(false);
 }
 
@@ -187,17 +221,17 @@ void VTActionCanvasLabel::setMultiActionItemDelaysData(const QJsonObject& delays
 
 void VTActionCanvasLabel::saveActionData()
 {
-    m_pictureFilesChanged = true;
+    m_sender.noteFilesChanged();
     // The store logs its own failures; the tile keeps the changed record either way.
     VTProfileManager::instance()->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
 }
 
 void VTActionCanvasLabel::setActionData(const ActionData& actionData)
 {
-    endHeldInput();
+    m_actions.endHeldInput();
     stopPerformMultiAction();
     m_actionData = actionData;
-    m_pictureFilesChanged = true;
+    m_sender.noteFilesChanged();
 
     const QString modelKey = getCurrentDeviceUUID();
     const QPair<int, int> coordinates = Utilities::getCoordinatesByLocation(modelKey, m_location);
@@ -236,7 +270,7 @@ void VTActionCanvasLabel::resetActionData()
     if (vt::actions::isController(m_controller, vt::actions::Controller::Button))
         return;
     m_selectedItemIndex = -1;
-    endHeldInput();
+    m_actions.endHeldInput();
     stopPerformMultiAction();
 
     m_propertyInspectorContext.clear();
@@ -248,7 +282,7 @@ void VTActionCanvasLabel::resetActionData()
     m_column = coordinates.first;
     m_row = coordinates.second;
     m_actionData = ActionData();
-    m_pictureFilesChanged = true;
+    m_sender.noteFilesChanged();
     m_actionData.coordinates = ActionData::coordinatesKey(m_column, m_row);
     m_actionData.states = QJsonArray {defaultStateObject()};
 

@@ -1,21 +1,20 @@
 #pragma once
 
-#include "actions/actionhost.h"
 #include "actions/actionregistry.h"
-#include "actions/knobdispatch.h"
-#include "actions/multiactionworker.h"
 #include "platform/device/imagestruct.h"
 #include "platform/device/knobactiontype.h"
 #include "profiles/actiondata.h"
 #include "profiles/fileinformation.h"
 #include "profiles/statesdata.h"
-#include "tiles/hotkeyplayer.h"
 #include "tiles/keypicturecomposer.h"
+#include "tiles/tileactionhost.h"
+#include "tiles/tileanimation.h"
 #include "tiles/tilecustomimages.h"
 #include "tiles/tiledroprules.h"
 #include "tiles/tilemodel.h"
 #include "tiles/tilepicturecache.h"
 #include "tiles/tilepicturerecipe.h"
+#include "tiles/tilepicturesender.h"
 #include "tiles/tilepluginevents.h"
 #include "tiles/tilequerydialog.h"
 
@@ -65,7 +64,7 @@ class VTDevice;
 //
 // The selected item index switches the item-aware operations between the tile's own action (-1) and one element of
 // the record's "Actions" array (a multi-action or knob-group item).
-class VTActionCanvasLabel : public QLabel, private vt::actions::KnobHost, private TilePictureRecipe::Host
+class VTActionCanvasLabel : public QLabel, private TilePictureRecipe::Host, private TilePictureSender::Host
 {
     Q_OBJECT
 
@@ -95,7 +94,7 @@ public:
     void setLocation(int location)
     {
         m_location = location;
-        m_pictureFilesChanged = true;
+        m_sender.noteFilesChanged();
     }
     int getLocation() const { return m_location; }
     void setColumn(int column) { m_column = column; }
@@ -107,7 +106,7 @@ public:
     void setCurrentProfilePath(const QString& path)
     {
         m_currentProfilePath = path;
-        m_pictureFilesChanged = true;
+        m_sender.noteFilesChanged();
     }
     QString getCurrentProfilePath() const { return m_currentProfilePath; }
     void setCurrentMainProfileName(const QString& name) { m_mainProfileName = name; }
@@ -123,7 +122,7 @@ public:
     void setPluginFilePath(const QString& path)
     {
         m_pluginFilePath = path;
-        m_pictureFilesChanged = true;
+        m_sender.noteFilesChanged();
     }
     QString getPluginFilePath() const { return m_pluginFilePath; }
     void setPropertyInspectorContext(const QString& context) { m_propertyInspectorContext = context; }
@@ -193,46 +192,48 @@ public:
     // ---- the multi-action worker ----
     // Starts a run on the tile's worker thread; the caller clears the stop flags first (clearStopFlags) and starts
     // only while isMultiActionRunning() is false.
-    void startPerformMultiAction();
+    void startPerformMultiAction() { m_actions.startPerformMultiAction(); }
     // Sets both stop flags, wakes the worker and waits for it at most 1000 ms. A worker that has not returned by
     // then keeps its thread object until it returns; the tile's destructor waits for it.
-    void stopPerformMultiAction();
-    void clearStopFlags();
+    void stopPerformMultiAction() { m_actions.stopPerformMultiAction(); }
+    void clearStopFlags() { m_actions.clearStopFlags(); }
     // True from the start of a run until its worker, and every worker of an earlier run, has ended.
-    bool isMultiActionRunning() const;
+    bool isMultiActionRunning() const { return m_actions.isMultiActionRunning(); }
     // True while a pass of the current run goes on.
-    bool isMultiActionPerforming() const;
+    bool isMultiActionPerforming() const { return m_actions.isMultiActionPerforming(); }
     // True while the current run's worker sleeps through a delay.
-    bool isMultiActionWaiting() const;
+    bool isMultiActionWaiting() const { return m_actions.isMultiActionWaiting(); }
     // Stop flag of cycle mode 0 or 1.
-    bool isStopRequested(int cycleMode) const;
+    bool isStopRequested(int cycleMode) const { return m_actions.isStopRequested(cycleMode); }
     // The tile's own "enablingCycle", "cycleNumber" and "cycleDelay"; 0 when absent or not whole.
     int getmultiactionCycleIndex() const { return m_model.multiactionCycleIndex(); }
     int getmultiactionCycleNumberIndex() const { return m_model.multiactionCycleNumberIndex(); }
     int getmultiactionCycleDelayIndex() const { return m_model.multiactionCycleDelayIndex(); }
 
     // ---- execution on device input (each returns at once when the action's plugin is removed) ----
-    void performActionKeyDown();
-    void performActionKeyUp();
-    void performAction(bool isPressed, bool isReleased, int releaseDelayMs);
-    void performActionKnob(KnobActionType type, bool isPressed);
+    void performActionKeyDown() { m_actions.performActionKeyDown(); }
+    void performActionKeyUp() { m_actions.performActionKeyUp(); }
+    void performAction(bool isPressed, bool isReleased, int releaseDelayMs)
+    {
+        m_actions.performAction(isPressed, isReleased, releaseDelayMs);
+    }
+    void performActionKnob(KnobActionType type, bool isPressed) { m_actions.performActionKnob(type, isPressed); }
     // Tests see which entry a device event reached, with the tile's location and the entry's arguments; nothing
     // watches in the application.
-    using EntryObserver
-        = std::function<void(VTActionCanvasLabel* tile, const QString& entry, const QVariantList& arguments)>;
-    static void setEntryObserver(EntryObserver observer);
+    using EntryObserver = TileActionHost::EntryObserver;
+    static void setEntryObserver(EntryObserver observer) { TileActionHost::setEntryObserver(std::move(observer)); }
     // The plugin's key events for the current action.
-    void keyDown();
-    void keyUp();
+    void keyDown() { m_actions.keyDown(); }
+    void keyUp() { m_actions.keyUp(); }
     // The plugin's knob events for the current action.
-    void dialDown();
-    void dialUp();
-    void dialRotate(int ticks, bool pressed);
-    void handleKnobOperatingGroupAction(KnobActionType type);
+    void dialDown() { m_actions.dialDown(); }
+    void dialUp() { m_actions.dialUp(); }
+    void dialRotate(int ticks, bool pressed) { m_actions.dialRotate(ticks, pressed); }
+    void handleKnobOperatingGroupAction(KnobActionType type) { m_actions.handleKnobOperatingGroupAction(type); }
     // Shows the press or direction picture over the knob's image; the plain image comes back 400 ms later.
-    void sendRotationImage(KnobActionType type);
-    void propertyInspectorDidAppear();
-    void propertyInspectorDidDisappear();
+    void sendRotationImage(KnobActionType type) { m_actions.sendRotationImage(type); }
+    void propertyInspectorDidAppear() { m_actions.propertyInspectorDidAppear(); }
+    void propertyInspectorDidDisappear() { m_actions.propertyInspectorDidDisappear(); }
     void sendToPlugin(const QString& message);
     void sendToPropertyInspector(const QString& message);
     void sendToDevice(const QString& command);
@@ -431,25 +432,25 @@ public:
 
     // ---- sending ----
     // The JPEG record of the device picture (or of the given one); empty bytes for a null picture.
-    ImageStruct getThisImageDataStruct();
-    ImageStruct getThisImageDataStruct(QImage& image);
+    ImageStruct getThisImageDataStruct() { return m_sender.record(); }
+    ImageStruct getThisImageDataStruct(QImage& image) { return m_sender.record(image); }
     // The records of several tiles, in their order: the pictures that changed are composed and encoded across the
     // cores, the others reuse their last bytes. A "btn" tile's record has empty bytes.
     static QList<ImageStruct> getImageDataStructs(const QList<VTActionCanvasLabel*>& tiles);
     // The device picture at 80 % on black, for a held key.
-    ImageStruct getThisScaledImageDataStruct();
-    void sendThisPixmap();
-    void sendThisPixmap(QImage& image);
+    ImageStruct getThisScaledImageDataStruct() { return m_sender.scaledRecord(); }
+    void sendThisPixmap() { m_sender.send(); }
+    void sendThisPixmap(QImage& image) { m_sender.send(image); }
     // Queues the pictures of several tiles of one device in their order, followed by one finish command (none for
     // "SecondaryScreen" tiles), and mirrors each; tiles with nothing to show are left out.
     static void sendPixmaps(const QList<VTActionCanvasLabel*>& tiles);
-    void clearThisPixmap();
+    void clearThisPixmap() { m_sender.clear(); }
     static void exchangeTmpDisplayData(VTActionCanvasLabel* first, VTActionCanvasLabel* second);
 
     // ---- animation ----
-    void tryToStartMotionGraphMovie();
-    void tryToStartMotionGraphMovie(const QString& image);
-    void tryToStopMotionGraphMovie();
+    void tryToStartMotionGraphMovie() { m_animation.start(); }
+    void tryToStartMotionGraphMovie(const QString& image) { m_animation.start(image); }
+    void tryToStopMotionGraphMovie() { m_animation.stop(); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -536,71 +537,8 @@ private:
     int& m_target = m_model.display.target;
 
     struct ImageSource;
-
-    // ---- key dispatch and hotkeys ----
-    using Press = vt::actions::Press;
-    // False while the action's plugin is removed or the tile has no action.
-    bool actionIsRunnable() const;
-
-    // ---- the tile as the host of its built-in actions (actions/actionhost.h) ----
-    QString actionIdentifier() const override;
-    QJsonObject actionSettings() const override;
-    QJsonObject ownActionSettings() const override;
-    VTDevice* actionDevice() const override;
-    QString actionModelKey() const override;
-    void openParentFolder() override;
-    void openChildFolder() override;
-    void rotateScene() override;
-    void showPreviousPage() override;
-    void showNextPage() override;
-    void showChosenPage() override;
-    void showDeviceLevel() override;
-    void showKnobPressed() override;
-    void runHotkey(Press press) override;
-    void runHotkeySwitch() override;
-    void runHardwareHotkey(Press press) override;
-    void runMultiAction(Press press) override;
-    void pasteText(const QString& text, bool sendEnter, bool secret) override;
-    void playSound(int itemIndex) override;
-    void stopSound() override;
-    void pressPrivatePluginAction(const QString& identifier, const QJsonObject& settings) override;
-    void sendYouTubeChatMessage(const QString& message) override;
-    void requestYouTubeViewers() override;
-    void onDevice(std::function<void(VTDevice*)> command) override;
-    bool isPluginRunningFor(const QString& identifier) const override;
-    bool isSupportedInMultiActions(const QString& identifier) const override;
-    QString giveItemActionID(const QJsonObject& item, int index) override;
-    void postToPlugin(const QString& identifier, const QString& message) override;
-    void observeEntry(const char* entry, const QVariantList& arguments);
-    void performHotkey(Press press);
-    void performHotkeySwitch();
-    // record: the hotkey record to press (0 on a key, by direction on a knob).
-    void performHardwareHotkey(Press press, int record = 0);
-    // Lets go of every key this tile holds down in software or on the device's keyboard; run whenever the tile
-    // loses its action, its device or its life.
-    void endHeldInput();
-
-    // ---- animation ----
-    // The file the player reads for an animated picture name ("" when there is none), a GIF data URI written to
-    // the tile's temporary file first; shownName receives the name a log line gives.
-    QString motionGraphFile(const QString& image, QString* shownName);
-    void onMotionGraphFrame();
-    // The animation ends and the key shows its still picture, with a log line saying why.
-    void fallBackToStillPicture(const QString& shownName, const QString& reason);
-    // A device that closes takes the keys its tiles hold with it.
-    void watchDeviceForHeldInput();
-    void performMultiActionPress(Press press);
-    // ---- the tile as the host of its knob's actions (actions/knobdispatch.h) ----
-    void showDeviceBrightness() override;
-    void showMicrophoneLevel() override;
-    void showRotationPicture(KnobActionType type) override;
-    void showNextScene() override;
-    void runHardwareHotkeyRecord(int record) override;
-    void runKnobGroup(KnobActionType type) override;
-    void pressDial() override;
-    void rotateDial(int ticks, bool pressed) override;
-    // Saves the group's "Index" once the knob has come to rest.
-    void saveKnobGroupIndexLater();
+    // The action host's signals, raised again as the tile's own.
+    void raiseActionSignals();
 
     // ---- editing ----
     void selectTile();
@@ -627,8 +565,6 @@ private:
     // Both pictures of an exchange as one batch, nothing of another key between them.
     void sendExchangedPictures(VTActionCanvasLabel* source);
     void removeCustomImagesExcept(const QString& keep);
-    // Serialises the building, queueing and announcing of key images across every tile.
-    static QMutex& imageLock();
 
     void saveActionData();
     // Writes key = value into every own state, raises titleParametersDidChange and saves.
@@ -641,48 +577,23 @@ private:
     void saveRepairedRecord() override;
     void stopOwnAnimation() override;
     QString picturePathToRead(const QString& name) override;
-    // What the bytes of a device picture depend on besides the picture itself.
-    struct EncodingTarget
-    {
-        QString modelKey;
-        int limitBytes = 0;
-        int rotation = 0;
-        bool operator==(const EncodingTarget& other) const
-        {
-            return limitBytes == other.limitBytes && rotation == other.rotation && modelKey == other.modelKey;
-        }
-    };
-    EncodingTarget encodingTarget() const;
-    ImageStruct recordFor(const QByteArray& bytes) const;
-    void logSend(const QSize& size);
-    ImageStruct imageStructFor(const QImage& image);
-    void queueImageStruct(const ImageStruct& record);
-    // A looping animation shows the same frames round after round: each frame's JPEG is kept for the title, size
-    // and encoding it was made for, and queued again as it is.
-    struct MotionGraphFrames
-    {
-        KeyPictureRecipe shape;
-        EncodingTarget target;
-        QHash<int, QByteArray> bytes;
-        int quality = 100;
-    };
-    // The JPEG of the animation's current frame (empty when the tile sends nothing now); false when the frame is not
-    // what the key shows (a picture of higher precedence, a held key), for the ordinary send to handle. Called with
-    // the key-image lock held.
-    bool motionGraphFrameBytes(QByteArray* bytes);
-    // Sends the frames of every tile that got one in this pass of the event loop: the keys' timers run together, so
-    // each device gets their pictures in one write with one finish command.
-    static void sendPendingMotionGraphFrames();
-    MotionGraphFrames m_motionGraphFrames;
-    // Stores an item's new action identifier into the item it was made for, if the array still holds it.
-    void storeMultiActionItemID(const QJsonObject& item, int index, const QString& actionID);
+    // ---- the tile as the host of its picture's sending (tiles/tilepicturesender.h) ----
+    VTDevice* sendingDevice() const override { return m_device; }
+    bool sendsPictures() const override { return m_sendImageState == Send; }
+    bool isKeyHeld() const override { return m_keyHeld; }
+    QSize deviceKeySize() const override { return keySize(); }
+    KeyPictureRecipe devicePictureRecipe() override { return getPictureRecipe(true); }
+    TilePictureCache::Request devicePictureFiles() override;
+    QImage devicePicture() override { return getThisImage(true); }
+    void logSending(const QSize& size) override;
+    void pictureQueued(const QString& actionID, int location, int column, int row, const QByteArray& jpeg) override;
+    static QList<TilePictureSender*> sendersOf(const QList<VTActionCanvasLabel*>& tiles);
 
-    QMetaObject::Connection m_deviceClosedConnection;
-    HotkeyPlayer m_hotkeys {this, [this] { return getHotkeyActionValues(0); }, [this] { return m_device; }};
-
-    // The multi-action's runs; the destructor waits for their threads, which call the tile.
-    MultiActionWorker m_multiAction {*this};
-    QTemporaryFile* m_animationFile = nullptr;
+    // The action's runs on device input; the destructor waits for the multi-action's threads, which call the tile.
+    TileActionHost m_actions {*this, m_model};
+    // The device picture's JPEG, its encode cache and the batches of several tiles.
+    TilePictureSender m_sender {*this, m_model};
+    TileAnimation m_animation {*this, m_model, m_sender};
     bool m_toggle = false;
     VTDevice* m_device = nullptr;
     SendImageState m_sendImageState = Send;
@@ -697,23 +608,5 @@ private:
     bool m_clickedStyle = false;
     bool m_keyHeld = false;
     FileInformation m_fileInformation;
-    QMovie* m_animation = nullptr;
     bool m_runAsCommand = false;
-
-    // The last JPEG made from this tile's picture, and what it was made from: an unchanged picture is neither
-    // composed nor encoded again. The quality it ended on is where the next encoding starts.
-    KeyPictureRecipe m_encodedRecipe;
-    // The picture the screen shows and its recipe, until the device's picture is made from it.
-    KeyPictureRecipe m_shownRecipe;
-    QImage m_shownPicture;
-    // Set whenever what names the picture's files may have changed (the record, the page, the plugin, the device);
-    // cleared, with the picture cache's generation noted, by a panel refresh. A tile neither changed nor outlived by
-    // its cached picture is left out of the next panel's read-ahead. It spares the read-ahead only: a picture is
-    // always made from the current record.
-    bool m_pictureFilesChanged = true;
-    quint64 m_pictureFilesGeneration = 0;
-    qint64 m_encodedImageKey = 0;
-    EncodingTarget m_encodedTarget;
-    QByteArray m_encodedBytes;
-    int m_encodedQuality = 100;
 };

@@ -244,23 +244,7 @@ void VTActionCanvasLabel::exchangeOnEveryPage(VTActionCanvasLabel* source)
 
 void VTActionCanvasLabel::sendExchangedPictures(VTActionCanvasLabel* source)
 {
-    QMutexLocker locker(&imageLock());
-    const QList<ImageStruct> records = getImageDataStructs({this, source});
-    if (m_device && m_device->isHidDeviceOpen()) {
-        QList<ImageStruct> batch;
-        for (const ImageStruct& record : records) {
-            if (!record.data.isEmpty())
-                batch.append(record);
-        }
-        if (!vt::actions::isController(m_controller, vt::actions::Controller::SecondaryScreen))
-            batch.append(m_device->getFinishCommand());
-        m_device->appendSendData(batch, false);
-    }
-    const VTActionCanvasLabel* tiles[] = {this, source};
-    for (int i = 0; i < 2; ++i) {
-        Q_EMIT sigSendImageData(tiles[i]->m_actionData.actionID, tiles[i]->m_location, tiles[i]->m_column,
-            tiles[i]->m_row, records.at(i).data);
-    }
+    m_sender.sendExchanged(source->m_sender);
 }
 
 void VTActionCanvasLabel::tileDrop(QDropEvent* event, VTActionCanvasLabel* source)

@@ -1,47 +1,9 @@
 #include "actions/actionsettings.h"
 #include "actions/hotkeyrecords.h"
-#include "profiles/vtprofilemanager.h"
 #include "tiles/tileuuids.h"
 #include "tiles/vtactioncanvaslabel.h"
 
-#include <QTimer>
-
 using vt::actions::HotkeyRecords;
-
-void VTActionCanvasLabel::performHotkey(Press press)
-{
-    const bool repeatMode = vt::actions::readInt(getSettings(), QStringLiteral("hotkeyRadioButtonIndex"), -1) == 1;
-    m_hotkeys.playHotkey(press, getHotkeyActionValues(0), repeatMode);
-}
-
-void VTActionCanvasLabel::performHotkeySwitch()
-{
-    QJsonObject settings = getSettings();
-    const int index = vt::actions::readInt(settings, QStringLiteral("Index"), 0);
-    HotkeyPlayer::playChord(getHotkeyActionValues(index));
-    const int next = index == 0 ? 1 : 0;
-    settings.insert(QStringLiteral("Index"), next);
-    setSettings(settings);
-    Q_EMIT sigHotkeySwitchRadio(this, next);
-    updateThisPixmap();
-    sendThisPixmap();
-}
-
-void VTActionCanvasLabel::performHardwareHotkey(Press press, int record)
-{
-    m_hotkeys.playHardwareHotkey(press, getHotkeyActionValues(record));
-}
-
-void VTActionCanvasLabel::endHeldInput()
-{
-    // A knob group's index still waiting to be saved is saved before the action or the tile goes.
-    if (auto* save = findChild<QTimer*>(QStringLiteral("knobGroupIndexSave"), Qt::FindDirectChildrenOnly);
-        save && save->isActive()) {
-        save->stop();
-        VTProfileManager::instance()->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
-    }
-    m_hotkeys.releaseAll();
-}
 
 // ---- the hotkey records of the current Settings ----
 

@@ -8,7 +8,10 @@
 #include "profiles/utilities.h"
 #include "tiles/tilepicturecache.h"
 
+#include <QMetaMethod>
 #include <QPainter>
+
+#include <utility>
 
 void VTActionCanvasLabel::setVolumeReader(VolumeReader reader)
 {
@@ -88,9 +91,10 @@ int VTActionCanvasLabel::cornerRadius() const
 void VTActionCanvasLabel::updateThisPixmap()
 {
     // Kept for the device: the send that usually follows finds the same recipe and encodes this picture.
-    m_shownRecipe = getPictureRecipe(false);
-    m_shownPicture = KeyPictureComposer::compose(m_shownRecipe);
-    QPixmap pixmap = QPixmap::fromImage(m_shownPicture);
+    KeyPictureRecipe recipe = getPictureRecipe(false);
+    const QImage picture = KeyPictureComposer::compose(recipe);
+    QPixmap pixmap = QPixmap::fromImage(picture);
+    m_sender.keepShownPicture(std::move(recipe), picture);
     const int radius = cornerRadius();
     addRoundedCorners(pixmap, radius, radius);
     if (vt::actions::isController(m_controller, vt::actions::Controller::Button))
@@ -196,4 +200,54 @@ void VTActionCanvasLabel::progressBar(QImage& image)
     int level = 0;
     if (!image.isNull() && pictureRecipe().levelBarLevel(&level))
         KeyPictureComposer::drawLevelBar(image, level);
+}
+
+// ---- sending ----
+
+QList<TilePictureSender*> VTActionCanvasLabel::sendersOf(const QList<VTActionCanvasLabel*>& tiles)
+{
+    QList<TilePictureSender*> senders;
+    senders.reserve(tiles.size());
+    for (VTActionCanvasLabel* tile : tiles)
+        senders.append(&tile->m_sender);
+    return senders;
+}
+
+QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTActionCanvasLabel*>& tiles)
+{
+    return TilePictureSender::records(sendersOf(tiles));
+}
+
+void VTActionCanvasLabel::sendPixmaps(const QList<VTActionCanvasLabel*>& tiles)
+{
+    TilePictureSender::send(sendersOf(tiles));
+}
+
+TilePictureCache::Request VTActionCanvasLabel::devicePictureFiles()
+{
+    return pictureRecipe().statePictureFiles();
+}
+
+void VTActionCanvasLabel::logSending(const QSize& size)
+{
+    // Formatted only for a listener: a full refresh announces every key.
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&VTActionCanvasLabel::sigPrintLog);
+    if (isSignalConnected(signal))
+        Q_EMIT sigPrintLog(
+            QStringLiteral("Send this image to device, image size(%1, %2)").arg(size.width()).arg(size.height()));
+}
+
+void VTActionCanvasLabel::pictureQueued(
+    const QString& actionID, int location, int column, int row, const QByteArray& jpeg)
+{
+    Q_EMIT sigSendImageData(actionID, location, column, row, jpeg);
+}
+
+void VTActionCanvasLabel::exchangeTmpDisplayData(VTActionCanvasLabel* first, VTActionCanvasLabel* second)
+{
+    if (!first || !second)
+        return;
+    std::swap(first->m_tmpDisplayString, second->m_tmpDisplayString);
+    std::swap(first->m_tmpDisplayImageData, second->m_tmpDisplayImageData);
+    std::swap(first->m_target, second->m_target);
 }

@@ -1,0 +1,336 @@
+#include "tiles/tilepicturesender.h"
+
+#include "actions/actionregistry.h"
+#include "appcore/parallelwork.h"
+#include "editions/jpegladder.h"
+#include "editions/keypictureformat.h"
+#include "editions/modelcatalogue.h"
+#include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
+#include "tiles/tilemodel.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPainter>
+
+#include <utility>
+#include <vector>
+
+using vt::actions::Controller;
+using vt::actions::isController;
+
+namespace {
+
+constexpr int kKeyImageLimitBytes = 9000;
+constexpr int kAnimatedKeyImageLimitBytes = 3000;
+constexpr int kLargestClearableKey = 255;
+
+bool isOpen(const VTDevice* device)
+{
+    return device && device->isHidDeviceOpen();
+}
+
+} // namespace
+
+TilePictureSender::TilePictureSender(Host& host, const TileModel& model)
+    : m_host(host)
+    , m_model(model)
+{ }
+
+QMutex& TilePictureSender::imageLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+bool TilePictureSender::isButton() const
+{
+    return isController(m_model.controller, Controller::Button);
+}
+
+bool TilePictureSender::isSecondaryScreen() const
+{
+    return isController(m_model.controller, Controller::SecondaryScreen);
+}
+
+QString TilePictureSender::modelKey() const
+{
+    const VTDevice* device = m_host.sendingDevice();
+    return device ? device->getCurrentDeviceUUID() : QString();
+}
+
+void TilePictureSender::keepShownPicture(KeyPictureRecipe recipe, const QImage& picture)
+{
+    m_shownRecipe = std::move(recipe);
+    m_shownPicture = picture;
+}
+
+TilePictureSender::EncodingTarget TilePictureSender::encodingTarget() const
+{
+    EncodingTarget target;
+    target.modelKey = modelKey();
+    target.limitBytes = m_model.display.motionGraphImage.isNull() ? kKeyImageLimitBytes : kAnimatedKeyImageLimitBytes;
+    // The rotation can follow a setting on some models; it is part of what the bytes depend on.
+    target.rotation = KeyPictureFormat::getKeyImageRotation(target.modelKey);
+    return target;
+}
+
+ImageStruct TilePictureSender::recordFor(const QByteArray& bytes) const
+{
+    ImageStruct record;
+    if (isSecondaryScreen() && ModelCatalogue::instance().modelOrBlank(modelKey()).secondaryScreen) {
+        record.type = ImageStructType::SecondaryScreenImage;
+        record.rect = m_model.display.backgroundImageRect;
+    } else {
+        record.type = ImageStructType::KeyImage;
+    }
+    record.data = bytes;
+    record.location = m_model.location;
+    return record;
+}
+
+ImageStruct TilePictureSender::imageStructFor(const QImage& image)
+{
+    logSend(image.size());
+    if (image.isNull())
+        return {};
+    const EncodingTarget target = encodingTarget();
+    if (image.cacheKey() != m_encodedImageKey || !(target == m_encodedTarget) || m_encodedBytes.isEmpty()) {
+        m_encodedBytes = JpegLadder::encodeFrom(image, target.rotation, target.limitBytes, &m_encodedQuality);
+        m_encodedImageKey = image.cacheKey();
+        m_encodedRecipe = KeyPictureRecipe();
+        m_encodedTarget = target;
+    }
+    return recordFor(m_encodedBytes);
+}
+
+ImageStruct TilePictureSender::record()
+{
+    // A hardware button has no display: it is never sent a picture.
+    if (isButton())
+        return imageStructFor(QImage());
+    return records({this}).value(0);
+}
+
+ImageStruct TilePictureSender::record(const QImage& image)
+{
+    return imageStructFor(image);
+}
+
+QList<ImageStruct> TilePictureSender::records(const QList<TilePictureSender*>& senders)
+{
+    struct Job
+    {
+        qsizetype index = 0;
+        KeyPictureRecipe recipe;
+        EncodingTarget target;
+        int quality = 100;
+        // The picture the screen shows, when the device's is the same.
+        QImage composed;
+        QByteArray bytes;
+    };
+    QList<ImageStruct> records(senders.size());
+    std::vector<Job> jobs;
+    // New pictures of a page (first show, a page change) are read across the cores before the recipes ask for them.
+    // A tile whose picture files have not changed since its last panel refresh, while nothing left the cache, is
+    // left out: its picture is still in memory.
+    const bool panel = senders.size() > 1;
+    if (panel) {
+        const quint64 generation = TilePictureCache::filesGeneration();
+        QList<TilePictureCache::Request> files;
+        for (TilePictureSender* sender : senders) {
+            const bool unchanged = !sender->m_pictureFilesChanged && sender->m_pictureFilesGeneration == generation;
+            if (!unchanged && !sender->isButton())
+                files.append(sender->m_host.devicePictureFiles());
+        }
+        if (!files.isEmpty())
+            TilePictureCache::prefetch(files);
+    }
+    for (qsizetype i = 0; i < senders.size(); ++i) {
+        TilePictureSender* sender = senders.at(i);
+        if (sender->isButton()) {
+            records[i] = sender->imageStructFor(QImage());
+            continue;
+        }
+        KeyPictureRecipe recipe = sender->m_host.devicePictureRecipe();
+        sender->logSend(recipe.isNull() ? QSize(0, 0) : recipe.size);
+        if (recipe.isNull())
+            continue;
+        const EncodingTarget target = sender->encodingTarget();
+        if (sender->m_encodedImageKey == 0 && !sender->m_encodedBytes.isEmpty() && target == sender->m_encodedTarget
+            && recipe == sender->m_encodedRecipe) {
+            records[i] = sender->recordFor(sender->m_encodedBytes);
+            continue;
+        }
+        QImage shown = recipe == sender->m_shownRecipe ? std::exchange(sender->m_shownPicture, QImage()) : QImage();
+        jobs.push_back(Job {i, std::move(recipe), target, sender->m_encodedQuality, std::move(shown), {}});
+    }
+
+    if (panel) {
+        const quint64 settled = TilePictureCache::filesGeneration();
+        for (TilePictureSender* sender : senders) {
+            sender->m_pictureFilesChanged = false;
+            sender->m_pictureFilesGeneration = settled;
+        }
+    }
+
+    const auto make = [](Job& job) {
+        const QImage picture = job.composed.isNull() ? KeyPictureComposer::compose(job.recipe) : job.composed;
+        job.bytes = JpegLadder::encodeFrom(picture, job.target.rotation, job.target.limitBytes, &job.quality);
+    };
+    // One picture is made here; more are spread over the cores, this thread taking its share.
+    ParallelWork::run(qsizetype(jobs.size()), [&jobs, &make](qsizetype i) { make(jobs[size_t(i)]); });
+
+    for (Job& job : jobs) {
+        TilePictureSender* sender = senders.at(job.index);
+        sender->m_encodedRecipe = std::move(job.recipe);
+        sender->m_encodedImageKey = 0;
+        sender->m_encodedTarget = job.target;
+        sender->m_encodedQuality = job.quality;
+        sender->m_encodedBytes = job.bytes;
+        records[job.index] = sender->recordFor(job.bytes);
+    }
+    return records;
+}
+
+ImageStruct TilePictureSender::scaledRecord()
+{
+    const QImage picture = m_host.devicePicture();
+    if (picture.isNull())
+        return imageStructFor(picture);
+    QImage canvas(picture.size(), QImage::Format_RGB32);
+    canvas.fill(Qt::transparent);
+    const int width = int(picture.width() * 0.8);
+    const int height = int(picture.height() * 0.8);
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(QPoint(int(width * 0.2 * 0.5), int(height * 0.2 * 0.5)),
+            picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return imageStructFor(canvas);
+}
+
+void TilePictureSender::queueRecord(const ImageStruct& record)
+{
+    if (record.data.isEmpty())
+        return;
+    if (VTDevice* device = m_host.sendingDevice(); isOpen(device)) {
+        QList<ImageStruct> records {record};
+        if (!isSecondaryScreen())
+            records.append(device->getFinishCommand());
+        device->appendSendData(records, false);
+    }
+    m_host.pictureQueued(m_model.record.actionID, m_model.location, m_model.column, m_model.row, record.data);
+}
+
+void TilePictureSender::send()
+{
+    QMutexLocker locker(&imageLock());
+    if (!m_host.sendsPictures())
+        return;
+    queueRecord(m_host.isKeyHeld() ? scaledRecord() : record());
+}
+
+void TilePictureSender::send(const QImage& image)
+{
+    QMutexLocker locker(&imageLock());
+    if (!m_host.sendsPictures())
+        return;
+    queueRecord(m_host.isKeyHeld() ? scaledRecord() : record(image));
+}
+
+void TilePictureSender::send(const QList<TilePictureSender*>& senders)
+{
+    QMutexLocker locker(&imageLock());
+    QList<TilePictureSender*> sending;
+    for (TilePictureSender* sender : senders) {
+        if (sender->m_host.sendsPictures())
+            sending.append(sender);
+    }
+    QList<ImageStruct> made = records(sending);
+    // A held key shows its shrunk picture, made one by one: it is the key under the user's finger.
+    for (qsizetype i = 0; i < sending.size(); ++i) {
+        if (sending.at(i)->m_host.isKeyHeld())
+            made[i] = sending.at(i)->scaledRecord();
+    }
+    queue(sending, made);
+}
+
+void TilePictureSender::queue(const QList<TilePictureSender*>& senders, const QList<ImageStruct>& records)
+{
+    QList<VTDevice*> devices;
+    QHash<VTDevice*, QList<ImageStruct>> batches;
+    QHash<VTDevice*, bool> finishes;
+    for (qsizetype i = 0; i < senders.size(); ++i) {
+        VTDevice* device = senders.at(i)->m_host.sendingDevice();
+        if (records.at(i).data.isEmpty() || !isOpen(device))
+            continue;
+        if (!batches.contains(device))
+            devices.append(device);
+        batches[device].append(records.at(i));
+        if (!senders.at(i)->isSecondaryScreen())
+            finishes[device] = true;
+    }
+    for (VTDevice* device : std::as_const(devices)) {
+        QList<ImageStruct> batch = batches.value(device);
+        if (finishes.value(device))
+            batch.append(device->getFinishCommand());
+        device->appendSendData(batch, false);
+    }
+    for (qsizetype i = 0; i < senders.size(); ++i) {
+        if (records.at(i).data.isEmpty())
+            continue;
+        const TileModel& model = senders.at(i)->m_model;
+        senders.at(i)->m_host.pictureQueued(
+            model.record.actionID, model.location, model.column, model.row, records.at(i).data);
+    }
+}
+
+void TilePictureSender::sendExchanged(TilePictureSender& other)
+{
+    QMutexLocker locker(&imageLock());
+    const QList<ImageStruct> made = records({this, &other});
+    if (VTDevice* device = m_host.sendingDevice(); isOpen(device)) {
+        QList<ImageStruct> batch;
+        for (const ImageStruct& record : made) {
+            if (!record.data.isEmpty())
+                batch.append(record);
+        }
+        if (!isSecondaryScreen())
+            batch.append(device->getFinishCommand());
+        device->appendSendData(batch, false);
+    }
+    const TilePictureSender* senders[] = {this, &other};
+    for (int i = 0; i < 2; ++i) {
+        const TileModel& model = senders[i]->m_model;
+        m_host.pictureQueued(model.record.actionID, model.location, model.column, model.row, made.at(i).data);
+    }
+}
+
+void TilePictureSender::clear()
+{
+    if (isSecondaryScreen()) {
+        send();
+        return;
+    }
+    if (VTDevice* device = m_host.sendingDevice(); isOpen(device)) {
+        if (m_model.location >= 0 && m_model.location <= kLargestClearableKey) {
+            device->addClearCommand(static_cast<unsigned char>(m_model.location));
+        } else {
+            // The clear command carries one byte: cut down, it would blank another key. This key is blanked
+            // with a black picture, whose record carries the whole location.
+            const QSize size = m_host.deviceKeySize();
+            QImage black(size.isEmpty() ? QSize(1, 1) : size, QImage::Format_RGB32);
+            black.fill(Qt::black);
+            ImageStruct record {ImageStructType::KeyImage};
+            record.location = m_model.location;
+            record.data = Utilities::getImageByteArrayData(modelKey(), black, kKeyImageLimitBytes);
+            device->appendSendData(QList<ImageStruct> {record, device->getFinishCommand()}, false);
+        }
+    }
+    m_encodedBytes.clear();
+    m_encodedRecipe = KeyPictureRecipe();
+    m_encodedImageKey = 0;
+    m_host.pictureQueued(m_model.record.actionID, m_model.location, m_model.column, m_model.row, QByteArray());
+}
