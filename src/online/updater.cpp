@@ -208,9 +208,8 @@ void Updater::checkForUpdates(bool silent)
         QString notesUrl = notes.value(Utilities::getLanguageString(editionId)).toString();
         if (notesUrl.isEmpty())
             notesUrl = notes.value(QLatin1String("en")).toString();
-        const QString html = notesUrl.isEmpty()
-            ? QString()
-            : QString::fromUtf8(m_downloader->downloadAppInformation(notesUrl, true));
+        const QString html
+            = notesUrl.isEmpty() ? QString() : QString::fromUtf8(m_downloader->downloadAppInformation(notesUrl, true));
         if (!alive)
             return;
         isShowUpdateWidget(true, version, html);
@@ -218,9 +217,10 @@ void Updater::checkForUpdates(bool silent)
         show();
     } else if (!silent) {
         const QString mark = EditionCatalogue::instance().text(editionId, QStringLiteral("updaterVersionMark"));
-        m_messageLabel->setText(text(QStringLiteral("AlreadyIsLastVersion"),
-            QStringLiteral("你当前使用的版本已经是最新版本了！\n%1 %2 是最新版本。"))
-                                    .arg(VTCoreConfiguration::getSoftwareName(), mark + Utilities::getApplicationVersion()));
+        m_messageLabel->setText(
+            text(QStringLiteral("AlreadyIsLastVersion"),
+                QStringLiteral("你当前使用的版本已经是最新版本了！\n%1 %2 是最新版本。"))
+                .arg(VTCoreConfiguration::getSoftwareName(), mark + Utilities::getApplicationVersion()));
         isShowUpdateWidget(false, QString(), QString());
         raise();
         show();
@@ -310,8 +310,7 @@ void Updater::startUpdate()
 
 void Updater::updateTotalLength(qint64 length)
 {
-    m_messageLabel->setText(
-        text(QStringLiteral("DwonloadingNewVersion"), QStringLiteral("正在下载新版本，请稍候...")));
+    m_messageLabel->setText(text(QStringLiteral("DwonloadingNewVersion"), QStringLiteral("正在下载新版本，请稍候...")));
     constexpr qint64 barLimit = std::numeric_limits<int>::max();
     m_progressStep = length > barLimit ? length / barLimit + 1 : 1;
     m_progressBar->setMaximum(static_cast<int>(length / m_progressStep));
@@ -332,8 +331,8 @@ void Updater::downloadError(QNetworkReply::NetworkError error, const QString& er
 
 void Updater::downloadCompleted(const QString& fileName)
 {
-    m_messageLabel->setText(text(
-        QStringLiteral("DownloadFinishedAndStartInstall"), QStringLiteral("新版本下载完成，开始安装...")));
+    m_messageLabel->setText(
+        text(QStringLiteral("DownloadFinishedAndStartInstall"), QStringLiteral("新版本下载完成，开始安装...")));
     showOnly({m_cancelButton});
     // The signature lies beside the installer on the server.
     QUrl signatureUrl(currentVersion().value(QLatin1String("downloadURL")).toString().trimmed());

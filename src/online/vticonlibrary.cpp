@@ -46,7 +46,8 @@ VTIconLibrary::VTIconLibrary(QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     setAttribute(Qt::WA_ShowModal);
     setMinimumSize(480, 500);
-    setWindowTitle(LanguageUtilities::instance()->getTranslation(QStringLiteral("IconLibrary"), QStringLiteral("图标库")));
+    setWindowTitle(
+        LanguageUtilities::instance()->getTranslation(QStringLiteral("IconLibrary"), QStringLiteral("图标库")));
 
     // The search row: the box alone, as the catalogue's search panel shows it with its controller tabs hidden.
     auto* searchRow = new QWidget(this);
@@ -108,9 +109,8 @@ QStringList VTIconLibrary::packFolderNames(const QString& folder)
         return {};
     QFileInfoList entries = directory.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     // Neighbours change places only when the later one is strictly older, so packs of one moment keep name order.
-    std::stable_sort(entries.begin(), entries.end(), [](const QFileInfo& left, const QFileInfo& right) {
-        return left.birthTime() < right.birthTime();
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const QFileInfo& left, const QFileInfo& right) { return left.birthTime() < right.birthTime(); });
     QStringList names;
     for (const QFileInfo& entry : std::as_const(entries))
         names.append(entry.fileName());
@@ -277,8 +277,7 @@ int VTIconLibrary::indexOfPack(const QString& fileName, const QString& filePath)
     const QString folder = QDir::toNativeSeparators(filePath);
     for (int index = 0; index < m_grids.size(); ++index) {
         const VTIconListWidget* grid = m_grids.at(index);
-        if (grid->getIconPackFileName() == fileName
-            && QDir::toNativeSeparators(grid->getIconPackFilePath()) == folder)
+        if (grid->getIconPackFileName() == fileName && QDir::toNativeSeparators(grid->getIconPackFilePath()) == folder)
             return index;
     }
     return -1;

@@ -47,8 +47,8 @@ void VTIconLibraryCategory::onChlicked(bool expanded)
 void VTIconLibraryCategory::updateArrowStyle()
 {
     if (m_expanded) {
-        m_arrowPicture
-            = m_hover ? QStringLiteral(":/images/arrow_down_icon.png") : QStringLiteral(":/images/arrow_down_icon_dark.png");
+        m_arrowPicture = m_hover ? QStringLiteral(":/images/arrow_down_icon.png")
+                                 : QStringLiteral(":/images/arrow_down_icon_dark.png");
     } else {
         m_arrowPicture = m_hover ? QStringLiteral(":/images/arrow_right_icon.png")
                                  : QStringLiteral(":/images/arrow_right_icon_dark.png");

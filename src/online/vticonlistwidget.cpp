@@ -128,11 +128,11 @@ void VTIconListWidget::showMenu(const QPoint& globalPosition)
 void VTIconListWidget::uninstallThisIconLibraryTriggered()
 {
     LanguageUtilities* language = LanguageUtilities::instance();
-    const QString title = language->getTranslation(QStringLiteral("UninstallIconLibrary"), QStringLiteral("卸载图标库"));
-    const QString text = language
-                             ->getTranslation(QStringLiteral("UninstallIconLibraryInfo"),
-                                 QStringLiteral("确定要卸载图标库“%1”？"))
-                             .arg(getIconPackName());
+    const QString title
+        = language->getTranslation(QStringLiteral("UninstallIconLibrary"), QStringLiteral("卸载图标库"));
+    const QString text
+        = language->getTranslation(QStringLiteral("UninstallIconLibraryInfo"), QStringLiteral("确定要卸载图标库“%1”？"))
+              .arg(getIconPackName());
     const auto answer = CustomMessageBox::showWarning(
         language, nullptr, title, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
     if (answer == QMessageBox::Ok)

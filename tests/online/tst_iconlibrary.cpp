@@ -154,8 +154,8 @@ void TstIconLibrary::cleanup()
 
 void TstIconLibrary::itemsFollowTheIconList()
 {
-    const QList<Picture> pictures {{"a.png", {"one"}, "first"}, {"sub/b.png", {}, "second"}, {"a.png", {"x", "y"}},
-        {QString(), {}, "no path"}};
+    const QList<Picture> pictures {
+        {"a.png", {"one"}, "first"}, {"sub/b.png", {}, "second"}, {"a.png", {"x", "y"}}, {QString(), {}, "no path"}};
     writePack(m_folder->path(), "sky.vtIconPack", pictures, "Sky");
     VTIconListWidget grid;
     grid.initIconListWidget("sky.vtIconPack", m_folder->path());

@@ -188,8 +188,8 @@ void TstUpdater::cleanup()
 
 QJsonObject TstUpdater::feed(const QString& version, const QString& fileUrl) const
 {
-    const QJsonObject notes {{"en", m_server->url("/notes/en.html").toString()},
-        {"zh_CN", m_server->url("/notes/zh.html").toString()}};
+    const QJsonObject notes {
+        {"en", m_server->url("/notes/en.html").toString()}, {"zh_CN", m_server->url("/notes/zh.html").toString()}};
     return QJsonObject {{"CurrentVersion",
         QJsonObject {{"Version", version}, {"ReleaseNotes", notes}, {"fileURL", fileUrl},
             {"downloadURL", m_server->url("/files/download.bin?channel=stable").toString()}}}};
@@ -317,7 +317,8 @@ void TstUpdater::releaseNotesOfTheLanguage()
     QJsonObject version = information.value("CurrentVersion").toObject();
     QJsonObject notes {{"en", m_server->url("/notes/en.html").toString()}};
     if (!ownEntry.isUndefined())
-        notes.insert(language, ownEntry.toString().isEmpty() ? QString() : m_server->url(ownEntry.toString()).toString());
+        notes.insert(
+            language, ownEntry.toString().isEmpty() ? QString() : m_server->url(ownEntry.toString()).toString());
     version.insert("ReleaseNotes", notes);
     information.insert("CurrentVersion", version);
     serveFeed(information);
@@ -387,11 +388,16 @@ void TstUpdater::unverifiedInstallerIsNotOpened_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("signature of other bytes") << "bad" << "the signature does not match the installer";
-    QTest::newRow("no signature on the server") << "missing" << "the installer has no signature";
-    QTest::newRow("no key in the edition") << "no key" << "no public key for installer signatures is configured";
-    QTest::newRow("another key") << "other key" << "the signature does not match the installer";
-    QTest::newRow("desktop refuses") << "refused" << "the desktop cannot open";
+    QTest::newRow("signature of other bytes") << "bad"
+                                              << "the signature does not match the installer";
+    QTest::newRow("no signature on the server") << "missing"
+                                                << "the installer has no signature";
+    QTest::newRow("no key in the edition") << "no key"
+                                           << "no public key for installer signatures is configured";
+    QTest::newRow("another key") << "other key"
+                                 << "the signature does not match the installer";
+    QTest::newRow("desktop refuses") << "refused"
+                                     << "the desktop cannot open";
 }
 
 void TstUpdater::unverifiedInstallerIsNotOpened()

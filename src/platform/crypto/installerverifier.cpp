@@ -43,8 +43,7 @@ bool InstallerVerifier::verify(const QString& filePath, const QByteArray& signat
     if (signature.isEmpty())
         return fail(error, QStringLiteral("the installer has no signature"));
     std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(m_publicKeyPem.constData(), int(m_publicKeyPem.size())));
-    std::unique_ptr<EVP_PKEY, KeyFree> key(
-        bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    std::unique_ptr<EVP_PKEY, KeyFree> key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!key)
         return fail(error, QStringLiteral("the configured public key cannot be read"));
     if (EVP_PKEY_base_id(key.get()) != EVP_PKEY_RSA)
