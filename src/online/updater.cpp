@@ -50,10 +50,10 @@ Updater::Updater(QWidget* parent)
 {
     setAttribute(Qt::WA_ShowModal);
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint);
-    setWindowTitle(text(QStringLiteral("AppUpdates"), QStringLiteral("应用更新")));
+    setWindowTitle(translated(QStringLiteral("AppUpdates"), QStringLiteral("应用更新")));
     setMinimumSize(480, 320);
 
-    m_messageLabel = new QLabel(text(QStringLiteral("HaveNewVersion_"), QStringLiteral("检测到新版本：V")), this);
+    m_messageLabel = new QLabel(translated(QStringLiteral("HaveNewVersion_"), QStringLiteral("检测到新版本：V")), this);
     m_messageLabel->setObjectName(QStringLiteral("message"));
     m_messageLabel->setWordWrap(true);
     m_messageLabel->setAlignment(Qt::AlignCenter);
@@ -107,7 +107,7 @@ Updater::~Updater()
     }
 }
 
-QString Updater::text(const QString& key, const QString& fallback) const
+QString Updater::translated(const QString& key, const QString& fallback) const
 {
     return LanguageUtilities::instance()->getTranslation(key, fallback);
 }
@@ -117,7 +117,7 @@ QPushButton* Updater::makeButton(const QString& objectName, const QString& key, 
     auto* button = new QPushButton(this);
     button->setObjectName(objectName);
     button->setFixedSize(width, 24);
-    setDisplayText(button, text(key, fallback));
+    setDisplayText(button, translated(key, fallback));
     button->hide();
     return button;
 }
@@ -189,8 +189,8 @@ void Updater::checkForUpdates(bool silent)
     if (!online) {
         if (!silent) {
             CustomMessageBox::showError(LanguageUtilities::instance(), nullptr,
-                text(QStringLiteral("Error"), QStringLiteral("错误")),
-                text(QStringLiteral("NoNetwork"), QStringLiteral("无法连接到网络！")), QMessageBox::Ok);
+                translated(QStringLiteral("Error"), QStringLiteral("错误")),
+                translated(QStringLiteral("NoNetwork"), QStringLiteral("无法连接到网络！")), QMessageBox::Ok);
         }
         if (alive)
             m_checking = false;
@@ -218,7 +218,7 @@ void Updater::checkForUpdates(bool silent)
     } else if (!silent) {
         const QString mark = EditionCatalogue::instance().text(editionId, QStringLiteral("updaterVersionMark"));
         m_messageLabel->setText(
-            text(QStringLiteral("AlreadyIsLastVersion"),
+            translated(QStringLiteral("AlreadyIsLastVersion"),
                 QStringLiteral("你当前使用的版本已经是最新版本了！\n%1 %2 是最新版本。"))
                 .arg(VTCoreConfiguration::getSoftwareName(), mark + Utilities::getApplicationVersion()));
         isShowUpdateWidget(false, QString(), QString());
@@ -251,7 +251,7 @@ void Updater::isShowUpdateWidget(bool isNewer, const QString& version, const QSt
         showOnly({m_okButton});
         return;
     }
-    m_messageLabel->setText(text(QStringLiteral("HaveNewVersion_"), QStringLiteral("检测到新版本：V")) + version);
+    m_messageLabel->setText(translated(QStringLiteral("HaveNewVersion_"), QStringLiteral("检测到新版本：V")) + version);
     // The notes come from the network: shown as rich text, with no scripts and no way to load or open anything.
     m_releaseNotesView = new QTextBrowser(this);
     m_releaseNotesView->setObjectName(QStringLiteral("releaseNotes"));
@@ -262,8 +262,8 @@ void Updater::isShowUpdateWidget(bool isNewer, const QString& version, const QSt
     m_releaseNotesView->setHtml(releaseNotesHtml);
     m_topLayout->addWidget(m_releaseNotesView, 1);
     m_releaseNotesView->show();
-    setDisplayText(m_startButton, text(QStringLiteral("StartUpdate"), QStringLiteral("开始更新")));
-    setDisplayText(m_notNowButton, text(QStringLiteral("NotUpdate"), QStringLiteral("暂不更新")));
+    setDisplayText(m_startButton, translated(QStringLiteral("StartUpdate"), QStringLiteral("开始更新")));
+    setDisplayText(m_notNowButton, translated(QStringLiteral("NotUpdate"), QStringLiteral("暂不更新")));
     showOnly({m_startButton, m_notNowButton});
 }
 
@@ -294,7 +294,7 @@ QString Updater::getFileName(const QString& fileURL)
 
 void Updater::startUpdate()
 {
-    m_messageLabel->setText(text(QStringLiteral("TryToConnectToServer"), QStringLiteral("尝试连接到服务器...")));
+    m_messageLabel->setText(translated(QStringLiteral("TryToConnectToServer"), QStringLiteral("尝试连接到服务器...")));
     m_progressBar->setValue(0);
     m_progressBar->show();
     showOnly({m_cancelButton});
@@ -310,7 +310,8 @@ void Updater::startUpdate()
 
 void Updater::updateTotalLength(qint64 length)
 {
-    m_messageLabel->setText(text(QStringLiteral("DwonloadingNewVersion"), QStringLiteral("正在下载新版本，请稍候...")));
+    m_messageLabel->setText(
+        translated(QStringLiteral("DwonloadingNewVersion"), QStringLiteral("正在下载新版本，请稍候...")));
     constexpr qint64 barLimit = std::numeric_limits<int>::max();
     m_progressStep = length > barLimit ? length / barLimit + 1 : 1;
     m_progressBar->setMaximum(static_cast<int>(length / m_progressStep));
@@ -332,7 +333,7 @@ void Updater::downloadError(QNetworkReply::NetworkError error, const QString& er
 void Updater::downloadCompleted(const QString& fileName)
 {
     m_messageLabel->setText(
-        text(QStringLiteral("DownloadFinishedAndStartInstall"), QStringLiteral("新版本下载完成，开始安装...")));
+        translated(QStringLiteral("DownloadFinishedAndStartInstall"), QStringLiteral("新版本下载完成，开始安装...")));
     showOnly({m_cancelButton});
     // The signature lies beside the installer on the server.
     QUrl signatureUrl(currentVersion().value(QLatin1String("downloadURL")).toString().trimmed());
@@ -381,15 +382,15 @@ void Updater::installerOpened(bool opened, const QString& reason)
     }
     // Nothing was installed: the application stays, and says why.
     m_messageLabel->setText(
-        text(QStringLiteral("InstallerNotOpened"), QStringLiteral("安装程序未打开：%1")).arg(reason));
+        translated(QStringLiteral("InstallerNotOpened"), QStringLiteral("安装程序未打开：%1")).arg(reason));
     showOnly({m_okButton});
 }
 
 void Updater::cancelUpdate()
 {
     const auto answer = CustomMessageBox::showCritical(LanguageUtilities::instance(), nullptr,
-        text(QStringLiteral("CancelDownload"), QStringLiteral("取消下载")),
-        text(QStringLiteral("SureCancelDownload"), QStringLiteral("确定要取消下载？")),
+        translated(QStringLiteral("CancelDownload"), QStringLiteral("取消下载")),
+        translated(QStringLiteral("SureCancelDownload"), QStringLiteral("确定要取消下载？")),
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
     if (answer != QMessageBox::Ok || !isVisible())
         return;

@@ -77,7 +77,7 @@ protected:
 
 private:
     QPushButton* makeButton(const QString& objectName, const QString& key, const QString& fallback, int width);
-    QString text(const QString& key, const QString& fallback) const;
+    QString translated(const QString& key, const QString& fallback) const;
     QString updateInformationUrl() const;
     QJsonObject currentVersion() const;
     void showOnly(std::initializer_list<QPushButton*> buttons);

@@ -120,8 +120,9 @@ QStringList VTIconLibrary::packFolderNames(const QString& folder)
 void VTIconLibrary::loadPacksIn(const QString& folder, bool isPrivate)
 {
     const QStringList names = packFolderNames(folder);
+    // Called from the constructor, where a virtual call would not reach a subclass: the packs are added directly.
     for (const QString& name : names)
-        loadIconPack(name, folder, isPrivate);
+        addIconPack(name, folder, isPrivate);
 }
 
 int VTIconLibrary::gridHeight(int headerWidth, int itemCount)
@@ -170,6 +171,11 @@ void VTIconLibrary::describePack(VTIconLibraryCategory* header, const VTIconList
 }
 
 void VTIconLibrary::loadIconPack(QString fileName, QString filePath, bool isPrivate)
+{
+    addIconPack(fileName, filePath, isPrivate);
+}
+
+void VTIconLibrary::addIconPack(const QString& fileName, const QString& filePath, bool isPrivate)
 {
     qInfo().noquote() << "loadIconPack" << filePath << fileName;
     QMutexLocker locker(&m_mutex);

@@ -61,6 +61,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void addIconPack(const QString& fileName, const QString& filePath, bool isPrivate);
     VTIconListWidget* makeGrid(const QString& fileName, const QString& filePath, bool isPrivate);
     void describePack(VTIconLibraryCategory* header, const VTIconListWidget* grid) const;
     void fitGrid(int index);
