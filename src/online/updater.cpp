@@ -2,12 +2,13 @@
 
 #include "appcore/downloader.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/pathcomponent.h"
 #include "platform/system/desktopopener.h"
+#include "plugins/pluginlaunchinfo.h"
+#include "profiles/utilities.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -220,7 +221,7 @@ void Updater::checkForUpdates(bool silent)
         m_messageLabel->setText(
             translated(QStringLiteral("AlreadyIsLastVersion"),
                 QStringLiteral("你当前使用的版本已经是最新版本了！\n%1 %2 是最新版本。"))
-                .arg(VTCoreConfiguration::getSoftwareName(), mark + Utilities::getApplicationVersion()));
+                .arg(VTCoreConfiguration::getSoftwareName(), mark + PluginLaunchInfo::getApplicationVersion()));
         isShowUpdateWidget(false, QString(), QString());
         raise();
         show();
@@ -232,7 +233,7 @@ bool Updater::needToUpdate(const QString& version)
 {
     if (version.isEmpty())
         return false;
-    const QStringList own = Utilities::getApplicationVersion().split(QLatin1Char('.'));
+    const QStringList own = PluginLaunchInfo::getApplicationVersion().split(QLatin1Char('.'));
     const QStringList published = version.split(QLatin1Char('.'));
     for (int index = 0; index < 4; ++index) {
         const qint64 mine = versionPart(own, index);

@@ -1,9 +1,9 @@
 #include "online/vticonlibrary.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "online/vticonlibrarycategory.h"
 #include "online/vticonlistwidget.h"
+#include "profiles/utilities.h"
 #include "widgets/vtsearchbox.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "online/vticonlistwidget.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 
 #include <QCursor>
 #include <QDebug>

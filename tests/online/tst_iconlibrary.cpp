@@ -1,4 +1,3 @@
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "inspector/inspectorfixture.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
@@ -7,6 +6,7 @@
 #include "online/vticonlibrarycategory.h"
 #include "online/vticonlistwidget.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
 #include "widgets/vtsearchbox.h"

@@ -1,10 +1,10 @@
 #include "appcore/downloader.h"
-#include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "online/updater.h"
 #include "platform/crypto/installerverifier.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/system/desktopopener.h"
+#include "profiles/utilities.h"
 #include "support/loopbackhttpserver.h"
 #include "support/testenvironment.h"
 
