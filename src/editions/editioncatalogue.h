@@ -37,7 +37,8 @@
 // a list, or an object of lists by language index with "*" for the other indices); "youtube" (the YouTube client's
 // OAuth endpoints, API hosts, scope, OAuth client and redirect port, read by
 // streaming/youtube/youtubeserviceconfiguration.h); "accountSite" (the account service's site address, read by
-// online/accountsite.h).
+// online/accountsite.h); "updateSigningKey" (the PEM public key that signs the updater's installers) and
+// "updaterVersionMark" (put before the version the updater's up-to-date message shows).
 class EditionCatalogue
 {
 public:
