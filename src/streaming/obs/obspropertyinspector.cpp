@@ -224,6 +224,9 @@ void OBSPropertyInspector::buildConnectionWindow()
     m_portField = field(new QRegularExpressionValidator(QRegularExpression(kPortExpression), window), window);
     m_passwordField = field(new QRegularExpressionValidator(QRegularExpression(kPasswordExpression), window), window);
     m_passwordField->setEchoMode(QLineEdit::Password);
+    m_hostField->setObjectName(QStringLiteral("hostField"));
+    m_portField->setObjectName(QStringLiteral("portField"));
+    m_passwordField->setObjectName(QStringLiteral("passwordField"));
     m_hostField->setText(m_client->getWebSocketServerHost());
     m_portField->setText(QString::number(m_client->getWebSocketServerPort()));
     m_passwordField->setText(m_client->getWebSocketServerPassword());
@@ -233,11 +236,14 @@ void OBSPropertyInspector::buildConnectionWindow()
     m_errorLine->setAlignment(Qt::AlignCenter);
     m_errorLine->setWordWrap(true);
     m_errorLine->hide();
+    m_errorLine->setObjectName(QStringLiteral("errorLine"));
     m_connectButton = new QPushButton(translated("ConnectToOBS", "连接"), window);
     m_connectButton->setMinimumHeight(28);
     m_connectButton->setToolTip(translated("ConnectWithOBSToolTips", "与 OBS Studio 建立连接"));
     m_resetButton = new QPushButton(translated("ResetConnect", "重置连接"), window);
     m_resetButton->setMinimumHeight(28);
+    m_connectButton->setObjectName(QStringLiteral("connectButton"));
+    m_resetButton->setObjectName(QStringLiteral("resetButton"));
     m_resetButton->setToolTip(translated("ResetConnectToolTips", "插件将不再与 OBS Studio 通信，并将要求新的配置"));
 
     auto* layout = new QVBoxLayout(window);
