@@ -55,6 +55,8 @@ void ScriptedOBSStudio::onMessage(const QJsonObject& message)
     const QJsonObject d = message.value("d").toObject();
     const QString requestType = d.value("requestType").toString();
     const QString requestId = d.value("requestId").toString();
+    if (silent.contains(requestType))
+        return;
     if (failing.contains(requestType)) {
         reply(requestType, requestId, false, {});
         return;

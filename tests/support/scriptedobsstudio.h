@@ -40,8 +40,9 @@ public:
     bool streaming = false;
     bool virtualCam = false;
     bool studioMode = false;
-    // Request types answered with a failure.
+    // Request types answered with a failure, and those never answered.
     QSet<QString> failing;
+    QSet<QString> silent;
 
     // The requests received, "d" of each, in order.
     QList<QJsonObject> requests() const { return m_server.requests(); }
