@@ -68,7 +68,10 @@ QJsonObject ScriptedOBSStudio::responseData(const QString& requestType, const QJ
 {
     const auto later = [this](const QString& eventType, const QJsonObject& eventData) {
         // The event follows the answer, as in OBS.
-        QTimer::singleShot(0, this, [this, eventType, eventData] { m_server.pushEvent(eventType, eventData); });
+        QTimer::singleShot(0, this, [this, eventType, eventData] {
+            m_server.pushEvent(eventType, eventData);
+            Q_EMIT eventPushed(eventType);
+        });
     };
     if (requestType == QLatin1String("GetSceneList")) {
         QJsonArray list;

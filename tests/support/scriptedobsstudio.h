@@ -50,6 +50,10 @@ public:
     // Sends the raw answer again (a repeated answer with the same id).
     void answerAgain(const QString& requestId, const QJsonObject& responseData, const QString& requestType);
 
+Q_SIGNALS:
+    // A toggle's event has been sent.
+    void eventPushed(const QString& eventType);
+
 private:
     void onMessage(const QJsonObject& message);
     QJsonObject responseData(const QString& requestType, const QJsonObject& requestData);
