@@ -1,29 +1,26 @@
 // An OBS record key on a virtual keypad against a scripted OBS Studio on the fake obs-websocket server (in this
-// process, so OBS's own time is next to nothing): from the key's press on the keypad to OBS's answer event and the
-// key's new picture received by the keypad. Median and 99th percentile of the whole round and of the part beyond
-// OBS (press to the request at OBS, plus OBS's event leaving it to the picture at the keypad).
+// process, so OBS's own time is next to nothing): from the key's press, as its tile dispatches it to the OBS panel,
+// to OBS's answer event and the key's new picture received by the keypad (the way from the keypad's report to the
+// tile's dispatch is bench_keypath's). Median and 99th percentile of the whole round and of the application's own
+// part, which leaves out OBS and the way of its event over the socket. Median and 99th percentile of the whole round
+// and of the part beyond OBS (press to the request at OBS, plus OBS's event leaving it to the picture at the keypad).
 
 #include "actions/actionregistry.h"
-#include "actions/vtactiondragrecord.h"
 #include "appcore/utilities.h"
+#include "benchdevice.h"
 #include "benchmain.h"
 #include "devices/vtactioncanvaswidget.h"
-#include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
 #include "plugins/vtpluginmanager.h"
 #include "streaming/obs/obspropertyinspector.h"
 #include "streaming/obs/obswebsocketclient.h"
-#include "support/fakesubwindows.h"
 #include "support/obspanelfixture.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDragEnterEvent>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -51,28 +48,16 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
     return true;
 }
 
-VTActionCanvasLabel* tileAt(Vantor& window, int location)
+bool placeRecordAction(VTActionCanvasLabel* tile)
 {
-    for (VTActionCanvasLabel* tile : window.canvas()->getCurrentDisplayActionCanvasLabel()) {
-        if (tile->getLocation() == location)
-            return tile;
-    }
-    return nullptr;
-}
-
-bool dropRecordAction(VTActionCanvasLabel* tile)
-{
-    const QString uuid = vt::actions::fromShortForm(QStringLiteral("obsstudio.record"));
-    const QFileInfo plugin(VTPluginManager::instance()->findPluginPathByUUID(uuid));
-    std::unique_ptr<QMimeData> record(
-        VTActionDragRecord::create(VTPluginManager::instance()->findActionDataFromPluginByUUID(uuid),
-            Utilities::getManifestJsonData(plugin.filePath()), plugin.absolutePath(), plugin.fileName()));
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, record.get(), Qt::LeftButton, Qt::NoModifier);
-    enter.setAccepted(false);
-    QCoreApplication::sendEvent(tile, &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, record.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(tile, &drop);
-    return tile->getActionUUID() == uuid;
+    ActionData record;
+    record.uuid = vt::actions::fromShortForm(QStringLiteral("obsstudio.record"));
+    record.actionID = QStringLiteral("bench-record");
+    // Two states that draw two pictures.
+    record.states = QJsonArray {QJsonObject {{"Title", "REC"}, {"ShowTitle", true}, {"TitleColor", "#ff0000"}},
+        QJsonObject {{"Title", "rec"}, {"ShowTitle", true}, {"TitleColor", "#ffffff"}}};
+    tile->setActionData(record);
+    return tile->getActionUUID() == record.uuid;
 }
 
 double percentile(std::vector<double> values, double p)
@@ -83,40 +68,39 @@ double percentile(std::vector<double> values, double p)
 
 void BM_OBSRecordKeyRound(benchmark::State& state)
 {
-    QTemporaryDir devices;
-    qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(devices.path()));
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
-    Utilities::alreadyCopyDefaultProfile();
-    Utilities::saveCurrentDevice(kModel);
-
+    // The keypad view with its tiles and the OBS panel, wired as the main window wires them.
+    vt::bench::DeviceFixture fixture;
     vt::test::ScriptedOBSStudio obs;
     vt::test::scriptTwoScenes(obs);
-    VirtualKeypad keypad(kModel, QStringLiteral("OBSBENCH"));
-    if (!obs.start() || !keypad.start(devices.path())) {
+    Utilities::saveCurrentDevice(kModel);
+    if (!obs.start() || !fixture.open(kModel, true)) {
         state.SkipWithError("the fake OBS Studio or the keypad did not start");
         return;
     }
-    VTPluginManager::reviveAfterRelease();
-    Vantor window(std::make_unique<vt::test::FakeSubWindowFactory>());
-    window.show();
+    VirtualKeypad& keypad = *fixture.keypad;
+    const int location = 1;
     VTActionCanvasLabel* key = nullptr;
-    // Keys placed before the first full refresh would be drawn over by the scene's own.
-    const auto refreshed = [&keypad] {
-        for (const VirtualKeypad::ReceivedCommand& command : keypad.receivedCommands()) {
-            if (command.command == DeviceProtocol::ClearAll)
-                return true;
-        }
-        return false;
-    };
-    if (!spinUntil([&] { return refreshed() && (key = tileAt(window, 1)) != nullptr; }) || !dropRecordAction(key)) {
+    for (VTActionCanvasLabel* tile : fixture.view->getActionCanvasLabelList())
+        key = tile->getLocation() == location ? tile : key;
+    QTemporaryDir folder;
+    OBSPropertyInspector::Seams seams;
+    seams.databasePath = folder.filePath(QStringLiteral("DataCache.db"));
+    OBSPropertyInspector panel(seams, nullptr);
+    QObject::connect(
+        key, &VTActionCanvasLabel::sigKeyDownForPrivatePluginAction, &panel, &OBSPropertyInspector::keyDown);
+    QObject::connect(
+        key, &VTActionCanvasLabel::sigWillAppearForPrivatePluginAction, &panel, &OBSPropertyInspector::willAppear);
+    QObject::connect(
+        &panel, &OBSPropertyInspector::sigSetState, fixture.router.get(), &VTActionCanvasWidget::onSetState);
+    if (!key || !placeRecordAction(key)) {
         state.SkipWithError("the record key was not placed");
         return;
     }
-    auto* panel = window.findChild<OBSPropertyInspector*>();
-    panel->client()->setWebSocketServerPort(obs.port());
-    panel->client()->connectToOBSStudioWebSocketServer();
-    if (!spinUntil([&] { return vt::test::settled(*panel, obs) && key->getState() == 1; })) {
+    // Without the main window's plugin catalogue the key does not announce itself; it is announced as it would.
+    panel.willAppear(key->getActionUUID(), key->getContext(), key->getSettings());
+    panel.client()->setWebSocketServerPort(obs.port());
+    panel.client()->connectToOBSStudioWebSocketServer();
+    if (!spinUntil([&] { return vt::test::settled(panel, obs) && key->getState() == 1; })) {
         state.SkipWithError("the panel did not connect");
         return;
     }
@@ -132,23 +116,23 @@ void BM_OBSRecordKeyRound(benchmark::State& state)
         });
     int pictures = 0;
     QObject::connect(
-        &keypad, &VirtualKeypad::keyImageChanged, &keypad, [&](int location) { pictures += location == 1; });
+        &keypad, &VirtualKeypad::keyImageChanged, &keypad, [&](int changed) { pictures += changed == location; });
     QObject::connect(
         &obs, &vt::test::ScriptedOBSStudio::eventPushed, &obs, [&] { eventFromOBS = clock.nsecsElapsed(); });
 
     qint64 eventAtClient = 0;
-    QObject::connect(panel->client(), &OBSWebSocketClient::sigOBSRecordStateChanged, panel,
+    QObject::connect(panel.client(), &OBSWebSocketClient::sigOBSRecordStateChanged, &panel,
         [&] { eventAtClient = clock.nsecsElapsed(); });
-    std::vector<double> eventHop;
     std::vector<double> rounds;
+    std::vector<double> application;
     std::vector<double> toOBS;
-    std::vector<double> fromOBS;
-    std::vector<double> beyondOBS;
+    std::vector<double> eventHop;
     for (auto _ : state) {
         const int expectedState = key->getState() == 1 ? 0 : 1;
         const int before = pictures;
         const qint64 start = clock.nsecsElapsed();
-        keypad.clickKey(1);
+        // The key's dispatch signal, as the tile raises it for the press (bench_keypath measures the way to it).
+        Q_EMIT key->sigKeyDownForPrivatePluginAction(key->getActionUUID(), key->getSettings(), false);
         if (!spinUntil([&] { return key->getState() == expectedState && pictures > before; })) {
             state.SkipWithError("the key's new picture did not arrive");
             return;
@@ -156,20 +140,19 @@ void BM_OBSRecordKeyRound(benchmark::State& state)
         const qint64 end = clock.nsecsElapsed();
         rounds.push_back(double(end - start) / 1e6);
         toOBS.push_back(double(requestAtOBS - start) / 1e6);
-        fromOBS.push_back(double(end - eventFromOBS) / 1e6);
-        beyondOBS.push_back(toOBS.back() + fromOBS.back());
         eventHop.push_back(double(eventAtClient - eventFromOBS) / 1e6);
+        // The application's own part: press to the request at OBS, and the event read by the client to the picture.
+        application.push_back(toOBS.back() + double(end - eventAtClient) / 1e6);
         state.SetIterationTime(double(end - start) / 1e9);
     }
-    state.counters["event_hop_p50_ms"] = percentile(eventHop, 0.5);
     state.counters["p50_ms"] = percentile(rounds, 0.5);
     state.counters["p99_ms"] = percentile(rounds, 0.99);
+    state.counters["app_p50_ms"] = percentile(application, 0.5);
+    state.counters["app_p99_ms"] = percentile(application, 0.99);
     state.counters["to_obs_p50_ms"] = percentile(toOBS, 0.5);
-    state.counters["from_obs_p50_ms"] = percentile(fromOBS, 0.5);
-    // The round less the time between the request's arrival at OBS and OBS's event leaving it.
-    state.counters["beyond_obs_p50_ms"] = percentile(beyondOBS, 0.5);
-    state.counters["beyond_obs_p99_ms"] = percentile(beyondOBS, 0.99);
-    panel->client()->enableReconnect(false);
+    // From OBS's event leaving the fake server's socket to the client's event signal.
+    state.counters["event_hop_p50_ms"] = percentile(eventHop, 0.5);
+    panel.client()->enableReconnect(false);
 }
 BENCHMARK(BM_OBSRecordKeyRound)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
