@@ -2,8 +2,7 @@
 // process, so OBS's own time is next to nothing): from the key's press, as its tile dispatches it to the OBS panel,
 // to OBS's answer event and the key's new picture received by the keypad (the way from the keypad's report to the
 // tile's dispatch is bench_keypath's). Median and 99th percentile of the whole round and of the application's own
-// part, which leaves out OBS and the way of its event over the socket. Median and 99th percentile of the whole round
-// and of the part beyond OBS (press to the request at OBS, plus OBS's event leaving it to the picture at the keypad).
+// part, which leaves out OBS and the way of its event over the socket.
 
 #include "actions/actionregistry.h"
 #include "appcore/utilities.h"
