@@ -461,21 +461,69 @@ enum class Case
     Cold
 };
 
+// A round's change before its timed refresh: a cold round starts from an empty picture cache, and every round but an
+// unchanged one brings the next title.
+void changeForRound(Panel& panel, Case what, int* round)
+{
+    if (what == Case::Cold)
+        TilePictureCache::clear();
+    if (what != Case::Unchanged)
+        panel.setTitles(roundTitle(++*round));
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// One of two ways of doing the same work that a benchmark times in turn, round after round.
+struct TurnTimes
+{
+    const char* counter;
+    const std::vector<double>& seconds;
+};
+
+// Both medians in the unit of their counters, and the timed way's over the other's.
+void reportTurns(
+    benchmark::State& state, const TurnTimes& timed, const TurnTimes& other, double unit, const char* ratio)
+{
+    const double timedMedian = median(timed.seconds);
+    const double otherMedian = median(other.seconds);
+    state.counters[timed.counter] = timedMedian * unit;
+    state.counters[other.counter] = otherMedian * unit;
+    state.counters[ratio] = otherMedian > 0 ? timedMedian / otherMedian : 0;
+}
+
+// The one key of the picture kind and size a benchmark's arguments name, sent once with the title "0".
+struct OneKey
+{
+    explicit OneKey(const benchmark::State& state)
+        : kind(Kind(state.range(0)))
+        , pixels(int(state.range(1)))
+        , panel(keyModel(pixels), 1, kind, false)
+        , tile(panel.tiles.front().get())
+    {
+        panel.setTitles(QStringLiteral("0"));
+        tile->sendThisPixmap();
+    }
+
+    const Kind kind;
+    const int pixels;
+    Panel panel;
+    VTActionCanvasLabel* tile;
+};
+
 void BM_Key(benchmark::State& state, Case what)
 {
-    const Kind kind = Kind(state.range(0));
-    const int pixels = int(state.range(1));
-    Panel panel(keyModel(pixels), 1, kind, false);
-    VTActionCanvasLabel* tile = panel.tiles.front().get();
-    panel.setTitles(QStringLiteral("0"));
-    tile->sendThisPixmap();
+    OneKey key(state);
+    Panel& panel = key.panel;
+    VTActionCanvasLabel* tile = key.tile;
+    const int pixels = key.pixels;
     const qint64 resident = residentBytes();
     int round = 0;
     for (auto _ : state) {
-        if (what == Case::Cold)
-            TilePictureCache::clear();
-        if (what != Case::Unchanged)
-            tile->setTmpDisplayString(roundTitle(++round));
+        changeForRound(panel, what, &round);
         tile->sendThisPixmap();
     }
     if (!panel.check(state, 1))
@@ -509,13 +557,11 @@ void BM_Key(benchmark::State& state, Case what)
 // machine: the figure is the key's time, the counters both medians and their ratio.
 void BM_KeyOverFloor(benchmark::State& state)
 {
-    const Kind kind = Kind(state.range(0));
-    const int pixels = int(state.range(1));
-    Panel panel(keyModel(pixels), 1, kind, false);
-    VTActionCanvasLabel* tile = panel.tiles.front().get();
-    panel.setTitles(QStringLiteral("0"));
-    tile->sendThisPixmap();
-    const FloorKey floor(makePicture(kind, 0, pixels), QSize(pixels, pixels));
+    OneKey key(state);
+    Panel& panel = key.panel;
+    VTActionCanvasLabel* tile = key.tile;
+    const int pixels = key.pixels;
+    const FloorKey floor(makePicture(key.kind, 0, pixels), QSize(pixels, pixels));
     std::vector<double> keyTimes;
     std::vector<double> floorTimes;
     int round = 0;
@@ -533,13 +579,7 @@ void BM_KeyOverFloor(benchmark::State& state)
     }
     if (!panel.check(state, 1))
         return;
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0.0 : values[values.size() / 2];
-    };
-    state.counters["key_us"] = median(keyTimes) * 1e6;
-    state.counters["floor_us"] = median(floorTimes) * 1e6;
-    state.counters["key_over_floor"] = median(floorTimes) > 0 ? median(keyTimes) / median(floorTimes) : 0;
+    reportTurns(state, {"key_us", keyTimes}, {"floor_us", floorTimes}, 1e6, "key_over_floor");
 }
 
 // ---- a panel ----
@@ -597,10 +637,7 @@ void BM_Panel(benchmark::State& state, Case what)
     const qint64 resident = residentBytes();
     int round = 0;
     for (auto _ : state) {
-        if (what == Case::Cold)
-            TilePictureCache::clear();
-        if (what != Case::Unchanged)
-            panel.setTitles(roundTitle(++round));
+        changeForRound(panel, what, &round);
         VTActionCanvasLabel::sendPixmaps(panel.list);
     }
     if (!panel.check(state, shape.keys))
@@ -621,10 +658,7 @@ void BM_PanelOverSerial(benchmark::State& state, Case what)
     std::vector<double> serial;
     std::vector<double> parallel;
     const auto refresh = [&](bool together) {
-        if (what == Case::Cold)
-            TilePictureCache::clear();
-        if (what != Case::Unchanged)
-            panel.setTitles(roundTitle(++round));
+        changeForRound(panel, what, &round);
         QElapsedTimer timer;
         timer.start();
         if (together) {
@@ -644,13 +678,7 @@ void BM_PanelOverSerial(benchmark::State& state, Case what)
     }
     if (!checked || !panel.check(state, shape.keys))
         return;
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0.0 : values[values.size() / 2];
-    };
-    state.counters["serial_ms"] = median(serial) * 1e3;
-    state.counters["panel_ms"] = median(parallel) * 1e3;
-    state.counters["panel_over_serial"] = median(serial) > 0 ? median(parallel) / median(serial) : 0;
+    reportTurns(state, {"panel_ms", parallel}, {"serial_ms", serial}, 1e3, "panel_over_serial");
     state.SetLabel(panelLabel(shape).toStdString());
 }
 

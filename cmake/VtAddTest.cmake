@@ -19,11 +19,12 @@ function(vt_add_test source)
         set(platform xcb)
     endif()
     # The sanitizer run keeps the graphics driver out: it is unloaded at exit, which leaves its allocations reported
-    # as leaks of an unknown module that no suppression can name. Offscreen tests then see no X display at all.
+    # as leaks of an unknown module that no suppression can name. Offscreen tests then see no X display at all, and
+    # Qt Quick (the web views) draws in software, since without GL integration it has no surface to draw on.
     set(graphics "")
     if(VT_SANITIZE)
         if(ARG_XVFB)
-            set(graphics "QT_XCB_GL_INTEGRATION=none;")
+            set(graphics "QT_XCB_GL_INTEGRATION=none;QT_QUICK_BACKEND=software;")
         else()
             set(graphics "DISPLAY=;")
         endif()

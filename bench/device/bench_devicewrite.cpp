@@ -3,8 +3,7 @@
 // are made before timing, so only the device path is measured.
 
 #include "../benchload.h"
-#include "platform/device/vtdevice.h"
-#include "virtualkeypad.h"
+#include "../virtualkeypaddevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +12,6 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -37,20 +35,13 @@ QByteArray keyJpeg(int location)
 void fullRefresh(benchmark::State& state, const QString& modelKey)
 {
     const int keys = static_cast<int>(state.range(0));
-    QTemporaryDir folder;
-    qputenv("VANTOR_VIRTUAL_DEVICES", folder.path().toLocal8Bit());
-    VirtualKeypad keypad(modelKey, QStringLiteral("BENCH"));
-    keypad.setRecordCommands(false);
-    if (!keypad.start(folder.path())) {
-        state.SkipWithError("the virtual keypad did not start");
+    vt::bench::VirtualKeypadDevice opened;
+    if (const char* failure = opened.open(modelKey)) {
+        state.SkipWithError(failure);
         return;
     }
-    VTDevice device(nullptr);
-    device.setCurrentDeviceUUID(modelKey);
-    if (!device.openHidDevice(keypad.model()->vendorId, keypad.model()->productId, QString())) {
-        state.SkipWithError("the device did not open");
-        return;
-    }
+    VirtualKeypad& keypad = opened.keypad();
+    VTDevice& device = opened.device();
     QList<ImageStruct> images;
     qint64 bytes = 0;
     for (int location = 1; location <= keys; ++location) {

@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 namespace {
 
 const QString Model = QStringLiteral("Velk-RV50");
@@ -130,44 +132,14 @@ double residentMegabytes(qint64 pid)
     return -1;
 }
 
-void BM_StartToFirstRefresh(benchmark::State& state)
+// Starts the program; a start that brings the keypad no refresh skips the benchmark.
+bool started(benchmark::State& state, Run& run, double* secondsToRefresh)
 {
-    for (auto _ : state) {
-        Run run;
-        double seconds = 0;
-        if (!run.start(&seconds)) {
-            state.SkipWithError("the keypad got no refresh from the program");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
+    if (run.start(secondsToRefresh))
+        return true;
+    state.SkipWithError("the keypad got no refresh from the program");
+    return false;
 }
-// The very first start: the data folder, the default scenes and plugins are made on the way.
-BENCHMARK(BM_StartToFirstRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_LaterStartToFirstRefresh(benchmark::State& state)
-{
-    QTemporaryDir home;
-    {
-        Run first(home.path());
-        double seconds = 0;
-        if (!first.start(&seconds)) {
-            state.SkipWithError("the keypad got no refresh from the program");
-            return;
-        }
-    }
-    for (auto _ : state) {
-        Run run(home.path());
-        double seconds = 0;
-        if (!run.start(&seconds)) {
-            state.SkipWithError("the keypad got no refresh from the program");
-            return;
-        }
-        state.SetIterationTime(seconds);
-    }
-}
-// Every later start, with the scenes and plugins of the first in place.
-BENCHMARK(BM_LaterStartToFirstRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The folder of a home's scenes, found as the folder that holds the scene folders a first start made.
 QString scenesFolder(const QString& home)
@@ -223,54 +195,83 @@ bool addScenes(const QString& folder, int count)
     return true;
 }
 
-// A later start with that many more scenes in the data folder: what loading them and listing them adds to a start.
-void BM_LaterStartWithScenes(benchmark::State& state)
+enum class Start
+{
+    First,
+    Later,
+    LaterWithScenes
+};
+
+// The time from a start to the keypad's first refresh, in a fresh home for the first start and otherwise in one
+// home that a first start filled before the timing; with scenes, that many more (the argument) are written there.
+void BM_Start(benchmark::State& state, Start start)
 {
     QTemporaryDir home;
-    {
+    double seconds = 0;
+    if (start != Start::First) {
         Run first(home.path());
-        double seconds = 0;
-        if (!first.start(&seconds)) {
-            state.SkipWithError("the keypad got no refresh from the program");
+        if (!started(state, first, &seconds))
+            return;
+    }
+    if (start == Start::LaterWithScenes) {
+        const QString folder = scenesFolder(home.path());
+        if (folder.isEmpty() || !addScenes(folder, int(state.range(0)))) {
+            state.SkipWithError("the scenes could not be written");
             return;
         }
-    }
-    const QString folder = scenesFolder(home.path());
-    if (folder.isEmpty() || !addScenes(folder, int(state.range(0)))) {
-        state.SkipWithError("the scenes could not be written");
-        return;
     }
     double resident = 0;
     for (auto _ : state) {
-        Run run(home.path());
-        double seconds = 0;
-        if (!run.start(&seconds)) {
-            state.SkipWithError("the keypad got no refresh from the program");
+        Run run(start == Start::First ? QString() : home.path());
+        if (!started(state, run, &seconds))
             return;
-        }
         state.SetIterationTime(seconds);
         resident = residentMegabytes(run.process.processId());
     }
-    state.counters["scenes"] = double(state.range(0));
-    state.counters["resident_MB"] = resident;
+    if (start == Start::LaterWithScenes) {
+        state.counters["scenes"] = double(state.range(0));
+        state.counters["resident_MB"] = resident;
+    }
 }
-BENCHMARK(BM_LaterStartWithScenes)
-    ->ArgName("scenes")
-    ->Arg(10)
-    ->Arg(1000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+
+struct StartCase
+{
+    const char* name;
+    Start start;
+    std::vector<int> moreScenes;
+};
+
+const StartCase kStartCases[] = {
+    // The very first start: the data folder, the default scenes and plugins are made on the way.
+    {"BM_StartToFirstRefresh", Start::First, {}},
+    // Every later start, with the scenes and plugins of the first in place.
+    {"BM_LaterStartToFirstRefresh", Start::Later, {}},
+    // A later start with that many more scenes in the data folder: what loading and listing them adds to a start.
+    {"BM_LaterStartWithScenes", Start::LaterWithScenes, {10, 1000}},
+};
+
+bool registerStartCases()
+{
+    for (const StartCase& entry : kStartCases) {
+        benchmark::internal::Benchmark* registered = benchmark::RegisterBenchmark(entry.name, BM_Start, entry.start);
+        registered->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+        if (!entry.moreScenes.empty())
+            registered->ArgName("scenes");
+        for (int scenes : entry.moreScenes)
+            registered->Arg(scenes);
+    }
+    return true;
+}
+// Registered here, so the starts run before the idle minute as they always did.
+const bool kStartCasesRegistered = registerStartCases();
 
 void BM_IdleMinute(benchmark::State& state)
 {
     for (auto _ : state) {
         Run run;
         double seconds = 0;
-        if (!run.start(&seconds)) {
-            state.SkipWithError("the keypad got no refresh from the program");
+        if (!started(state, run, &seconds))
             return;
-        }
         // Settle the first second's work (page bar, plugins), then watch a minute of nothing happening.
         spin(5000);
         const qint64 pid = run.process.processId();

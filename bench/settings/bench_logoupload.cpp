@@ -3,19 +3,18 @@
 // longest the main thread went without turning its event loop (the window's responsiveness) and the process's peak
 // resident memory.
 
+#include "../virtualkeypaddevice.h"
 #include "benchmain.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "settings/vtbootlogoupload.h"
 #include "support/animationfile.h"
-#include "virtualkeypad.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -47,22 +46,17 @@ QImage stillPicture(int width, int height)
 void upload(benchmark::State& state, const QString& modelKey, const QString& firmware, bool animation)
 {
     CustomMessageBox::setAnswerHook([](const CustomMessageBox::Request&) { return QMessageBox::Ok; });
-    QTemporaryDir folder;
-    qputenv("VANTOR_VIRTUAL_DEVICES", folder.path().toLocal8Bit());
-    VirtualKeypad keypad(modelKey, QStringLiteral("BENCH"));
-    keypad.setRecordCommands(false);
-    keypad.setFirmwareVersion(firmware);
-    keypad.setUploadLimit(0);
-    if (!keypad.start(folder.path())) {
-        state.SkipWithError("the virtual keypad did not start");
+    vt::bench::VirtualKeypadDevice opened;
+    const char* failure = opened.open(modelKey, [&firmware](VirtualKeypad& keypad) {
+        keypad.setFirmwareVersion(firmware);
+        keypad.setUploadLimit(0);
+    });
+    if (failure) {
+        state.SkipWithError(failure);
         return;
     }
-    VTDevice device(nullptr);
-    device.setCurrentDeviceUUID(modelKey);
-    if (!device.openHidDevice(keypad.model()->vendorId, keypad.model()->productId, QString())) {
-        state.SkipWithError("the device did not open");
-        return;
-    }
+    VirtualKeypad& keypad = opened.keypad();
+    VTDevice& device = opened.device();
     // The firmware version, which decides the animation's form, comes with the keypad's first answer.
     QElapsedTimer waited;
     waited.start();
@@ -70,7 +64,7 @@ void upload(benchmark::State& state, const QString& modelKey, const QString& fir
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
 
     const ModelCatalogue::LogoForm form = keypad.model()->logo;
-    const QString path = folder.filePath(animation ? QStringLiteral("logo.gif") : QStringLiteral("logo.png"));
+    const QString path = opened.filePath(animation ? QStringLiteral("logo.gif") : QStringLiteral("logo.png"));
     if (animation)
         vt::test::writeBytes(
             path, vt::test::gifAnimation(vt::test::webSafeFrames(60, QSize(form.width, form.height)), 40));

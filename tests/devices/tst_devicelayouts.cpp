@@ -366,7 +366,7 @@ void TestDeviceLayouts::modeModelPanelsStartVisibleWithTheirNotes()
     QVERIFY(screensaver && gif);
     // Building the layout loads the current page, and a loaded page shows the key grid in place of both panels.
     QVERIFY(!screensaver->isVisible() && !gif->isVisible());
-    QVERIFY(!screensaver->showsPreview());
+    QVERIFY(!screensaver->canUpdateImage());
     QCOMPARE(screensaver->size(), QSize(360, 230));
     QCOMPARE(screensaver->text(),
         QStringLiteral("屏保上传注意事项：\r\n1.支持的图片分辨率：320*240；\r\n2.支持的图片格式：jpg、jpeg、png；\r\n3."

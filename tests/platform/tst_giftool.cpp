@@ -1,4 +1,5 @@
 #include "platform/image/vtgiftool.h"
+#include "support/animationfile.h"
 #include "support/testenvironment.h"
 
 #include <QImage>
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void firstFrameAndStillPictures();
     void unreadableFileGivesAnEmptyRecord();
     void decodesOnAWorkerThread();
+    void recordsArriveInTheOrderAsked();
     void toolGoingAwayWhileDecodingIsSafe();
 };
 
@@ -82,6 +84,24 @@ void TstGifTool::decodesOnAWorkerThread()
         frameCounts.append(int(arguments.at(0).value<GifInfo>().frames.size()));
     std::sort(frameCounts.begin(), frameCounts.end());
     QCOMPARE(frameCounts, QList<int>({0, 2}));
+}
+
+void TstGifTool::recordsArriveInTheOrderAsked()
+{
+    // The large file is asked for first and takes far longer to decode than the small ones after it.
+    QTemporaryDir folder;
+    const QString large = folder.filePath(QStringLiteral("large.gif"));
+    QVERIFY(vt::test::writeBytes(large, vt::test::gifAnimation(vt::test::webSafeFrames(40, QSize(320, 240)), 50)));
+    VTGIFTool tool;
+    QSignalSpy finished(&tool, &VTGIFTool::sigGifDecodeFinished);
+    tool.getWorkThreadDecodeGif(large);
+    tool.getWorkThreadDecodeGif(kAnimation);
+    tool.getWorkThreadDecodeGif(kAnimation, true);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 20000);
+    QList<int> frameCounts;
+    for (const QVariantList& arguments : std::as_const(finished))
+        frameCounts.append(int(arguments.at(0).value<GifInfo>().frames.size()));
+    QCOMPARE(frameCounts, QList<int>({40, 2, 1}));
 }
 
 void TstGifTool::toolGoingAwayWhileDecodingIsSafe()

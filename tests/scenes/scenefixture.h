@@ -40,6 +40,15 @@ public:
         }
     }
 
+    // The model's current scene as the settings file holds it.
+    static QString currentScene(const QString& modelKey)
+    {
+        QString name;
+        QString path;
+        Utilities::getDeviceConfig(modelKey, name, path);
+        return name;
+    }
+
     static ProfileInformation createScene(const QString& modelKey)
     {
         const ProfileData profile = VTProfileManager::instance()->createProfile(modelKey, QString());

@@ -3,16 +3,15 @@
 #include "profiles/vtprofilemanager.h"
 #include "scenefixture.h"
 #include "support/fakeapplication.h"
+#include "support/programwindows.h"
 #include "support/testenvironment.h"
-#include "support/windowmanagerstandin.h"
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QWidget>
 
 using vt::test::FakeApplication;
+using vt::test::ProgramWindows;
 using vt::test::SceneHost;
-using vt::test::WindowManagerStandIn;
 
 namespace {
 
@@ -20,10 +19,7 @@ const QString kModel = QStringLiteral("Vantor[L714V2]");
 
 QString currentScene()
 {
-    QString name;
-    QString path;
-    Utilities::getDeviceConfig(kModel, name, path);
-    return name;
+    return SceneHost::currentScene(kModel);
 }
 
 } // namespace
@@ -82,28 +78,21 @@ void TstFrontApplicationSwitch::applicationInFrontSwitchesTheScene()
         [panel](const QString& modelKey) { panel->onSwitchToDefaultProfile(modelKey); });
     QSignalSpy selected(panel, &VTDeviceProfileManageWidget::sigSelectProfile);
 
-    QWidget editorWindow;
-    QWidget browserWindow;
-    QWidget otherWindow;
-    for (QWidget* window : {&editorWindow, &browserWindow, &otherWindow}) {
-        window->resize(100, 100);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-    }
-    WindowManagerStandIn windowManager;
-    windowManager.setOwner(editorWindow, editor.pid());
-    windowManager.setOwner(browserWindow, browser.pid());
-    windowManager.setOwner(otherWindow, QCoreApplication::applicationPid() + 100000);
+    ProgramWindows windows;
+    const QWidget* editorWindow = windows.open(editor.pid());
+    const QWidget* browserWindow = windows.open(browser.pid());
+    const QWidget* otherWindow = windows.open(QCoreApplication::applicationPid() + 100000);
+    QVERIFY(editorWindow && browserWindow && otherWindow);
     monitor->startThread();
 
-    windowManager.activate(editorWindow);
+    windows.bringToFront(editorWindow);
     QTRY_COMPARE(currentScene(), edit.profileID);
-    windowManager.activate(browserWindow);
+    windows.bringToFront(browserWindow);
     QTRY_COMPARE(currentScene(), web.profileID);
     QCOMPARE(host.panel->entryOf(host.panel->currentButton()).profileID, web.profileID);
 
     // No bound application in front: back to the default scene.
-    windowManager.activate(otherWindow);
+    windows.bringToFront(otherWindow);
     QTRY_COMPARE(currentScene(), home.profileID);
     QCOMPARE(selected.count(), 3);
 }

@@ -17,9 +17,9 @@
 #include "scenes/vtprofilelistwidget.h"
 #include "support/fakeapplication.h"
 #include "support/fakesubwindows.h"
+#include "support/programwindows.h"
 #include "support/socketfolder.h"
 #include "support/testenvironment.h"
-#include "support/windowmanagerstandin.h"
 #include "virtualkeypad.h"
 #include "widgets/vtradiobutton.h"
 
@@ -30,7 +30,7 @@
 #include <QTest>
 
 using vt::test::FakeApplication;
-using vt::test::WindowManagerStandIn;
+using vt::test::ProgramWindows;
 
 namespace {
 
@@ -38,10 +38,7 @@ const QString kModel = QStringLiteral("Vantor[L714]");
 
 QString currentScene()
 {
-    QString name;
-    QString path;
-    Utilities::getDeviceConfig(kModel, name, path);
-    return name;
+    return vt::test::SceneHost::currentScene(kModel);
 }
 
 QByteArray picturesDigest(const VirtualKeypad& keypad)
@@ -167,27 +164,21 @@ void TstSceneBinding::boundSceneFollowsTheWindowInFront()
     }
     QCOMPARE(shownBinding, QFileInfo(player.path()).absoluteFilePath());
 
-    QWidget playerWindow;
-    QWidget otherWindow;
-    for (QWidget* shown : {&playerWindow, &otherWindow}) {
-        shown->resize(100, 100);
-        shown->show();
-        QVERIFY(QTest::qWaitForWindowExposed(shown));
-    }
-    WindowManagerStandIn windowManager;
-    windowManager.setOwner(playerWindow, player.pid());
-    windowManager.setOwner(otherWindow, other.pid());
+    ProgramWindows windows;
+    const QWidget* playerWindow = windows.open(player.pid());
+    const QWidget* otherWindow = windows.open(other.pid());
+    QVERIFY(playerWindow && otherWindow);
     // Closed, the main window stays minimised and hands the keypad to the application in front.
     window.close();
     QTRY_VERIFY(window.isMinimized());
 
-    windowManager.activate(playerWindow);
+    windows.bringToFront(playerWindow);
     QTRY_COMPARE_WITH_TIMEOUT(currentScene(), b.folderName, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(picturesDigest(keypad) != scenePicturesA, 10000);
-    windowManager.activate(otherWindow);
+    windows.bringToFront(otherWindow);
     QTRY_COMPARE_WITH_TIMEOUT(currentScene(), a.folderName, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(picturesDigest(keypad), scenePicturesA, 10000);
-    windowManager.activate(playerWindow);
+    windows.bringToFront(playerWindow);
     QTRY_COMPARE_WITH_TIMEOUT(currentScene(), b.folderName, 10000);
 }
 

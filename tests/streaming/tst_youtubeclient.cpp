@@ -88,19 +88,13 @@ private:
 
 void TestYouTubeClient::initTestCase()
 {
-    vt::test::prepareTestEnvironment();
-    if (qEnvironmentVariableIsEmpty("VT_TEST_KEYRING"))
-        QFAIL("needs the private Secret Service: run it through tests/platform/run-with-keyring.sh (ctest does)");
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
-    FakeYouTubeProvider::captureBrowser();
+    QVERIFY2(vt::test::prepareYouTubeTests(), vt::test::kNeedsKeyring);
 }
 
 void TestYouTubeClient::init()
 {
-    m_provider = std::make_unique<FakeYouTubeProvider>();
-    QVERIFY(m_provider->start());
-    m_provider->writeClientSettings();
+    m_provider = vt::test::startYouTubeProvider();
+    QVERIFY(m_provider);
     m_log = std::make_unique<vt::test::LogCapture>();
 }
 

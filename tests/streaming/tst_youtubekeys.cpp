@@ -75,24 +75,18 @@ private:
 
 void TestYouTubeKeys::initTestCase()
 {
-    vt::test::prepareTestEnvironment();
-    if (qEnvironmentVariableIsEmpty("VT_TEST_KEYRING"))
-        QFAIL("needs the private Secret Service: run it through tests/platform/run-with-keyring.sh (ctest does)");
-    QCoreApplication::setOrganizationName(QStringLiteral("Corvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
+    QVERIFY2(vt::test::prepareYouTubeTests(), vt::test::kNeedsKeyring);
     QVERIFY(m_devicesFolder.isValid());
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
     Utilities::alreadyCopyDefaultProfile();
     Utilities::alreadyCopyDefaultRV50Profile();
     Utilities::saveCurrentDevice(kModel);
-    FakeYouTubeProvider::captureBrowser();
 }
 
 void TestYouTubeKeys::keypadPressesPostTheMessageAndShowTheCount()
 {
-    FakeYouTubeProvider provider;
-    QVERIFY(provider.start());
-    provider.writeClientSettings();
+    const auto provider = vt::test::startYouTubeProvider();
+    QVERIFY(provider);
     VirtualKeypad keypad(kModel, QStringLiteral("YT1"));
     QVERIFY(keypad.start(m_devicesFolder.path()));
     VTPluginManager::reviveAfterRelease();
@@ -112,7 +106,7 @@ void TestYouTubeKeys::keypadPressesPostTheMessageAndShowTheCount()
     QVERIFY(login);
     const int before = int(FakeYouTubeProvider::openedAddresses().size());
     QTest::mouseClick(login, Qt::LeftButton);
-    QVERIFY(vt::test::completeSignIn(*client, provider, before, kEmail));
+    QVERIFY(vt::test::completeSignIn(*client, *provider, before, kEmail));
 
     VTActionCanvasLabel* chatKey = tileAt(window, 1);
     VTActionCanvasLabel* viewersKey = tileAt(window, 2);
@@ -125,8 +119,8 @@ void TestYouTubeKeys::keypadPressesPostTheMessageAndShowTheCount()
     const QByteArray withoutCount = keypad.keyImage(2);
 
     QVERIFY(keypad.clickKey(1));
-    QTRY_COMPARE_WITH_TIMEOUT(provider.chatBodies().size(), 1, 8000);
-    const QJsonObject posted = QJsonDocument::fromJson(provider.chatBodies().constFirst()).object();
+    QTRY_COMPARE_WITH_TIMEOUT(provider->chatBodies().size(), 1, 8000);
+    const QJsonObject posted = QJsonDocument::fromJson(provider->chatBodies().constFirst()).object();
     QCOMPARE(posted.value("snippet")["textMessageDetails"]["messageText"].toString(),
         QStringLiteral("Hello from the keypad \"live\""));
 
@@ -140,7 +134,7 @@ void TestYouTubeKeys::keypadPressesPostTheMessageAndShowTheCount()
     QTRY_VERIFY(keypad.keyImage(3) != withCount);
     otherViewersKey->setYouTubeViewersCounts(QStringLiteral("1234"));
     QTRY_COMPARE(keypad.keyImage(3), withCount);
-    QCOMPARE(provider.count("GET", FakeYouTubeProvider::videosPath()), 1);
+    QCOMPARE(provider->count("GET", FakeYouTubeProvider::videosPath()), 1);
     // The chat key's own picture has no count on it.
     QVERIFY(keypad.keyImage(1) != withCount);
 

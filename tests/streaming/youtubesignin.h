@@ -1,15 +1,47 @@
 #pragma once
 
-// Signs a YouTube client in against the fake provider as a user would: the client opens the authorisation address in
-// the (captured) browser, and the provider's browser part comes back to the client's redirect listener.
+// The YouTube tests' common ground: the process set up once, a fake provider for each test, and signing a client in
+// against it as a user would: the client opens the authorisation address in the (captured) browser, and the
+// provider's browser part comes back to the client's redirect listener.
 
 #include "streaming/youtube/youtube.h"
 #include "support/fakeyoutubeprovider.h"
+#include "support/testenvironment.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace vt::test {
+
+// For initTestCase: a test home, the application's names (which name its settings file and keychain entries) and the
+// captured browser. False when the private Secret Service the tokens go to is missing.
+inline bool prepareYouTubeTests()
+{
+    prepareTestEnvironment();
+    if (qEnvironmentVariableIsEmpty("VT_TEST_KEYRING"))
+        return false;
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
+    FakeYouTubeProvider::captureBrowser();
+    return true;
+}
+
+constexpr const char* kNeedsKeyring
+    = "needs the private Secret Service: run it through tests/platform/run-with-keyring.sh (ctest does)";
+
+// A provider listening, with the application's settings pointing a client made afterwards at it; null when it could
+// not listen.
+inline std::unique_ptr<FakeYouTubeProvider> startYouTubeProvider()
+{
+    auto provider = std::make_unique<FakeYouTubeProvider>();
+    if (!provider->start())
+        return nullptr;
+    provider->writeClientSettings();
+    return provider;
+}
 
 // The address opened in the browser after the first `before` ones, waited for; empty when none came.
 inline QUrl awaitOpenedAddress(int before)

@@ -52,11 +52,13 @@ GifInfo VTGIFTool::decodeGifInRealTime(const QString& path, bool firstFrameOnly)
 
 void VTGIFTool::getWorkThreadDecodeGif(const QString& path, bool firstFrameOnly)
 {
-    QThread* worker = QThread::create([this, path, firstFrameOnly] {
+    const quint64 id = ++m_nextRequestId;
+    m_requests.append(Request {id, std::nullopt});
+    QThread* worker = QThread::create([this, id, path, firstFrameOnly] {
         const GifInfo info = decodeGifInRealTime(path, firstFrameOnly);
-        // Delivered on the tool's thread; the destructor waits for this thread, so the tool is still there.
+        // Handed over on the tool's thread; the destructor waits for this thread, so the tool is still there.
         QMetaObject::invokeMethod(
-            this, [this, info] { Q_EMIT sigGifDecodeFinished(info); }, Qt::QueuedConnection);
+            this, [this, id, info] { takeResult(id, info); }, Qt::QueuedConnection);
     });
     connect(worker, &QThread::finished, this, [this, worker] {
         m_workers.removeOne(worker);
@@ -64,4 +66,17 @@ void VTGIFTool::getWorkThreadDecodeGif(const QString& path, bool firstFrameOnly)
     });
     m_workers.append(worker);
     worker->start();
+}
+
+void VTGIFTool::takeResult(quint64 id, const GifInfo& info)
+{
+    for (Request& request : m_requests) {
+        if (request.id == id)
+            request.result = info;
+    }
+    // Decoding a small file may end before decoding a large one asked for earlier: hold it back until then.
+    while (!m_requests.isEmpty() && m_requests.constFirst().result) {
+        const GifInfo ready = *m_requests.takeFirst().result;
+        Q_EMIT sigGifDecodeFinished(ready);
+    }
 }
