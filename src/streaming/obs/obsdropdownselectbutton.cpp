@@ -36,10 +36,9 @@ void OBSDropDownSelectButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_items.isEmpty()) {
-        QPushButton::mouseReleaseEvent(event);
+    // Without entries there is nothing to choose; the press was not passed on, so there is no click to finish.
+    if (m_items.isEmpty())
         return;
-    }
     m_currentValue = text();
     refreshMenuBar();
 }

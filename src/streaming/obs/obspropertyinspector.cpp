@@ -98,16 +98,19 @@ OBSPropertyInspector::OBSPropertyInspector(const Seams& seams, QWidget* parent)
             "The keychain did not answer, so the OBS Studio password could not be read. Enter it to connect."));
     }
     QTimer::singleShot(0, this, [this] {
-        if (alreadySetServerInfo())
+        if (storedConnectionAvailable())
             m_client->connectToOBSStudioWebSocketServer();
     });
 }
 
 OBSPropertyInspector::~OBSPropertyInspector()
 {
+    // Deleted here rather than later, so that nothing is left when the application's event loop has already ended.
+    // The client's end aborts its socket, whose signals must no longer reach this half-destroyed panel.
+    disconnect(m_client, nullptr, this, nullptr);
+    delete m_client;
     m_connectionWindow->close();
-    m_connectionWindow->deleteLater();
-    m_client->deleteLater();
+    delete m_connectionWindow;
 }
 
 void OBSPropertyInspector::wireClient()
@@ -177,7 +180,7 @@ void OBSPropertyInspector::applyStoredConnection()
     const auto port = quint16(m_storedConnection.value(kPort).toInt(0));
     m_client->setWebSocketServerPort(port == 0 ? kDefaultPort : port);
     m_client->setWebSocketServerPassword(m_storedConnection.value(kPassword).toString());
-    m_client->enableReconnect(alreadySetServerInfo());
+    m_client->enableReconnect(storedConnectionAvailable());
 }
 
 QJsonObject OBSPropertyInspector::getGlobalSettingsSQL() const
@@ -201,6 +204,11 @@ bool OBSPropertyInspector::setGlobalSettings(const QJsonObject& object) const
 }
 
 bool OBSPropertyInspector::alreadySetServerInfo() const
+{
+    return storedConnectionAvailable();
+}
+
+bool OBSPropertyInspector::storedConnectionAvailable() const
 {
     return m_storedConnection.value(kAvailable).toInt(0) != 0;
 }
@@ -252,6 +260,8 @@ void OBSPropertyInspector::buildConnectionWindow()
         {fieldLabel(translated("ServerPort", "服务器端口"), labelWidth, window), m_portField},
         {fieldLabel(translated("ServerPassword", "服务器密码"), labelWidth, window), m_passwordField}};
     for (const auto& [label, edit] : rows) {
+        // Assistive technology reads a field by its caption.
+        edit->setAccessibleName(label->text());
         auto* row = new QHBoxLayout;
         row->addWidget(label, 0);
         row->addWidget(edit, 1);

@@ -104,9 +104,9 @@ public Q_SLOTS:
     void onGetSceneCollectionList(
         const QString& requestId, const QString& currentSceneCollectionName, const QList<QString>& sceneCollections);
     void onGetSceneList(const QString& requestId, OBSScenes scenes);
-    void onGetSceneItemList(const QString& requestId, QList<OBSSceneItem> sceneItems);
+    void onGetSceneItemList(const QString& requestId, const QList<OBSSceneItem>& sceneItems);
     void onGetGroupSceneItemList(const QString& requestId, QList<OBSSceneItem> sceneItems);
-    void onGetInputList(const QString& requestId, QList<OBSInput> inputs);
+    void onGetInputList(const QString& requestId, const QList<OBSInput>& inputs);
     void onGetInputMute(const QString& requestId, bool inputMuted);
     void onGetGroupList(const QString& requestId, const QList<QString>& groups);
     void onGetInputKindList(const QString& requestId, const QList<QString>& inputKinds);
@@ -132,7 +132,7 @@ public Q_SLOTS:
     void onOBSVirtualcamStateChanged(bool active);
     void onSceneItemCreated(int sceneItemId, int sceneItemIndex, const QString& sceneName, const QString& sourceName);
     void onSceneItemRemoved(int sceneItemId, const QString& sceneName, const QString& sourceName);
-    void onSceneItemListReindexed(QList<OBSSceneItem> sceneItems, const QString& sceneName);
+    void onSceneItemListReindexed(const QList<OBSSceneItem>& sceneItems, const QString& sceneName);
     void onSceneItemEnableStateChanged(bool sceneItemEnabled, int sceneItemId, const QString& sceneName);
     void onOBSStudioModeStateChanged(bool studioModeEnabled);
 
@@ -165,6 +165,8 @@ private:
     void buildActionPage();
     QWidget* buildSettingsArea();
     void applyStoredConnection();
+    // What alreadySetServerInfo tells, for the panel's own use (also while it is constructed).
+    bool storedConnectionAvailable() const;
     void passFieldsToClient();
     void onConnectClicked();
     void onResetClicked();

@@ -169,13 +169,13 @@ void OBSPropertyInspector::onGetSceneList(const QString&, OBSScenes scenes)
         requestSceneItems(scene.toObject().value(kSceneName).toString());
 }
 
-void OBSPropertyInspector::onGetSceneItemList(const QString& requestId, QList<OBSSceneItem> sceneItems)
+void OBSPropertyInspector::onGetSceneItemList(const QString& requestId, const QList<OBSSceneItem>& sceneItems)
 {
     QJsonObject entry;
     if (!takePending(requestId, &entry))
         return;
     const QString scene = entry.value(kSceneName).toString();
-    for (const OBSSceneItem& item : std::as_const(sceneItems)) {
+    for (const OBSSceneItem& item : sceneItems) {
         m_mirror.scenes.insertSceneItem(scene, item);
         if (!item.isGroup())
             continue;
@@ -203,7 +203,7 @@ void OBSPropertyInspector::onGetGroupSceneItemList(const QString& requestId, QLi
         updateSourceList(scene);
 }
 
-void OBSPropertyInspector::onGetInputList(const QString&, QList<OBSInput> inputs)
+void OBSPropertyInspector::onGetInputList(const QString&, const QList<OBSInput>& inputs)
 {
     updateInputList(inputs);
     for (const OBSInput& input : std::as_const(m_mirror.inputs)) {
@@ -417,7 +417,7 @@ void OBSPropertyInspector::onSceneItemCreated(int, int, const QString& sceneName
     requestSceneItems(sceneName);
 }
 
-void OBSPropertyInspector::onSceneItemListReindexed(QList<OBSSceneItem>, const QString& sceneName)
+void OBSPropertyInspector::onSceneItemListReindexed(const QList<OBSSceneItem>&, const QString& sceneName)
 {
     requestSceneItems(sceneName);
 }

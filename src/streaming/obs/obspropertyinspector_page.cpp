@@ -88,6 +88,9 @@ QWidget* OBSPropertyInspector::buildSettingsArea()
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
     for (const QList<QWidget*>& widgets : rows) {
+        // A drop-down shows its choice, which may be empty: assistive technology reads it by its row's caption.
+        for (QWidget* widget : widgets.mid(1))
+            widget->setAccessibleName(qobject_cast<QLabel*>(widgets.first())->text());
         auto* row = new QHBoxLayout;
         for (QWidget* widget : widgets)
             row->addWidget(widget);
