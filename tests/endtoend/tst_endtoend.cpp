@@ -839,9 +839,9 @@ void TestEndToEnd::obsSceneKeyConnectsFromTheInspectorAndSwitchesOBS()
     const QPoint scenes = field("push button", "Scene:");
     QVERIFY2(!scenes.isNull(), "the key's page shows no scene drop-down");
     m_input->click(scenes);
-    const QPoint second = field("menu item", "Second");
-    QVERIFY2(!second.isNull(), "the drop-down does not list OBS's scenes");
-    m_input->click(second);
+    // The menu lists OBS's scenes in OBS's order, the newest first: the keyboard picks it.
+    m_input->chord({XK_Down});
+    m_input->chord({XK_Return});
     QTRY_COMPARE_WITH_TIMEOUT(
         storedAction(2, 1).value(QLatin1String("Settings")).toObject().value(QLatin1String("scene")).toString(),
         QStringLiteral("Second"), 10000);
