@@ -199,12 +199,13 @@ private Q_SLOTS:
     void passwordActionTypesItsTextAndStoresItNowhere();
     void multiActionMadeInTheEditorRunsFromTheKeypad();
     void installedPluginOffersItsActionAndInspector();
-    void obsSceneKeyConnectsFromTheInspectorAndSwitchesOBS();
     void unplugAndReplugBringTheKeysBack();
     void lockAndUnlockDarkenAndRestoreTheKeypad();
     void sleepAndWakeReconnectTheKeypad();
     void settingsWindowKeepsTheScreenOffChoice();
     void restartKeepsEveryKeyAndFile();
+    // Its connection window stays open over the window's top left, so it comes after the steps that click there.
+    void obsSceneKeyConnectsFromTheInspectorAndSwitchesOBS();
     void chineseWindowHasAGlyphForEveryText();
 
 private:
