@@ -38,7 +38,7 @@ void text(ActionHost& host, Press)
     const QString content = readString(settings, QStringLiteral("pastedText"));
     const bool enter = readBool(settings, QStringLiteral("isSendingEnter"));
     if (readBool(settings, QStringLiteral("useCopyAndPaste")))
-        host.pasteText(content, enter);
+        host.pasteText(content, enter, hasFlag(host.actionIdentifier(), ActionFlag::Secret));
     else
         typeText(content, enter);
 }

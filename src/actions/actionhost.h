@@ -53,8 +53,9 @@ public:
     virtual void runMultiAction(Press press) = 0;
 
     // ---- effects the host's owner carries out; any thread ----
-    // Pastes through the clipboard on the application thread.
-    virtual void pasteText(const QString& text, bool sendEnter) = 0;
+    // Pastes through the clipboard on the application thread; a secret text is marked so that clipboard managers
+    // keep no copy.
+    virtual void pasteText(const QString& text, bool sendEnter, bool secret) = 0;
     // itemIndex: the multi-action item that plays, -1 for the action itself.
     virtual void playSound(int itemIndex) = 0;
     virtual void stopSound() = 0;

@@ -247,7 +247,7 @@ bool MultiActionWorker::performItem(Run& run, const QJsonObject& item, int index
         const QString text = readString(settings, QStringLiteral("pastedText"));
         const bool enter = readBool(settings, QStringLiteral("isSendingEnter"));
         if (readBool(settings, QStringLiteral("useCopyAndPaste")))
-            m_host.pasteText(text, enter);
+            m_host.pasteText(text, enter, hasFlag(uuid, ActionFlag::Secret));
         else
             typeText(text, enter);
         return true;

@@ -124,7 +124,8 @@ void VTActionCanvasWidget::rerenderAndSend(VTActionCanvasLabel* tile)
     if (uuid == vt::actions::kMultiActionRoutine || uuid == vt::actions::kMultiActionRandom)
         return;
     tile->updateThisPixmap();
-    const QString model = Utilities::getCurrentDevice();
+    // The model of the keypad the tile stands on, which the tile knows: no settings file is read per request.
+    const QString model = tile->getCurrentDeviceUUID();
     if (Utilities::isSoftwareSupportDevice(model)) {
         if (!ModelCatalogue::instance().isInModelList(QStringLiteral("waitForViewModels"), model)
             || (m_currentDisplayWidget && !m_currentDisplayWidget->isHidden() && m_currentDisplayWidget->canSendData()))

@@ -334,7 +334,7 @@ void VTActionPropertyInspectorLabel::loadCustomImage(const QString& path, bool f
 
 QString VTActionPropertyInspectorLabel::imagesFolder() const
 {
-    return QDir(m_tile->getCurrentProfilePath()).filePath(kImages);
+    return QDir(m_tile->model().profilePath).filePath(kImages);
 }
 
 bool VTActionPropertyInspectorLabel::loadMotionGraph(const QString& path)
@@ -347,7 +347,7 @@ bool VTActionPropertyInspectorLabel::loadMotionGraph(const QString& path)
     if (!m_tile)
         return false;
     const QString name
-        = VTProfileManager::instance()->getCustomImagesName(m_tile->getCurrentProfilePath(), QFileInfo(path).suffix());
+        = VTProfileManager::instance()->getCustomImagesName(m_tile->model().profilePath, QFileInfo(path).suffix());
     const QString folder = imagesFolder();
     const QString target = QDir::toNativeSeparators(QDir(folder).filePath(name));
     if (name.isEmpty() || !QDir().mkpath(folder) || !Utilities::copyFileToPath(path, target, true)) {
@@ -368,7 +368,7 @@ bool VTActionPropertyInspectorLabel::loadPixmap(const QImage& image, const QStri
     }
     if (!m_tile)
         return false;
-    const QString profileFolder = m_tile->getCurrentProfilePath();
+    const QString profileFolder = m_tile->model().profilePath;
     const QString name = VTProfileManager::instance()->getCustomImagesName(profileFolder, QStringLiteral("png"));
     const QString folder = imagesFolder();
     const QString target = QDir::toNativeSeparators(QDir(folder).filePath(name));

@@ -422,7 +422,7 @@ void VTPropertyInspectorWidget::showMultiActionConfigWidget()
     if (states.isEmpty())
         m_titleEdit->clear();
     else
-        m_titleEdit->setPlainText(tile->getTitle(0));
+        m_titleEdit->setPlainText(tile->model().title(0));
     m_filling = false;
 }
 
@@ -843,7 +843,7 @@ void VTPropertyInspectorWidget::titleChanged()
     if (!tile || m_filling || !tile->userTitleEnabled())
         return;
     const QString text = m_titleEdit->toPlainText();
-    if (text == tile->getTitle(0))
+    if (text == tile->model().title(0))
         return;
     tile->setTitle(text);
     if (m_multiActionEditing && m_currentItemIndex != -1)
@@ -855,11 +855,13 @@ void VTPropertyInspectorWidget::titleChanged()
 void VTPropertyInspectorWidget::showTitleStyleDialog()
 {
     if (VTActionCanvasLabel* tile = editedTile()) {
-        const QString alignment = tile->getTitleAlignment(0);
+        const TileModel& model = tile->model();
+        const QString alignment = model.titleAlignment(0);
         const int position = alignment == QLatin1String("bottom") ? 68 : alignment == QLatin1String("top") ? 36 : 132;
-        m_titleStyle->initControlState(tile->getShowTitleState(0) ? Qt::Unchecked : Qt::Checked, position,
-            tile->getTitleFontFramily(0), tile->getTitleFontSize(0), tile->getTitleBoldState(0),
-            tile->getTitleItalicState(0), tile->getTitleUnderlineState(0), tile->getTitleColor(0));
+        // The size comes from the tile: a state without one takes the keypad model's.
+        m_titleStyle->initControlState(model.showTitle(0) ? Qt::Unchecked : Qt::Checked, position,
+            model.titleFontFamily(0), tile->getTitleFontSize(0), model.titleBold(0), model.titleItalic(0),
+            model.titleUnderline(0), model.titleColor(0));
     }
     QWidget* window = parentWidget();
     const QWidget* area = m_inspectorArea;

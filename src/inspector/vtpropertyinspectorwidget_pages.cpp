@@ -337,8 +337,7 @@ bool VTPropertyInspectorWidget::saveSettings(VTActionCanvasLabel* tile, const QJ
     } else {
         record.settings = settings;
     }
-    if (!VTProfileManager::instance()->onInsertAction(
-            tile->getCurrentProfileName(), tile->getCurrentProfilePath(), record)) {
+    if (!VTProfileManager::instance()->onInsertAction(tile->model().profileName, tile->model().profilePath, record)) {
         qCritical().noquote() << "Inspector: the setting could not be saved; the key keeps its stored settings";
         LanguageUtilities* language = LanguageUtilities::instance();
         CustomMessageBox::showError(language, this,
@@ -515,7 +514,7 @@ QString VTPropertyInspectorWidget::openActionImage(VTActionCanvasLabel* tile, co
     if (record.icon.isNull())
         return QStringLiteral("Images/btn_launch");
     const QString name
-        = VTProfileManager::instance()->getCustomImagesName(tile->getCurrentProfilePath(), QStringLiteral("png"));
+        = VTProfileManager::instance()->getCustomImagesName(tile->model().profilePath, QStringLiteral("png"));
     const QString target = tile->getCustomImagesAbsolutePath(name);
     QDir().mkpath(QFileInfo(target).absolutePath());
     if (!record.icon.save(target, "PNG", 100))

@@ -1,5 +1,7 @@
 #include "tiles/tilemodel.h"
 
+#include "tiles/tileuuids.h"
+
 namespace {
 
 bool isValidIndex(const QJsonArray& array, int index)
@@ -108,4 +110,75 @@ void TileModel::putStates(const QJsonArray& states)
         putIntoSelectedItem(QStringLiteral("States"), states);
     else
         record.states = states;
+}
+
+QString TileModel::image(int state) const
+{
+    if (isItemSelected()) {
+        const QJsonArray itemStates = states();
+        if (state < 0 || state >= itemStates.size())
+            return {};
+        return itemStates.at(state).toObject().value(QLatin1String("Image")).toString();
+    }
+    if (state < 0 || state >= record.states.size())
+        return {};
+    const QJsonObject object = record.states.at(state).toObject();
+    const int phase = record.uuid == vt::tiles::kHotkeySwitch ? settings().value(QLatin1String("Index")).toInt(0) : -1;
+    if (phase == 1 && object.contains(QLatin1String("Image1")))
+        return object.value(QLatin1String("Image1")).toString();
+    if (phase == 0 && object.contains(QLatin1String("Image0")))
+        return object.value(QLatin1String("Image0")).toString();
+    return object.value(QLatin1String("Image")).toString();
+}
+
+bool TileModel::imageStillNamed(const QString& image, int exceptState, const QString& exceptKey) const
+{
+    static const QStringList keys {QStringLiteral("Image"), QStringLiteral("Image0"), QStringLiteral("Image1")};
+    const auto namedIn = [&](const QJsonArray& named, bool own) {
+        for (int i = 0; i < named.size(); ++i) {
+            const QJsonObject state = named.at(i).toObject();
+            for (const QString& key : keys) {
+                if (own && i == exceptState && key == exceptKey)
+                    continue;
+                if (state.value(key).toString() == image)
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (namedIn(record.states, true))
+        return true;
+    for (const QJsonValue& entry : record.actions) {
+        if (namedIn(entry.toObject().value(QLatin1String("States")).toArray(), false))
+            return true;
+    }
+    return false;
+}
+
+QList<StatesData> TileModel::statesData(const QJsonArray& states)
+{
+    QList<StatesData> list;
+    for (const QJsonValue& value : states) {
+        const QJsonObject object = value.toObject();
+        StatesData record(QString(), QString(), QString(), QString(), true, QString(), QString(), QString(), QString(),
+            QStringLiteral("8"), false);
+        const auto text = [&](const char* key, QString& field) {
+            if (object.contains(QLatin1String(key)))
+                field = object.value(QLatin1String(key)).toString();
+        };
+        text("Image", record.image);
+        text("MultiActionImage", record.multiActionImage);
+        text("Name", record.name);
+        text("Title", record.title);
+        text("TitleColor", record.titleColor);
+        text("TitleAlignment", record.titleAlignment);
+        text("FontFamily", record.fontFamily);
+        text("FontStyle", record.fontStyle);
+        if (object.contains(QLatin1String("ShowTitle")))
+            record.showTitle = object.value(QLatin1String("ShowTitle")).toBool();
+        if (object.contains(QLatin1String("FontUnderline")))
+            record.fontUnderline = object.value(QLatin1String("FontUnderline")).toBool();
+        list.append(record);
+    }
+    return list;
 }

@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,8 @@ struct Cache
     // Lives on the application's thread; only that thread adds paths to it.
     QPointer<QFileSystemWatcher> watcher;
     QSet<QString> watched;
+    // Counts the changes that may have taken a decoded file out (an insert may evict, a drop, a clear).
+    std::atomic<quint64> filesGeneration {1};
 };
 
 Cache& cache()
@@ -117,6 +120,7 @@ void dropFile(Cache& shared, const QString& file)
             shared.files.remove(key);
     }
     shared.misses.clear();
+    ++shared.filesGeneration;
 }
 
 void dropFolder(Cache& shared, const QString& folder)
@@ -129,6 +133,7 @@ void dropFolder(Cache& shared, const QString& folder)
             shared.files.remove(key);
     }
     shared.misses.clear();
+    ++shared.filesGeneration;
 }
 
 QFileSystemWatcher* watcher(Cache& shared)
@@ -139,6 +144,7 @@ QFileSystemWatcher* watcher(Cache& shared)
     shared.watched.clear();
     shared.files.clear();
     shared.misses.clear();
+    ++shared.filesGeneration;
     shared.watcher = new QFileSystemWatcher(QCoreApplication::instance());
     QObject::connect(shared.watcher, &QFileSystemWatcher::fileChanged, shared.watcher, [](const QString& file) {
         Cache& current = cache();
@@ -305,6 +311,7 @@ void remember(const PendingLoad& load)
     QMutexLocker locker(&shared.mutex);
     shared.files.insert(
         load.key, new Decoded {load.file, load.modified, load.size, load.watched, load.image}, costOf(load.image));
+    ++shared.filesGeneration;
 }
 
 } // namespace
@@ -387,6 +394,7 @@ void TilePictureCache::forget(const QString& path)
             shared.files.remove(key);
     }
     shared.misses.remove(path);
+    ++shared.filesGeneration;
 }
 
 void TilePictureCache::clear()
@@ -397,6 +405,12 @@ void TilePictureCache::clear()
     shared.misses.clear();
     shared.bytes.clear();
     shared.scaled.clear();
+    ++shared.filesGeneration;
+}
+
+quint64 TilePictureCache::filesGeneration()
+{
+    return cache().filesGeneration.load();
 }
 
 qsizetype TilePictureCache::decodedFilesBytes()

@@ -46,6 +46,9 @@ public:
     // file that was just written under a name already shown.
     static void forget(const QString& path);
     static void clear();
+    // Changes whenever a decoded file may have left the memory: while it stays the same, a picture that was in
+    // memory still is.
+    static quint64 filesGeneration();
     // Bytes held by each kind, for tests and benchmarks.
     static qsizetype decodedFilesBytes();
     static qsizetype decodedBytesBytes();

@@ -30,6 +30,10 @@ public:
 
     // Runs the dialog modally. Closing the window counts as Cancel.
     static Answer ask(const Texts& texts);
+    // The confirmations before an action is deleted or replaced; true when the user confirms. A checked "don't ask
+    // again" is kept only when confirmed.
+    static bool confirmDelete();
+    static bool confirmReplace();
     // An empty hook shows the real dialog again.
     static void setAnswerHook(AnswerHook hook);
 };

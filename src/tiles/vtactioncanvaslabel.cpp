@@ -100,6 +100,7 @@ void VTActionCanvasLabel::setCurrentDevice(VTDevice* device)
 {
     endHeldInput();
     m_device = device;
+    m_pictureFilesChanged = true;
     watchDeviceForHeldInput();
 }
 
@@ -111,19 +112,8 @@ QString VTActionCanvasLabel::getCurrentDeviceUUID() const
 void VTActionCanvasLabel::setController(const QString& controller)
 {
     m_controller = controller;
+    m_pictureFilesChanged = true;
     changeStyles(false);
-}
-
-int VTActionCanvasLabel::getCurrentPags() const
-{
-    const QJsonObject pages = VTProfileManager::instance()->getProfilePages(m_mainProfileName, m_mainProfilePath);
-    const QJsonArray list = pages.value(QLatin1String("Pages")).toArray();
-    int page = -1;
-    for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i).toString() == m_currentProfileName)
-            page = i + 1;
-    }
-    return page;
 }
 
 void VTActionCanvasLabel::changeStyles(bool clicked)
@@ -159,11 +149,6 @@ void VTActionCanvasLabel::changeToReleaseStyles()
     m_clickedStyle = false;
 }
 
-QString VTActionCanvasLabel::getActionID() const
-{
-    return m_model.actionID();
-}
-
 void VTActionCanvasLabel::setActionID(const QString& actionID)
 {
     m_model.putActionID(actionID);
@@ -182,31 +167,16 @@ void VTActionCanvasLabel::setMultiActionData(const QJsonArray& actions)
     saveActionData();
 }
 
-QJsonObject VTActionCanvasLabel::getMultiActionItemData(int index) const
-{
-    return m_model.item(index);
-}
-
 void VTActionCanvasLabel::setMultiActionItemData(const QJsonObject& item, int index)
 {
     m_model.putItem(item, index);
     saveActionData();
 }
 
-QJsonObject VTActionCanvasLabel::getMultiActionItemSettingsData(int index) const
-{
-    return m_model.itemSettings(index);
-}
-
 void VTActionCanvasLabel::setMultiActionItemSettingsData(const QJsonObject& settings, int index)
 {
     m_model.putItemSettings(settings, index);
     saveActionData();
-}
-
-QJsonObject VTActionCanvasLabel::getMultiActionItemDelaysData(int index) const
-{
-    return m_model.itemDelays(index);
 }
 
 void VTActionCanvasLabel::setMultiActionItemDelaysData(const QJsonObject& delays, int index)
@@ -217,6 +187,7 @@ void VTActionCanvasLabel::setMultiActionItemDelaysData(const QJsonObject& delays
 
 void VTActionCanvasLabel::saveActionData()
 {
+    m_pictureFilesChanged = true;
     // The store logs its own failures; the tile keeps the changed record either way.
     VTProfileManager::instance()->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
 }
@@ -226,6 +197,7 @@ void VTActionCanvasLabel::setActionData(const ActionData& actionData)
     endHeldInput();
     stopPerformMultiAction();
     m_actionData = actionData;
+    m_pictureFilesChanged = true;
 
     const QString modelKey = getCurrentDeviceUUID();
     const QPair<int, int> coordinates = Utilities::getCoordinatesByLocation(modelKey, m_location);
@@ -276,6 +248,7 @@ void VTActionCanvasLabel::resetActionData()
     m_column = coordinates.first;
     m_row = coordinates.second;
     m_actionData = ActionData();
+    m_pictureFilesChanged = true;
     m_actionData.coordinates = ActionData::coordinatesKey(m_column, m_row);
     m_actionData.states = QJsonArray {defaultStateObject()};
 

@@ -2,15 +2,22 @@
 
 #include "actions/actionhost.h"
 #include "actions/actionregistry.h"
+#include "actions/knobdispatch.h"
 #include "actions/multiactionworker.h"
 #include "platform/device/imagestruct.h"
 #include "platform/device/knobactiontype.h"
 #include "profiles/actiondata.h"
 #include "profiles/fileinformation.h"
 #include "profiles/statesdata.h"
+#include "tiles/hotkeyplayer.h"
 #include "tiles/keypicturecomposer.h"
+#include "tiles/tilecustomimages.h"
+#include "tiles/tiledroprules.h"
 #include "tiles/tilemodel.h"
 #include "tiles/tilepicturecache.h"
+#include "tiles/tilepicturerecipe.h"
+#include "tiles/tilepluginevents.h"
+#include "tiles/tilequerydialog.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -58,7 +65,7 @@ class VTDevice;
 //
 // The selected item index switches the item-aware operations between the tile's own action (-1) and one element of
 // the record's "Actions" array (a multi-action or knob-group item).
-class VTActionCanvasLabel : public QLabel, private vt::actions::ActionHost
+class VTActionCanvasLabel : public QLabel, private vt::actions::KnobHost, private TilePictureRecipe::Host
 {
     Q_OBJECT
 
@@ -85,7 +92,11 @@ public:
     // Also applies the not-clicked style sheet of the new controller.
     void setController(const QString& controller);
     QString getController() const { return m_controller; }
-    void setLocation(int location) { m_location = location; }
+    void setLocation(int location)
+    {
+        m_location = location;
+        m_pictureFilesChanged = true;
+    }
     int getLocation() const { return m_location; }
     void setColumn(int column) { m_column = column; }
     void setRow(int row) { m_row = row; }
@@ -93,19 +104,27 @@ public:
     int getRow() const { return m_row; }
     void setCurrentProfileName(const QString& name) { m_currentProfileName = name; }
     QString getCurrentProfileName() const { return m_currentProfileName; }
-    void setCurrentProfilePath(const QString& path) { m_currentProfilePath = path; }
+    void setCurrentProfilePath(const QString& path)
+    {
+        m_currentProfilePath = path;
+        m_pictureFilesChanged = true;
+    }
     QString getCurrentProfilePath() const { return m_currentProfilePath; }
     void setCurrentMainProfileName(const QString& name) { m_mainProfileName = name; }
     QString getCurrentMainProfileName() const { return m_mainProfileName; }
     void setCurrentMainProfilePath(const QString& path) { m_mainProfilePath = path; }
     QString getCurrentMainProfilePath() const { return m_mainProfilePath; }
     // 1-based page of the tile within its scene; -1 when its profile is no page of the scene (a folder's child).
-    int getCurrentPags() const;
+    int getCurrentPags() const { return TilePictureRecipe::pageOf(m_model); }
     void setSendImageState(SendImageState state) { m_sendImageState = state; }
     SendImageState getSendImageState() const { return m_sendImageState; }
     void onKeyDown(bool held) { m_keyHeld = held; }
     bool isKeyDown() const { return m_keyHeld; }
-    void setPluginFilePath(const QString& path) { m_pluginFilePath = path; }
+    void setPluginFilePath(const QString& path)
+    {
+        m_pluginFilePath = path;
+        m_pictureFilesChanged = true;
+    }
     QString getPluginFilePath() const { return m_pluginFilePath; }
     void setPropertyInspectorContext(const QString& context) { m_propertyInspectorContext = context; }
     QString getPropertyInspectorContext() const { return m_propertyInspectorContext; }
@@ -151,19 +170,19 @@ public:
     bool haveAction() const { return !m_actionData.uuid.isEmpty(); }
     QString getThisActionUUID() const { return m_actionData.uuid; }
     // The own identifier, or the selected item's "ActionID" (empty outside the array or when missing).
-    QString getActionID() const;
+    QString getActionID() const { return m_model.actionID(); }
     void setActionID(const QString& actionID);
     bool isSupportGetWebIcon() const;
 
     // ---- multi-action and knob-group items; an index outside the array reads an empty object ----
     QJsonArray getMultiActionData() const { return m_actionData.actions; }
     void setMultiActionData(const QJsonArray& actions);
-    QJsonObject getMultiActionItemData(int index) const;
+    QJsonObject getMultiActionItemData(int index) const { return m_model.item(index); }
     // Replaces the item at index, or appends it when the index is outside the array; then saves.
     void setMultiActionItemData(const QJsonObject& item, int index);
-    QJsonObject getMultiActionItemSettingsData(int index) const;
+    QJsonObject getMultiActionItemSettingsData(int index) const { return m_model.itemSettings(index); }
     void setMultiActionItemSettingsData(const QJsonObject& settings, int index);
-    QJsonObject getMultiActionItemDelaysData(int index) const;
+    QJsonObject getMultiActionItemDelaysData(int index) const { return m_model.itemDelays(index); }
     void setMultiActionItemDelaysData(const QJsonObject& delays, int index);
 
     // ---- installing and clearing an action; neither saves ----
@@ -188,9 +207,9 @@ public:
     // Stop flag of cycle mode 0 or 1.
     bool isStopRequested(int cycleMode) const;
     // The tile's own "enablingCycle", "cycleNumber" and "cycleDelay"; 0 when absent or not whole.
-    int getmultiactionCycleIndex() const;
-    int getmultiactionCycleNumberIndex() const;
-    int getmultiactionCycleDelayIndex() const;
+    int getmultiactionCycleIndex() const { return m_model.multiactionCycleIndex(); }
+    int getmultiactionCycleNumberIndex() const { return m_model.multiactionCycleNumberIndex(); }
+    int getmultiactionCycleDelayIndex() const { return m_model.multiactionCycleDelayIndex(); }
 
     // ---- execution on device input (each returns at once when the action's plugin is removed) ----
     void performActionKeyDown();
@@ -220,29 +239,29 @@ public:
     void sendToDevice(const QList<unsigned char>& command);
 
     // ---- action settings: the current Settings (own: the tile's own); absent or mistyped values give the default ----
-    QString getOpenActionUrl() const;
-    QString getOpenActionArguments() const;
-    QString getTextActionText() const;
-    bool getTextActionIsSendingEnter() const;
-    bool getTextActionUseCopyAndPaste() const;
-    int getKnobOperatingGroupActionIndex() const;
-    int getmultiactionCycleModeIndex() const;
-    int getMouseEventActionEventIndex() const;
-    int getMouseEventActionButtonIndex() const;
-    int getMouseRadioButtonIndex() const;
-    int getMouseEventActionXCoordinate() const;
-    int getMouseEventActionYCoordinate() const;
-    int getMouseEventActionAmountOfWheelMovement() const;
-    int getSoundboardActionType() const;
-    QString getSoundboardActionOutputType() const;
-    QString getSoundboardActionFileUrl() const;
-    int getSoundboardActionVolume() const;
-    int getvMixShortcutActionIndex() const;
-    QString getYouTubeChatMessage() const;
-    QString getNetworkIPAddress() const;
-    QString getNetworkPort() const;
-    QString getNetworkPacket() const;
-    QString getActionProfileUUID() const;
+    QString getOpenActionUrl() const { return m_model.openActionUrl(); }
+    QString getOpenActionArguments() const { return m_model.openActionArguments(); }
+    QString getTextActionText() const { return m_model.textActionText(); }
+    bool getTextActionIsSendingEnter() const { return m_model.textActionIsSendingEnter(); }
+    bool getTextActionUseCopyAndPaste() const { return m_model.textActionUseCopyAndPaste(); }
+    int getKnobOperatingGroupActionIndex() const { return m_model.knobOperatingGroupActionIndex(); }
+    int getmultiactionCycleModeIndex() const { return m_model.multiactionCycleModeIndex(); }
+    int getMouseEventActionEventIndex() const { return m_model.mouseEventActionEventIndex(); }
+    int getMouseEventActionButtonIndex() const { return m_model.mouseEventActionButtonIndex(); }
+    int getMouseRadioButtonIndex() const { return m_model.mouseRadioButtonIndex(); }
+    int getMouseEventActionXCoordinate() const { return m_model.mouseEventActionXCoordinate(); }
+    int getMouseEventActionYCoordinate() const { return m_model.mouseEventActionYCoordinate(); }
+    int getMouseEventActionAmountOfWheelMovement() const { return m_model.mouseEventActionAmountOfWheelMovement(); }
+    int getSoundboardActionType() const { return m_model.soundboardActionType(); }
+    QString getSoundboardActionOutputType() const { return m_model.soundboardActionOutputType(); }
+    QString getSoundboardActionFileUrl() const { return m_model.soundboardActionFileUrl(); }
+    int getSoundboardActionVolume() const { return m_model.soundboardActionVolume(); }
+    int getvMixShortcutActionIndex() const { return m_model.vMixShortcutActionIndex(); }
+    QString getYouTubeChatMessage() const { return m_model.youTubeChatMessage(); }
+    QString getNetworkIPAddress() const { return m_model.networkIPAddress(); }
+    QString getNetworkPort() const { return m_model.networkPort(); }
+    QString getNetworkPacket() const { return m_model.networkPacket(); }
+    QString getActionProfileUUID() const { return m_model.actionProfileUUID(); }
 
     // ---- hotkey records (actions/hotkeyrecords.h) of the current Settings, or of an item's ----
     bool getHotkeyActionModifierKey(const QString& field, int n) const;
@@ -264,11 +283,14 @@ public:
     void myPaste();
     // The modal confirmations before an action is deleted or replaced; true when the user confirms. A checked "don't
     // ask again" is kept only when confirmed.
-    static bool showQueryDeleteActionDialog();
-    static bool showQueryReplaceActionDialog();
+    static bool showQueryDeleteActionDialog() { return TileQueryDialog::confirmDelete(); }
+    static bool showQueryReplaceActionDialog() { return TileQueryDialog::confirmReplace(); }
     // The local path a drag from the desktop carries (a URI list, or a "file:///" text); *isFileDrop tells whether
     // the drag is a file drag at all.
-    static QString droppedFilePath(const QMimeData* data, bool* isFileDrop);
+    static QString droppedFilePath(const QMimeData* data, bool* isFileDrop)
+    {
+        return TileDropRules::droppedFilePath(data, isFileDrop);
+    }
     // Seams for tests, which cannot run a modal menu or a drag: called with the menu or drag in place of running it.
     using MenuRunner = std::function<void(QMenu*)>;
     using DragRunner = std::function<void(QDrag*)>;
@@ -279,19 +301,22 @@ public:
     void setSettings(const QJsonObject& settings);
     void setThisSettings(const QJsonObject& settings);
     QJsonObject getThisSettings() const { return m_actionData.settings; }
-    QJsonObject getSettings() const;
+    QJsonObject getSettings() const { return m_model.settings(); }
     bool isInMultiAction() const { return !m_actionData.actions.isEmpty(); }
     void setState(int state);
-    int getState() const;
+    int getState() const { return m_model.state(); }
     void setStates(const QJsonArray& states);
-    QJsonArray getStates() const;
+    QJsonArray getStates() const { return m_model.states(); }
     void setTarget(int target) { m_target = target; }
     int getTarget() const { return m_target; }
     // Deletes the custom picture of the own current state; only a plain file name inside the page's "Images" folder
     // that no other state still names is deleted.
     void tryToRemoveOldImage();
     bool canResetImage();
-    static QList<StatesData> StatesJsonArrayToStatesData(const QJsonArray& states);
+    static QList<StatesData> StatesJsonArrayToStatesData(const QJsonArray& states)
+    {
+        return TileModel::statesData(states);
+    }
 
     // ---- run-time display data, never saved ----
     void setTmpBackgroundImage(const QImage& image);
@@ -302,38 +327,38 @@ public:
     QImage getTmpMotionGraphImage() const { return m_tmpMotionGraphImage; }
     void setTmpBackgroundImageRect(const QRect& rect) { m_tmpBackgroundImageRect = rect; }
     QRect getTmpBackgroundImageRect() const { return m_tmpBackgroundImageRect; }
-    int getPageIndex() const;
+    int getPageIndex() const { return m_model.pageIndex(); }
     void setPageIndex(int pageIndex);
     void setActionProfileUUID(const QString& profileUUID);
-    QString getWebActionUrl() const;
-    bool getWebActionIsOpenInBrowser() const;
+    QString getWebActionUrl() const { return m_model.webActionUrl(); }
+    bool getWebActionIsOpenInBrowser() const { return m_model.webActionIsOpenInBrowser(); }
     bool disableCaching() const { return m_actionData.disableCaching; }
     // "actionIdx" of the selected item's settings, or of the own action's; 0 when missing.
-    int getMultimediaActionIndex() const;
+    int getMultimediaActionIndex() const { return m_model.multimediaActionIndex(); }
 
     // ---- title parameters: "Title" follows the selected item, the others are always the own action's ----
-    QString getTitle(int state) const;
+    QString getTitle(int state) const { return m_model.title(state); }
     void setTitle(const QString& title);
-    bool getShowTitleState(int state) const;
+    bool getShowTitleState(int state) const { return m_model.showTitle(state); }
     void setShowTitleState(Qt::CheckState hideTitle);
-    QColor getTitleColor(int state) const;
+    QColor getTitleColor(int state) const { return m_model.titleColor(state); }
     void setTitleColor(const QColor& color);
-    QString getTitleAlignment(int state) const;
+    QString getTitleAlignment(int state) const { return m_model.titleAlignment(state); }
     void setTitleAlignment(int alignment);
-    QString getTitleFontFramily(int state) const;
+    QString getTitleFontFramily(int state) const { return m_model.titleFontFamily(state); }
     void setTitleFontFramily(const QString& family);
-    bool getTitleBoldState(int state) const;
+    bool getTitleBoldState(int state) const { return m_model.titleBold(state); }
     void setTitleBoldState(bool bold);
-    bool getTitleItalicState(int state) const;
+    bool getTitleItalicState(int state) const { return m_model.titleItalic(state); }
     void setTitleItalicState(bool italic);
     int getTitleFontSize(int state) const;
     void setTitleFontSize(int size);
-    bool getTitleUnderlineState(int state) const;
+    bool getTitleUnderlineState(int state) const { return m_model.titleUnderline(state); }
     void setTitleUnderlineState(bool underline);
     bool userTitleEnabled() const { return m_actionData.userTitleEnabled; }
 
     // ---- plugin events ----
-    QString getActionUUID() const;
+    QString getActionUUID() const { return m_model.actionUUID(); }
     // The action identifier without hyphens; an action without identifier gets one here, saved.
     QString getContext();
     void willAppear();
@@ -346,22 +371,34 @@ public:
     void thePluginHaveBeenRemoved(bool removed, bool notify);
 
     // ---- state pictures and custom picture files ----
-    QString getImage(int state) const;
+    QString getImage(int state) const { return m_model.image(state); }
     // Neither re-renders nor sends.
     void setImage(const QString& image);
     // Back to the catalogue's pictures; re-renders and sends.
     void resetImage();
-    QString getMultimediaActionImage(int actionIndex) const;
-    QString getDeviceBrightnessActionImage(int actionIndex) const;
-    QString getDevicePageChangeActionImage() const;
-    int getDeviceBrightnessActionIndex() const;
+    QString getMultimediaActionImage(int actionIndex) const
+    {
+        return TilePictureRecipe::multimediaImage(m_model, getCurrentDeviceUUID(), actionIndex);
+    }
+    QString getDeviceBrightnessActionImage(int actionIndex) const
+    {
+        return TilePictureRecipe::brightnessImage(m_model, getCurrentDeviceUUID(), actionIndex);
+    }
+    QString getDevicePageChangeActionImage() const
+    {
+        return TilePictureRecipe::pageChangeImage(m_model, getCurrentDeviceUUID());
+    }
+    int getDeviceBrightnessActionIndex() const { return m_model.deviceBrightnessActionIndex(); }
     QString getCustomImagesAbsolutePath(const QString& image);
     // The same path for reading a picture: nothing is created, so showing a key touches no folder. The old-layout
     // "state0.png" is still moved into place first.
     QString customImagePathToRead(const QString& image);
-    QString getOldCustomImagesAbsolutePath(const QString& image) const;
+    QString getOldCustomImagesAbsolutePath(const QString& image) const
+    {
+        return TileCustomImages::oldLayoutPath(m_currentProfilePath, m_column, m_row, image);
+    }
     void removeCustomImages();
-    static FileInformation getFileInformation(const QString& path);
+    static FileInformation getFileInformation(const QString& path) { return TileCustomImages::fileInformation(path); }
 
     // ---- the picture ----
     // What the tile's picture is made of (KeyPictureComposer::compose makes it); a null source when nothing gives
@@ -389,7 +426,7 @@ public:
     void progressBar(QImage& image);
     // Where the level bar reads the system volumes; a reader gives 0 to 100, or a negative value when the volume
     // cannot be read. Without one both read as unreadable.
-    using VolumeReader = int (*)(bool microphone);
+    using VolumeReader = TilePictureRecipe::VolumeReader;
     static void setVolumeReader(VolumeReader reader);
 
     // ---- sending ----
@@ -485,6 +522,18 @@ private:
     int& m_location = m_model.location;
     int& m_column = m_model.column;
     int& m_row = m_model.row;
+    QString& m_currentProfileName = m_model.profileName;
+    QString& m_currentProfilePath = m_model.profilePath;
+    QString& m_mainProfileName = m_model.mainProfileName;
+    QString& m_mainProfilePath = m_model.mainProfilePath;
+    QString& m_pluginFilePath = m_model.pluginFilePath;
+    QString& m_tmpDisplayString = m_model.display.text;
+    QByteArray& m_tmpDisplayImageData = m_model.display.imageData;
+    QByteArray& m_tmpBackgroundImage = m_model.display.backgroundImage;
+    QByteArray& m_tmpTopPictureImage = m_model.display.topPictureImage;
+    QRect& m_tmpBackgroundImageRect = m_model.display.backgroundImageRect;
+    QImage& m_tmpMotionGraphImage = m_model.display.motionGraphImage;
+    int& m_target = m_model.display.target;
 
     struct ImageSource;
 
@@ -511,7 +560,7 @@ private:
     void runHotkeySwitch() override;
     void runHardwareHotkey(Press press) override;
     void runMultiAction(Press press) override;
-    void pasteText(const QString& text, bool sendEnter) override;
+    void pasteText(const QString& text, bool sendEnter, bool secret) override;
     void playSound(int itemIndex) override;
     void stopSound() override;
     void pressPrivatePluginAction(const QString& identifier, const QJsonObject& settings) override;
@@ -527,10 +576,6 @@ private:
     void performHotkeySwitch();
     // record: the hotkey record to press (0 on a key, by direction on a knob).
     void performHardwareHotkey(Press press, int record = 0);
-    void playChord(QList<unsigned short> keys);
-    void holdKeys(const QList<unsigned short>& keys);
-    void releaseHeldKeys();
-    void startHotkeyRepeat();
     // Lets go of every key this tile holds down in software or on the device's keyboard; run whenever the tile
     // loses its action, its device or its life.
     void endHeldInput();
@@ -545,9 +590,15 @@ private:
     // A device that closes takes the keys its tiles hold with it.
     void watchDeviceForHeldInput();
     void performMultiActionPress(Press press);
-    static QTimer* hotkeyTimer();
-    void performKnobMultimedia(KnobActionType type);
-    void performKnobItem(KnobActionType type, const QJsonObject& item);
+    // ---- the tile as the host of its knob's actions (actions/knobdispatch.h) ----
+    void showDeviceBrightness() override;
+    void showMicrophoneLevel() override;
+    void showRotationPicture(KnobActionType type) override;
+    void showNextScene() override;
+    void runHardwareHotkeyRecord(int record) override;
+    void runKnobGroup(KnobActionType type) override;
+    void pressDial() override;
+    void rotateDial(int ticks, bool pressed) override;
     // Saves the group's "Index" once the knob has come to rest.
     void saveKnobGroupIndexLater();
 
@@ -572,8 +623,6 @@ private:
     void fileDrop(QDropEvent* event);
     void tileDrop(QDropEvent* event, VTActionCanvasLabel* source);
     void finishDrop(QDropEvent* event);
-    // Old-layout pictures of a record moved into the page's "Images" folder under new names.
-    void moveOldKeyPictures(ActionData& record, int column, int row) const;
     void exchangeOnEveryPage(VTActionCanvasLabel* source);
     // Both pictures of an exchange as one batch, nothing of another key between them.
     void sendExchangedPictures(VTActionCanvasLabel* source);
@@ -582,35 +631,16 @@ private:
     static QMutex& imageLock();
 
     void saveActionData();
-    // The state object the own action holds at index, or an empty one.
-    QJsonObject ownState(int state) const;
     // Writes key = value into every own state, raises titleParametersDidChange and saves.
     void setOwnStatesValue(const QString& key, const QJsonValue& value);
-    void sendItemEvents(bool appear, const QList<QString>& actionUUIDs);
-    // Calls `visit` with every item (and its UUID) that an item event for `actionUUIDs` concerns.
-    void forEachEventItem(const QList<QString>& actionUUIDs,
-        const std::function<void(const QJsonObject& item, const QString& uuid)>& visit) const;
-    // Whether an own state other than except (or the hotkey switch's two-phase pictures) names the picture.
-    bool imageStillNamed(const QString& image, int exceptState, const QString& exceptKey) const;
-    // The custom picture file named by a stored picture name, or empty for anything but a plain file name.
-    QString customImageFileToDelete(const QString& image) const;
-    QSize keySize() const;
-    bool isLargeKey() const;
-    // Pictures read from files come at size.
-    QImage loadStatePicture(int state, bool twin, const QSize& size, bool* done);
-    // The size a state picture is shown at on the device, and the files the current state's picture is looked for
-    // in first (for reading a page of pictures ahead).
-    QSize statePictureSize() const;
-    TilePictureCache::Request statePictureFiles();
-    QImage composeItemPicture(int index, const QSize& size);
-    QImage scaledTo(const QImage& image, const QSize& size) const;
-    QString titleText(bool forDevice) const;
-    KeyTitle titleFor(const QString& text) const;
-    // A run-time picture (plugin image, placeholder, animation frame) sized to the key, with the title.
-    KeyPictureRecipe runTimeRecipe(const QImage& source, bool largeKeySize) const;
-    // Whether the picture carries the level bar, and its level.
-    bool levelBarLevel(int* level) const;
+    TilePluginEvents pluginEvents() const;
     int cornerRadius() const;
+    QSize keySize() const;
+    // The recipe of the tile's picture, over its model; the tile hosts its repairs and animation.
+    TilePictureRecipe pictureRecipe();
+    void saveRepairedRecord() override;
+    void stopOwnAnimation() override;
+    QString picturePathToRead(const QString& name) override;
     // What the bytes of a device picture depend on besides the picture itself.
     struct EncodingTarget
     {
@@ -647,28 +677,16 @@ private:
     // Stores an item's new action identifier into the item it was made for, if the array still holds it.
     void storeMultiActionItemID(const QJsonObject& item, int index, const QString& actionID);
 
-    // The tile that started the program-wide hotkey repeat last; null when none or once it is gone.
-    static QPointer<VTActionCanvasLabel> hotkeyTimerOFF;
-    // Whole-press toggle: the hotkey is held down until the next press.
-    bool m_hotkeyRepeat = false;
-    // Keys this tile holds down in software, in press order.
-    QList<unsigned short> m_heldKeys;
-    // What the device's keyboard still has to release for this tile.
-    QList<std::pair<unsigned char, bool>> m_pendingHardwareRelease;
     QMetaObject::Connection m_deviceClosedConnection;
+    HotkeyPlayer m_hotkeys {this, [this] { return getHotkeyActionValues(0); }, [this] { return m_device; }};
 
     // The multi-action's runs; the destructor waits for their threads, which call the tile.
     MultiActionWorker m_multiAction {*this};
     QTemporaryFile* m_animationFile = nullptr;
     bool m_toggle = false;
     VTDevice* m_device = nullptr;
-    QString m_currentProfileName;
-    QString m_currentProfilePath;
-    QString m_mainProfileName;
-    QString m_mainProfilePath;
     SendImageState m_sendImageState = Send;
     QString m_propertyInspectorContext;
-    QString m_pluginFilePath;
     QPointer<QMimeData> m_dragData;
     bool m_droppedFile = false;
     bool m_droppedLink = false;
@@ -679,19 +697,21 @@ private:
     bool m_clickedStyle = false;
     bool m_keyHeld = false;
     FileInformation m_fileInformation;
-    QString m_tmpDisplayString;
-    QRect m_tmpBackgroundImageRect;
-    QByteArray m_tmpBackgroundImage;
-    QByteArray m_tmpTopPictureImage;
-    QByteArray m_tmpDisplayImageData;
-    QImage m_tmpMotionGraphImage;
-    int m_target = 0;
     QMovie* m_animation = nullptr;
     bool m_runAsCommand = false;
 
     // The last JPEG made from this tile's picture, and what it was made from: an unchanged picture is neither
     // composed nor encoded again. The quality it ended on is where the next encoding starts.
     KeyPictureRecipe m_encodedRecipe;
+    // The picture the screen shows and its recipe, until the device's picture is made from it.
+    KeyPictureRecipe m_shownRecipe;
+    QImage m_shownPicture;
+    // Set whenever what names the picture's files may have changed (the record, the page, the plugin, the device);
+    // cleared, with the picture cache's generation noted, by a panel refresh. A tile neither changed nor outlived by
+    // its cached picture is left out of the next panel's read-ahead. It spares the read-ahead only: a picture is
+    // always made from the current record.
+    bool m_pictureFilesChanged = true;
+    quint64 m_pictureFilesGeneration = 0;
     qint64 m_encodedImageKey = 0;
     EncodingTarget m_encodedTarget;
     QByteArray m_encodedBytes;

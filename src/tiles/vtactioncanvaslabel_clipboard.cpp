@@ -5,31 +5,21 @@
 #include "appcore/languageutilities.h"
 #include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
-#include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/vtprofilemanager.h"
+#include "tiles/tileclipboard.h"
 #include "tiles/tilequerydialog.h"
 #include "tiles/tileuuids.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <QWebSocket>
 
 using namespace vt::tiles;
 
 namespace {
-
-// The clipboard record: known by its object name, its content in dynamic properties and no MIME formats, so only
-// this application reads it.
-constexpr const char* kCopyRecordName = "vtCopyAction";
-constexpr const char* kActionDataProperty = "vtActionData";
-constexpr const char* kMainProfilePathProperty = "vtActionMainVTProfilePath";
-constexpr const char* kCustomImageProperty = "vtActionCustomImageFilePath";
 
 QString translation(const QString& key, const QString& fallback)
 {
@@ -40,24 +30,6 @@ void showErrorBox(const QString& key, const QString& fallback)
 {
     CustomMessageBox::showError(LanguageUtilities::instance(), nullptr, translation(QStringLiteral("Error"), "错误"),
         translation(key, fallback), QMessageBox::Ok, QMessageBox::NoButton);
-}
-
-const QMimeData* clipboardRecord()
-{
-    const QMimeData* record = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    return record && record->objectName() == QLatin1String(kCopyRecordName) ? record : nullptr;
-}
-
-// A new identifier for every item of a multi-action or knob group, so no two keys share a plugin context.
-QJsonArray withNewItemIdentifiers(QJsonArray items)
-{
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        QJsonObject item = items.at(i).toObject();
-        if (item.contains(QLatin1String("ActionID")))
-            item.insert(QStringLiteral("ActionID"), VTProfileManager::instance()->getTheUniqueActionID());
-        items.replace(i, item);
-    }
-    return items;
 }
 
 } // namespace
@@ -92,13 +64,9 @@ void VTActionCanvasLabel::retireCurrentAction()
 
 void VTActionCanvasLabel::myCopy()
 {
-    auto* record = new QMimeData;
-    record->setObjectName(QLatin1String(kCopyRecordName));
     if (m_actionData.controller.isEmpty())
         m_actionData.controller = m_controller;
-    record->setProperty(kActionDataProperty, Utilities::getActionDataObject(m_actionData));
-    record->setProperty(kMainProfilePathProperty, m_mainProfilePath);
-
+    TileClipboard::Entry entry {m_actionData, m_mainProfilePath, {}};
     const QString oldLayout = QDir::toNativeSeparators(
         QStringLiteral("%1/%2,%3/CustomImages/state0.png").arg(m_currentProfilePath).arg(m_column).arg(m_row));
     const QString image = getImage(0);
@@ -107,39 +75,30 @@ void VTActionCanvasLabel::myCopy()
     if (!image.isEmpty())
         resolved = getCustomImagesAbsolutePath(image);
     if (QFileInfo(oldLayout).isFile())
-        record->setProperty(kCustomImageProperty, oldLayout);
+        entry.customImageFile = oldLayout;
     else if (!resolved.isEmpty() && QFileInfo(resolved).isFile())
-        record->setProperty(kCustomImageProperty, resolved);
-
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear(QClipboard::Clipboard);
-    clipboard->setMimeData(record, QClipboard::Clipboard);
+        entry.customImageFile = resolved;
+    TileClipboard::put(entry);
 }
 
 bool VTActionCanvasLabel::havePasteData()
 {
-    const QMimeData* record = clipboardRecord();
-    if (!record)
-        return false;
-    const ActionData action = Utilities::QJsonObjectToActionData(record->property(kActionDataProperty).toJsonObject());
-    if (action.controller != m_controller)
-        return false;
-    const ActionData entry(VTPluginManager::instance()->findActionDataFromPluginByUUID(action.uuid));
-    return !entry.onlySupportedInMultiActions;
+    const std::optional<TileClipboard::Entry> entry = TileClipboard::read();
+    return entry && TileClipboard::fitsController(*entry, m_controller);
 }
 
 void VTActionCanvasLabel::myPaste()
 {
-    if (!havePasteData())
+    std::optional<TileClipboard::Entry> entry = TileClipboard::read();
+    if (!entry || !TileClipboard::fitsController(*entry, m_controller))
         return;
-    const QMimeData* record = clipboardRecord();
-    ActionData action = Utilities::QJsonObjectToActionData(record->property(kActionDataProperty).toJsonObject());
-    const QString sourceMainPath = record->property(kMainProfilePathProperty).toString();
-    const QString customImage = record->property(kCustomImageProperty).toString();
+    ActionData& action = entry->action;
+    const QString& sourceMainPath = entry->mainProfilePath;
+    const QString& customImage = entry->customImageFile;
     VTProfileManager* store = VTProfileManager::instance();
 
     const auto pasteFailed = [] {
-        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+        TileClipboard::clear();
         showErrorBox(QStringLiteral("PasteFaild"), QStringLiteral("粘贴失败，因为动作已经被删除！"));
     };
     QString copiedFolder;
@@ -183,18 +142,11 @@ void VTActionCanvasLabel::myPaste()
         // Copied before the key's own pictures go: pasting onto the key that was copied keeps its picture.
         Utilities::copyFileToPath(customImage, target, true);
         removeCustomImagesExcept(customImage);
-        int state = action.state;
-        if (action.settings.contains(QLatin1String("State")))
-            state = action.settings.value(QLatin1String("State")).toInt(0);
-        if (state >= 0 && state < action.states.size()) {
-            QJsonObject object = action.states.at(state).toObject();
-            object.insert(QStringLiteral("Image"), newName);
-            action.states.replace(state, object);
-        }
+        TileClipboard::renameStatePicture(action, newName);
     }
 
     action.actionID = store->getTheUniqueActionID();
-    action.actions = withNewItemIdentifiers(action.actions);
+    action.actions = TileClipboard::withNewItemIdentifiers(action.actions);
     setActionData(action);
     store->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
     sendThisPixmap();
@@ -211,30 +163,6 @@ void VTActionCanvasLabel::pasteAction()
 {
     if (m_actionData.uuid != kBackToParent && havePasteData())
         myPaste();
-}
-
-bool VTActionCanvasLabel::showQueryDeleteActionDialog()
-{
-    const TileQueryDialog::Answer answer = TileQueryDialog::ask({VTCoreConfiguration::getSoftwareName(),
-        translation(QStringLiteral("SureDeleteOperation"), QStringLiteral("确定要删除此操作？")),
-        translation(QStringLiteral("AskNoMore"), QStringLiteral("不再询问")),
-        translation(QStringLiteral("Delete"), QStringLiteral("删除")),
-        translation(QStringLiteral("Cancel"), QStringLiteral("取消"))});
-    if (answer.confirmed && answer.askNoMore)
-        Utilities::setShowQueryDeleteActionDialogFlag(false);
-    return answer.confirmed;
-}
-
-bool VTActionCanvasLabel::showQueryReplaceActionDialog()
-{
-    const TileQueryDialog::Answer answer = TileQueryDialog::ask({VTCoreConfiguration::getSoftwareName(),
-        translation(QStringLiteral("SureRelpaceOperation"), QStringLiteral("确定要替换当前操作？")),
-        translation(QStringLiteral("AskNoMore"), QStringLiteral("不再询问")),
-        translation(QStringLiteral("Replace"), QStringLiteral("替换")),
-        translation(QStringLiteral("Cancel"), QStringLiteral("取消"))});
-    if (answer.confirmed && answer.askNoMore)
-        Utilities::setShowQueryReplaceActionDialogFlag(false);
-    return answer.confirmed;
 }
 
 void VTActionCanvasLabel::requestDeleteAction()

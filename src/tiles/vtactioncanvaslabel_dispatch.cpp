@@ -192,14 +192,14 @@ void VTActionCanvasLabel::runMultiAction(Press press)
     performMultiActionPress(press);
 }
 
-void VTActionCanvasLabel::pasteText(const QString& text, bool sendEnter)
+void VTActionCanvasLabel::pasteText(const QString& text, bool sendEnter, bool secret)
 {
     // The clipboard is the application thread's: a worker's paste waits for it there.
     if (thread() == QThread::currentThread())
-        onCopyPasteTextData(text, sendEnter);
+        vt::actions::pasteText(text, sendEnter, secret);
     else
         QMetaObject::invokeMethod(
-            this, [this, text, sendEnter] { onCopyPasteTextData(text, sendEnter); }, Qt::QueuedConnection);
+            this, [text, sendEnter, secret] { vt::actions::pasteText(text, sendEnter, secret); }, Qt::QueuedConnection);
 }
 
 void VTActionCanvasLabel::playSound(int itemIndex)

@@ -11,6 +11,7 @@
 #include "platform/dialogs/custommessagebox.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tiledefaultsettings.h"
+#include "tiles/tiledroprules.h"
 #include "tiles/tileuuids.h"
 
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QMutexLocker>
-#include <QUrl>
 
 using namespace vt::tiles;
 
@@ -32,50 +32,7 @@ QString translation(const QString& key, const QString& fallback)
     return LanguageUtilities::instance()->getTranslation(key, fallback);
 }
 
-// A catalogue state written with the old key names gets the current ones.
-QJsonObject withCurrentStateKeys(QJsonObject state)
-{
-    const auto move = [&state](const QString& from, const QString& to, auto convert) {
-        if (!state.contains(from))
-            return;
-        state.insert(to, convert(state.value(from)));
-        state.remove(from);
-    };
-    move(QStringLiteral("TitleShow"), QStringLiteral("ShowTitle"), [](const QJsonValue& v) { return v.toBool(); });
-    move(QStringLiteral("FFamily"), QStringLiteral("FontFamily"), [](const QJsonValue& v) { return v.toString(); });
-    move(QStringLiteral("FStyle"), QStringLiteral("FontStyle"), [](const QJsonValue& v) { return v.toString(); });
-    move(QStringLiteral("FSize"), QStringLiteral("FontSize"), [](const QJsonValue& v) {
-        if (v.isString())
-            return v.toString().toInt();
-        return v.toInt();
-    });
-    move(QStringLiteral("FUnderline"), QStringLiteral("FontUnderline"), [](const QJsonValue& v) { return v.toBool(); });
-    return state;
-}
-
 } // namespace
-
-QString VTActionCanvasLabel::droppedFilePath(const QMimeData* data, bool* isFileDrop)
-{
-    *isFileDrop = false;
-    if (!data)
-        return {};
-    // File managers offer a URI list; a dropped "file:///" text is a URL too, so blanks, "%" and names in any script
-    // arrive as they are on disk.
-    if (data->hasUrls()) {
-        const QList<QUrl> urls = data->urls();
-        if (!urls.isEmpty() && urls.first().isLocalFile()) {
-            *isFileDrop = true;
-            return urls.first().toLocalFile();
-        }
-    }
-    const QString text = data->text();
-    if (!text.startsWith(QLatin1String("file:///")))
-        return {};
-    *isFileDrop = true;
-    const QString firstLine = text.section(QLatin1Char('\n'), 0, 0).trimmed();
-    return QUrl(firstLine, QUrl::TolerantMode).toLocalFile();
-}
 
 void VTActionCanvasLabel::dragEnterEvent(QDragEnterEvent* event)
 {
@@ -88,11 +45,7 @@ void VTActionCanvasLabel::dragEnterEvent(QDragEnterEvent* event)
     const QMimeData* data = event->mimeData();
 
     if (VTActionDragRecord::isRecord(data)) {
-        const ActionData action(VTActionDragRecord::actionData(data));
-        const bool listed = action.controllers.contains(QJsonValue(m_controller));
-        if (listed
-            || (vt::actions::isController(m_controller, vt::actions::Controller::Keypad)
-                && action.controllers.isEmpty())) {
+        if (TileDropRules::takesCatalogueAction(ActionData(VTActionDragRecord::actionData(data)), m_controller)) {
             m_dragData = const_cast<QMimeData*>(data);
             event->accept();
         } else {
@@ -102,7 +55,7 @@ void VTActionCanvasLabel::dragEnterEvent(QDragEnterEvent* event)
     }
 
     bool isFileDrop = false;
-    const QString path = droppedFilePath(data, &isFileDrop);
+    const QString path = TileDropRules::droppedFilePath(data, &isFileDrop);
     if (isFileDrop) {
         if (!vt::actions::isController(m_controller, vt::actions::Controller::Keypad)) {
             event->ignore();
@@ -228,14 +181,7 @@ void VTActionCanvasLabel::catalogueDrop(QDropEvent* event)
         = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).pictureSet == kTouchStripPictureSet
         && vt::actions::isController(m_controller, vt::actions::Controller::Knob) && action.uuid != kMultimedia
         && action.uuid != kSystemVolume;
-    for (qsizetype i = 0; i < action.states.size(); ++i) {
-        QJsonObject state = withCurrentStateKeys(action.states.at(i).toObject());
-        if (ownKnobPictures && action.uuid == kMicrophone)
-            state.insert(QStringLiteral("Image"), QStringLiteral("Images/RV70_micUnmuteDefaultAction.png"));
-        else if (ownKnobPictures && action.uuid == kHotkey)
-            state.insert(QStringLiteral("Image"), QStringLiteral("Images/RV70_btn_custom_trigger_hotkey.gif"));
-        action.states.replace(i, state);
-    }
+    TileDropRules::prepareCatalogueStates(action, ownKnobPictures);
 
     setActionData(action);
     store->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
@@ -264,13 +210,10 @@ void VTActionCanvasLabel::fileDrop(QDropEvent* event)
     action.actionID = store->getTheUniqueActionID();
     m_fileInformation = getFileInformation(m_fileInformation.filePath);
 
-    QJsonObject settings {{QStringLiteral("path"), m_fileInformation.targetFilePath}};
     QPixmap icon = m_fileInformation.icon;
     if (m_droppedLink) {
-        // The link itself is opened, as a command; its own icon stands for it. The target's icon is never saved,
-        // so no picture file is left that nothing names.
-        settings.insert(QStringLiteral("path"), m_fileInformation.filePath);
-        settings.insert(QStringLiteral("isCmd"), true);
+        // The link's own icon stands for it. The target's icon is never saved, so no picture file is left that
+        // nothing names.
         icon = Utilities::getApplicationIcon(m_fileInformation.filePath);
         m_fileInformation.icon = icon;
     }
@@ -281,24 +224,8 @@ void VTActionCanvasLabel::fileDrop(QDropEvent* event)
         icon.save(getCustomImagesAbsolutePath(name), "PNG", 100);
         image = name;
     }
-
-    const QJsonObject state {{"Image", image}, {"MultiActionImage", ""}, {"Name", ""},
-        {"Title", m_fileInformation.baseName}, {"ShowTitle", true}, {"TitleColor", "#ffffff"},
-        {"TitleAlignment", "bottom"}, {"FontFamily", Utilities::getSoftwareDefaultFontFamily()},
-        {"FontStyle", "Regular"},
-        {"FontSize", ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).titleFontSize},
-        {"FontUnderline", false}};
-    action.settings = settings;
-    action.state = 0;
-    action.states = QJsonArray {state};
-    action.icon = QStringLiteral("Images/launch_white");
-    action.name = QStringLiteral("Open");
-    action.tooltip = QStringLiteral("Open an app, file or folder");
-    action.uuid = kSystemOpen;
-    action.propertyInspectorPath.clear();
-    action.supportedInMultiActions = true;
-    action.disableCaching = false;
-    action.visibleInActionsList = false;
+    action = TileDropRules::fileAction(action, m_fileInformation, m_droppedLink, image,
+        ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID()).titleFontSize);
     setActionData(action);
     store->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
     sendThisPixmap();
@@ -306,48 +233,12 @@ void VTActionCanvasLabel::fileDrop(QDropEvent* event)
     finishDrop(event);
 }
 
-void VTActionCanvasLabel::moveOldKeyPictures(ActionData& record, int column, int row) const
-{
-    if (record.states.isEmpty())
-        return;
-    const QString images = QDir::toNativeSeparators(m_currentProfilePath + QStringLiteral("/Images"));
-    QDir().mkpath(images);
-    const QString old = QDir::toNativeSeparators(
-        QStringLiteral("%1/%2,%3/CustomImages/state0.png").arg(m_currentProfilePath).arg(column).arg(row));
-    for (qsizetype i = 0; i < record.states.size(); ++i) {
-        QJsonObject state = record.states.at(i).toObject();
-        if (state.value(QLatin1String("Image")).toString() != QLatin1String("state0.png"))
-            continue;
-        const QString name
-            = VTProfileManager::instance()->getCustomImagesName(m_currentProfilePath, QStringLiteral("png"));
-        if (Utilities::copyFileToPath(old, QDir::toNativeSeparators(images + QLatin1Char('/') + name), false))
-            Utilities::deleteFile(old);
-        state.insert(QStringLiteral("Image"), name);
-        record.states.replace(i, state);
-    }
-}
-
 void VTActionCanvasLabel::exchangeOnEveryPage(VTActionCanvasLabel* source)
 {
-    VTProfileManager* store = VTProfileManager::instance();
-    const QStringList names = store->getAllPageVTProfileNames();
-    const QStringList paths = store->getAllPageVTProfilePaths();
     const bool targetHolds = m_actionData.uuid == kPageChange;
-    const ActionData& moving = targetHolds ? m_actionData : source->m_actionData;
-    const ActionData& other = targetHolds ? source->m_actionData : m_actionData;
-    const int fromColumn = targetHolds ? m_column : source->m_column;
-    const int fromRow = targetHolds ? m_row : source->m_row;
-    for (qsizetype i = 0; i < names.size() && i < paths.size(); ++i) {
-        ActionData held = store->onGetAction(names.at(i), paths.at(i), fromColumn, fromRow);
-        held.coordinates = other.coordinates;
-        if (targetHolds) {
-            store->onInsertAction(names.at(i), paths.at(i), moving);
-            store->onInsertAction(names.at(i), paths.at(i), held);
-        } else {
-            store->onInsertAction(names.at(i), paths.at(i), held);
-            store->onInsertAction(names.at(i), paths.at(i), moving);
-        }
-    }
+    TileDropRules::exchangeOnEveryPage(targetHolds ? m_actionData : source->m_actionData,
+        targetHolds ? source->m_actionData : m_actionData, targetHolds ? m_column : source->m_column,
+        targetHolds ? m_row : source->m_row, targetHolds);
 }
 
 void VTActionCanvasLabel::sendExchangedPictures(VTActionCanvasLabel* source)
@@ -382,8 +273,8 @@ void VTActionCanvasLabel::tileDrop(QDropEvent* event, VTActionCanvasLabel* sourc
     ActionData replaced = m_actionData;
     source->announceCurrentActionGone();
     announceCurrentActionGone();
-    moveOldKeyPictures(moved, source->m_column, source->m_row);
-    moveOldKeyPictures(replaced, m_column, m_row);
+    TileDropRules::moveOldKeyPictures(moved, m_currentProfilePath, source->m_column, source->m_row);
+    TileDropRules::moveOldKeyPictures(replaced, m_currentProfilePath, m_column, m_row);
     exchangeTmpDisplayData(this, source);
     setActionData(moved);
     source->setActionData(replaced);

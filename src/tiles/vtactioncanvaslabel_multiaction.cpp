@@ -13,21 +13,6 @@
 
 using namespace vt::actions;
 
-int VTActionCanvasLabel::getmultiactionCycleIndex() const
-{
-    return readInt(m_actionData.settings, QStringLiteral("enablingCycle"), 0);
-}
-
-int VTActionCanvasLabel::getmultiactionCycleNumberIndex() const
-{
-    return readInt(m_actionData.settings, QStringLiteral("cycleNumber"), 0);
-}
-
-int VTActionCanvasLabel::getmultiactionCycleDelayIndex() const
-{
-    return readInt(m_actionData.settings, QStringLiteral("cycleDelay"), 0);
-}
-
 bool VTActionCanvasLabel::isMultiActionRunning() const
 {
     return m_multiAction.isRunning();

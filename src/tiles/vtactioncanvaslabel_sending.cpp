@@ -103,18 +103,26 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
         KeyPictureRecipe recipe;
         EncodingTarget target;
         int quality = 100;
+        // The picture the screen shows, when the device's is the same.
+        QImage composed;
         QByteArray bytes;
     };
     QList<ImageStruct> records(tiles.size());
     std::vector<Job> jobs;
     // New pictures of a page (first show, a page change) are read across the cores before the recipes ask for them.
-    if (tiles.size() > 1) {
+    // A tile whose picture files have not changed since its last panel refresh, while nothing left the cache, is
+    // left out: its picture is still in memory.
+    const bool panel = tiles.size() > 1;
+    if (panel) {
+        const quint64 generation = TilePictureCache::filesGeneration();
         QList<TilePictureCache::Request> files;
         for (VTActionCanvasLabel* tile : tiles) {
-            if (!vt::actions::isController(tile->m_controller, vt::actions::Controller::Button))
-                files.append(tile->statePictureFiles());
+            const bool unchanged = !tile->m_pictureFilesChanged && tile->m_pictureFilesGeneration == generation;
+            if (!unchanged && !vt::actions::isController(tile->m_controller, vt::actions::Controller::Button))
+                files.append(tile->pictureRecipe().statePictureFiles());
         }
-        TilePictureCache::prefetch(files);
+        if (!files.isEmpty())
+            TilePictureCache::prefetch(files);
     }
     for (qsizetype i = 0; i < tiles.size(); ++i) {
         VTActionCanvasLabel* tile = tiles.at(i);
@@ -132,11 +140,20 @@ QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTAction
             records[i] = tile->recordFor(tile->m_encodedBytes);
             continue;
         }
-        jobs.push_back(Job {i, std::move(recipe), target, tile->m_encodedQuality, {}});
+        QImage shown = recipe == tile->m_shownRecipe ? std::exchange(tile->m_shownPicture, QImage()) : QImage();
+        jobs.push_back(Job {i, std::move(recipe), target, tile->m_encodedQuality, std::move(shown), {}});
+    }
+
+    if (panel) {
+        const quint64 settled = TilePictureCache::filesGeneration();
+        for (VTActionCanvasLabel* tile : tiles) {
+            tile->m_pictureFilesChanged = false;
+            tile->m_pictureFilesGeneration = settled;
+        }
     }
 
     const auto make = [](Job& job) {
-        const QImage picture = KeyPictureComposer::compose(job.recipe);
+        const QImage picture = job.composed.isNull() ? KeyPictureComposer::compose(job.recipe) : job.composed;
         job.bytes = JpegLadder::encodeFrom(picture, job.target.rotation, job.target.limitBytes, &job.quality);
     };
     // One picture is made here; more are spread over the cores, this thread taking its share.

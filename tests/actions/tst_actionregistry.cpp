@@ -45,7 +45,7 @@ public:
     void runHotkeySwitch() override { calls << "hotkeySwitch"; }
     void runHardwareHotkey(Press press) override { calls << QStringLiteral("hardware%1").arg(int(press)); }
     void runMultiAction(Press press) override { calls << QStringLiteral("multi%1").arg(int(press)); }
-    void pasteText(const QString& text, bool) override { calls << "paste:" + text; }
+    void pasteText(const QString& text, bool, bool) override { calls << "paste:" + text; }
     void playSound(int index) override { calls << QStringLiteral("play%1").arg(index); }
     void stopSound() override { calls << "stop"; }
     void pressPrivatePluginAction(const QString& id, const QJsonObject&) override { calls << "private:" + id; }

@@ -181,20 +181,40 @@ void TestKeyDispatch::textIsTypedOrPasted_data()
 {
     QTest::addColumn<bool>("paste");
     QTest::addColumn<QString>("uuid");
-    QTest::newRow("typed") << false << "system.text";
-    QTest::newRow("pasted") << true << "system.text";
+    QTest::addColumn<bool>("inMultiAction");
+    QTest::newRow("typed") << false << "system.text" << false;
+    QTest::newRow("pasted") << true << "system.text" << false;
+    QTest::newRow("multi-action item: text pasted") << true << "system.text" << true;
+    QTest::newRow("multi-action item: password pasted") << true << "system.password" << true;
+    QTest::newRow("multi-action item: password typed") << false << "system.password" << true;
 }
 
 void TestKeyDispatch::textIsTypedOrPasted()
 {
     QFETCH(bool, paste);
     QFETCH(QString, uuid);
+    QFETCH(bool, inMultiAction);
     QGuiApplication::clipboard()->setText(QStringLiteral("the user's own"));
     VTActionCanvasLabel* key = tile();
-    key->setActionData(
-        action(uuid, {{"pastedText", "Hello, World!"}, {"isSendingEnter", true}, {"useCopyAndPaste", paste}}));
+    const QJsonObject settings {{"pastedText", "Hello, World!"}, {"isSendingEnter", true}, {"useCopyAndPaste", paste}};
+    if (inMultiAction) {
+        // The item's own kind decides the clipboard's secret mark, not the routine that plays it. (A password key of
+        // its own would store its password in the keychain first, which this test's session has none of.)
+        ActionData routine = action("multiactions.routine");
+        routine.actions = QJsonArray {QJsonObject {{"UUID", QString(kPrefix + uuid)}, {"Settings", settings},
+            {"MultiActionDelays", QJsonObject {{"Delay1", 1}, {"Delay2", 1}}}}};
+        key->setActionData(routine);
+    } else {
+        key->setActionData(action(uuid, settings));
+    }
     vt::test::LogCapture logs;
     key->performActionKeyDown();
+    if (inMultiAction) {
+        // The worker types on its own thread and hands a paste to the application thread: both are done before the
+        // settling key goes after them.
+        QTRY_VERIFY(!key->isMultiActionRunning());
+        QTRY_VERIFY(!m_window.events.isEmpty());
+    }
     settle();
     if (paste) {
         // The paste shortcut, then Return; the text was on the clipboard meanwhile.

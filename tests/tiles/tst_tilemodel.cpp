@@ -39,6 +39,10 @@ private Q_SLOTS:
     void writesReachTheSelectionOnly();
     void writePastTheItemsAppendsOne();
     void controllerKinds();
+    void pictureNameFollowsSelectionAndPhase_data();
+    void pictureNameFollowsSelectionAndPhase();
+    void pictureStillNamedElsewhere_data();
+    void pictureStillNamedElsewhere();
 };
 
 void TestTileModel::readsFollowTheSelection_data()
@@ -144,6 +148,73 @@ void TestTileModel::controllerKinds()
     model.controller = QStringLiteral("btn");
     QCOMPARE(model.controllerKind(), vt::actions::Controller::Button);
     QVERIFY(!model.hasAction());
+}
+
+void TestTileModel::pictureNameFollowsSelectionAndPhase_data()
+{
+    QTest::addColumn<bool>("hotkeySwitch");
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("image");
+
+    QTest::newRow("own action") << false << 1 << -1 << 0 << "plain.png";
+    QTest::newRow("hotkey switch, first phase") << true << 0 << -1 << 0 << "phase0.png";
+    QTest::newRow("hotkey switch, second phase") << true << 1 << -1 << 0 << "phase1.png";
+    QTest::newRow("hotkey switch, state without phase pictures") << true << 1 << -1 << 1 << "second.png";
+    QTest::newRow("selected item: its own picture, no phase") << true << 1 << 0 << 0 << "item.png";
+    QTest::newRow("state past the states") << false << 0 << -1 << 2 << "";
+}
+
+void TestTileModel::pictureNameFollowsSelectionAndPhase()
+{
+    QFETCH(bool, hotkeySwitch);
+    QFETCH(int, phase);
+    QFETCH(int, selected);
+    QFETCH(int, state);
+    QFETCH(QString, image);
+
+    TileModel model;
+    model.record.uuid
+        = hotkeySwitch ? vt::actions::identifierOf(vt::actions::ActionKind::HotkeySwitch) : QStringLiteral("own.uuid");
+    model.record.settings = QJsonObject {{"Index", phase}};
+    model.record.states
+        = QJsonArray {QJsonObject {{"Image", "plain.png"}, {"Image0", "phase0.png"}, {"Image1", "phase1.png"}},
+            QJsonObject {{"Image", "second.png"}}};
+    model.record.actions = QJsonArray {QJsonObject {
+        {"States", QJsonArray {QJsonObject {{"Image", "item.png"}}}}, {"Settings", QJsonObject {{"Index", phase}}}}};
+    model.selectedItemIndex = selected;
+    QCOMPARE(model.image(state), image);
+}
+
+void TestTileModel::pictureStillNamedElsewhere_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<int>("exceptState");
+    QTest::addColumn<QString>("exceptKey");
+    QTest::addColumn<bool>("named");
+
+    // A picture file is deleted only when nothing else names it: another state, a phase picture, or an item.
+    QTest::newRow("only the place being replaced") << "mine.png" << 0 << "Image" << false;
+    QTest::newRow("another state") << "shared.png" << 0 << "Image" << true;
+    QTest::newRow("a phase picture of the same state") << "phase.png" << 0 << "Image" << true;
+    QTest::newRow("the phase picture being replaced") << "phase.png" << 0 << "Image1" << false;
+    QTest::newRow("an item's state") << "item.png" << -1 << "" << true;
+    QTest::newRow("nowhere") << "gone.png" << -1 << "" << false;
+}
+
+void TestTileModel::pictureStillNamedElsewhere()
+{
+    QFETCH(QString, image);
+    QFETCH(int, exceptState);
+    QFETCH(QString, exceptKey);
+    QFETCH(bool, named);
+
+    TileModel model;
+    model.record.states = QJsonArray {
+        QJsonObject {{"Image", "mine.png"}, {"Image1", "phase.png"}}, QJsonObject {{"Image", "shared.png"}}};
+    model.record.actions = QJsonArray {QJsonObject {{"States", QJsonArray {QJsonObject {{"Image", "item.png"}}}}}};
+    QCOMPARE(model.imageStillNamed(image, exceptState, exceptKey), named);
 }
 
 QTEST_GUILESS_MAIN(TestTileModel)
