@@ -216,9 +216,13 @@ void TstOBSMirror::unansweredMirrorRequestsAreDropped()
     QFETCH(bool, fails);
     // A short time-out for the requests of the next connection.
     m_panel->client()->setRequestTimeoutMs(200);
-    const int connections = m_obs->server().connectionCount();
+    const int startUps = m_obs->requestCount("GetVersion");
+    const int itemLists = m_obs->requestCount("GetSceneItemList");
     m_obs->server().closeConnections();
-    QTRY_VERIFY(m_obs->server().connectionCount() > connections && vt::test::settled(*m_panel, *m_obs));
+    // The next connection's start-up is through once its item lists are answered too.
+    QTRY_VERIFY(m_obs->requestCount("GetVersion") > startUps
+        && m_obs->requestCount("GetSceneItemList") >= itemLists + int(m_obs->scenes.size())
+        && vt::test::settled(*m_panel, *m_obs));
     (fails ? m_obs->failing : m_obs->silent).insert("GetSceneItemList");
     const int asked = m_obs->requestCount("GetSceneItemList");
     m_obs->server().pushEvent(
