@@ -3,7 +3,6 @@
 #include "actions/actionregistry.h"
 #include "actions/mediaplayer.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
@@ -13,6 +12,7 @@
 #include "platform/keychain/vtcontroller.h"
 #include "plugins/pluginglobalsettings.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 #include "tiles/tileuuids.h"
 #include "tiles/vtactioncanvaslabel.h"
 

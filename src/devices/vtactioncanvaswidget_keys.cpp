@@ -4,11 +4,11 @@
 
 #include "actions/actionregistry.h"
 #include "actions/mediaplayer.h"
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QMutexLocker>

@@ -3,11 +3,11 @@
 #include "devices/vtactioncanvaswidget.h"
 
 #include "appcore/downloader.h"
-#include "appcore/utilities.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/knobactiontype.h"
 #include "platform/tcp/vttcpserver.h"
+#include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QDebug>

@@ -3,7 +3,6 @@
 
 #include "devices/vtactioncanvaswidget.h"
 
-#include "appcore/utilities.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
@@ -15,6 +14,7 @@
 #include "plugins/vtpluginserver.h"
 #include "profiles/actionuuids.h"
 #include "profiles/plugindata.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 #include "tiles/vtactioncanvaslabel.h"
 

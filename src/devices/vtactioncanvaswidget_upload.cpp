@@ -4,7 +4,6 @@
 #include "devices/vtactioncanvaswidget.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "devices/profileactiondatalist.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
@@ -12,6 +11,7 @@
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "profiles/actionuuids.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "settings/vtdeviceaddress.h"
 #include "tiles/vtactioncanvaslabel.h"
