@@ -5,12 +5,12 @@
 // part, which leaves out OBS and the way of its event over the socket.
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
 #include "benchdevice.h"
 #include "benchmain.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "platform/device/deviceprotocol.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "streaming/obs/obspropertyinspector.h"
 #include "streaming/obs/obswebsocketclient.h"
 #include "support/obspanelfixture.h"

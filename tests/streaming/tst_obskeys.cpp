@@ -5,11 +5,11 @@
 
 #include "actions/actionregistry.h"
 #include "actions/vtactiondragrecord.h"
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "streaming/obs/obsdropdownselectbutton.h"
 #include "streaming/obs/obspropertyinspector.h"
 #include "streaming/obs/obswebsocketclient.h"

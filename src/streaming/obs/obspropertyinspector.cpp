@@ -1,6 +1,6 @@
 #include "streaming/obs/obspropertyinspector.h"
 
-#include "appcore/utilities.h"
+#include "appcore/displayprofilecache.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/keychain/vtcontroller.h"
@@ -42,7 +42,7 @@ quint16 portOf(const QString& text)
 
 QString databasePathOf(const OBSPropertyInspector::Seams& seams)
 {
-    return seams.databasePath.isEmpty() ? Utilities::getCacheDatabasePath() : seams.databasePath;
+    return seams.databasePath.isEmpty() ? DisplayProfileCache::getCacheDatabasePath() : seams.databasePath;
 }
 
 QLabel* fieldLabel(const QString& text, int width, QWidget* parent)
