@@ -5,6 +5,7 @@
 
 #include "actions/actionregistry.h"
 #include "actions/vtactiondragrecord.h"
+#include "appcore/settingsstore.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
@@ -111,7 +112,7 @@ void TestOBSKeys::initTestCase()
     QVERIFY(m_devicesFolder.isValid());
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
     Utilities::alreadyCopyDefaultProfile();
-    Utilities::alreadyCopyDefaultRV50Profile();
+    SettingsStore::alreadyCopyDefaultRV50Profile();
     Utilities::saveCurrentDevice(kModel);
 }
 
