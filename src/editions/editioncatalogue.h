@@ -37,8 +37,9 @@
 // a list, or an object of lists by language index with "*" for the other indices); "youtube" (the YouTube client's
 // OAuth endpoints, API hosts, scope, OAuth client and redirect port, read by
 // streaming/youtube/youtubeserviceconfiguration.h); "accountSite" (the account service's site address, read by
-// online/accountsite.h); "updateSigningKey" (the PEM public key that signs the updater's installers) and
-// "updaterVersionMark" (put before the version the updater's up-to-date message shows).
+// online/accountsite.h); "updateSigningKey" (the PEM public key that signs the updater's installers);
+// "updaterVersionMark" (put before the version the updater's up-to-date message shows) and
+// "obsConnectionLabelWidth" (the width of the OBS connection window's field captions).
 class EditionCatalogue
 {
 public:

@@ -13,6 +13,8 @@
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/fontfamilyselectbutton.h"
 #include "mainwindow/vantorstartup.h"
+#include "streaming/obs/obswebsocketclient.h"
+#include "support/obsstudioprocess.h"
 #include "virtualkeypad.h"
 
 #include <QApplication>
@@ -202,6 +204,8 @@ private Q_SLOTS:
     void sleepAndWakeReconnectTheKeypad();
     void settingsWindowKeepsTheScreenOffChoice();
     void restartKeepsEveryKeyAndFile();
+    // Its connection window stays open over the window's top left, so it comes after the steps that click there.
+    void obsSceneKeyConnectsFromTheInspectorAndSwitchesOBS();
     void chineseWindowHasAGlyphForEveryText();
 
 private:
@@ -784,6 +788,73 @@ void TestEndToEnd::installedPluginOffersItsActionAndInspector()
     };
     QTRY_VERIFY2_WITH_TIMEOUT(isRed(middleOfTheKey()), qPrintable(middleOfTheKey().name()), 10000);
     QVERIFY(m_keypad->keyImage(location) != dropped);
+}
+
+void TestEndToEnd::obsSceneKeyConnectsFromTheInspectorAndSwitchesOBS()
+{
+    // A real OBS Studio with a second scene; the test watches it with a client of its own.
+    const QString password = OBSWebSocketClient::createMessageUUID();
+    vt::test::OBSStudioProcess obs;
+    QString message;
+    const vt::test::OBSStudioProcess::Outcome outcome = obs.start(password, &message);
+    if (outcome == vt::test::OBSStudioProcess::Outcome::CannotRun)
+        QSKIP(qPrintable(message));
+    QVERIFY2(outcome == vt::test::OBSStudioProcess::Outcome::Started, qPrintable(message));
+    OBSWebSocketClient observer;
+    observer.setWebSocketServerHost(QStringLiteral("127.0.0.1"));
+    observer.setWebSocketServerPort(obs.port());
+    observer.setWebSocketServerPassword(password);
+    QSignalSpy ready(&observer, &OBSWebSocketClient::sigHelloFinished);
+    observer.connectToOBSStudioWebSocketServer();
+    QVERIFY(ready.wait(StartTimeoutMs));
+    QSignalSpy programScene(&observer, &OBSWebSocketClient::sigCurrentProgramSceneChanged);
+    observer.createScene(QStringLiteral("Second"), QString());
+
+    QVERIFY(waitForFullRefresh());
+    QVERIFY2(dropActionOnKey(QStringLiteral("OBS Studio"), QStringLiteral("Scene"), 2, 1),
+        "no OBS Studio Scene row in the catalogue");
+    QTRY_COMPARE_WITH_TIMEOUT(storedAction(2, 1).value(QLatin1String("UUID")).toString(),
+        QStringLiteral("com.corvel.vantor.obsstudio.scene"), 10000);
+
+    // Nothing is stored yet, so the key's page opens the connection window: the user gives port and password.
+    const auto field = [this](const char* role, const char* name) {
+        return waitForWidget([&](const AccessibleTree::Node& node) {
+            return node.role == QLatin1String(role) && node.name == QLatin1String(name);
+        });
+    };
+    const QPoint port = field("text", "Server Port");
+    QVERIFY2(!port.isNull(), "no connection window with a port field");
+    m_input->click(port);
+    m_input->chord({XK_Control_L, XK_a});
+    m_input->typeText(QString::number(obs.port()));
+    const QPoint secret = field("password text", "Server Password");
+    QVERIFY(!secret.isNull());
+    m_input->click(secret);
+    m_input->typeText(password);
+    const QPoint connect = field("push button", "Connect");
+    QVERIFY(!connect.isNull());
+    m_input->click(connect);
+    QVERIFY2(!field("push button", "Disconnect").isNull(), "the window does not show the connection");
+
+    // The key's page lists OBS's scenes once connected; the choice is stored with the key.
+    const QPoint scenes = field("push button", "Scene:");
+    QVERIFY2(!scenes.isNull(), "the key's page shows no scene drop-down");
+    m_input->click(scenes);
+    // The menu lists OBS's scenes in OBS's order, the newest first: the keyboard picks it.
+    m_input->chord({XK_Down});
+    m_input->chord({XK_Return});
+    QTRY_COMPARE_WITH_TIMEOUT(
+        storedAction(2, 1).value(QLatin1String("Settings")).toObject().value(QLatin1String("scene")).toString(),
+        QStringLiteral("Second"), 10000);
+    // The password is in the keychain only.
+    QCOMPARE(filesContaining(m_desktop.home(), password.toUtf8()), QStringList());
+
+    programScene.clear();
+    QVERIFY(m_keypad->clickKey(locationAt(2, 1)));
+    QTRY_VERIFY_WITH_TIMEOUT(!programScene.isEmpty(), StartTimeoutMs);
+    QCOMPARE(programScene.last().first().toString(), QStringLiteral("Second"));
+    observer.disconnectFromOBSStudioWebSocketServer();
+    obs.stop();
 }
 
 void TestEndToEnd::unplugAndReplugBringTheKeysBack()

@@ -189,6 +189,12 @@ QString OBSStudioProcess::output()
     return QString::fromLocal8Bit(m_output);
 }
 
+void OBSStudioProcess::stopOBS()
+{
+    end(m_obs);
+    m_output += m_obs.readAll();
+}
+
 void OBSStudioProcess::stop()
 {
     end(m_obs);

@@ -28,6 +28,9 @@ public:
     Outcome start(const QString& password, QString* message);
     // Ends OBS Studio and then the X server.
     void stop();
+    // Ends OBS Studio only, and starts it again with the same configuration (port and password).
+    void stopOBS();
+    Outcome startAgain(QString* message) { return startOBS(message); }
     bool isRunning() const { return m_obs.state() != QProcess::NotRunning; }
 
     quint16 port() const { return m_port; }

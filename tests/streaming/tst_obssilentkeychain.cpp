@@ -1,0 +1,87 @@
+// The OBS panel with a keychain that never answers: a Secret Service that takes every call and replies to none
+// holds the name on the private session bus. The panel still starts within the keychain's time limit, says why the
+// password is missing, and connects with the stored address and port.
+
+#include "support/logcapture.h"
+#include "support/scriptedobsstudio.h"
+#include "support/testenvironment.h"
+
+#include "platform/sql/qtsqlite.h"
+#include "streaming/obs/obspropertyinspector.h"
+#include "streaming/obs/obswebsocketclient.h"
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int KeychainTimeoutMs = 300;
+
+// Takes every message addressed to it and never replies.
+class SilentSecretService : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+};
+
+} // namespace
+
+class TstOBSSilentKeychain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void panelStaysUsableAndSaysSo();
+
+private:
+    SilentSecretService m_service;
+};
+
+void TstOBSSilentKeychain::initTestCase()
+{
+    vt::test::prepareTestEnvironment();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QVERIFY2(bus.isConnected(), "needs a private session bus (ctest starts one)");
+    QVERIFY(bus.registerVirtualObject(QStringLiteral("/"), &m_service, QDBusConnection::SubPath));
+    QVERIFY2(bus.registerService(QStringLiteral("org.freedesktop.secrets")), "the Secret Service name is taken");
+}
+
+void TstOBSSilentKeychain::panelStaysUsableAndSaysSo()
+{
+    vt::test::ScriptedOBSStudio obs;
+    QVERIFY(obs.start());
+    QTemporaryDir folder;
+    const QString database = folder.filePath(QStringLiteral("DataCache.db"));
+    QtSQLite sql;
+    QVERIFY(sql.execute(database,
+        QStringLiteral("CREATE TABLE OBSServerInfo(ServerHost TEXT, ServerPort INTEGER, ServerPassword TEXT, "
+                       "ConnectionAvailable INTEGER);")));
+    QVERIFY(sql.execute(
+        database, QStringLiteral("INSERT INTO OBSServerInfo VALUES('127.0.0.1', ?, '', 1)"), {int(obs.port())}));
+
+    vt::test::LogCapture log;
+    OBSPropertyInspector::Seams seams;
+    seams.databasePath = database;
+    seams.keychainTimeoutMs = KeychainTimeoutMs;
+    QElapsedTimer started;
+    started.start();
+    OBSPropertyInspector panel(seams, nullptr);
+    QVERIFY(started.elapsed() < 20 * KeychainTimeoutMs);
+    QCOMPARE(log.count(QtCriticalMsg, QStringLiteral("Read obs studio global settings failed")), 1);
+    auto* errorLine = panel.connectionWindow()->findChild<QLabel*>(QStringLiteral("errorLine"));
+    QVERIFY(errorLine->isVisibleTo(panel.connectionWindow()));
+    QVERIFY(errorLine->text().contains(QLatin1String("keychain")));
+    QCOMPARE(int(panel.client()->getWebSocketServerPort()), int(obs.port()));
+    // The stored connection is still made; the server needs no password.
+    QTRY_VERIFY_WITH_TIMEOUT(panel.isOBSConnected() && obs.requestCount(QStringLiteral("GetVersion")) == 1, 10000);
+    panel.client()->enableReconnect(false);
+}
+
+QTEST_MAIN(TstOBSSilentKeychain)
+#include "tst_obssilentkeychain.moc"
