@@ -143,7 +143,8 @@ public:
     // moved; a file that merely cannot be read now (locked, no permission) is left as it is.
     static bool keepAsideDamagedCacheDatabase();
 
-    // Account storage: files in "<AppData>/space", each in the package envelope.
+    // Account storage: the token in the keychain (false when it could not be kept there), the rest in files in
+    // "<AppData>/space", each in the package envelope.
     static bool saveUserToken(const QString& token);
     static QString getUserToken();
     static bool saveLocalUserInfo(const QString& jsonText);

@@ -2,6 +2,7 @@
 
 #include "appcore/packageenvelope.h"
 #include "platform/files/storagefailure.h"
+#include "platform/keychain/keychainstore.h"
 #include "platform/sql/qtsqlite.h"
 
 #include <QDebug>
@@ -12,8 +13,6 @@
 #include <QSet>
 
 namespace {
-
-constexpr int tokenPaddingLength = 24;
 
 QString quotedProfileTable(const QString& editionId, const QString& modelKey)
 {
@@ -52,7 +51,12 @@ bool writeAccountFile(const QString& fileName, const QByteArray& plain)
     return PackageEnvelope::writeFile(path, plain);
 }
 
-const QString tokenFile = QStringLiteral("user.token");
+// The account token is a secret: it lives in the keychain, never in a file.
+KeychainStore accountKeychain()
+{
+    return KeychainStore(QStringLiteral("com.corvel.vantor.account"));
+}
+const QString tokenKey = QStringLiteral("token");
 const QString userInfoFile = QStringLiteral("user.info");
 const QString productInfoFile = QStringLiteral("user.products");
 const QString downloadRecordsFile = QStringLiteral("download.records");
@@ -140,17 +144,16 @@ bool Utilities::keepAsideDamagedCacheDatabase()
 
 bool Utilities::saveUserToken(const QString& token)
 {
-    const QString padded
-        = getRandomString(tokenPaddingLength, true, true) + token + getRandomString(tokenPaddingLength, true, true);
-    return writeAccountFile(tokenFile, padded.toUtf8());
+    // An empty token is kept as no entry, which reads back empty.
+    const KeychainStore::Result result
+        = token.isEmpty() ? accountKeychain().remove(tokenKey) : accountKeychain().write(tokenKey, token);
+    return result.ok() || (token.isEmpty() && result.status == KeychainStore::Status::NotFound);
 }
 
 QString Utilities::getUserToken()
 {
-    const QString padded = QString::fromUtf8(PackageEnvelope::readFile(accountFilePath(tokenFile)));
-    if (padded.size() <= 2 * tokenPaddingLength)
-        return {};
-    return padded.mid(tokenPaddingLength, padded.size() - 2 * tokenPaddingLength);
+    const KeychainStore::Result result = accountKeychain().read(tokenKey);
+    return result.ok() ? result.text : QString();
 }
 
 bool Utilities::saveLocalUserInfo(const QString& jsonText)

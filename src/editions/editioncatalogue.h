@@ -36,7 +36,8 @@
 // archive names), "sceneFolders" and "rv50SceneFolders" (default-scene folders, "%1" standing for the language folder;
 // a list, or an object of lists by language index with "*" for the other indices); "youtube" (the YouTube client's
 // OAuth endpoints, API hosts, scope, OAuth client and redirect port, read by
-// streaming/youtube/youtubeserviceconfiguration.h).
+// streaming/youtube/youtubeserviceconfiguration.h); "accountSite" (the account service's site address, read by
+// online/accountsite.h).
 class EditionCatalogue
 {
 public:

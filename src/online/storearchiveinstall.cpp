@@ -91,6 +91,9 @@ bool StoreArchiveInstall::moveIntoPlace(QString* reason)
     const QString target = m_folder + QLatin1Char('/') + m_itemName;
     const QString aside = staging.filePath(QStringLiteral(".previous"));
     const bool hadOld = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+    if (hadOld) {
+        Q_EMIT replacing(m_itemName, QDir::toNativeSeparators(m_folder));
+    }
     if (hadOld && !QDir().rename(target, aside)) {
         *reason = QStringLiteral("the installed version could not be moved aside");
         return false;

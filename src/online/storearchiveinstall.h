@@ -25,6 +25,9 @@ public:
     static QString sha256OfFile(const QString& path);
 
 Q_SIGNALS:
+    // Raised just before an installed folder of that name is replaced, once the new one is unpacked and checked, so
+    // that whatever runs from it can let go first.
+    void replacing(const QString& itemName, const QString& folder);
     void installed(const QString& itemName, const QString& folder);
     void failed(const QString& itemName, const QString& reason);
 

@@ -134,32 +134,7 @@ private slots:
         QCOMPARE(file.readAll(), QByteArray(4096, 'g'));
     }
 
-    void userToken_data()
-    {
-        QTest::addColumn<QString>("token");
-        QTest::newRow("server token") << "7n8q/YLgqGkOWdUx4Z3raw==";
-        QTest::newRow("non-ASCII") << "令牌-✓";
-        QTest::newRow("one character") << "x";
-        QTest::newRow("empty token reads back empty") << "";
-    }
-
-    void userToken()
-    {
-        QFETCH(QString, token);
-        QVERIFY(Utilities::getUserToken().isEmpty());
-        QVERIFY(Utilities::saveUserToken(token));
-        QCOMPARE(Utilities::getUserToken(), token);
-
-        // Stored padded and enciphered: neither the token nor its padding-free form is in the file.
-        QFile file(spaceFile(QStringLiteral("user.token")));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray raw = file.readAll();
-        if (token.toUtf8().size() >= 8) // shorter byte runs turn up in random cipher text by chance
-            QVERIFY(!raw.contains(token.toUtf8()));
-        const QString padded = QString::fromUtf8(PackageEnvelope::decode(raw));
-        QCOMPARE(padded.size(), token.size() + 48);
-        QCOMPARE(padded.mid(24, token.size()), token);
-    }
+    // The token is kept in the keychain: tests/online/tst_accountclient.cpp checks it against a Secret Service.
 
     void userInfo()
     {

@@ -1,6 +1,7 @@
 // vt-picture-maker <table> <icon theme folder> <output folder>: draws every picture the table lists, each a glyph of
-// the icon theme in white on a coloured ground (the "glyph" and "delay" forms have none), and writes it under the
-// output folder at the table's path. The table (resources/pictures/pictures.txt) has one picture a line:
+// the icon theme in white on a coloured ground (the bare forms have no ground and draw the glyph in the colour), and
+// writes it under the output folder at the table's path. The table (resources/pictures/pictures.txt) has one picture a
+// line:
 //     <path below the output folder> <form> <colour> <icon name>
 // where the form is one of those in kForms below. Lines starting with '#' are comments. It exits 1, naming the
 // line, when an icon is not in the theme or a picture cannot be written, so a table and a theme that no longer
@@ -52,6 +53,11 @@ const Form kForms[] = {
     {"default", {256, 256}, Ground::Square, 120, {128, 120}},
     {"glyph", {24, 24}, Ground::Bare, 20, {12, 12}},
     {"delay", {50, 24}, Ground::Bare, 20, {25, 12}},
+    {"status", {24, 24}, Ground::Circle, 16, {12, 12}},
+    {"close", {18, 18}, Ground::Bare, 12, {9, 9}},
+    {"bell", {32, 32}, Ground::Bare, 28, {16, 16}},
+    {"portrait", {64, 64}, Ground::Circle, 38, {32, 32}},
+    {"badge", {32, 32}, Ground::Circle, 20, {16, 16}},
 };
 
 const Form* formNamed(const QString& name)
@@ -78,8 +84,8 @@ QString iconFile(const QString& theme, const QString& name)
     return {};
 }
 
-// The glyph alone, in white: the theme's colours only mark where the drawing is.
-QImage whiteGlyph(QSvgRenderer& renderer, int side)
+// The glyph alone, in one colour: the theme's colours only mark where the drawing is.
+QImage tintedGlyph(QSvgRenderer& renderer, int side, const QColor& colour)
 {
     QImage glyph(side, side, QImage::Format_ARGB32_Premultiplied);
     glyph.fill(Qt::transparent);
@@ -88,7 +94,7 @@ QImage whiteGlyph(QSvgRenderer& renderer, int side)
         painter.setRenderHint(QPainter::Antialiasing);
         renderer.render(&painter, QRectF(0, 0, side, side));
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(glyph.rect(), Qt::white);
+        painter.fillRect(glyph.rect(), colour);
     }
     return glyph;
 }
@@ -120,7 +126,8 @@ QImage draw(const Form& form, const QColor& colour, QSvgRenderer& renderer)
     case Ground::Bare:
         break;
     }
-    const QImage glyph = whiteGlyph(renderer, form.glyph);
+    // A bare glyph is drawn in the line's colour, any other in white on the coloured ground.
+    const QImage glyph = tintedGlyph(renderer, form.glyph, form.ground == Ground::Bare ? colour : QColor(Qt::white));
     painter.drawImage(form.centre - QPointF(form.glyph / 2.0, form.glyph / 2.0), glyph);
     return picture;
 }

@@ -1,28 +1,13 @@
 #include "streaming/youtube/youtubeserviceconfiguration.h"
 
+#include "appcore/serviceaddress.h"
 #include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 
 #include <QDebug>
-#include <QHostAddress>
 #include <QJsonObject>
 #include <QSettings>
-
-namespace {
-
-// Tokens and the client secret must not cross a network in clear.
-bool isSafeAddress(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    const QHostAddress host(url.host());
-    return url.scheme() == QLatin1String("http") && (host.isLoopback() || url.host() == QLatin1String("localhost"));
-}
-
-} // namespace
 
 YouTubeServiceConfiguration YouTubeServiceConfiguration::read()
 {
@@ -40,7 +25,7 @@ YouTubeServiceConfiguration YouTubeServiceConfiguration::read()
         if (!settings.contains(key))
             return own;
         const QUrl chosen(settings.value(key).toString());
-        if (isSafeAddress(chosen))
+        if (isSafeServiceAddress(chosen))
             return chosen;
         qWarning().noquote() << QStringLiteral("YouTube: the address set for \"%1\" is neither https nor on this "
                                                "machine; the edition's own is used")

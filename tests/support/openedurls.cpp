@@ -1,0 +1,47 @@
+#include "support/openedurls.h"
+
+#include "appcore/utilities.h"
+
+#include <QMutex>
+
+namespace vt::test {
+
+namespace {
+
+// The opener runs on the short-lived threads of openWebUrl.
+QMutex mutex;
+QStringList opened;
+
+bool record(const QString& url)
+{
+    QMutexLocker locker(&mutex);
+    opened.append(url);
+    return true;
+}
+
+} // namespace
+
+OpenedUrls::OpenedUrls()
+{
+    clear();
+    Utilities::setUrlOpener(&record);
+}
+
+OpenedUrls::~OpenedUrls()
+{
+    Utilities::setUrlOpener(nullptr);
+}
+
+QStringList OpenedUrls::urls() const
+{
+    QMutexLocker locker(&mutex);
+    return opened;
+}
+
+void OpenedUrls::clear()
+{
+    QMutexLocker locker(&mutex);
+    opened.clear();
+}
+
+} // namespace vt::test
