@@ -2,10 +2,10 @@
 // (over 300 actions), one keystroke at a time through the search box, each ending with the catalogue's full
 // filtering pass. The target is under 5 ms per keystroke.
 
-#include "appcore/utilities.h"
 #include "benchmain.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtsearchwidget.h"
+#include "profiles/utilities.h"
 #include "widgets/vtsearchbox.h"
 
 #include <benchmark/benchmark.h>

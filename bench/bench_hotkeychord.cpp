@@ -2,7 +2,6 @@
 // tile, the tile builds the key list of its hotkey (Control, Shift, A) and plays it. Each press is timed on its own,
 // so the median and the 99th percentile of one report can be read. Needs an X display (run under xvfb-run).
 
-#include "appcore/utilities.h"
 #include "benchdevice.h"
 #include "benchmain.h"
 #include "devices/vtdevicedisplaywidget.h"
@@ -11,6 +10,7 @@
 #include "platform/input/simulatedkeyboardevent.h"
 #include "platform/linux/xtestinput_linux.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <benchmark/benchmark.h>

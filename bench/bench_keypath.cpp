@@ -5,14 +5,15 @@
 // The catalogue has no routable model with 32 keys; the largest one, Velk-RV90 (18 keys and knobs and 7 buttons),
 // stands in for it beside the 15-key Vantor[L714V2].
 
-#include "appcore/utilities.h"
 #include "benchdevice.h"
 #include "benchmain.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "devices/vtpages.h"
 #include "editions/jpegladder.h"
+#include "editions/keypictureformat.h"
 #include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/picturedifference.h"
 #include "tiles/keypicturecomposer.h"
@@ -102,7 +103,7 @@ void keyPath(benchmark::State& state, const QString& modelKey, int code, bool wi
         const QImage released = PictureWatch::decode(expectedPictures.last());
         const QImage held = PictureWatch::decode(expectedPictures.first());
         const QImage shown = JpegLadder::rotated(
-            KeyPictureComposer::compose(key->getPictureRecipe(true)), Utilities::getKeyImageRotation(modelKey));
+            KeyPictureComposer::compose(key->getPictureRecipe(true)), KeyPictureFormat::getKeyImageRotation(modelKey));
         if (expectedPictures.size() != 2 || vt::test::meanDifference(released, shown) > 6.0
             || vt::test::meanDifference(held, released) < 1.0) {
             state.SkipWithError("the key did not send its shrunk picture on the press and its picture on the release");
@@ -198,7 +199,7 @@ void pageChange(benchmark::State& state, const QString& modelKey)
     }
     VTActionCanvasLabel* first = fixture.view->getActionCanvasLabelList().first();
     const QImage shown = JpegLadder::rotated(
-        KeyPictureComposer::compose(first->getPictureRecipe(true)), Utilities::getKeyImageRotation(modelKey));
+        KeyPictureComposer::compose(first->getPictureRecipe(true)), KeyPictureFormat::getKeyImageRotation(modelKey));
     const double difference = std::accumulate(
         expected[0].cbegin(), expected[0].cend(), 255.0, [&shown](double least, const QByteArray& picture) {
             return std::min(least, vt::test::meanDifference(PictureWatch::decode(picture), shown));

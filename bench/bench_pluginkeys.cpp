@@ -3,11 +3,11 @@
 // Node.js plugin, with 19 more Node.js plugins running, to its "setTitle" answer queued as the key's picture (median
 // and 99th percentile beside the mean); and the resident memory with one HTML plugin running.
 
-#include "appcore/utilities.h"
 #include "benchdevice.h"
 #include "benchmain.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 // signal is raised, and a "keyDown" event built (keys sorted) and written to the owning plugin's socket, with 1 and
 // with 50 plugins connected.
 
-#include "appcore/utilities.h"
 #include "benchload.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 
 #include <benchmark/benchmark.h>
 

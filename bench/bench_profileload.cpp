@@ -2,9 +2,10 @@
 // and the scene panel built over the store's list: at 1, 10, 100 and 1,000 scenes in one run, so that the figures
 // can be compared with each other (--scenes=N runs one count only).
 
-#include "appcore/utilities.h"
+#include "appcore/displayprofilecache.h"
 #include "benchmain.h"
 #include "profiles/actiondata.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "widgets/vtradiobutton.h"
@@ -241,7 +242,7 @@ void BM_ScenePanel(benchmark::State& state)
     // The application's own store, over a data folder of that many scenes (their pages play no part here).
     VTProfileManager::release();
     QDir(Utilities::getVantorProfilePath()).removeRecursively();
-    QFile::remove(Utilities::getCacheDatabasePath());
+    QFile::remove(DisplayProfileCache::getCacheDatabasePath());
     writeScenes(Utilities::getVantorProfilePath(), sceneCount, 1);
     Utilities::saveCurrentDevice(kModel);
     VTProfileManager* store = VTProfileManager::instance();

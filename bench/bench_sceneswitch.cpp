@@ -4,11 +4,11 @@
 // key, visited in turn. The target is under 20 ms. Every switch is checked: the next scene on every key, and on the
 // keypad (a virtual one, which decodes what it is sent) exactly the pictures a first visit to that scene brought.
 
-#include "appcore/utilities.h"
 #include "benchdevice.h"
 #include "benchmain.h"
 #include "devices/vtpages.h"
 #include "platform/profileinformation.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 

@@ -19,12 +19,13 @@
 // that would be queued. Queueing to an open device is measured by bench_keypath.
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "benchload.h"
 #include "editions/jpegladder.h"
+#include "editions/keypictureformat.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/picturedifference.h"
 #include "tiles/keypicturecomposer.h"
@@ -250,7 +251,7 @@ struct Panel
         device = std::make_unique<VTDevice>(LanguageUtilities::instance());
         device->setCurrentDeviceUUID(modelKey);
         scene = VTProfileManager::instance()->createProfile(modelKey, QString());
-        rotation = Utilities::getKeyImageRotation(modelKey);
+        rotation = KeyPictureFormat::getKeyImageRotation(modelKey);
         keySize = Utilities::getDeviceSize(modelKey, QStringLiteral("Keypad"), QSize(80, 80));
         const QList<ModelCatalogue::Tile> keyTiles = displayKeys(modelKey);
         for (int i = 0; i < keys && i < keyTiles.size(); ++i) {

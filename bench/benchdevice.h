@@ -3,12 +3,12 @@
 // A keypad view open against a local socket that takes the device's bytes, for benchmarks whose measured path ends
 // where the bytes are queued.
 
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/devicediscovery.h"
 #include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "virtualkeypad.h"
 

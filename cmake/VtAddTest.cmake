@@ -1,16 +1,21 @@
-# vt_add_test(<source> [XVFB] [TIMEOUT seconds] [LIBS extra...])
+# vt_add_test(<source> [XVFB] [BASE] [TIMEOUT seconds] [LIBS extra...])
 # Builds one QtTest executable from tests/<subsystem>/tst_<topic>.cpp and registers it with CTest, with the
 # environment every test runs in: offscreen platform (or, when XVFB is given, an X server and session bus of the
 # test's own, started by tests/support/run-with-display.sh), a UTF-8 locale, the web engine's sandbox off (CI runs as
-# root) and a HOME of its own under the build tree.
+# root) and a HOME of its own under the build tree. A BASE test links only the base library and its fixtures: no
+# widgets, no web engine.
 function(vt_add_test source)
-    cmake_parse_arguments(ARG "XVFB" "TIMEOUT" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;BASE" "TIMEOUT" "LIBS" ${ARGN})
     get_filename_component(name ${source} NAME_WE)
     get_filename_component(dir ${source} DIRECTORY)
     get_filename_component(subsystem ${dir} NAME)
     set(target ${subsystem}_${name})
     add_executable(${target} ${source})
-    target_link_libraries(${target} PRIVATE vt_test_support vt_core Qt6::Test ${ARG_LIBS})
+    if(ARG_BASE)
+        target_link_libraries(${target} PRIVATE vt_test_base vt_base Qt6::Test ${ARG_LIBS})
+    else()
+        target_link_libraries(${target} PRIVATE vt_test_support vt_core Qt6::Test ${ARG_LIBS})
+    endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()

@@ -14,12 +14,13 @@
 // a still picture, a stalled or skipping animation fails the benchmark.
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "benchmain.h"
 #include "editions/jpegladder.h"
+#include "editions/keypictureformat.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/animationfile.h"
 #include "support/picturedifference.h"
@@ -220,7 +221,7 @@ void BM_TileAnimation(benchmark::State& state)
     const QByteArray gif = vt::test::gifAnimation(drawn, delayMs);
     // What the keys should show: the GIF's own frames, as its reader gives them, scaled to the key and turned.
     const QSize keySize = Utilities::getDeviceSize(kModel, QStringLiteral("Keypad"), QSize(80, 80));
-    const int rotation = Utilities::getKeyImageRotation(kModel);
+    const int rotation = KeyPictureFormat::getKeyImageRotation(kModel);
     std::vector<QImage> expected;
     {
         QByteArray bytes = gif;

@@ -2,9 +2,9 @@
 
 #include "actions/actionsettings.h"
 #include "actions/builtinactions.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/system/touchbarcontrol.h"
+#include "profiles/utilities.h"
 
 #include <QHash>
 #include <QLoggingCategory>

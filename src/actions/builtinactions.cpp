@@ -2,11 +2,11 @@
 
 #include "actions/actionsettings.h"
 #include "actions/weburl.h"
-#include "appcore/utilities.h"
 #include "platform/device/vtdevice.h"
 #include "platform/input/simulatedkeyboardevent.h"
 #include "platform/input/simulatedmouseevent.h"
 #include "platform/system/winclipboard.h"
+#include "profiles/utilities.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

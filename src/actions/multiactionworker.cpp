@@ -5,9 +5,9 @@
 #include "actions/actionsettings.h"
 #include "actions/builtinactions.h"
 #include "actions/hotkeyrecords.h"
-#include "appcore/utilities.h"
 #include "platform/device/vtdevice.h"
 #include "platform/input/simulatedkeyboardevent.h"
+#include "profiles/utilities.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "appcore/downloader.h"
 
-#include "appcore/utilities.h"
+#include "appcore/apppaths.h"
 #include "platform/files/atomicfile.h"
 
 #include <QDebug>
@@ -54,7 +54,7 @@ Downloader::~Downloader()
 
 QString Downloader::probeHost()
 {
-    QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+    QSettings settings(AppPaths::getVantorConfigFilePath(), QSettings::IniFormat);
     return settings.value(QStringLiteral("Network/probeHost"), defaultProbeHost).toString().trimmed();
 }
 

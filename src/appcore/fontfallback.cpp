@@ -1,6 +1,7 @@
 #include "appcore/fontfallback.h"
 
 #include <QFont>
+#include <QGuiApplication>
 
 QString FontFallback::cjkFamily()
 {
@@ -18,4 +19,9 @@ void FontFallback::install(const QStringList& families)
 QStringList FontFallback::familiesInUse(const QString& family)
 {
     return QStringList {family} + QFont::substitutes(family);
+}
+
+QString FontFallback::getSoftwareDefaultFontFamily()
+{
+    return QGuiApplication::font().family();
 }

@@ -12,6 +12,8 @@ class FontFallback
 public:
     FontFallback() = delete;
 
+    // The family of the application's default font.
+    static QString getSoftwareDefaultFontFamily();
     static QString cjkFamily();
     // Makes the CJK family follow each of the families, wherever a font names them (widgets, style sheets, key
     // titles). A family it already follows is left as it is.

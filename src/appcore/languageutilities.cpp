@@ -1,8 +1,5 @@
 #include "appcore/languageutilities.h"
 
-#include "appcore/utilities.h"
-#include "editions/editioncatalogue.h"
-
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -51,13 +48,6 @@ bool LanguageUtilities::loadLanguagePack(const QString& pack, const QString& lan
     m_texts = texts;
     m_otherLanguages.clear();
     return !texts.isEmpty();
-}
-
-bool LanguageUtilities::loadEditionLanguage(const QString& editionId)
-{
-    const bool ownPack = !editionId.isEmpty() && QDir(m_packsRoot + QLatin1Char('/') + editionId).exists();
-    return loadLanguagePack(
-        ownPack ? editionId : EditionCatalogue::instance().generalEdition(), Utilities::getLanguageString(editionId));
 }
 
 QString LanguageUtilities::currentPack() const

@@ -24,9 +24,8 @@ public:
     // Makes the language of that pack current. A language without its own file gets the pack's "en.json"; false,
     // with a log line, when neither can be read, and the lookups then give their fallbacks.
     bool loadLanguagePack(const QString& pack, const QString& languageCode);
-    // The edition's own pack when there is one, else the default pack, in the edition's saved language.
-    bool loadEditionLanguage(const QString& editionId);
-
+    // The folder of the packs this lookup reads.
+    QString packsRoot() const { return m_packsRoot; }
     QString currentPack() const;
     QString currentLanguage() const;
 

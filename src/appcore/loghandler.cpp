@@ -1,6 +1,6 @@
 #include "appcore/loghandler.h"
 
-#include "appcore/utilities.h"
+#include "appcore/apppaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,8 +91,7 @@ QString LogHandler::logFileName(const QDateTime& startTime)
 
 QString LogHandler::defaultLogFilePath(const QDateTime& startTime)
 {
-    return QDir::toNativeSeparators(
-        Utilities::getAppDataLocation() + QStringLiteral("/logs/") + logFileName(startTime));
+    return QDir::toNativeSeparators(AppPaths::getAppDataLocation() + QStringLiteral("/logs/") + logFileName(startTime));
 }
 
 QString LogHandler::levelText(QtMsgType type)

@@ -1,6 +1,6 @@
 #include "appcore/packageenvelope.h"
 
-#include "appcore/utilities.h"
+#include "appcore/apppaths.h"
 #include "platform/crypto/qtaeshandler.h"
 #include "platform/files/atomicfile.h"
 
@@ -21,7 +21,7 @@ QByteArray builtInPackageKey()
 
 QByteArray configuredKey(const QString& settingKey, const QByteArray& builtIn)
 {
-    QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+    QSettings settings(AppPaths::getVantorConfigFilePath(), QSettings::IniFormat);
     const QString hex = settings.value(settingKey).toString().trimmed();
     if (hex.isEmpty())
         return builtIn;

@@ -3,13 +3,14 @@
 #include "actions/actionregistry.h"
 #include "actions/vtactiondragrecord.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
+#include "catalogue/plugincategories.h"
 #include "catalogue/vtactiontreewidgetitemdelegate.h"
 #include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 
 #include <QApplication>
@@ -212,7 +213,7 @@ void VTActionTreeWidget::loadPrivatePlugins()
         const CategoryRow& row = rows.at(i);
         const QString name = i == 0
             ? editionCategory
-            : Utilities::getPluginCategory(row.folders.first(), pluginsFolder, editionCategory, edition);
+            : PluginCategories::getPluginCategory(row.folders.first(), pluginsFolder, editionCategory, edition);
         QTreeWidgetItem* category = makeCategoryItem(QString::fromLatin1(row.icon), name);
         addTopLevelItem(category);
         for (const QString& folder : row.folders)
@@ -282,7 +283,7 @@ bool VTActionTreeWidget::privateActionModelKeys(
         *modelKeys = quickControl;
         break;
     case CatalogueOffer::Microphone: {
-        const QString toolbox = Utilities::getPluginCategory(kToolboxFolder, privatePluginsFolder(),
+        const QString toolbox = PluginCategories::getPluginCategory(kToolboxFolder, privatePluginsFolder(),
             VTCoreConfiguration::getCategory(), VTCoreConfiguration::getSoftwareUUID());
         const bool inToolbox = categoryItem && categoryItem->data(0, DisplayNameRole).toString() == toolbox;
         *modelKeys = inToolbox ? group("volumeKnobModels") : quickControl;
@@ -367,14 +368,14 @@ QTreeWidgetItem* VTActionTreeWidget::pluginCategoryFor(
         QTreeWidgetItem* category
             = makeCategoryItem(QDir::toNativeSeparators(holderFolder + QLatin1Char('/') + folderName + QLatin1Char('/')
                                    + manifest.value(QLatin1String("CategoryIcon")).toString()),
-                Utilities::getPluginCategory(folderName, holderFolder, editionCategory, edition));
+                PluginCategories::getPluginCategory(folderName, holderFolder, editionCategory, edition));
         addTopLevelItem(category);
         return category;
     }
     if (QTreeWidgetItem* custom = customCategory())
         return custom;
     QTreeWidgetItem* custom = makeCategoryItem(QStringLiteral(":/images/CategoryIcon/customplugin.png"),
-        Utilities::getPluginCategory(folderName, holderFolder, editionCategory, edition));
+        PluginCategories::getPluginCategory(folderName, holderFolder, editionCategory, edition));
     addTopLevelItem(custom);
     return custom;
 }
@@ -504,7 +505,7 @@ void VTActionTreeWidget::requestUpdatePlugin(const QString& folderName, const QS
             category->setData(0, IconPathRole,
                 QDir::toNativeSeparators(holderFolder + QLatin1Char('/') + folderName + QLatin1Char('/')
                     + manifest.value(QLatin1String("CategoryIcon")).toString()));
-            const QString categoryName = Utilities::getPluginCategory(
+            const QString categoryName = PluginCategories::getPluginCategory(
                 folderName, holderFolder, VTCoreConfiguration::getCategory(), VTCoreConfiguration::getSoftwareUUID());
             category->setData(0, DisplayNameRole, categoryName);
             category->setData(0, Qt::AccessibleTextRole, categoryName);

@@ -3,12 +3,13 @@
 #include "actions/actionregistry.h"
 #include "actions/vtactiondragrecord.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "catalogue/multiactionitemdefaults.h"
+#include "catalogue/plugincategories.h"
 #include "catalogue/vtmultiactionlistwidgetitemdelegate.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -177,7 +178,7 @@ void VTMultiActionListWidget::rowLooksOf(
     if (name.isEmpty())
         name = child.value(QLatin1String("Name")).toString();
     iconPath = QDir::toNativeSeparators(joinPath(pluginFolder, image));
-    text = Utilities::getActionCategory(
+    text = PluginCategories::getActionCategory(
                pluginFolder, VTCoreConfiguration::getCategory(), VTCoreConfiguration::getSoftwareUUID())
         + kCategorySeparator + name;
     title = state.value(QLatin1String("Title")).toString();
@@ -193,7 +194,7 @@ void VTMultiActionListWidget::addMultiActionItem(const PluginData& plugin, const
     const QString pluginFolder = joinPath(plugin.holderFolder, plugin.folderName);
     const QString category = !plugin.category.isEmpty()
         ? plugin.category
-        : Utilities::getActionCategory(
+        : PluginCategories::getActionCategory(
             pluginFolder, VTCoreConfiguration::getCategory(), VTCoreConfiguration::getSoftwareUUID());
     item.settings = MultiActionItemDefaults::settingsFor(item.uuid);
 
@@ -518,7 +519,7 @@ void VTMultiActionListWidget::onTriggeredPasteItemAction()
     const QString multiActionImage = entryState.value(QLatin1String("MultiActionImage")).toString();
     const QString stateName = entryState.value(QLatin1String("Name")).toString();
     const QString iconPath = joinPath(pluginFolder, multiActionImage.isEmpty() ? entry.icon : multiActionImage);
-    const QString text = Utilities::getActionCategory(
+    const QString text = PluginCategories::getActionCategory(
                              pluginFolder, VTCoreConfiguration::getCategory(), VTCoreConfiguration::getSoftwareUUID())
         + kCategorySeparator + (stateName.isEmpty() ? entry.name : stateName);
     const QString title

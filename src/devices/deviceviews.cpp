@@ -1,9 +1,9 @@
 #include "devices/deviceviews.h"
 
-#include "appcore/utilities.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "profiles/actionuuids.h"
+#include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 VTDeviceDisplayWidget* DeviceViews::find(const QString& modelKey, const QString& serialNumber) const

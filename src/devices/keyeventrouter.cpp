@@ -1,11 +1,11 @@
 #include "devices/keyeventrouter.h"
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
 #include "devices/deviceviews.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QMutexLocker>

@@ -1,7 +1,6 @@
 #include "devices/keysettingsupload.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "devices/deviceviews.h"
 #include "devices/profileactiondatalist.h"
 #include "devices/vtdevicedisplaywidget.h"
@@ -10,6 +9,7 @@
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "profiles/actionuuids.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "settings/vtdeviceaddress.h"
 #include "tiles/vtactioncanvaslabel.h"

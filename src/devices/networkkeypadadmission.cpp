@@ -1,8 +1,8 @@
 #include "devices/networkkeypadadmission.h"
 
 #include "appcore/downloader.h"
-#include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
+#include "profiles/utilities.h"
 
 #include <QDebug>
 #include <QJsonArray>

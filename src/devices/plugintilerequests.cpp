@@ -1,6 +1,5 @@
 #include "devices/plugintilerequests.h"
 
-#include "appcore/utilities.h"
 #include "devices/deviceviews.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
@@ -12,6 +11,7 @@
 #include "plugins/vtpluginserver.h"
 #include "profiles/actionuuids.h"
 #include "profiles/plugindata.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 #include "tiles/vtactioncanvaslabel.h"
 

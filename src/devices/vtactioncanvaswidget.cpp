@@ -2,7 +2,6 @@
 
 #include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "devices/keyeventrouter.h"
 #include "devices/keysettingsupload.h"
 #include "devices/networkkeypadadmission.h"
@@ -16,6 +15,7 @@
 #include "platform/device/vtdevice.h"
 #include "platform/tcp/vttcpserver.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 #include "tiles/tileuuids.h"
 #include "tiles/vtactioncanvaslabel.h"
 

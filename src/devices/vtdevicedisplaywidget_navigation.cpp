@@ -3,7 +3,6 @@
 // the plugins, and the clearing and full refresh of the device after each move.
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
 #include "devices/profileactiondatalist.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "devices/vtpages.h"
@@ -13,6 +12,7 @@
 #include "platform/profileinformation.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/actionuuids.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/vtradiobutton.h"

@@ -1,8 +1,8 @@
 #include "devices/vtpages.h"
 
-#include "appcore/utilities.h"
 #include "platform/profileinformation.h"
 #include "profiles/profiledata.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 
 #include <QDebug>

@@ -1,3 +1,4 @@
+#include "editions/keylocations.h"
 #pragma once
 
 #include <QHash>
@@ -15,7 +16,7 @@
 // Model keys are compared whole and case-sensitively: "Velk-RV50" and "Velk-RV50 " are two models.
 //
 // Table terms:
-//  - index: the 0-based key index a layout passes to Utilities::mapToDeviceLocation; -1 for tiles placed at a fixed
+//  - index: the 0-based key index a layout passes to KeyLocations::mapToDeviceLocation; -1 for tiles placed at a fixed
 //    location (information screens, knobs of the three-knob keypads, hardware buttons).
 //  - location: the tile's key index on the device, the value every ImageStruct and key event carries.
 //  - column, row: the tile's cell, the coordinates key "column,row" of the stored actions.

@@ -1,6 +1,7 @@
 #include "editions/vtcoreconfiguration.h"
 
-#include "appcore/utilities.h"
+#include "appcore/displayprofilecache.h"
+#include "appcore/settingsstore.h"
 #include "editions/jsontable.h"
 #include "editions/modelcatalogue.h"
 #include "platform/sql/qtsqlite.h"
@@ -82,7 +83,7 @@ struct EditionDevices
 // The cache database and the edition's quoted table name; the configuration folder is made when it is missing.
 struct DeviceTable
 {
-    QString database = Utilities::getCacheDatabasePath();
+    QString database = DisplayProfileCache::getCacheDatabasePath();
     QString table = QtSQLite::quoteIdentifier(VTCoreConfiguration::getSoftwareUUID());
 
     DeviceTable() { QDir().mkpath(QFileInfo(database).absolutePath()); }
@@ -206,7 +207,7 @@ QStringList VTCoreConfiguration::getDisplayDeviceList()
     }
     if (list.isEmpty())
         list = devices.supported;
-    const QString current = devices.nameOf(Utilities::getCurrentDevice());
+    const QString current = devices.nameOf(SettingsStore::getCurrentDevice());
     if (!current.isEmpty() && !list.contains(current))
         list.append(current);
 

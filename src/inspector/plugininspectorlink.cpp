@@ -1,8 +1,9 @@
 #include "inspector/plugininspectorlink.h"
 
-#include "appcore/utilities.h"
+#include "plugins/pluginlaunchinfo.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 
 #include <QFileInfo>
 
@@ -20,7 +21,7 @@ public:
     }
     QJsonObject pluginInfo(const QString& editionId, const QString& pluginFolder) const override
     {
-        return Utilities::prepareInfo(
+        return PluginLaunchInfo::prepareInfo(
             editionId, QFileInfo(pluginFolder).fileName(), Utilities::getManifestJsonData(pluginFolder));
     }
 };

@@ -2,7 +2,7 @@
 
 #include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
+#include "catalogue/plugincategories.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
@@ -15,6 +15,7 @@
 #include "platform/input/hook.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/webengineview.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "streaming/obs/obspropertyinspector.h"
 #include "streaming/youtube/youtubepluginwidget.h"
@@ -809,7 +810,7 @@ void VTPropertyInspectorWidget::showHeader(const QString& uuid, const QString& n
     const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
     const QFileInfo folder(pluginFolder);
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
-    m_categoryLabel->setText(Utilities::getPluginCategory(
+    m_categoryLabel->setText(PluginCategories::getPluginCategory(
                                  folder.fileName(), folder.absolutePath(), VTCoreConfiguration::getCategory(), edition)
         + QStringLiteral("："));
     const QString translatedName = Utilities::getActionTranslatedText(

@@ -2,7 +2,6 @@
 // input hook reports, one report at a time, and ends at the first ordinary key; a row's key menu sets the key alone.
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
@@ -14,6 +13,7 @@
 #include "platform/input/hook.h"
 #include "platform/input/hotkeykeyvaluehandler.h"
 #include "platform/monitor/utilitiesmac.h"
+#include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/inspectorcaption.h"
 #include "widgets/inspectortext.h"

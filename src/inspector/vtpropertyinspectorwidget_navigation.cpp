@@ -1,7 +1,6 @@
 // The multi-action cycle area, the count row and the scene, page and brightness pages of the property inspector.
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
@@ -9,6 +8,7 @@
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "profiles/scenelistsource.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/inspectorcaption.h"

@@ -3,7 +3,6 @@
 
 #include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
@@ -15,6 +14,7 @@
 #include "inspector/vtdroptextedit.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/inspectorcaption.h"

@@ -1,9 +1,10 @@
 #include "mainwindow/runtimeenvironment.h"
 
-#include "appcore/utilities.h"
+#include "appcore/displayprofilecache.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/sql/qtsqlite.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 
 #include <QCoreApplication>
@@ -71,7 +72,7 @@ void RuntimeEnvironment::check(const QString& resourceFolder)
 
 void RuntimeEnvironment::createCacheTables(const QString& editionId, const QString& modelKey)
 {
-    Utilities::keepAsideDamagedCacheDatabase();
+    DisplayProfileCache::keepAsideDamagedCacheDatabase();
     const QByteArray database
         = QDir::toNativeSeparators(Utilities::getVantorConfigPath() + QStringLiteral("/DataCache.db")).toUtf8();
     QtSQLite sql;

@@ -1,7 +1,6 @@
 #include "mainwindow/vantor.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
@@ -17,6 +16,7 @@
 #include "plugins/monitorpluginprogresstool.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"

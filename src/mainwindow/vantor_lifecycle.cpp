@@ -4,7 +4,6 @@
 #include "mainwindow/vantor.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/editioncatalogue.h"
@@ -25,6 +24,7 @@
 #include "plugins/monitorpluginprogresstool.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"

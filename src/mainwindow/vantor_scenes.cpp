@@ -2,7 +2,6 @@
 
 #include "mainwindow/vantor.h"
 
-#include "appcore/utilities.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "devices/vtactioncanvaswidget.h"
@@ -17,6 +16,7 @@
 #include "online/vtstore.h"
 #include "platform/device/vtdevice.h"
 #include "platform/pathcomponent.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "profiles/vtstorecachehandler.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"

@@ -3,7 +3,6 @@
 #include "mainwindow/vantor.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "catalogue/vtsearchwidget.h"
@@ -21,6 +20,7 @@
 #include "platform/system/vtwebsocketserver.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"

@@ -5,6 +5,7 @@
 #include "appcore/languageutilities.h"
 #include "appcore/loghandler.h"
 #include "appcore/splashprocess.h"
+#include "editions/editionlanguage.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/fontfamilyselectbutton.h"
 #include "mainwindow/vantor.h"
@@ -98,7 +99,8 @@ int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)
         return 0;
     }
     QApplication::setFont(setUpFonts());
-    LanguageUtilities::instance(application)->loadEditionLanguage(VTCoreConfiguration::getSoftwareUUID());
+    EditionLanguage::loadEditionLanguage(
+        *LanguageUtilities::instance(application), VTCoreConfiguration::getSoftwareUUID());
 
     SplashProcess splash;
     splash.start(VTCoreConfiguration::getSplashImage());

@@ -1,7 +1,7 @@
 #include "mainwindow/vtsettingscenepage.h"
 
-#include "appcore/utilities.h"
 #include "platform/monitor/utilitiesmac.h"
+#include "profiles/utilities.h"
 #include "scenes/vtprofileconfigurator.h"
 #include "scenes/vtprofileeditor.h"
 

@@ -1,9 +1,9 @@
 #include "mainwindow/vttoolbarwidget.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "profiles/utilities.h"
 
 #include <QFile>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "online/accountsite.h"
 
 #include "appcore/serviceaddress.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "profiles/utilities.h"
 
 #include <QDebug>
 #include <QSettings>

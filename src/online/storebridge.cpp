@@ -1,6 +1,6 @@
 #include "online/storebridge.h"
 
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>

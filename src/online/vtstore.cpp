@@ -1,11 +1,12 @@
 #include "online/vtstore.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "online/storebridge.h"
+#include "plugins/pluginlaunchinfo.h"
 #include "plugins/webengineview.h"
+#include "profiles/utilities.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,7 +89,7 @@ QJsonObject VTStore::greeting() const
     return QJsonObject {
         {QStringLiteral("device"), device},
         {QStringLiteral("softwareUUID"), editionId},
-        {QStringLiteral("version"), Utilities::getApplicationVersion()},
+        {QStringLiteral("version"), PluginLaunchInfo::getApplicationVersion()},
         {QStringLiteral("language"),
             ModelCatalogue::instance().isInModelList(QStringLiteral("englishStoreModels"), device)
                 ? QStringLiteral("en")

@@ -1,11 +1,11 @@
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "online/storearchiveinstall.h"
 #include "online/storebridge.h"
 #include "online/vtstore.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/pathcomponent.h"
 #include "plugins/webengineview.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 
 #include <QDir>

@@ -2,11 +2,12 @@
 
 #include "appcore/downloader.h"
 #include "appcore/packageenvelope.h"
-#include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "online/accountsite.h"
 #include "online/vthttprequest.h"
 #include "platform/crypto/qtaeshandler.h"
+#include "plugins/pluginlaunchinfo.h"
+#include "profiles/utilities.h"
 
 #include <QDebug>
 #include <QDir>
@@ -76,7 +77,7 @@ void VTUser::initUser()
     // A settings store of the maker's name, beside the program's own.
     QSettings versionRecord(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Qenby System GmbH"),
         VTCoreConfiguration::getSoftwareName());
-    versionRecord.setValue(QStringLiteral("last_started_software_version"), Utilities::getApplicationVersion());
+    versionRecord.setValue(QStringLiteral("last_started_software_version"), PluginLaunchInfo::getApplicationVersion());
 
     m_token = Utilities::getUserToken();
     m_info = objectOf(Utilities::getLocalUserInfo());

@@ -1,12 +1,13 @@
 // VTUser: the user's items from the service, their downloads and installation, and the notices about them.
 
 #include "appcore/downloader.h"
+#include "appcore/fileoperations.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "online/storearchiveinstall.h"
 #include "online/vtuser.h"
 #include "platform/pathcomponent.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "settings/notificationcachefile.h"
 
 #include <QDateTime>
@@ -333,7 +334,7 @@ void VTUser::saveLocalNotification(const QString& data, const QString& message, 
         if (document.isObject())
             cache = document.object();
         else if (!content.trimmed().isEmpty())
-            Utilities::keepFileAside(path, QStringLiteral("unreadable"));
+            FileOperations::keepFileAside(path, QStringLiteral("unreadable"));
     }
     QJsonArray notifications = cache.value(QStringLiteral("notifications")).toArray();
     notifications.prepend(entry);

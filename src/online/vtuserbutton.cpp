@@ -2,9 +2,9 @@
 
 #include "appcore/downloader.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "online/userbuttonpictures.h"
 #include "online/vtuser.h"
+#include "profiles/utilities.h"
 
 #include <QDir>
 #include <QMenu>

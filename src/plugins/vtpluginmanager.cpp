@@ -1,11 +1,11 @@
 #include "plugins/vtpluginmanager.h"
 
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginserver.h"
 #include "plugins/webengineview.h"
 #include "profiles/plugindata.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 
 #include <QCoreApplication>

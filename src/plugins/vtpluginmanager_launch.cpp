@@ -2,10 +2,11 @@
 
 #include "plugins/vtpluginmanager.h"
 
-#include "appcore/utilities.h"
 #include "plugins/javascriptliteral.h"
+#include "plugins/pluginlaunchinfo.h"
 #include "plugins/vtpluginserver.h"
 #include "plugins/webengineview.h"
+#include "profiles/utilities.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -150,7 +151,7 @@ void VTPluginManager::startPlugin(PluginCode pluginCode, const QJsonObject& mani
     }
     pluginCode.uuid = getPluginUUID();
     const QString info
-        = QString::fromUtf8(QJsonDocument(Utilities::prepareInfo(softwareUUID, pluginCode.folderName, manifest))
+        = QString::fromUtf8(QJsonDocument(PluginLaunchInfo::prepareInfo(softwareUUID, pluginCode.folderName, manifest))
                                 .toJson(QJsonDocument::Compact));
     const QStringList values {
         QString::number(server->getServerPort()), pluginCode.uuid, QStringLiteral("registerPlugin"), info};

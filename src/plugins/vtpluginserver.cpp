@@ -1,9 +1,9 @@
 #include "plugins/vtpluginserver.h"
 
-#include "appcore/utilities.h"
 #include "platform/socketowner.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 
 #include <QHostAddress>
 #include <QJsonArray>

@@ -2,10 +2,10 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/loghandler.h"
-#include "appcore/utilities.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "plugins/javascriptliteral.h"
 #include "plugins/namefilters.h"
+#include "profiles/utilities.h"
 
 #include <QFileDialog>
 #include <QInputDialog>

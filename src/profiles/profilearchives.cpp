@@ -1,10 +1,11 @@
 #include "profiles/profilearchives.h"
 
-#include "appcore/utilities.h"
+#include "appcore/settingsstore.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/zip/zipmanager.h"
 #include "profiles/manifeststore.h"
 #include "profiles/profilefiles.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 
 #include <QCoreApplication>
@@ -189,15 +190,15 @@ void ProfileArchives::importDefaultProfile()
         qWarning().noquote() << "The default scenes are not installed again: the settings do not record them, but"
                              << m_store.getProfilesFolder() << "holds scenes already";
         Utilities::alreadyCopyDefaultProfile();
-        Utilities::alreadyCopyDefaultRV50Profile();
+        SettingsStore::alreadyCopyDefaultRV50Profile();
         return;
     }
     if (!Utilities::isCopyDefaultProfile()) {
         installDefaultScenes(edition, Utilities::getLanguage(edition), DefaultSceneTable::Run::FirstInstallation);
         Utilities::alreadyCopyDefaultProfile();
-    } else if (!Utilities::isCopyDefaultRV50Profile()) {
+    } else if (!SettingsStore::isCopyDefaultRV50Profile()) {
         installDefaultScenes(edition, Utilities::getLanguage(edition), DefaultSceneTable::Run::RV50);
-        Utilities::alreadyCopyDefaultRV50Profile();
+        SettingsStore::alreadyCopyDefaultRV50Profile();
     }
 }
 
@@ -212,7 +213,7 @@ int ProfileArchives::installDefaultScenes(const QString& edition, int languageIn
         const QString folderPath = QDir::toNativeSeparators(defaultScenesFolder() + folder + QLatin1Char('/'));
         // Reached once, the RV50 scenes are never offered again by the later run.
         if (laterRunFolders.contains(folder))
-            Utilities::alreadyCopyDefaultRV50Profile();
+            SettingsStore::alreadyCopyDefaultRV50Profile();
         for (const QString& name : names) {
             const QString archivePath = folderPath + name;
             if (QFileInfo(archivePath).isFile() && installDefaultScene(archivePath))

@@ -1,9 +1,9 @@
 #include "profiles/scenelists.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
+#include "profiles/utilities.h"
 
 #include <QDebug>
 

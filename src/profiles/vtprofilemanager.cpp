@@ -1,7 +1,6 @@
 #include "profiles/vtprofilemanager.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/files/storagefailure.h"
@@ -14,6 +13,7 @@
 #include "profiles/profilefiles.h"
 #include "profiles/scenelists.h"
 #include "profiles/statesdata.h"
+#include "profiles/utilities.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -3,6 +3,7 @@
 #include "platform/profileinformation.h"
 #include "profiles/actiondata.h"
 #include "profiles/profiledata.h"
+#include "profiles/utilities.h"
 
 #include <QHash>
 #include <QJsonDocument>

@@ -1,7 +1,8 @@
 #include "profiles/vtstorecachehandler.h"
 
+#include "appcore/fileoperations.h"
 #include "appcore/pathchangewatch.h"
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -59,7 +60,7 @@ bool openCacheForChange(QFile& file, QJsonObject* root)
     if (error.error == QJsonParseError::NoError && document.isObject())
         return true;
     file.close();
-    const QString aside = Utilities::keepFileAside(file.fileName(), QStringLiteral("damaged"));
+    const QString aside = FileOperations::keepFileAside(file.fileName(), QStringLiteral("damaged"));
     if (aside.isEmpty()) {
         qWarning().noquote() << "The store cache" << file.fileName()
                              << "is not readable JSON and cannot be moved aside; it is left unchanged";

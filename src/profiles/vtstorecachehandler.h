@@ -1,3 +1,4 @@
+#include "profiles/utilities.h"
 #pragma once
 
 #include <QJsonArray>

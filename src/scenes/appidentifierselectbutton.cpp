@@ -1,10 +1,11 @@
 #include "scenes/appidentifierselectbutton.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/dialogs/filedialogs.h"
+#include "profiles/utilities.h"
 #include "scenes/desktopentryprogram.h"
+#include "widgets/applicationicon.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -101,7 +102,7 @@ void AppIdentifierSelectButton::showMenu()
     for (int i = 0; i < m_shownItems.size(); ++i) {
         const QString& entry = m_shownItems.at(i);
         const QIcon icon = entry == QLatin1String("*") ? QIcon(QStringLiteral(":/images/app.png"))
-                                                       : QIcon(Utilities::getApplicationIcon(entry));
+                                                       : QIcon(ApplicationIcon::getApplicationIcon(entry));
         const QString text = entryText(entry);
         if (text.size() > longest.size())
             longest = text;

@@ -1,10 +1,10 @@
 #include "scenes/vtdeviceprofilemanagewidget.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/modelpicture.h"
 #include "widgets/vtbaseselectbutton.h"

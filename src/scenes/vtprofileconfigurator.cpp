@@ -1,10 +1,11 @@
 #include "scenes/vtprofileconfigurator.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "profiles/utilities.h"
 #include "scenes/appidentifierselectbutton.h"
+#include "widgets/adaptivelabel.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -26,7 +27,7 @@ QString translated(const char* key, const char* fallback)
 QLabel* wrappedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    Utilities::QLabelDisplaysTextAdaptively(label);
+    AdaptiveLabel::QLabelDisplaysTextAdaptively(label);
     return label;
 }
 

@@ -1,9 +1,9 @@
 #include "scenes/vtprofileeditor.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtprofilelistwidget.h"
 

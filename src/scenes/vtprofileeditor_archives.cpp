@@ -4,11 +4,11 @@
 #include "scenes/vtprofileeditor.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/dialogs/filedialogs.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/sceneexporttargets.h"
 #include "scenes/vtprofilelistwidget.h"

@@ -1,7 +1,7 @@
 #include "scenes/vtprofilelistwidgetitemdelegate.h"
 
-#include "appcore/utilities.h"
 #include "scenes/vtprofilelistwidget.h"
+#include "widgets/applicationicon.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -33,7 +33,7 @@ void VTProfileListWidgetItemDelegate::paint(
     if (application == QLatin1String("*"))
         applicationIcon = QPixmap(QStringLiteral(":/images/default.png"));
     else if (!application.isEmpty())
-        applicationIcon = Utilities::getApplicationIcon(application);
+        applicationIcon = ApplicationIcon::getApplicationIcon(application);
     if (!applicationIcon.isNull())
         painter->drawPixmap(QPoint(r.right() - 33, middle - 13),
             applicationIcon.scaled(28, 28, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 
 #include <QDir>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "settings/pluginimporter.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/pathcomponent.h"
 #include "platform/zip/zipmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
 #include "settings/vtbootlogoupload.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/image/dataformatconversion.h"
 #include "platform/image/vtgiftool.h"
+#include "profiles/utilities.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "settings/vtdeviceaddress.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "platform/files/atomicfile.h"
+#include "profiles/utilities.h"
 
 #include <QAction>
 #include <QDir>

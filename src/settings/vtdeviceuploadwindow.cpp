@@ -1,10 +1,10 @@
 #include "settings/vtdeviceuploadwindow.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>

@@ -1,11 +1,12 @@
 #include "settings/vtsetting.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "online/updater.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "plugins/pluginlaunchinfo.h"
+#include "profiles/utilities.h"
 #include "settings/languagemenu.h"
 #include "settings/vtdeviceaddress.h"
 #include "widgets/customstyleitemdelegate.h"
@@ -182,8 +183,8 @@ QWidget* VTSetting::buildGeneralPage()
     auto* versionRow = new QHBoxLayout;
     versionRow->setContentsMargins(0, 0, 0, 0);
     versionRow->addWidget(newCaption(translated("SoftwareVersion_", "软件版本："), page));
-    m_versionLabel = newCaption(
-        EditionCatalogue::instance().text(edition, QStringLiteral("versionMark")) + Utilities::getApplicationVersion(),
+    m_versionLabel = newCaption(EditionCatalogue::instance().text(edition, QStringLiteral("versionMark"))
+            + PluginLaunchInfo::getApplicationVersion(),
         page);
     m_versionLabel->setObjectName(QStringLiteral("VersionLabel"));
     m_versionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

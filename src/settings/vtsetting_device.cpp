@@ -3,11 +3,12 @@
 #include "settings/vtsetting.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
+#include "appcore/settingsstore.h"
 #include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 #include "settings/vtbootlogoupload.h"
 #include "settings/vtdeviceaddress.h"
 
@@ -296,7 +297,7 @@ void VTSetting::onScreenOffChoice(int index)
 {
     const qint64 milliseconds = getScreenOffTime(index);
     // Kept per model, so that the page shows the user's choice again after a reconnect.
-    Utilities::saveScreenOffTime(
+    SettingsStore::saveScreenOffTime(
         m_device ? m_device->getCurrentDeviceUUID() : Utilities::getCurrentDevice(), milliseconds);
     onScreenOffTimeChanged(milliseconds);
 }
@@ -311,7 +312,7 @@ void VTSetting::onBrightnessAction(int action)
     const int value = m_brightnessSlider->sliderPosition();
     if (m_device) {
         m_device->addAdjustBrightnessPack(value, false);
-        Utilities::saveDeviceBrightness(m_device->getCurrentDeviceUUID(), value);
+        SettingsStore::saveDeviceBrightness(m_device->getCurrentDeviceUUID(), value);
     }
     Q_EMIT sigUpdateDeviceBrightnessDisplay();
 }

@@ -3,7 +3,7 @@
 #include "settings/vtsetting.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 #include "settings/pluginimporter.h"
 

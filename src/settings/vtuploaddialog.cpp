@@ -1,8 +1,8 @@
 #include "settings/vtuploaddialog.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "tiles/tileclipboard.h"
 
-#include "appcore/utilities.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 
 #include <QClipboard>

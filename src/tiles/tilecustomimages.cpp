@@ -1,7 +1,8 @@
 #include "tiles/tilecustomimages.h"
 
-#include "appcore/utilities.h"
 #include "platform/pathcomponent.h"
+#include "profiles/utilities.h"
+#include "widgets/applicationicon.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -67,6 +68,6 @@ FileInformation TileCustomImages::fileInformation(const QString& path)
             record.targetFilePath = path;
         record.fileName = QFileInfo(record.targetFilePath).fileName();
     }
-    record.icon = Utilities::getApplicationIcon(record.targetFilePath);
+    record.icon = ApplicationIcon::getApplicationIcon(record.targetFilePath);
     return record;
 }

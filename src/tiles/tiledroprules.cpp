@@ -1,7 +1,7 @@
 #include "tiles/tiledroprules.h"
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tileuuids.h"
 

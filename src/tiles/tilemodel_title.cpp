@@ -1,7 +1,7 @@
 // The title parameters of the tile's states.
 #include "tiles/tilemodel.h"
 
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 
 QJsonObject TileModel::ownState(int state) const
 {

@@ -1,12 +1,12 @@
 #include "tiles/tilepicturerecipe.h"
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/system/volumecontroller.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/plugindata.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/builtinpicturenames.h"
 #include "tiles/pluginremovedimage.h"

@@ -1,7 +1,7 @@
 #include "tiles/tilepluginevents.h"
 
-#include "appcore/utilities.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 #include "tiles/tileuuids.h"
 
 #include <QColor>

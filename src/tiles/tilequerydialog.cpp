@@ -1,8 +1,8 @@
 #include "tiles/tilequerydialog.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
+#include "profiles/utilities.h"
 
 #include <QCheckBox>
 #include <QDialog>

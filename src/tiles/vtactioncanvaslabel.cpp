@@ -1,10 +1,10 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tileuuids.h"
 

@@ -3,11 +3,11 @@
 
 #include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tileclipboard.h"
 #include "tiles/tilequerydialog.h"

@@ -4,15 +4,16 @@
 #include "actions/actionregistry.h"
 #include "actions/vtactiondragrecord.h"
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tiledefaultsettings.h"
 #include "tiles/tiledroprules.h"
 #include "tiles/tileuuids.h"
+#include "widgets/applicationicon.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -214,7 +215,7 @@ void VTActionCanvasLabel::fileDrop(QDropEvent* event)
     if (m_droppedLink) {
         // The link's own icon stands for it. The target's icon is never saved, so no picture file is left that
         // nothing names.
-        icon = Utilities::getApplicationIcon(m_fileInformation.filePath);
+        icon = ApplicationIcon::getApplicationIcon(m_fileInformation.filePath);
         m_fileInformation.icon = icon;
     }
     QString image = QStringLiteral("Images/btn_launch");

@@ -2,10 +2,10 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/pathcomponent.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/tilecustomimages.h"
 #include "tiles/tileuuids.h"

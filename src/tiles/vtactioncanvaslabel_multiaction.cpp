@@ -2,8 +2,8 @@
 // and looks up the plugins of the items it hands on.
 
 #include "actions/actionsettings.h"
-#include "appcore/utilities.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "tiles/vtactioncanvaslabel.h"
 

@@ -3,9 +3,9 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include "actions/actionregistry.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "tiles/tilepicturecache.h"
 
 #include <QPainter>

@@ -3,10 +3,11 @@
 
 #include "actions/actionregistry.h"
 #include "appcore/parallelwork.h"
-#include "appcore/utilities.h"
 #include "editions/jpegladder.h"
+#include "editions/keypictureformat.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 #include "tiles/tilepicturecache.h"
 
 #include <QHash>
@@ -37,7 +38,7 @@ VTActionCanvasLabel::EncodingTarget VTActionCanvasLabel::encodingTarget() const
     target.modelKey = getCurrentDeviceUUID();
     target.limitBytes = m_tmpMotionGraphImage.isNull() ? kKeyImageLimitBytes : kAnimatedKeyImageLimitBytes;
     // The rotation can follow a setting on some models; it is part of what the bytes depend on.
-    target.rotation = Utilities::getKeyImageRotation(target.modelKey);
+    target.rotation = KeyPictureFormat::getKeyImageRotation(target.modelKey);
     return target;
 }
 

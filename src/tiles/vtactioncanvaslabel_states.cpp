@@ -1,10 +1,10 @@
 // Settings, states, run-time display data and title parameters of the key tile.
 #include "tiles/vtactioncanvaslabel.h"
 
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/pathcomponent.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "tiles/tileuuids.h"
 
 #include <QBuffer>

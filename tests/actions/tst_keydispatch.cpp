@@ -8,7 +8,8 @@
 #include "support/pluginpeer.h"
 #include "support/testenvironment.h"
 
-#include "appcore/utilities.h"
+#include "appcore/desktoprequests.h"
+#include "profiles/utilities.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -323,7 +324,7 @@ void TestKeyDispatch::websitePressLogsOneLineSayingWhatHappened()
     QSignalSpy requests(&server, &vt::test::LoopbackHttpServer::requestReceived);
     static std::atomic<int> openings {0};
     openings = 0;
-    Utilities::setUrlOpener(
+    DesktopRequests::setUrlOpener(
         opens ? +[](const QString&) { return ++openings > 0; } : +[](const QString&) { return ++openings < 0; });
     VTActionCanvasLabel* key = tile();
     vt::test::LogCapture logs;
@@ -334,7 +335,7 @@ void TestKeyDispatch::websitePressLogsOneLineSayingWhatHappened()
     else
         QVERIFY(requests.wait());
     QTRY_COMPARE(logs.count(QtMsgType(level), line), 1);
-    Utilities::setUrlOpener(nullptr);
+    DesktopRequests::setUrlOpener(nullptr);
     // One line for the press (and one more when the browser fails); never a critical one.
     QStringList seen;
     for (const vt::test::LogCapture::Line& logged : logs.lines())

@@ -2,7 +2,6 @@
 // its texts arrive in a window of the test on the X server, in order and with the delays set in the editor.
 
 #include "actions/vtactiondragrecord.h"
-#include "appcore/utilities.h"
 #include "catalogue/vtmultiactionconfigwidget.h"
 #include "catalogue/vtmultiactionlistwidget.h"
 #include "devices/vtactioncanvaswidget.h"
@@ -12,6 +11,7 @@
 #include "platform/device/vtdevice.h"
 #include "platform/input/simulatedkeyboardevent.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "support/inputrecorderwindow.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"

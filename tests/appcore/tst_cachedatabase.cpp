@@ -1,6 +1,7 @@
+#include "appcore/displayprofilecache.h"
 #include "appcore/packageenvelope.h"
-#include "appcore/utilities.h"
 #include "platform/sql/qtsqlite.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ private:
     static QStringList storedRows(const QString& table)
     {
         QtSQLite database;
-        const QJsonArray rows = database.selectRows(Utilities::getCacheDatabasePath(),
+        const QJsonArray rows = database.selectRows(DisplayProfileCache::getCacheDatabasePath(),
             QStringLiteral("SELECT Profile FROM %1 ORDER BY rowid").arg(QtSQLite::quoteIdentifier(table)));
         QStringList result;
         for (const QJsonValue& row : rows)
@@ -41,7 +42,7 @@ private slots:
 
     void init()
     {
-        QFile::remove(Utilities::getCacheDatabasePath());
+        QFile::remove(DisplayProfileCache::getCacheDatabasePath());
         QDir(Utilities::getAppDataLocation() + QStringLiteral("/space")).removeRecursively();
     }
 
@@ -63,7 +64,7 @@ private slots:
     {
         QFETCH(QString, modelKey);
         QFETCH(QString, table);
-        QCOMPARE(Utilities::displayProfileTableName(m_edition, modelKey), table);
+        QCOMPARE(DisplayProfileCache::displayProfileTableName(m_edition, modelKey), table);
     }
 
     void seedingAndDeduplication_data()
@@ -83,7 +84,7 @@ private slots:
             QStringLiteral("B.vtProfile"), QStringLiteral("A.vtProfile"), QStringLiteral("C.vtProfile")};
         // No table yet: the seed becomes the stored order and is returned as given.
         QCOMPARE(Utilities::getDisplayProfileList(m_edition, modelKey, seed), seed);
-        QCOMPARE(storedRows(Utilities::displayProfileTableName(m_edition, modelKey)), seed);
+        QCOMPARE(storedRows(DisplayProfileCache::displayProfileTableName(m_edition, modelKey)), seed);
 
         // Once stored, the seed no longer matters: the stored order wins, duplicates dropped at first sight.
         Utilities::updateDisplayProfileList(m_edition, modelKey,
@@ -99,7 +100,7 @@ private slots:
         const QtSQLite::Command createDeviceTable {
             QStringLiteral("CREATE TABLE IF NOT EXISTS %1(Device TEXT)").arg(QtSQLite::quoteIdentifier(m_edition)), {}};
         QtSQLite database;
-        QVERIFY(database.executeAll(Utilities::getCacheDatabasePath(), {createDeviceTable}));
+        QVERIFY(database.executeAll(DisplayProfileCache::getCacheDatabasePath(), {createDeviceTable}));
 
         Utilities::updateDisplayProfileList(m_edition, QStringLiteral("Velk-RV50"), {QStringLiteral("one")});
         Utilities::updateDisplayProfileList(m_edition, QStringLiteral("Velk-RV50 "), {QStringLiteral("two")});
@@ -122,7 +123,7 @@ private slots:
 
     void unreadableDatabaseKeepsTheSeedAndTheFile()
     {
-        QFile file(Utilities::getCacheDatabasePath());
+        QFile file(DisplayProfileCache::getCacheDatabasePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'g')); // not an SQLite file
         file.close();

@@ -1,5 +1,5 @@
 #include "appcore/downloader.h"
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 #include "support/fullfilesystem.h"
 #include "support/loopbackhttpserver.h"
 #include "support/testbytes.h"

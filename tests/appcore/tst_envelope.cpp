@@ -1,6 +1,6 @@
 #include "appcore/packageenvelope.h"
-#include "appcore/utilities.h"
 #include "platform/crypto/qtaeshandler.h"
+#include "profiles/utilities.h"
 #include "support/fullfilesystem.h"
 #include "support/testenvironment.h"
 

@@ -1,5 +1,5 @@
 #include "appcore/packageenvelope.h"
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 
 #include <QDir>

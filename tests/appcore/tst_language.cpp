@@ -1,5 +1,6 @@
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
+#include "editions/editionlanguage.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 
 #include <QCoreApplication>
@@ -183,7 +184,7 @@ private slots:
 
         Utilities::saveLanguage(index);
         LanguageUtilities lookup(m_packsPath);
-        QVERIFY(lookup.loadEditionLanguage(editionId));
+        QVERIFY(EditionLanguage::loadEditionLanguage(lookup, editionId));
         QCOMPARE(lookup.currentPack(), pack);
         QCOMPARE(lookup.currentLanguage(), language);
     }

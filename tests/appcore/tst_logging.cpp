@@ -1,5 +1,5 @@
 #include "appcore/loghandler.h"
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 #include "support/logcapture.h"
 #include "support/testenvironment.h"
 

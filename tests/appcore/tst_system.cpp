@@ -1,5 +1,8 @@
-#include "appcore/utilities.h"
+#include "appcore/desktoprequests.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
+#include "widgets/adaptivelabel.h"
+#include "widgets/applicationicon.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -77,10 +80,10 @@ private slots:
     void initTestCase()
     {
         vt::test::prepareTestEnvironment();
-        Utilities::setUrlOpener(&recordOpen);
+        DesktopRequests::setUrlOpener(&recordOpen);
     }
 
-    void cleanupTestCase() { Utilities::setUrlOpener(nullptr); }
+    void cleanupTestCase() { DesktopRequests::setUrlOpener(nullptr); }
 
     void init()
     {
@@ -278,11 +281,11 @@ private slots:
         const QString link = dir.filePath(QStringLiteral("link"));
         QVERIFY(QFile::link(file, link));
 
-        QVERIFY(!Utilities::getApplicationIcon(file).isNull());
-        QVERIFY(!Utilities::getApplicationIcon(link).isNull());
-        QVERIFY(!Utilities::getApplicationIcon(dir.path()).isNull());
-        QVERIFY(Utilities::getApplicationIcon(dir.filePath(QStringLiteral("absent"))).isNull());
-        QVERIFY(Utilities::getApplicationIcon(QString()).isNull());
+        QVERIFY(!ApplicationIcon::getApplicationIcon(file).isNull());
+        QVERIFY(!ApplicationIcon::getApplicationIcon(link).isNull());
+        QVERIFY(!ApplicationIcon::getApplicationIcon(dir.path()).isNull());
+        QVERIFY(ApplicationIcon::getApplicationIcon(dir.filePath(QStringLiteral("absent"))).isNull());
+        QVERIFY(ApplicationIcon::getApplicationIcon(QString()).isNull());
     }
 
     void applicationFileNames_data()
@@ -313,13 +316,13 @@ private slots:
 
     void adaptiveLabel()
     {
-        QVERIFY(!Utilities::QLabelDisplaysTextAdaptively(nullptr));
+        QVERIFY(!AdaptiveLabel::QLabelDisplaysTextAdaptively(nullptr));
 
         QLabel label;
         QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         label.setSizePolicy(policy);
-        QVERIFY(Utilities::QLabelDisplaysTextAdaptively(&label));
+        QVERIFY(AdaptiveLabel::QLabelDisplaysTextAdaptively(&label));
         QCOMPARE(label.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
         QCOMPARE(label.sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
         QVERIFY(label.sizePolicy().hasHeightForWidth());

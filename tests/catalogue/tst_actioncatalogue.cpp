@@ -1,8 +1,9 @@
 #include "actions/vtactiondragrecord.h"
-#include "appcore/utilities.h"
+#include "catalogue/plugincategories.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "cataloguefixture.h"
 #include "editions/vtcoreconfiguration.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 
 #include <QApplication>
@@ -287,7 +288,7 @@ void TstActionCatalogue::availability()
     QTreeWidgetItem row;
     row.setData(0, VTActionTreeWidget::DisplayNameRole,
         category == QLatin1String("toolbox")
-            ? Utilities::getPluginCategory(kToolboxFolder, VTActionTreeWidget::privatePluginsFolder(),
+            ? PluginCategories::getPluginCategory(kToolboxFolder, VTActionTreeWidget::privatePluginsFolder(),
                 VTCoreConfiguration::getCategory(), VTCoreConfiguration::getSoftwareUUID())
             : QStringLiteral("Quick Control"));
     QStringList modelKeys;

@@ -1,7 +1,7 @@
-#include "appcore/utilities.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "cataloguefixture.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 #include "support/installedplugins.h"
 #include "support/testenvironment.h"

@@ -706,4 +706,5 @@ void TstMultiActionEditor::itemTitleChangesTheSecondLine()
 }
 
 QTEST_MAIN(TstMultiActionEditor)
+#include "profiles/utilities.h"
 #include "tst_multiactioneditor.moc"

@@ -1,8 +1,8 @@
-#include "appcore/utilities.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "cataloguefixture.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 
 #include <QAction>

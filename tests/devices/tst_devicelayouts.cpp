@@ -1,12 +1,12 @@
 // The on-screen layouts of every model: which tiles a view creates, in which order, where on the device each one
 // sits, its controller and its size; plus the scene buttons and knob backdrops drawn around them.
 
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "devices/vtfunctionbutton.h"
 #include "devices/vtknobbackground.h"
 #include "devices/vtpages.h"
+#include "profiles/utilities.h"
 #include "settings/vtgifdisplaylabel.h"
 #include "settings/vtscreensaverlabel.h"
 #include "support/testenvironment.h"

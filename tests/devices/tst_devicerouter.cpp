@@ -2,13 +2,13 @@
 // announcement, re-arrival, removal, lock, the full refresh as the keypad receives it, and the display modes and
 // direction buttons of the mode models.
 
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 #include "settings/vtscreensaverupdatewindow.h"
 #include "support/callrecorder.h"
 #include "support/pluginpeer.h"

@@ -1,11 +1,11 @@
 // Key-event routing: every routing family's code table, from a report on the router to the tile call it makes, and
 // the same path end to end from an in-process virtual keypad for one model of each family.
 
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 #include "support/callrecorder.h"
 #include "support/socketfolder.h"
 #include "support/testenvironment.h"

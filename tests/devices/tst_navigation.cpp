@@ -1,13 +1,13 @@
 // The page bar, profile loading and page and folder navigation of a device view, against real scene folders in a
 // temporary profiles folder, and a scene shown on an in-process virtual keypad.
 
-#include "appcore/utilities.h"
 #include "devices/profileactiondatalist.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "devices/vtpages.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/callrecorder.h"
 #include "support/logcapture.h"

@@ -2,10 +2,10 @@
 // serves, the messages the mirrored view writes, key and knob events back, lines the server must drop (and how often
 // it says so), the address it listens on, and connections it does not keep.
 
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "platform/tcp/vttcpserver.h"
+#include "profiles/utilities.h"
 #include "support/logcapture.h"
 #include "support/loopbackhttpserver.h"
 #include "support/testenvironment.h"

@@ -1,7 +1,6 @@
 // Plugins' requests on keys, answered by the device router for keys of a virtual keypad, with real plugins and
 // inspectors on the plugin server's sockets; global settings go through the private keyring of the test run.
 
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
@@ -11,6 +10,7 @@
 #include "platform/keychain/vtcontroller.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 #include "support/fakepluginhostservices.h"
 #include "support/installedplugins.h"

@@ -2,13 +2,13 @@
 // order, the key records' JSON, the address record, and the cases that send nothing.
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/imagestruct.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/installedplugins.h"
 #include "support/testenvironment.h"

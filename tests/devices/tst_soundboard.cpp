@@ -1,11 +1,11 @@
 // Soundboard keys of a virtual keypad played by the device router on the test's own sound server: what sounds is
 // read from the server's stream list, what the key shows from its state.
 
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "profiles/actionuuids.h"
+#include "profiles/utilities.h"
 #include "support/fakepluginhostservices.h"
 #include "support/pulseaudiodaemon.h"
 #include "support/testenvironment.h"

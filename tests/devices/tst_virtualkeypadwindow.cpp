@@ -2,13 +2,13 @@
 // socket: clicking it leaves the keyboard focus where it was, it shows key pictures upright as the hardware does, and
 // it goes blank and says so when the application goes away.
 
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "keypadwindow.h"
 #include "platform/device/imagestruct.h"
 #include "platform/device/vtdevice.h"
 #include "platform/input/simulatedkeyboardevent.h"
 #include "platform/input/simulatedmouseevent.h"
+#include "profiles/utilities.h"
 #include "support/inputrecorderwindow.h"
 #include "support/socketfolder.h"
 #include "support/testenvironment.h"

@@ -1,7 +1,7 @@
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/sql/qtsqlite.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 
 #include <QDir>

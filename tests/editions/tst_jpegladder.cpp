@@ -1,5 +1,5 @@
-#include "appcore/utilities.h"
 #include "editions/jpegladder.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 
 #include <QBuffer>

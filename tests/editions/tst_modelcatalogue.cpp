@@ -1,5 +1,5 @@
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 
 #include <QJsonArray>

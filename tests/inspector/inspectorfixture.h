@@ -4,9 +4,9 @@
 // profile store in the test's own data folder, so every save the inspector makes can be read back from the manifest.
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"

@@ -337,4 +337,5 @@ void TstImageWell::detachingEndsTheSearch()
 }
 
 QTEST_MAIN(TstImageWell)
+#include "profiles/utilities.h"
 #include "tst_imagewell.moc"

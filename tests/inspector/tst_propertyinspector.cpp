@@ -1,4 +1,3 @@
-#include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/customselectbutton.h"
 #include "inspector/hotkeyselectbutton.h"
@@ -7,6 +6,7 @@
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
+#include "profiles/utilities.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "streaming/obs/obspropertyinspector.h"
 #include "streaming/youtube/youtubepluginwidget.h"

@@ -555,4 +555,5 @@ void TstWriteBack::itemIndexGoesIntoTheItemAndItsPicture()
 }
 
 QTEST_MAIN(TstWriteBack)
+#include "profiles/utilities.h"
 #include "tst_writeback.moc"

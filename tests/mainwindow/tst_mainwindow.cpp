@@ -3,7 +3,7 @@
 // closing to the minimised state, starting in the background and the exit question.
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
+#include "appcore/settingsstore.h"
 #include "catalogue/cataloguefixture.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "devices/vtactioncanvaswidget.h"
@@ -17,6 +17,7 @@
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/tcp/vttcpserver.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "profiles/vtstorecachehandler.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
@@ -129,7 +130,7 @@ void TestMainWindow::initTestCase()
     // The shipped default scenes count as installed: their keys would meet the plugin manager that the first window
     // of this process released when it closed (VTPluginManager::instance() is null from then on).
     Utilities::alreadyCopyDefaultProfile();
-    Utilities::alreadyCopyDefaultRV50Profile();
+    SettingsStore::alreadyCopyDefaultRV50Profile();
 }
 
 void TestMainWindow::init()

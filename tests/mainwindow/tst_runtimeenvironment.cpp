@@ -1,9 +1,10 @@
 // The start-up check of the data folder: a pending data reset, the data folders, the cache tables and the default
 // plugins, on a real data folder and a real cache database.
 
-#include "appcore/utilities.h"
+#include "appcore/displayprofilecache.h"
 #include "editions/vtcoreconfiguration.h"
 #include "mainwindow/runtimeenvironment.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -202,7 +203,7 @@ void TestRuntimeEnvironment::damagedCacheDatabaseIsKeptAsideAndMadeAgain_data()
 void TestRuntimeEnvironment::damagedCacheDatabaseIsKeptAsideAndMadeAgain()
 {
     QFETCH(bool, database);
-    const QString path = Utilities::getCacheDatabasePath();
+    const QString path = DisplayProfileCache::getCacheDatabasePath();
     if (database) {
         insertRowsFor(path, 400);
         QFile file(path);

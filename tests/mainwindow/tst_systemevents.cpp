@@ -2,11 +2,12 @@
 // plays both the system bus (the login manager's "PrepareForSleep") and the session bus (the screen saver's
 // "ActiveChanged"), with a virtual keypad attached.
 
-#include "appcore/utilities.h"
+#include "appcore/settingsstore.h"
 #include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/session/systempowerwatch.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "support/fakesubwindows.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
@@ -70,7 +71,7 @@ void TestSystemEvents::initTestCase()
     // The shipped default scenes count as installed: their keys would meet the plugin manager that the first window
     // of this process released when it closed (VTPluginManager::instance() is null from then on).
     Utilities::alreadyCopyDefaultProfile();
-    Utilities::alreadyCopyDefaultRV50Profile();
+    SettingsStore::alreadyCopyDefaultRV50Profile();
 
     m_bus.start(QStringLiteral("dbus-daemon"),
         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});

@@ -1,10 +1,11 @@
 // The tray icon's menu, the toolbar's buttons and forum page, and the log window's lines.
 
-#include "appcore/utilities.h"
+#include "appcore/desktoprequests.h"
 #include "editions/vtcoreconfiguration.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vtsystemtrayicon.h"
 #include "mainwindow/vttoolbarwidget.h"
+#include "profiles/utilities.h"
 #include "support/testenvironment.h"
 
 #include <QMenu>
@@ -116,10 +117,10 @@ void TestTrayAndLog::toolbarButtons()
     QCOMPARE(store.at(1).first().toString(), QStringLiteral("tutorials"));
     QCOMPARE(setting.count(), 1);
 
-    Utilities::setUrlOpener(&recordOpened);
+    DesktopRequests::setUrlOpener(&recordOpened);
     toolbar.forumButton()->click();
     QTRY_COMPARE(openedUrls().size(), 1);
-    Utilities::setUrlOpener(nullptr);
+    DesktopRequests::setUrlOpener(nullptr);
     const QStringList opened = openedUrls();
     QVERIFY(opened.first().endsWith(QStringLiteral("/?lang=")
         + VTToolbarWidget::forumLanguageCode(

@@ -1,10 +1,11 @@
 #include "appcore/packageenvelope.h"
-#include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "online/vtuser.h"
 #include "platform/crypto/qtaeshandler.h"
+#include "plugins/pluginlaunchinfo.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 #include "settings/notificationcachefile.h"
 #include "support/fakeaccountservice.h"
 #include "support/fakepluginhostservices.h"
@@ -256,7 +257,7 @@ void TestAccountClient::startWithoutTokenSendsBothRequestsAndSignsOutLocally()
 
     const QSettings record(
         QSettings::NativeFormat, QSettings::UserScope, "Qenby System GmbH", VTCoreConfiguration::getSoftwareName());
-    QCOMPARE(record.value("last_started_software_version").toString(), Utilities::getApplicationVersion());
+    QCOMPARE(record.value("last_started_software_version").toString(), PluginLaunchInfo::getApplicationVersion());
 }
 
 void TestAccountClient::signInSignOutAndPagesNeverShowTheToken()

@@ -6,7 +6,7 @@
 #include "support/signalsequence.h"
 #include "support/testenvironment.h"
 
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

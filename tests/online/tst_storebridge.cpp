@@ -1,7 +1,8 @@
-#include "appcore/utilities.h"
+#include "appcore/desktoprequests.h"
 #include "online/storebridge.h"
 #include "online/vtstore.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 #include "support/storepageclient.h"
 #include "support/testenvironment.h"
 
@@ -67,7 +68,7 @@ private:
 void TestStoreBridge::initTestCase()
 {
     vt::test::prepareTestEnvironment();
-    Utilities::setUrlOpener(&recordOpenedUrl);
+    DesktopRequests::setUrlOpener(&recordOpenedUrl);
 }
 
 void TestStoreBridge::init()

@@ -1,7 +1,7 @@
-#include "appcore/utilities.h"
 #include "online/vtstore.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "plugins/webengineview.h"
+#include "profiles/utilities.h"
 #include "support/storecontentserver.h"
 #include "support/testenvironment.h"
 

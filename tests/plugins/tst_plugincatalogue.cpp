@@ -1,6 +1,7 @@
-#include "appcore/utilities.h"
 #include "plugins/pluginhostservices.h"
+#include "plugins/pluginlaunchinfo.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 #include "support/installedplugins.h"
 #include "support/testenvironment.h"
@@ -485,7 +486,7 @@ void TstPluginCatalogue::prepareInfo_data()
     QTest::addColumn<QString>("pluginUUID");
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("pluginVersion");
-    const QString app = Utilities::getApplicationVersion();
+    const QString app = PluginLaunchInfo::getApplicationVersion();
     QTest::newRow("plain") << "com.example.info.vtPlugin" << QJsonObject {{"Version", "1.2"}} << "com.example.info"
                            << app << "1.2";
     QTest::newRow("minimum version") << "com.example.info.vtPlugin"
@@ -521,8 +522,9 @@ void TstPluginCatalogue::prepareInfo()
               .arg(QGuiApplication::font().family(), Utilities::getTranslatedFileName(edition), QSysInfo::productType(),
                   QSysInfo::kernelVersion(), version,
                   QString::fromUtf8(QJsonDocument(device).toJson(QJsonDocument::Compact)), pluginUUID, pluginVersion);
-    QCOMPARE(QString::fromUtf8(
-                 QJsonDocument(Utilities::prepareInfo(edition, folder, manifest)).toJson(QJsonDocument::Compact)),
+    QCOMPARE(
+        QString::fromUtf8(
+            QJsonDocument(PluginLaunchInfo::prepareInfo(edition, folder, manifest)).toJson(QJsonDocument::Compact)),
         golden);
 }
 

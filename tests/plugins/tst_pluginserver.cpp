@@ -1,6 +1,6 @@
-#include "appcore/utilities.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
+#include "profiles/utilities.h"
 #include "support/fakepluginhostservices.h"
 #include "support/installedplugins.h"
 #include "support/logcapture.h"

@@ -1,8 +1,9 @@
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
+#include "appcore/settingsstore.h"
 #include "profiles/defaultscenetable.h"
 #include "profiles/profilearchives.h"
 #include "profiles/profiletestfiles.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/fullfilesystem.h"
 #include "support/testenvironment.h"
@@ -221,7 +222,7 @@ void TestDefaultScenes::flagsMakeItHappenOnce()
     m_store->importDefaultProfile();
     QCOMPARE(allScenes(*m_store).size(), 12);
     QVERIFY(Utilities::isCopyDefaultProfile());
-    QVERIFY(Utilities::isCopyDefaultRV50Profile());
+    QVERIFY(SettingsStore::isCopyDefaultRV50Profile());
     m_store->importDefaultProfile();
     QCOMPARE(allScenes(*m_store).size(), 12);
 
@@ -231,7 +232,7 @@ void TestDefaultScenes::flagsMakeItHappenOnce()
     QCOMPARE(allScenes(*m_store).size(), 13);
     // RV50/en twice: its two archives, then the one of the later run.
     QCOMPARE(m_store->getManifestProfileNameList().value("Velk-RV50").size(), 3);
-    QVERIFY(Utilities::isCopyDefaultRV50Profile());
+    QVERIFY(SettingsStore::isCopyDefaultRV50Profile());
     m_store->importDefaultProfile();
     QCOMPARE(allScenes(*m_store).size(), 13);
 }
@@ -252,7 +253,7 @@ void TestDefaultScenes::lostSettingsDoNotInstallThemTwice()
     m_store->importDefaultProfile();
     QCOMPARE(QDir(profilesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), installed);
     QVERIFY(Utilities::isCopyDefaultProfile());
-    QVERIFY(Utilities::isCopyDefaultRV50Profile());
+    QVERIFY(SettingsStore::isCopyDefaultRV50Profile());
     QCOMPARE(QDir(Utilities::getVantorConfigPath()).entryList({"VantorConfig.plist.unreadable-*"}).size(), 1);
 }
 

@@ -1,6 +1,6 @@
-#include "appcore/utilities.h"
 #include "platform/zip/zipmanager.h"
 #include "profiles/profiletestfiles.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/testenvironment.h"
 

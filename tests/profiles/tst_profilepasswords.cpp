@@ -1,7 +1,7 @@
-#include "appcore/utilities.h"
 #include "platform/keychain/keychainstore.h"
 #include "platform/zip/zipmanager.h"
 #include "profiles/profiletestfiles.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/testenvironment.h"
 

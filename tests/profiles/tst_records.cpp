@@ -1,8 +1,8 @@
-#include "appcore/utilities.h"
 #include "profiles/actiondata.h"
 #include "profiles/plugindata.h"
 #include "profiles/profiletestfiles.h"
 #include "profiles/statesdata.h"
+#include "profiles/utilities.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

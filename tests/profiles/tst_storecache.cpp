@@ -1,4 +1,4 @@
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 #include "support/testenvironment.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "appcore/utilities.h"
+#include "appcore/displayprofilecache.h"
 #include "platform/profileinformation.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 
@@ -24,7 +25,7 @@ public:
         VTProfileManager::release();
         QDir(Utilities::getVantorProfilePath()).removeRecursively();
         QDir().mkpath(Utilities::getVantorProfilePath());
-        QFile::remove(Utilities::getCacheDatabasePath());
+        QFile::remove(DisplayProfileCache::getCacheDatabasePath());
         QFile::remove(Utilities::getVantorConfigFilePath());
     }
 

@@ -1,13 +1,14 @@
 // A scene bound on the scene page follows the application in front: two windows of two programs on a real X server,
 // the real main window minimised, and a virtual keypad that shows what the main window sends.
 
-#include "appcore/utilities.h"
+#include "appcore/settingsstore.h"
 #include "mainwindow/vantor.h"
 #include "mainwindow/vtsettingscenepage.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/dialogs/filedialogs.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenefixture.h"
 #include "scenes/appidentifierselectbutton.h"
@@ -105,7 +106,7 @@ void TstSceneBinding::initTestCase()
     QVERIFY(m_devicesFolder.isValid());
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
     Utilities::alreadyCopyDefaultProfile();
-    Utilities::alreadyCopyDefaultRV50Profile();
+    SettingsStore::alreadyCopyDefaultRV50Profile();
     Utilities::saveCurrentDevice(kModel);
 }
 
@@ -198,7 +199,7 @@ void TstSceneBinding::panelRemovalIsConfirmedOnThePage()
     // Without the earlier test's scenes, whose default scene start-up would switch to.
     vt::test::SceneHost::clearStoredScenes();
     Utilities::alreadyCopyDefaultProfile();
-    Utilities::alreadyCopyDefaultRV50Profile();
+    SettingsStore::alreadyCopyDefaultRV50Profile();
     Utilities::saveCurrentDevice(kModel);
     VTProfileManager* store = VTProfileManager::instance();
     const ProfileData kept = store->createProfile(kModel, QString());

@@ -1,7 +1,7 @@
-#include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/dialogs/filedialogs.h"
+#include "profiles/utilities.h"
 #include "scenefixture.h"
 #include "scenes/sceneexporttargets.h"
 #include "scenes/vtprofileeditor.h"

@@ -1,6 +1,6 @@
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "profiles/utilities.h"
 #include "scenefixture.h"
 #include "scenes/modelpicture.h"
 #include "support/testenvironment.h"

@@ -1,5 +1,5 @@
-#include "appcore/utilities.h"
 #include "platform/profileinformation.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenefixture.h"
 #include "support/testenvironment.h"

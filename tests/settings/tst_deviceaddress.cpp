@@ -1,7 +1,7 @@
 // The network keypad's address page: what typing lets through, the check icons, and the exact bytes of the file the
 // device view sends to the device.
 
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 #include "settings/vtdeviceaddress.h"
 #include "support/testenvironment.h"
 

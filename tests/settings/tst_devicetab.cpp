@@ -2,7 +2,7 @@
 // choices, and what reaches a virtual keypad: the user's choices, and nothing when a keypad reconnects.
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
+#include "appcore/settingsstore.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/editioncatalogue.h"
@@ -10,6 +10,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "settings/vtsetting.h"
 #include "support/installedplugins.h"
@@ -205,7 +206,7 @@ void TestDeviceTab::screenOffTimes()
 
     const QString model = QStringLiteral("Vantor[L714]");
     Utilities::saveCurrentDevice(model);
-    Utilities::saveScreenOffTime(model, stored);
+    SettingsStore::saveScreenOffTime(model, stored);
     VTSetting window;
     QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("ScreenOffComboBox"))->currentIndex(), index);
 }

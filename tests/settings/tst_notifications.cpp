@@ -1,4 +1,3 @@
-#include "appcore/utilities.h"
 #include "settings/notificationbellpictures.h"
 #include "settings/notificationcachefile.h"
 #include "settings/vtdownloadbutton.h"

@@ -1,7 +1,7 @@
 // The OBS Studio switch of the Plugins page over the store cache's states: the model is added to or removed from the
 // plugin's entry, the other records of the file stay, and a file that is not JSON is kept aside.
 
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 #include "settings/vtsetting.h"
 #include "support/testenvironment.h"

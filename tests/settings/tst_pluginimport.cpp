@@ -1,8 +1,8 @@
 // Plugin import from the settings window's Plugins page: archives and folders installed into the plugins folder (files
 // checked on disk), the same-name question, refused archives, a full disk, the store-cache record, and the drop area.
 
-#include "appcore/utilities.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 #include "settings/pluginimporter.h"
 #include "settings/vtsetting.h"

@@ -1,9 +1,10 @@
 // The settings window's General page and tabs: the language menu of every edition and how a stored choice resolves,
 // the language change and its restart, the consent a data reset needs, the tab buttons and the version label.
 
-#include "appcore/utilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "plugins/pluginlaunchinfo.h"
+#include "profiles/utilities.h"
 #include "settings/languagemenu.h"
 #include "settings/vtsetting.h"
 #include "support/testenvironment.h"
@@ -217,7 +218,7 @@ void TestSettingsWindow::doubleClickOnTheVersionOpensTheLog()
     QSignalSpy log(&window, &VTSetting::sigShowDebuggerWindow);
     auto* version = window.findChild<QLabel*>(QStringLiteral("VersionLabel"));
     QVERIFY(version);
-    QVERIFY(version->text().endsWith(Utilities::getApplicationVersion()));
+    QVERIFY(version->text().endsWith(PluginLaunchInfo::getApplicationVersion()));
     QTest::mouseDClick(window.findChild<QWidget*>(QStringLiteral("GeneralPage")), Qt::LeftButton);
     QCOMPARE(log.count(), 0);
     QTest::mouseDClick(version, Qt::LeftButton);

@@ -3,8 +3,8 @@
 // replaced and unanswered operations, and what an account that is not linked gets.
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "platform/keychain/keychainstore.h"
+#include "profiles/utilities.h"
 #include "streaming/youtube/youtube.h"
 #include "support/fakeyoutubeprovider.h"
 #include "support/logcapture.h"

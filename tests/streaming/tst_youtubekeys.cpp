@@ -2,11 +2,12 @@
 // the loopback provider. A press on the keypad's chat key posts the key's message; a press on a viewers key fetches
 // the count, which every viewers key then shows on its picture.
 
-#include "appcore/utilities.h"
+#include "appcore/settingsstore.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "mainwindow/vantor.h"
 #include "platform/device/deviceprotocol.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "streaming/youtube/youtube.h"
 #include "streaming/youtube/youtubepluginwidget.h"
 #include "support/fakesubwindows.h"
@@ -79,7 +80,7 @@ void TestYouTubeKeys::initTestCase()
     QVERIFY(m_devicesFolder.isValid());
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_devicesFolder.path()));
     Utilities::alreadyCopyDefaultProfile();
-    Utilities::alreadyCopyDefaultRV50Profile();
+    SettingsStore::alreadyCopyDefaultRV50Profile();
     Utilities::saveCurrentDevice(kModel);
 }
 

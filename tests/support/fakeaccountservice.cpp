@@ -1,6 +1,6 @@
 #include "support/fakeaccountservice.h"
 
-#include "appcore/utilities.h"
+#include "profiles/utilities.h"
 #include "support/storecontentserver.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,7 @@
 #include "support/fakeyoutubeprovider.h"
 
-#include "appcore/utilities.h"
+#include "appcore/desktoprequests.h"
+#include "profiles/utilities.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -86,7 +87,7 @@ void FakeYouTubeProvider::writeClientSettings() const
 
 void FakeYouTubeProvider::captureBrowser()
 {
-    Utilities::setUrlOpener(&captureAddress);
+    DesktopRequests::setUrlOpener(&captureAddress);
 }
 
 QList<QUrl> FakeYouTubeProvider::openedAddresses()

@@ -1,7 +1,7 @@
 #include "installedplugins.h"
 
-#include "appcore/utilities.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "support/openedurls.h"
 
-#include "appcore/utilities.h"
+#include "appcore/desktoprequests.h"
 
 #include <QMutex>
 
@@ -24,12 +24,12 @@ bool record(const QString& url)
 OpenedUrls::OpenedUrls()
 {
     clear();
-    Utilities::setUrlOpener(&record);
+    DesktopRequests::setUrlOpener(&record);
 }
 
 OpenedUrls::~OpenedUrls()
 {
-    Utilities::setUrlOpener(nullptr);
+    DesktopRequests::setUrlOpener(nullptr);
 }
 
 QStringList OpenedUrls::urls() const

@@ -4,10 +4,10 @@
 // in the plugin catalogue (removed from disk again when the fixture ends), for the key tile's tests.
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/callrecorder.h"
 #include "support/installedplugins.h"

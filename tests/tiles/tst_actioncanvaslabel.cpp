@@ -1,6 +1,6 @@
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "support/callrecorder.h"
 #include "support/installedplugins.h"

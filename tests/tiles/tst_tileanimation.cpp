@@ -2,11 +2,12 @@
 // models that animate their keys, each frame a JPEG within the animation's byte limit and in the source's order;
 // pictures that cannot play fall back to the still picture; every way an animation ends stops its frames.
 
-#include "appcore/utilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/jpegladder.h"
+#include "editions/keypictureformat.h"
 #include "keypadtilefixture.h"
+#include "profiles/utilities.h"
 #include "support/animationfile.h"
 #include "support/logcapture.h"
 #include "support/picturedifference.h"
@@ -94,7 +95,7 @@ QList<QImage> framesOnKey(const QString& modelKey, const QList<QImage>& sources)
     QList<QImage> expected;
     for (const QImage& source : sources)
         expected.append(JpegLadder::rotated(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-            Utilities::getKeyImageRotation(modelKey)));
+            KeyPictureFormat::getKeyImageRotation(modelKey)));
     return expected;
 }
 

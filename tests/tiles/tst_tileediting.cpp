@@ -822,4 +822,5 @@ void TstTileEditing::animationFramesAreKeptButNotSentToAClosedDevice()
 }
 
 QTEST_MAIN(TstTileEditing)
+#include "profiles/utilities.h"
 #include "tst_tileediting.moc"

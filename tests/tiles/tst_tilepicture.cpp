@@ -487,4 +487,5 @@ void TstTilePicture::stateIndexEqualToTheCountIsReset()
 }
 
 QTEST_MAIN(TstTilePicture)
+#include "profiles/utilities.h"
 #include "tst_tilepicture.moc"

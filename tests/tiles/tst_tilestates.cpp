@@ -666,4 +666,5 @@ void TstTileStates::removedPluginOnlyRedrawsWithoutNotice()
 }
 
 QTEST_MAIN(TstTileStates)
+#include "profiles/utilities.h"
 #include "tst_tilestates.moc"

@@ -5,10 +5,10 @@
 //   --list-models        lists the model keys it can pose as, one a line, quoted where a shell needs it
 // It announces itself in the virtual keypads' folder the application watches (DeviceDiscovery::virtualDevicesFolder).
 
-#include "appcore/utilities.h"
 #include "editions/modelcatalogue.h"
 #include "keypadwindow.h"
 #include "platform/device/devicediscovery.h"
+#include "profiles/utilities.h"
 #include "virtualkeypad.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "streaming/youtube/youtube.h"
 
 #include "appcore/languageutilities.h"
-#include "appcore/utilities.h"
 #include "platform/oauth/o0settingsstore.h"
 #include "platform/oauth/o2google.h"
 #include "platform/oauth/o2requestor.h"
+#include "profiles/utilities.h"
 
 #include <QDebug>
 #include <QJsonArray>

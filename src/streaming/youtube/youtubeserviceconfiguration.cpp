@@ -1,9 +1,9 @@
 #include "streaming/youtube/youtubeserviceconfiguration.h"
 
 #include "appcore/serviceaddress.h"
-#include "appcore/utilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
+#include "profiles/utilities.h"
 
 #include <QDebug>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "appcore/utilities.h"
+#include "appcore/desktoprequests.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -9,10 +9,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRandomGenerator>
 #include <QThread>
 #include <QUrl>
-
 #include <atomic>
 #include <utility>
 
@@ -30,7 +28,7 @@ bool openWithDesktop(const QString& url)
     return QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
 }
 
-std::atomic<Utilities::UrlOpener> urlOpener {&openWithDesktop};
+std::atomic<DesktopRequests::UrlOpener> urlOpener {&openWithDesktop};
 
 template<typename Work> void runOnShortLivedThread(Work work)
 {
@@ -45,7 +43,7 @@ template<typename Work> void runOnShortLivedThread(Work work)
 
 void openOnShortLivedThread(const QString& url)
 {
-    Utilities::UrlOpener opener = urlOpener.load();
+    DesktopRequests::UrlOpener opener = urlOpener.load();
     runOnShortLivedThread([opener, url] {
         if (!opener(url)) {
             qWarning() << "Utilities: cannot open" << url;
@@ -53,37 +51,14 @@ void openOnShortLivedThread(const QString& url)
     });
 }
 
-QString alphabetFor(bool upperCase, bool lowerCase)
-{
-    static const QString digits = QStringLiteral("0123456789");
-    static const QString upper = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    static const QString lower = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
-    QString alphabet;
-    if (upperCase) {
-        alphabet += upper;
-    }
-    if (lowerCase) {
-        alphabet += lower;
-    }
-    return alphabet + digits;
-}
-
-bool isImageMediaType(const QString& mediaType)
-{
-    static const QStringList types = {QStringLiteral("image/png"), QStringLiteral("image/jpg"),
-        QStringLiteral("image/jpeg"), QStringLiteral("image/bmp"), QStringLiteral("image/svg+xml"),
-        QStringLiteral("image/webp"), QStringLiteral("image/gif"), QStringLiteral("image/x-icon")};
-    return types.contains(mediaType.trimmed().toLower());
-}
-
 } // namespace
 
-void Utilities::setUrlOpener(UrlOpener opener)
+void DesktopRequests::setUrlOpener(UrlOpener opener)
 {
     urlOpener.store(opener ? opener : &openWithDesktop);
 }
 
-void Utilities::openWebUrl(const QString& address)
+void DesktopRequests::openWebUrl(const QString& address)
 {
     QString url = address.trimmed();
     // Only web addresses are opened here; anything else (a bare host, file:, a script scheme) is taken as a host.
@@ -94,12 +69,12 @@ void Utilities::openWebUrl(const QString& address)
     openOnShortLivedThread(url);
 }
 
-void Utilities::openFileUrl(const QString& path)
+void DesktopRequests::openFileUrl(const QString& path)
 {
     openOnShortLivedThread(QUrl::fromLocalFile(path).toString());
 }
 
-void Utilities::openFile(const QString& path, bool isCmd, const QList<QString>& arguments)
+void DesktopRequests::openFile(const QString& path, bool isCmd, const QList<QString>& arguments)
 {
     Q_UNUSED(isCmd)
     Q_UNUSED(arguments)
@@ -110,7 +85,7 @@ void Utilities::openFile(const QString& path, bool isCmd, const QList<QString>& 
     openFileUrl(path);
 }
 
-void Utilities::sendHttpReqult(QString& address, int method)
+void DesktopRequests::sendHttpReqult(QString& address, int method)
 {
     const QUrl url(address.trimmed());
     runOnShortLivedThread([url, method] {
@@ -146,47 +121,4 @@ void Utilities::sendHttpReqult(QString& address, int method)
         }
         delete reply;
     });
-}
-
-QString Utilities::getRandomString(unsigned int length, bool upperCase, bool lowerCase)
-{
-    const QString alphabet = alphabetFor(upperCase, lowerCase);
-    QString text;
-    text.reserve(static_cast<int>(length));
-    QRandomGenerator* generator = QRandomGenerator::global();
-    for (unsigned int i = 0; i < length; ++i) {
-        text += alphabet.at(static_cast<int>(generator->bounded(static_cast<quint32>(alphabet.size()))));
-    }
-    return text;
-}
-
-int Utilities::getsARandomServerPort()
-{
-    int port = 0;
-    do {
-        port = getRandomString(4, false, false).toInt();
-    } while (port < 1024);
-    return port;
-}
-
-QByteArray Utilities::getImageFromDataURIScheme(const QString& dataUri)
-{
-    const QString text = dataUri.trimmed();
-    if (!text.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
-        return {};
-    }
-    const int comma = text.indexOf(QLatin1Char(','));
-    if (comma < 0) {
-        return {};
-    }
-    const QStringList parameters = text.mid(5, comma - 5).split(QLatin1Char(';'));
-    if (!isImageMediaType(parameters.first())) {
-        return {};
-    }
-    bool base64 = false;
-    for (int i = 1; i < parameters.size(); ++i) {
-        base64 = base64 || parameters.at(i).trimmed().compare(QLatin1String("base64"), Qt::CaseInsensitive) == 0;
-    }
-    const QByteArray payload = text.mid(comma + 1).toUtf8();
-    return base64 ? QByteArray::fromBase64(payload) : QByteArray::fromPercentEncoding(payload);
 }

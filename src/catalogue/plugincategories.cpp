@@ -1,6 +1,9 @@
-#include "appcore/utilities.h"
+#include "catalogue/plugincategories.h"
 
 #include "appcore/languageutilities.h"
+#include "appcore/manifestfiles.h"
+#include "appcore/translationfiles.h"
+#include "editions/editionlanguage.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -48,7 +51,7 @@ const QHash<QString, FixedCategory>& fixedCategories()
 
 } // namespace
 
-QString Utilities::getPluginCategory(
+QString PluginCategories::getPluginCategory(
     const QString& folderName, const QString& holderFolder, const QString& editionCategory, const QString& editionId)
 {
     const auto fixed = fixedCategories().constFind(folderName);
@@ -61,18 +64,19 @@ QString Utilities::getPluginCategory(
         return LanguageUtilities::instance()->getTranslation(
             QString::fromLatin1(category.key), QString::fromUtf8(category.fallback));
     }
-    const QString translated = getPluginOrLocalizationTranslatedText(
-        getTranslatedFilePath(editionId, holderFolder, folderName), QStringLiteral("Category"));
+    const QString translated = TranslationFiles::getPluginOrLocalizationTranslatedText(
+        EditionLanguage::getTranslatedFilePath(editionId, holderFolder, folderName), QStringLiteral("Category"));
     if (!translated.isEmpty())
         return translated;
-    const QString own
-        = getManifestJsonData(holderFolder + QLatin1Char('/') + folderName).value(QLatin1String("Category")).toString();
+    const QString own = ManifestFiles::getManifestJsonData(holderFolder + QLatin1Char('/') + folderName)
+                            .value(QLatin1String("Category"))
+                            .toString();
     if (!own.isEmpty())
         return own;
     return LanguageUtilities::instance()->getTranslation(QStringLiteral("Custom"), QStringLiteral("自定义"));
 }
 
-QString Utilities::getActionCategory(
+QString PluginCategories::getActionCategory(
     const QString& pluginFolderPath, const QString& editionCategory, const QString& editionId)
 {
     const QFileInfo folder(pluginFolderPath);

@@ -1,8 +1,9 @@
-#include "appcore/utilities.h"
+#include "profiles/actionrecordform.h"
+
 #include "profiles/actiondata.h"
 #include "profiles/actionuuids.h"
 
-QJsonObject Utilities::getActionDataObject(const ActionData& actionData)
+QJsonObject ActionRecordForm::getActionDataObject(const ActionData& actionData)
 {
     QJsonObject object;
     object.insert(QStringLiteral("ActionID"), actionData.actionID);
@@ -17,7 +18,7 @@ QJsonObject Utilities::getActionDataObject(const ActionData& actionData)
     return object;
 }
 
-ActionData Utilities::QJsonObjectToActionData(const QJsonObject& object)
+ActionData ActionRecordForm::QJsonObjectToActionData(const QJsonObject& object)
 {
     ActionData actionData;
     actionData.actionID = object.value(QLatin1String("ActionID")).toString();

@@ -1,16 +1,21 @@
-#include "appcore/utilities.h"
+#include "plugins/pluginlaunchinfo.h"
+
+#include "appcore/settingsstore.h"
+#include "editions/deviceinformation.h"
+#include "editions/editionlanguage.h"
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QSysInfo>
 
-QString Utilities::getApplicationVersion()
+QString PluginLaunchInfo::getApplicationVersion()
 {
     return QStringLiteral("2.10.179.426");
 }
 
-QJsonObject Utilities::prepareInfo(const QString& editionId, const QString& folderName, const QJsonObject& manifest)
+QJsonObject PluginLaunchInfo::prepareInfo(
+    const QString& editionId, const QString& folderName, const QJsonObject& manifest)
 {
     const QJsonValue minimumVersion
         = manifest.value(QLatin1String("Software")).toObject().value(QLatin1String("MinimumVersion"));
@@ -18,7 +23,7 @@ QJsonObject Utilities::prepareInfo(const QString& editionId, const QString& fold
         ? minimumVersion.toString()
         : getApplicationVersion();
     const QJsonObject application {{QStringLiteral("font"), QGuiApplication::font().family()},
-        {QStringLiteral("language"), getTranslatedFileName(editionId)},
+        {QStringLiteral("language"), EditionLanguage::getTranslatedFileName(editionId)},
         {QStringLiteral("platform"), QSysInfo::productType()},
         {QStringLiteral("platformVersion"), QSysInfo::kernelVersion()}, {QStringLiteral("version"), version}};
     const QJsonObject colors {{QStringLiteral("buttonMouseOverBackgroundColor"), QStringLiteral("#464646FF")},
@@ -32,6 +37,6 @@ QJsonObject Utilities::prepareInfo(const QString& editionId, const QString& fold
         {QStringLiteral("version"), manifest.value(QLatin1String("Version")).toString()}};
     return QJsonObject {{QStringLiteral("application"), application}, {QStringLiteral("colors"), colors},
         {QStringLiteral("devicePixelRatio"), 1},
-        {QStringLiteral("devices"), QJsonArray {getDeviceInfo(getCurrentDevice())}},
+        {QStringLiteral("devices"), QJsonArray {DeviceInformation::getDeviceInfo(SettingsStore::getCurrentDevice())}},
         {QStringLiteral("plugin"), plugin}};
 }

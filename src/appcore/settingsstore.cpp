@@ -1,6 +1,7 @@
-#include "appcore/utilities.h"
+#include "appcore/settingsstore.h"
 
-#include "editions/editioncatalogue.h"
+#include "appcore/apppaths.h"
+#include "appcore/fileoperations.h"
 #include "platform/files/storagefailure.h"
 
 #include <QDateTime>
@@ -14,15 +15,9 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QVariant>
-
 #include <algorithm>
 
 namespace {
-
-QString appDataChild(const QString& name)
-{
-    return QDir::toNativeSeparators(Utilities::getAppDataLocation() + QLatin1Char('/') + name);
-}
 
 // Why the text is not one of the INI files the store writes (UTF-8 lines of sections, comments and "key=value"),
 // or empty when it is one.
@@ -74,7 +69,7 @@ void keepAsideUnreadableSettings(const QString& path)
     checkedTime = info.lastModified();
     if (problem.isEmpty())
         return;
-    const QString aside = Utilities::keepFileAside(path, QStringLiteral("unreadable"));
+    const QString aside = FileOperations::keepFileAside(path, QStringLiteral("unreadable"));
     if (aside.isEmpty()) {
         qCritical().noquote() << "The settings file" << path
                               << "cannot be read (" + problem
@@ -87,15 +82,15 @@ void keepAsideUnreadableSettings(const QString& path)
 
 QVariant readSetting(const QString& key, const QVariant& defaultValue)
 {
-    keepAsideUnreadableSettings(Utilities::getVantorConfigFilePath());
-    QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+    keepAsideUnreadableSettings(AppPaths::getVantorConfigFilePath());
+    QSettings settings(AppPaths::getVantorConfigFilePath(), QSettings::IniFormat);
     return settings.value(key, defaultValue);
 }
 
 void writeSetting(const QString& key, const QVariant& value)
 {
-    keepAsideUnreadableSettings(Utilities::getVantorConfigFilePath());
-    QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+    keepAsideUnreadableSettings(AppPaths::getVantorConfigFilePath());
+    QSettings settings(AppPaths::getVantorConfigFilePath(), QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
     // A format error is about what was read (a hand-written comment, a byte order mark): the write itself went through.
@@ -143,10 +138,9 @@ QString folderWithSeparator(const QString& key)
     return folder;
 }
 
-// Index into the edition's language list for the default locale: the exact code first, then the same language.
-int languageIndexForLocale(const QString& editionId)
+// Index into the language codes for the default locale: the exact code first, then the same language.
+int languageIndexForLocale(const QStringList& codes, int fallbackIndex)
 {
-    const QStringList codes = Utilities::getLanguageCodes(editionId);
     const QString localeName = QLocale().name();
     const int exact = codes.indexOf(localeName);
     if (exact >= 0) {
@@ -158,184 +152,135 @@ int languageIndexForLocale(const QString& editionId)
             return i;
         }
     }
-    return Utilities::getFallbackLanguageIndex(editionId);
+    return fallbackIndex;
 }
 
 } // namespace
 
-QString Utilities::getAppDataLocation()
-{
-    QString path = QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    while (path.size() > 1 && path.endsWith(QDir::separator())) {
-        path.chop(1);
-    }
-    return path;
-}
-
-QString Utilities::getVantorConfigPath()
-{
-    return appDataChild(QStringLiteral("config"));
-}
-
-QString Utilities::getVantorConfigFilePath()
-{
-    return QDir::toNativeSeparators(getVantorConfigPath() + QStringLiteral("/VantorConfig.plist"));
-}
-
-QString Utilities::getVantorProfilePath()
-{
-    return appDataChild(QStringLiteral("profiles"));
-}
-
-QString Utilities::getVantorPluginsPath()
-{
-    return appDataChild(QStringLiteral("plugins"));
-}
-
-QString Utilities::getVantorStoreCachePath()
-{
-    return appDataChild(QStringLiteral("storecache"));
-}
-
-QString Utilities::getVantorIconsPath()
-{
-    return appDataChild(QStringLiteral("icons"));
-}
-
-QString Utilities::getVantorAudioPath()
-{
-    return appDataChild(QStringLiteral("audio"));
-}
-
-QString Utilities::getVantorUpdatePath()
-{
-    return appDataChild(QStringLiteral("update"));
-}
-
-QString Utilities::getCurrentDevice()
+QString SettingsStore::getCurrentDevice()
 {
     return readSetting(QStringLiteral("VantorCurrentDevice/Device"), QStringLiteral("UnknownDevice")).toString();
 }
 
-void Utilities::saveCurrentDevice(const QString& modelKey)
+void SettingsStore::saveCurrentDevice(const QString& modelKey)
 {
     writeSetting(QStringLiteral("VantorCurrentDevice/Device"), modelKey);
 }
 
-int Utilities::getLanguage(const QString& editionId)
+int SettingsStore::getLanguageIndex(const QStringList& codes, int fallbackIndex)
 {
     const int stored = readInt(QStringLiteral("VantorLanguage/language"), -1);
     if (stored >= 0) {
         return stored;
     }
-    const int chosen = languageIndexForLocale(editionId);
+    const int chosen = languageIndexForLocale(codes, fallbackIndex);
     saveLanguage(chosen);
     return chosen;
 }
 
-void Utilities::saveLanguage(int index)
+void SettingsStore::saveLanguage(int index)
 {
     writeSetting(QStringLiteral("VantorLanguage/language"), index);
 }
 
-bool Utilities::isCopyDefaultProfile()
+bool SettingsStore::isCopyDefaultProfile()
 {
     return readBool(QStringLiteral("DefaultProfileCopyState/copyState"), false);
 }
 
-void Utilities::alreadyCopyDefaultProfile()
+void SettingsStore::alreadyCopyDefaultProfile()
 {
     writeSetting(QStringLiteral("DefaultProfileCopyState/copyState"), true);
 }
 
-bool Utilities::isCopyDefaultRV50Profile()
+bool SettingsStore::isCopyDefaultRV50Profile()
 {
     return readBool(QStringLiteral("DefaultRV50ProfileCopyState/copyState"), false);
 }
 
-void Utilities::alreadyCopyDefaultRV50Profile()
+void SettingsStore::alreadyCopyDefaultRV50Profile()
 {
     writeSetting(QStringLiteral("DefaultRV50ProfileCopyState/copyState"), true);
 }
 
-bool Utilities::getShowQueryReplaceActionDialogFlag()
+bool SettingsStore::getShowQueryReplaceActionDialogFlag()
 {
     return readBool(QStringLiteral("ShowQueryDialog/queryReplaceAction"), true);
 }
 
-void Utilities::setShowQueryReplaceActionDialogFlag(bool ask)
+void SettingsStore::setShowQueryReplaceActionDialogFlag(bool ask)
 {
     writeSetting(QStringLiteral("ShowQueryDialog/queryReplaceAction"), ask);
 }
 
-bool Utilities::getShowQueryDeleteActionDialogFlag()
+bool SettingsStore::getShowQueryDeleteActionDialogFlag()
 {
     return readBool(QStringLiteral("ShowQueryDialog/queryDeleteAction"), true);
 }
 
-void Utilities::setShowQueryDeleteActionDialogFlag(bool ask)
+void SettingsStore::setShowQueryDeleteActionDialogFlag(bool ask)
 {
     writeSetting(QStringLiteral("ShowQueryDialog/queryDeleteAction"), ask);
 }
 
-bool Utilities::getShowQueryExitApplicationDialogFlag()
+bool SettingsStore::getShowQueryExitApplicationDialogFlag()
 {
     return readBool(QStringLiteral("ShowQueryDialog/queryExitApplication"), true);
 }
 
-void Utilities::setShowQueryExitApplicationDialogFlag(bool ask)
+void SettingsStore::setShowQueryExitApplicationDialogFlag(bool ask)
 {
     writeSetting(QStringLiteral("ShowQueryDialog/queryExitApplication"), ask);
 }
 
-bool Utilities::isResetData()
+bool SettingsStore::isResetData()
 {
     return readBool(QStringLiteral("ResetDataState/resetData"), false);
 }
 
-void Utilities::updateResetDataState(bool resetPending)
+void SettingsStore::updateResetDataState(bool resetPending)
 {
     writeSetting(QStringLiteral("ResetDataState/resetData"), resetPending);
 }
 
-QString Utilities::getOpenFilePath()
+QString SettingsStore::getOpenFilePath()
 {
     return folderWithSeparator(QStringLiteral("OpenFilePath/filePath"));
 }
 
-void Utilities::saveOpenFilePath(const QString& folder)
+void SettingsStore::saveOpenFilePath(const QString& folder)
 {
     if (!folder.isEmpty()) {
         writeSetting(QStringLiteral("OpenFilePath/filePath"), folder);
     }
 }
 
-QString Utilities::getSaveFilePath()
+QString SettingsStore::getSaveFilePath()
 {
     return folderWithSeparator(QStringLiteral("SaveFilePath/filePath"));
 }
 
-void Utilities::saveSaveFilePath(const QString& folder)
+void SettingsStore::saveSaveFilePath(const QString& folder)
 {
     if (!folder.isEmpty()) {
         writeSetting(QStringLiteral("SaveFilePath/filePath"), folder);
     }
 }
 
-QString Utilities::getSelectAudioFilePath()
+QString SettingsStore::getSelectAudioFilePath()
 {
     const QString folder = readSetting(QStringLiteral("SelectAudioFilePath/filePath"), QString()).toString();
-    return folder.isEmpty() ? getVantorAudioPath() : QDir::toNativeSeparators(folder);
+    return folder.isEmpty() ? AppPaths::getVantorAudioPath() : QDir::toNativeSeparators(folder);
 }
 
-void Utilities::saveSelectAudioFilePath(const QString& folder)
+void SettingsStore::saveSelectAudioFilePath(const QString& folder)
 {
     if (!folder.isEmpty()) {
         writeSetting(QStringLiteral("SelectAudioFilePath/filePath"), folder);
     }
 }
 
-qint64 Utilities::getScreenOffTime(const QString& key)
+qint64 SettingsStore::getScreenOffTime(const QString& key)
 {
     const qint64 time = readInt64(QStringLiteral("ScreenOffTime/") + key, -1);
     if (time != -1) {
@@ -344,38 +289,37 @@ qint64 Utilities::getScreenOffTime(const QString& key)
     return readInt64(QStringLiteral("ScreenOffTime/time"), -10087);
 }
 
-void Utilities::saveScreenOffTime(const QString& key, qint64 milliseconds)
+void SettingsStore::saveScreenOffTime(const QString& key, qint64 milliseconds)
 {
     writeSetting(QStringLiteral("ScreenOffTime/") + key, milliseconds);
 }
 
-void Utilities::saveDeviceBrightness(const QString& key, int percent)
+void SettingsStore::saveDeviceBrightness(const QString& key, int percent)
 {
     writeSetting(QStringLiteral("DeviceBrightness/") + key, percent);
 }
 
-int Utilities::getDeviceBrightness(const QString& editionId, const QString& key)
+int SettingsStore::getDeviceBrightness(const QString& key, int defaultPercent)
 {
-    const int defaultPercent = EditionCatalogue::instance().number(editionId, QStringLiteral("defaultBrightness"));
     return readInt(QStringLiteral("DeviceBrightness/") + key, defaultPercent);
 }
 
-int Utilities::getRotationAngle()
+int SettingsStore::getRotationAngle()
 {
     return readInt(QStringLiteral("RotationAngle/angle"), 0);
 }
 
-void Utilities::saveRotationAngle(int angleDegrees)
+void SettingsStore::saveRotationAngle(int angleDegrees)
 {
     writeSetting(QStringLiteral("RotationAngle/angle"), angleDegrees);
 }
 
-bool Utilities::useLargeIcon()
+bool SettingsStore::useLargeIcon()
 {
     return readBool(QStringLiteral("VantorIconMode/LargeIcon"), false);
 }
 
-void Utilities::saveUseLargeIconFlags(bool large)
+void SettingsStore::saveUseLargeIconFlags(bool large)
 {
     writeSetting(QStringLiteral("VantorIconMode/LargeIcon"), large);
 }

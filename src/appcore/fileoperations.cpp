@@ -1,42 +1,19 @@
-#include "appcore/utilities.h"
+#include "appcore/fileoperations.h"
 
-#include "appcore/packageenvelope.h"
+#include "appcore/randomvalues.h"
 #include "platform/files/storagefailure.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QJsonDocument>
-#include <QLabel>
-#include <QSizePolicy>
 
 namespace {
 
 QString absoluteClean(const QString& path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-// The document of "<folder>/<name>.loadingPackage" when that file exists and deciphers, else of "<name>.json".
-QJsonDocument readPackageDocument(const QString& folderPath, const QString& name)
-{
-    QFile package(folderPath + QLatin1Char('/') + name + QStringLiteral(".loadingPackage"));
-    if (package.exists() && package.open(QIODevice::ReadOnly)) {
-        const QByteArray plain = PackageEnvelope::decode(package.readAll());
-        const QJsonDocument document = QJsonDocument::fromJson(plain);
-        if (!document.isNull()) {
-            return document;
-        }
-    }
-    QFile json(folderPath + QLatin1Char('/') + name + QStringLiteral(".json"));
-    if (!json.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QJsonDocument::fromJson(json.readAll());
 }
 
 bool copyTree(const QDir& source, const QDir& target, bool replace)
@@ -62,7 +39,7 @@ bool copyTree(const QDir& source, const QDir& target, bool replace)
         if (QFileInfo::exists(targetPath) && !replace) {
             continue;
         }
-        if (!Utilities::copyFileToPath(entry.filePath(), targetPath, replace)) {
+        if (!FileOperations::copyFileToPath(entry.filePath(), targetPath, replace)) {
             complete = false;
         }
     }
@@ -71,7 +48,7 @@ bool copyTree(const QDir& source, const QDir& target, bool replace)
 
 } // namespace
 
-bool Utilities::copyFileToPath(const QString& sourcePath, const QString& targetPath, bool replace)
+bool FileOperations::copyFileToPath(const QString& sourcePath, const QString& targetPath, bool replace)
 {
     if (absoluteClean(sourcePath) == absoluteClean(targetPath)) {
         return true;
@@ -96,7 +73,7 @@ bool Utilities::copyFileToPath(const QString& sourcePath, const QString& targetP
         return false;
     }
     // Copy beside the target first: if the copy fails the old target is still there.
-    const QString partial = targetPath + QStringLiteral(".part-") + getRandomString(8, false, true);
+    const QString partial = targetPath + QStringLiteral(".part-") + RandomValues::getRandomString(8, false, true);
     if (!QFile::copy(sourcePath, partial) || !QFile::remove(targetPath)) {
         QFile::remove(partial);
         qWarning() << "Utilities: cannot replace" << targetPath << "by a copy of" << sourcePath;
@@ -109,7 +86,7 @@ bool Utilities::copyFileToPath(const QString& sourcePath, const QString& targetP
     return true;
 }
 
-bool Utilities::deleteFile(const QString& path)
+bool FileOperations::deleteFile(const QString& path)
 {
     if (path.isEmpty()) {
         return false;
@@ -121,7 +98,7 @@ bool Utilities::deleteFile(const QString& path)
     return QFile::remove(path);
 }
 
-bool Utilities::deleteFileOrFolder(const QString& path)
+bool FileOperations::deleteFileOrFolder(const QString& path)
 {
     if (path.isEmpty()) {
         return false;
@@ -143,7 +120,7 @@ bool Utilities::deleteFileOrFolder(const QString& path)
     return true;
 }
 
-bool Utilities::copyDirectoryFiles(const QString& sourceFolder, const QString& targetFolder, bool replace)
+bool FileOperations::copyDirectoryFiles(const QString& sourceFolder, const QString& targetFolder, bool replace)
 {
     const QFileInfo source(sourceFolder);
     if (!source.isDir()) {
@@ -159,7 +136,7 @@ bool Utilities::copyDirectoryFiles(const QString& sourceFolder, const QString& t
     return copyTree(QDir(sourcePath), QDir(targetPath), replace);
 }
 
-QString Utilities::keepFileAside(const QString& path, const QString& label)
+QString FileOperations::keepFileAside(const QString& path, const QString& label)
 {
     const QString stem = path + QLatin1Char('.') + label + QLatin1Char('-')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -169,48 +146,10 @@ QString Utilities::keepFileAside(const QString& path, const QString& label)
     return QFile::rename(path, aside) ? aside : QString();
 }
 
-QJsonObject Utilities::getManifestJsonData(const QString& folderPath)
-{
-    return readPackageDocument(folderPath, QStringLiteral("manifest")).object();
-}
-
-QJsonArray Utilities::getIconsJsonData(const QString& folderPath)
-{
-    return readPackageDocument(folderPath, QStringLiteral("icons")).array();
-}
-
-QPixmap Utilities::getApplicationIcon(const QString& path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || (!info.exists() && !info.isSymLink())) {
-        return {};
-    }
-    const QIcon icon = QFileIconProvider().icon(info);
-    return icon.pixmap(QSize(256, 256), QIcon::Normal, QIcon::Off);
-}
-
-QString Utilities::getApplicationFileName(const QString& path)
+QString FileOperations::getApplicationFileName(const QString& path)
 {
     if (path == QLatin1String("*")) {
         return path;
     }
     return QFileInfo(QDir::cleanPath(path)).completeBaseName();
-}
-
-bool Utilities::QLabelDisplaysTextAdaptively(QLabel* label)
-{
-    if (!label) {
-        return false;
-    }
-    QSizePolicy policy = label->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Expanding);
-    policy.setVerticalPolicy(QSizePolicy::Expanding);
-    label->setSizePolicy(policy);
-    label->setWordWrap(true);
-    return true;
-}
-
-QString Utilities::getSoftwareDefaultFontFamily()
-{
-    return QGuiApplication::font().family();
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Hand-offs to the desktop and the network that return at once: the work runs on a short-lived thread that
+// deletes itself.
+class DesktopRequests
+{
+public:
+    DesktopRequests() = delete;
+
+    // Each of these returns at once; the work runs on a short-lived thread that deletes itself.
+    static void openWebUrl(const QString& address);
+    static void openFileUrl(const QString& path);
+    static void openFile(const QString& path, bool isCmd, const QList<QString>& arguments);
+    // method: 1 POST, 3 PUT, 4 DELETE, anything else GET. The answer is ignored, failures are logged.
+    static void sendHttpReqult(QString& address, int method);
+    // What hands a URL to the desktop (the default uses the system's handlers); a test sets its own, nullptr
+    // restores the default. Called on the short-lived thread.
+    using UrlOpener = bool (*)(const QString& url);
+    static void setUrlOpener(UrlOpener opener);
+};
