@@ -1,6 +1,6 @@
 // Start-up loading of every main scene and a page switch, over a data folder of scenes with 6 pages of 32 keys each,
 // and the scene panel built over the store's list: at 1, 10, 100 and 1,000 scenes in one run, so that the figures
-// can be compared with each other (--scenes=N runs one count only).
+// can be compared with each other (--scenes=N runs one count only), and 1,000 scenes against 100 loaded in turn.
 
 #include "appcore/displayprofilecache.h"
 #include "benchmain.h"
@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -204,6 +205,52 @@ void BM_LoadAllMainProfiles(benchmark::State& state)
     state.counters["storeHeap_MiB"] = storeHeapMiB;
 }
 
+// The loads of two counts in turn, round after round (which goes first alternates), so that their ratio compares
+// figures taken at the same moment: separate runs of each count on a shared machine differ by more than the ratio
+// is meant to tell. The ratio is the median of the rounds' own ratios. Each load is checked to have listed every
+// scene of its count.
+void BM_LoadTenfoldInTurn(benchmark::State& state)
+{
+    const int fewer = int(state.range(0));
+    const int more = fewer * 10;
+    const QString folders[2] = {profilesFolder(fewer), profilesFolder(more)};
+    const int counts[2] = {fewer, more};
+    std::vector<double> times[2];
+    std::vector<double> ratios;
+    int round = 0;
+    const auto timedLoad = [&](int which) {
+        QElapsedTimer timer;
+        timer.start();
+        auto store = std::make_unique<VTProfileManager>(folders[which]);
+        loadAllScenes(*store);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        times[which].push_back(seconds);
+        const bool complete = store->getManifestProfileNameList().value(kModel).size() == counts[which];
+        store.reset();
+        malloc_trim(0);
+        return complete ? seconds : -1.0;
+    };
+    for (auto _ : state) {
+        const int first = round++ % 2;
+        const double a = timedLoad(first);
+        const double b = timedLoad(1 - first);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("a load did not list every scene");
+            return;
+        }
+        state.SetIterationTime(a + b);
+        ratios.push_back(first == 0 ? b / a : a / b);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
+    };
+    state.counters["fewer_ms"] = median(times[0]) * 1e3;
+    state.counters["more_ms"] = median(times[1]) * 1e3;
+    // Of each round's pair: the machine's speed drifts less within a round than over the run.
+    state.counters["more_over_fewer"] = median(ratios);
+}
+
 // A page switch: the page's cached profile and its actions as records, as the device view installs them.
 void BM_SwitchPage(benchmark::State& state)
 {
@@ -300,6 +347,13 @@ int main(int argc, char** argv)
             benchmark->Arg(count);
     };
     each(benchmark::RegisterBenchmark("BM_LoadAllMainProfiles", BM_LoadAllMainProfiles)->Unit(benchmark::kMillisecond));
+    // The ratio of 1,000 scenes to 100 in one run; with --scenes=N, of 10 N to N.
+    benchmark::RegisterBenchmark("BM_LoadTenfoldInTurn", BM_LoadTenfoldInTurn)
+        ->ArgName("fewer")
+        ->Arg(counts.size() == 1 ? counts.front() : 100)
+        ->Iterations(21)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     each(benchmark::RegisterBenchmark("BM_SwitchPage", BM_SwitchPage)->Unit(benchmark::kMicrosecond));
     each(benchmark::RegisterBenchmark("BM_ScenePanel", BM_ScenePanel)->Unit(benchmark::kMillisecond));
     return vt::bench::runBenchmarks(argc, argv);

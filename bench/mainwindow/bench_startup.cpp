@@ -1,6 +1,7 @@
 // The whole program as a user starts it: from the process start to the first full refresh of an attached virtual
-// keypad, and the program's resident memory and CPU use while it sits idle with that keypad for a minute. The keypad
-// lives in this process and tells when the program's refresh reached it, so the figure is the real start.
+// keypad (with the program's processor time and resident memory then), and its resident memory and CPU use while it
+// sits idle with that keypad for a minute. The keypad lives in this process and tells when the program's refresh
+// reached it, so the figure is the real start.
 
 #include "../benchload.h"
 #include "editions/modelcatalogue.h"
@@ -24,6 +25,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -46,6 +48,8 @@ void spin(int milliseconds)
     loop.exec();
 }
 
+qint64 cpuTicks(qint64 pid);
+
 // One start of the program in a fresh home folder with a keypad attached; false when the refresh never came.
 struct Run
 {
@@ -57,6 +61,7 @@ struct Run
     QString homePath;
     QProcess process;
     std::unique_ptr<VirtualKeypad> keypad;
+    double cpuSecondsToRefresh = 0;
 
     bool start(double* secondsToRefresh)
     {
@@ -99,6 +104,8 @@ struct Run
         if (!refreshed(*keypad) && process.state() != QProcess::NotRunning)
             waiting.exec();
         *secondsToRefresh = timer.nsecsElapsed() / 1e9;
+        // The program's own processor time up to its first refresh: the fixed wait before it connects is asleep.
+        cpuSecondsToRefresh = double(cpuTicks(process.processId())) / double(sysconf(_SC_CLK_TCK));
         return (cleared || refreshed(*keypad)) && keypad->isConnected();
     }
 
@@ -130,6 +137,12 @@ double residentMegabytes(qint64 pid)
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 // Starts the program; a start that brings the keypad no refresh skips the benchmark.
@@ -221,13 +234,20 @@ void BM_Start(benchmark::State& state, Start start)
         }
     }
     double resident = 0;
+    std::vector<double> cpu;
+    std::vector<double> residents;
     for (auto _ : state) {
         Run run(start == Start::First ? QString() : home.path());
         if (!started(state, run, &seconds))
             return;
         state.SetIterationTime(seconds);
         resident = residentMegabytes(run.process.processId());
+        cpu.push_back(run.cpuSecondsToRefresh);
+        residents.push_back(resident);
     }
+    // The processor time and resident memory at the first refresh, medians of the starts.
+    state.counters["cpu_ms_p50"] = median(cpu) * 1e3;
+    state.counters["resident_MB_p50"] = median(residents);
     if (start == Start::LaterWithScenes) {
         state.counters["scenes"] = double(state.range(0));
         state.counters["resident_MB"] = resident;

@@ -7,8 +7,24 @@
 
 MediaPlayer::MediaPlayer(QObject* parent)
     : QObject(parent)
-    , m_player(new QMediaPlayer(this))
+{ }
+
+MediaPlayer::~MediaPlayer()
 {
+    if (!m_player)
+        return;
+    // The player lets go of its outputs before the widget goes.
+    m_player->setVideoOutput(nullptr);
+    m_videoWidget->deleteLater();
+}
+
+QMediaPlayer* MediaPlayer::player()
+{
+    // Made when a sound first needs it: the media back end sets itself up with it (its plugins, the sound server),
+    // a tenth of a start's processor time, and most starts play nothing.
+    if (m_player)
+        return m_player;
+    m_player = new QMediaPlayer(this);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaPlayer::onPlaybackStateChanged);
     connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &MediaPlayer::onMediaStatusChanged);
     connect(m_player, &QMediaPlayer::errorOccurred, this,
@@ -18,13 +34,12 @@ MediaPlayer::MediaPlayer(QObject* parent)
     m_player->setVideoOutput(m_videoWidget);
     m_audioOutput = new QAudioOutput(this);
     m_player->setAudioOutput(m_audioOutput);
-}
-
-MediaPlayer::~MediaPlayer()
-{
-    // The player lets go of its outputs before the widget goes.
-    m_player->setVideoOutput(nullptr);
-    m_videoWidget->deleteLater();
+    // What was set before.
+    m_player->setLoops(m_loops);
+    m_audioOutput->setVolume(m_volume);
+    if (!m_audioDevice.isNull())
+        m_audioOutput->setDevice(m_audioDevice);
+    return m_player;
 }
 
 void MediaPlayer::setSource(const QString& filePath)
@@ -34,17 +49,23 @@ void MediaPlayer::setSource(const QString& filePath)
 
 void MediaPlayer::setLoops(int loops)
 {
-    m_player->setLoops(loops);
+    m_loops = loops;
+    if (m_player)
+        m_player->setLoops(loops);
 }
 
 void MediaPlayer::setVolume(float volume)
 {
-    m_audioOutput->setVolume(volume);
+    m_volume = volume;
+    if (m_audioOutput)
+        m_audioOutput->setVolume(volume);
 }
 
 void MediaPlayer::setAudioDevice(const QAudioDevice& device)
 {
     m_audioDevice = device.isNull() ? QMediaDevices::defaultAudioOutput() : device;
+    if (!m_player)
+        return;
     if (m_player->playbackState() == QMediaPlayer::PlayingState) {
         m_player->pause();
         m_audioOutput->setDevice(m_audioDevice);
@@ -56,7 +77,7 @@ void MediaPlayer::setAudioDevice(const QAudioDevice& device)
 
 QMediaPlayer::PlaybackState MediaPlayer::currentPlaybackState() const
 {
-    return m_player->playbackState();
+    return m_player ? m_player->playbackState() : QMediaPlayer::StoppedState;
 }
 
 QAudioDevice MediaPlayer::outputDeviceNamed(const QString& description)
@@ -93,7 +114,7 @@ void MediaPlayer::play()
         return;
     }
     const QUrl source = QUrl::fromLocalFile(m_source);
-    if (m_player->source() != source)
+    if (player()->source() != source)
         m_player->setSource(source);
     m_player->play();
 }
@@ -101,14 +122,14 @@ void MediaPlayer::play()
 void MediaPlayer::replay()
 {
     // The file starts over: a playing or paused file goes back to its beginning first.
-    if (m_player->playbackState() != QMediaPlayer::StoppedState)
+    if (currentPlaybackState() != QMediaPlayer::StoppedState)
         m_player->setPosition(0);
     play();
 }
 
 void MediaPlayer::stop()
 {
-    if (!m_player->source().isEmpty())
+    if (m_player && !m_player->source().isEmpty())
         m_player->stop();
 }
 

@@ -57,12 +57,16 @@ private:
     void onPlaybackStateChanged(QMediaPlayer::PlaybackState state);
     void onMediaStatusChanged(QMediaPlayer::MediaStatus status);
     void onErrorOccurred(QMediaPlayer::Error error);
+    // The media player, made at the first call.
+    QMediaPlayer* player();
 
     QMediaPlayer* m_player = nullptr;
     QVideoWidget* m_videoWidget = nullptr;
     QAudioDevice m_audioDevice;
     QAudioOutput* m_audioOutput = nullptr;
     QString m_source;
+    int m_loops = 1;
+    float m_volume = 1.0f;
     bool m_overlap = false;
     int m_audioActionType = 0;
     QString m_actionID;

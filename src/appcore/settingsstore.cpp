@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMutex>
 #include <QSettings>
@@ -46,45 +47,107 @@ QString settingsTextProblem(QByteArray bytes)
     return QString();
 }
 
+// The settings file as it stood when looked at: a file that another program (or a second instance) rewrote has
+// another size or time.
+struct FileStamp
+{
+    QString path;
+    bool exists = false;
+    qint64 size = -1;
+    QDateTime modified;
+
+    bool operator==(const FileStamp& other) const
+    {
+        return path == other.path && exists == other.exists && size == other.size && modified == other.modified;
+    }
+};
+
+FileStamp stampOf(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? FileStamp {path, true, info.size(), info.lastModified()} : FileStamp {path};
+}
+
 // Read, a settings file that is not one the store wrote gives only defaults, and the next write replaces it by
 // those: every setting would be lost, and the default scenes installed again. Such a file is kept aside, once, with
 // a log line, and the store starts again from an empty file. Files once found sound are not read again until they
-// change.
-void keepAsideUnreadableSettings(const QString& path)
+// change. Returns the file as it stands after the check.
+FileStamp keepAsideUnreadableSettings(const QString& path)
 {
     static QMutex mutex;
     static qint64 checkedSize = -1;
     static QDateTime checkedTime;
     const QMutexLocker locker(&mutex);
-    const QFileInfo info(path);
-    if (!info.exists() || (info.size() == checkedSize && info.lastModified() == checkedTime))
-        return;
+    const FileStamp stamp = stampOf(path);
+    if (!stamp.exists || (stamp.size == checkedSize && stamp.modified == checkedTime))
+        return stamp;
     QFile file(path);
     // One that cannot be opened is reported by the write that fails.
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return stamp;
     const QString problem = settingsTextProblem(file.readAll());
     file.close();
-    checkedSize = info.size();
-    checkedTime = info.lastModified();
+    checkedSize = stamp.size;
+    checkedTime = stamp.modified;
     if (problem.isEmpty())
-        return;
+        return stamp;
     const QString aside = FileOperations::keepFileAside(path, QStringLiteral("unreadable"));
     if (aside.isEmpty()) {
         qCritical().noquote() << "The settings file" << path
                               << "cannot be read (" + problem
                 + ") and cannot be moved aside: the settings are their defaults";
-        return;
+        return stamp;
     }
     qCritical().noquote() << "The settings file" << path << "cannot be read (" + problem + "); it was kept as" << aside
                           << "and the settings start again from their defaults";
+    return stampOf(path);
+}
+
+// The settings read since the file last changed, so that a setting asked for on every message (the current device,
+// by every plugin's title) is read from memory: a QSettings per call stats and may parse the file again.
+struct ReadSettings
+{
+    struct Value
+    {
+        bool stored = false;
+        QVariant value;
+    };
+
+    QMutex mutex;
+    FileStamp stamp;
+    QHash<QString, Value> values;
+};
+
+ReadSettings& readSettings()
+{
+    static ReadSettings cache;
+    return cache;
 }
 
 QVariant readSetting(const QString& key, const QVariant& defaultValue)
 {
-    keepAsideUnreadableSettings(AppPaths::getVantorConfigFilePath());
-    QSettings settings(AppPaths::getVantorConfigFilePath(), QSettings::IniFormat);
-    return settings.value(key, defaultValue);
+    const QString path = AppPaths::getVantorConfigFilePath();
+    const FileStamp stamp = keepAsideUnreadableSettings(path);
+    ReadSettings& cache = readSettings();
+    {
+        const QMutexLocker locker(&cache.mutex);
+        if (cache.stamp == stamp) {
+            const auto it = cache.values.constFind(key);
+            if (it != cache.values.cend())
+                return it->stored ? it->value : defaultValue;
+        } else {
+            cache.stamp = stamp;
+            cache.values.clear();
+        }
+    }
+    const QSettings settings(path, QSettings::IniFormat);
+    const ReadSettings::Value read {settings.contains(key), settings.value(key)};
+    {
+        const QMutexLocker locker(&cache.mutex);
+        if (cache.stamp == stamp)
+            cache.values.insert(key, read);
+    }
+    return read.stored ? read.value : defaultValue;
 }
 
 void writeSetting(const QString& key, const QVariant& value)
@@ -93,6 +156,13 @@ void writeSetting(const QString& key, const QVariant& value)
     QSettings settings(AppPaths::getVantorConfigFilePath(), QSettings::IniFormat);
     settings.setValue(key, value);
     settings.sync();
+    {
+        // Read afresh after a write, whatever time the file system gives it.
+        ReadSettings& cache = readSettings();
+        const QMutexLocker locker(&cache.mutex);
+        cache.stamp = FileStamp();
+        cache.values.clear();
+    }
     // A format error is about what was read (a hand-written comment, a byte order mark): the write itself went through.
     if (settings.status() == QSettings::AccessError
         && !StorageFailure::report(settings.fileName(), QStringLiteral("the settings"))) {

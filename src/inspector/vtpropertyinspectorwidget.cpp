@@ -6,25 +6,21 @@
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
+#include "inspector/editedkey.h"
 #include "inspector/fontstylewidget.h"
+#include "inspector/listenhotkeyinputbutton.h"
 #include "inspector/mouseeventpluginwidget.h"
-#include "inspector/plugininspectorlink.h"
-#include "inspector/plugininspectorscript.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtmultiactiondelaysconfigwidget.h"
 #include "platform/input/hook.h"
 #include "plugins/vtpluginmanager.h"
-#include "plugins/webengineview.h"
 #include "profiles/utilities.h"
-#include "profiles/vtprofilemanager.h"
 #include "streaming/obs/obspropertyinspector.h"
 #include "streaming/youtube/youtubepluginwidget.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/inspectortext.h"
 #include "widgets/vtbaseselectbutton.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -32,18 +28,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 using namespace vt::actions;
 using vt::inspector::translated;
-
-namespace { } // namespace
 
 QString VTPropertyInspectorWidget::styleSheetResource(const QString& editionId)
 {
@@ -95,6 +86,8 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     m_imageWell = new VTActionPropertyInspectorLabel(settingsColumn);
     m_imageWell->setToolTip(translated("ChangeActionIconToolTips", "鼠标右键点击可以更换图标"));
     m_imageWell->setVantorWidget(parent);
+    m_key = new EditedKey(m_imageWell, this);
+    connect(m_key, &EditedKey::itemTitleChanged, this, &VTPropertyInspectorWidget::sigMultiActionItemTitleChanged);
     auto* imageColumn = new QVBoxLayout;
     imageColumn->setContentsMargins(0, 0, 0, 0);
     imageColumn->addSpacing(5);
@@ -168,45 +161,28 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     pageStack->setContentsMargins(0, 5, 0, 5);
     pageStack->addLayout(titleRow);
     pageStack->addSpacing(5);
-    buildNavigationPages(settingsColumn);
-    pageStack->addWidget(m_navigation.cycleArea);
-    pageStack->addWidget(m_navigation.countRow);
-    pageStack->addWidget(m_navigation.scene);
-    pageStack->addWidget(m_navigation.pageGoto);
-    pageStack->addWidget(m_navigation.brightness);
-    pageStack->addWidget(m_navigation.microphone);
-    buildHotkeyPages(settingsColumn);
-    pageStack->addWidget(m_hotkeyPage);
-    pageStack->addWidget(m_hotkeySwitchPage);
-    buildSystemPages(settingsColumn);
-    pageStack->addWidget(m_pages.website);
-    pageStack->addWidget(m_pages.open);
-    pageStack->addWidget(m_pages.text);
-    pageStack->addWidget(m_pages.password);
-    m_mouseEditor = new MouseEventPluginWidget(settingsColumn);
-    connect(m_mouseEditor, &MouseEventPluginWidget::sigEventChanged, this,
-        &VTPropertyInspectorWidget::mouseEventEventChanged);
-    connect(
-        m_mouseEditor, &MouseEventPluginWidget::sigButtonClicked, this, &VTPropertyInspectorWidget::mouseButtonClicked);
-    connect(m_mouseEditor, &MouseEventPluginWidget::sigButtonChanged, this,
-        &VTPropertyInspectorWidget::mouseEventButtonChanged);
-    connect(m_mouseEditor, &MouseEventPluginWidget::sigCoordinateChanged, this,
-        &VTPropertyInspectorWidget::mouseEventCoordinateChanged);
-    connect(m_mouseEditor, &MouseEventPluginWidget::sigAmountOfWheelMovementChanged, this,
-        qOverload<int>(&VTPropertyInspectorWidget::amountOfWheelMovementChanged));
-    pageStack->addWidget(m_mouseEditor);
-    pageStack->addWidget(m_pages.soundboard);
-    pageStack->addWidget(m_navigation.touchBar);
-    pageStack->addWidget(m_navigation.delay);
+    m_navigation = new NavigationActionPages(*m_key, settingsColumn);
+    const NavigationPages& navigation = m_navigation->widgets();
+    for (QWidget* page : {navigation.cycleArea, navigation.countRow, navigation.scene, navigation.pageGoto,
+             navigation.brightness, navigation.microphone})
+        pageStack->addWidget(page);
+    m_hotkeys = new HotkeyPages(*m_key, settingsColumn);
+    pageStack->addWidget(m_hotkeys->hotkeyPage());
+    pageStack->addWidget(m_hotkeys->hotkeySwitchPage());
+    m_systemPages = new SystemActionPages(*m_key, m_titleEdit, settingsColumn);
+    const SystemPages& system = m_systemPages->widgets();
+    for (QWidget* page : {system.website, system.open, system.text, system.password})
+        pageStack->addWidget(page);
+    m_mousePage = new MouseActionPage(*m_key, settingsColumn);
+    for (QWidget* page :
+        {static_cast<QWidget*>(m_mousePage->editor()), system.soundboard, navigation.touchBar, navigation.delay})
+        pageStack->addWidget(page);
     buildStreamingPages(settingsColumn);
     pageStack->addWidget(m_obsPanel);
     pageStack->addWidget(m_youTubePanel);
-    pageStack->addWidget(m_pages.udp);
-    m_pluginPage = new QWidget(settingsColumn);
-    auto* pluginLayout = new QVBoxLayout(m_pluginPage);
-    pluginLayout->setContentsMargins(0, 0, 0, 0);
-    pluginLayout->setAlignment(Qt::AlignTop);
-    pageStack->addWidget(m_pluginPage);
+    pageStack->addWidget(system.udp);
+    m_pluginPage = new PluginSettingsPage(*m_key, settingsColumn);
+    pageStack->addWidget(m_pluginPage->page());
     pageStack->addStretch();
 
     auto* bodyRow = new QHBoxLayout;
@@ -237,12 +213,32 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
 VTPropertyInspectorWidget::~VTPropertyInspectorWidget()
 {
     m_titleStyle->deleteLater();
-    releasePropertyInspectorWebView();
+    m_pluginPage->release();
 }
 
 VTActionCanvasLabel* VTPropertyInspectorWidget::editedTile() const
 {
-    return m_imageWell->getActionCanvasLabel();
+    return m_key->tile();
+}
+
+bool VTPropertyInspectorWidget::isMultiActionEditing() const
+{
+    return m_key->isMultiActionEditing();
+}
+
+int VTPropertyInspectorWidget::currentItemIndex() const
+{
+    return m_key->currentItemIndex();
+}
+
+bool VTPropertyInspectorWidget::writeSetting(const QString& settingName, const QJsonValue& value)
+{
+    return m_key->writeSetting(settingName, value);
+}
+
+void VTPropertyInspectorWidget::listenForHotKeyFocusOut()
+{
+    m_hotkeys->listenForHotKeyFocusOut(qobject_cast<ListenHotKeyInputButton*>(sender()));
 }
 
 bool VTPropertyInspectorWidget::isSelectActionTipsShown() const
@@ -271,7 +267,7 @@ void VTPropertyInspectorWidget::showTip(QLabel* tip)
     stopKeyCapture();
     if (VTActionCanvasLabel* tile = editedTile())
         tile->setPropertyInspectorContext(QString());
-    releasePropertyInspectorWebView();
+    m_pluginPage->release();
     m_imageWell->setActionCanvasLabel(nullptr);
     if (m_imageWell->isOnClickStyles())
         m_imageWell->changeToReleaseStyles();
@@ -305,12 +301,12 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
 {
     if (VTActionCanvasLabel* previous = editedTile())
         previous->setPropertyInspectorContext(QString());
-    releasePropertyInspectorWebView();
+    m_pluginPage->release();
     if (!tile)
         return;
     tile->setFocus(Qt::OtherFocusReason);
     m_imageWell->setActionCanvasLabel(tile);
-    m_titleEdit->setEnabled(tile->userTitleEnabled());
+    m_titleEdit->setEnabled(tile->model().record.userTitleEnabled);
     initAllActionsConfigWidgetDisplay();
     const ActionData actionData = tile->model().record;
     showHeader(actionData.uuid, actionData.name);
@@ -329,7 +325,7 @@ void VTPropertyInspectorWidget::showActionPropertyInspectorWidget(VTActionCanvas
 
 void VTPropertyInspectorWidget::fillTitle(VTActionCanvasLabel* tile)
 {
-    m_filling = true;
+    m_key->setFilling(true);
     const QJsonArray states = tile->model().record.states;
     if (!m_titleEdit->isEnabled())
         m_titleEdit->setPlainText(translated("Disabled", "已禁用"));
@@ -337,7 +333,7 @@ void VTPropertyInspectorWidget::fillTitle(VTActionCanvasLabel* tile)
         m_titleEdit->clear();
     else
         m_titleEdit->setPlainText(states.first().toObject().value(QLatin1String("Title")).toString());
-    m_filling = false;
+    m_key->setFilling(false);
 }
 
 void VTPropertyInspectorWidget::updatePropertyInspectorActionCanvasLabelPixmap(VTActionCanvasLabel* tile)
@@ -362,30 +358,30 @@ void VTPropertyInspectorWidget::getYouTubeViewersCounts()
 void VTPropertyInspectorWidget::onShowMultiActionConfigWidget()
 {
     m_deleteButton->hide();
-    m_navigation.dirButton->hide();
-    m_multiActionEditing = true;
+    m_navigation->widgets().dirButton->hide();
+    m_key->setMultiActionEditing(true);
 }
 
 void VTPropertyInspectorWidget::onHideMultiActionConfigWidget()
 {
     onHideMultiActionDelaysConfigWidget();
     m_deleteButton->show();
-    m_navigation.dirButton->show();
+    m_navigation->widgets().dirButton->show();
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setSelectedItemIndex(-1);
         tile->announceInspectorWanted();
     }
-    m_multiActionEditing = false;
+    m_key->setMultiActionEditing(false);
 }
 
 void VTPropertyInspectorWidget::onMultiActionCurrentItemChanged(int index, const QString& uuid)
 {
-    if (!m_multiActionEditing)
+    if (!m_key->isMultiActionEditing())
         return;
     VTActionCanvasLabel* tile = editedTile();
     if (tile)
         tile->setSelectedItemIndex(index);
-    m_currentItemIndex = index;
+    m_key->setCurrentItemIndex(index);
     if (hasFlag(uuid, ActionFlag::Group)) {
         onHideMultiActionDelaysConfigWidget();
         showMultiActionConfigWidget();
@@ -410,27 +406,27 @@ void VTPropertyInspectorWidget::showMultiActionConfigWidget()
     if (!tile)
         return;
     tile->setPropertyInspectorContext(QString());
-    releasePropertyInspectorWebView();
+    m_pluginPage->release();
     m_titleEdit->setEnabled(true);
     initAllActionsConfigWidgetDisplay();
     m_imageWell->setPixmap(tile->getThisPixmap());
     const ActionData own = tile->model().record;
     showHeader(own.uuid, own.name);
-    fillCycleArea(tile);
-    m_navigation.cycleArea->setVisible(isKind(own.uuid, ActionKind::MultiActionRandom));
+    m_navigation->fillCycleArea(tile);
+    m_navigation->widgets().cycleArea->setVisible(isKind(own.uuid, ActionKind::MultiActionRandom));
     const QJsonArray states = tile->model().states();
-    m_filling = true;
+    m_key->setFilling(true);
     if (states.isEmpty())
         m_titleEdit->clear();
     else
         m_titleEdit->setPlainText(tile->model().title(0));
-    m_filling = false;
+    m_key->setFilling(false);
 }
 
 void VTPropertyInspectorWidget::showMultiActionItemConfigWidget(int index, const QString& uuid)
 {
     VTActionCanvasLabel* tile = editedTile();
-    releasePropertyInspectorWebView();
+    m_pluginPage->release();
     if (!tile)
         return;
     tile->setPropertyInspectorContext(QString());
@@ -447,21 +443,21 @@ void VTPropertyInspectorWidget::showMultiActionItemConfigWidget(int index, const
         return;
     m_switchRadioRow->hide();
     dispatchPage(tile, uuid, true);
-    m_filling = true;
+    m_key->setFilling(true);
     if (item.states.isEmpty())
         m_titleEdit->clear();
     else
         m_titleEdit->setPlainText(item.states.first().toObject().value(QLatin1String("Title")).toString());
-    m_filling = false;
+    m_key->setFilling(false);
 }
 
 void VTPropertyInspectorWidget::onShowMultiActionDelaysConfigWidget()
 {
-    if (!m_multiActionEditing)
+    if (!m_key->isMultiActionEditing())
         return;
     m_imageWell->setClickable(false);
     if (VTActionCanvasLabel* tile = editedTile()) {
-        const QJsonObject delays = tile->model().itemDelays(m_currentItemIndex);
+        const QJsonObject delays = tile->model().itemDelays(m_key->currentItemIndex());
         m_delaysEditor->setMultiActionDelays(ActionSettingsSchema::readInt(delays, QStringLiteral("Delay1"), 1),
             ActionSettingsSchema::readInt(delays, QStringLiteral("Delay2"), 100));
     }
@@ -471,7 +467,7 @@ void VTPropertyInspectorWidget::onShowMultiActionDelaysConfigWidget()
 
 void VTPropertyInspectorWidget::onHideMultiActionDelaysConfigWidget()
 {
-    if (!m_multiActionEditing)
+    if (!m_key->isMultiActionEditing())
         return;
     m_imageWell->setClickable(true);
     m_delaysEditor->hide();
@@ -482,15 +478,15 @@ void VTPropertyInspectorWidget::onMultiActionDelaysChanged(int delay1, int delay
 {
     // The panel's item index still names the last item after the editor closed; only while it is open does it count.
     VTActionCanvasLabel* tile = editedTile();
-    if (!tile || !m_multiActionEditing || m_currentItemIndex < 0)
+    if (!tile || !m_key->isMultiActionEditing() || m_key->currentItemIndex() < 0)
         return;
-    QJsonObject delays = tile->model().itemDelays(m_currentItemIndex);
+    QJsonObject delays = tile->model().itemDelays(m_key->currentItemIndex());
     if (ActionSettingsSchema::readInt(delays, QStringLiteral("Delay1"), 1) == delay1
         && ActionSettingsSchema::readInt(delays, QStringLiteral("Delay2"), 100) == delay2)
         return;
     delays.insert(QStringLiteral("Delay1"), delay1);
     delays.insert(QStringLiteral("Delay2"), delay2);
-    tile->setMultiActionItemDelaysData(delays, m_currentItemIndex);
+    tile->setMultiActionItemDelaysData(delays, m_key->currentItemIndex());
 }
 
 void VTPropertyInspectorWidget::deleteCurrentAction()
@@ -516,189 +512,16 @@ void VTPropertyInspectorWidget::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
-int VTPropertyInspectorWidget::folderActionCount(VTActionCanvasLabel* tile)
-{
-    const QString child
-        = ActionSettingsSchema::readString(tile->model().record.settings, QStringLiteral("ProfileUUID"));
-    if (child.isEmpty())
-        return 0;
-    VTProfileManager* store = VTProfileManager::instance();
-    const QString path
-        = QDir::toNativeSeparators(store->getCurrentMainVTProfilePath() + QStringLiteral("/profiles/") + child);
-    const QJsonObject actions
-        = store->getProfileData(child, path).manifestObject().value(QLatin1String("Actions")).toObject();
-    int count = 0;
-    for (auto it = actions.begin(); it != actions.end(); ++it) {
-        if (!isKind(it.value().toObject().value(QLatin1String("UUID")).toString(), ActionKind::BackToParent))
-            ++count;
-    }
-    return count;
-}
-
 void VTPropertyInspectorWidget::hideAllPages()
 {
-    m_hotkeyPage->hide();
-    m_hotkeySwitchPage->hide();
-    for (QWidget* page :
-        {m_pages.website, m_pages.open, m_pages.text, m_pages.password, m_pages.udp, m_navigation.cycleArea,
-            m_navigation.countRow, m_navigation.scene, m_navigation.pageGoto, m_navigation.brightness,
-            m_navigation.microphone, m_navigation.touchBar, m_navigation.delay, m_pages.soundboard})
-        page->hide();
+    m_hotkeys->hideAll();
+    m_systemPages->hideAll();
+    m_navigation->hideAll();
     m_imageTip->hide();
-    m_mouseEditor->hide();
+    m_mousePage->editor()->hide();
     m_obsPanel->hide();
     m_youTubePanel->hide();
-    m_pluginPage->hide();
-}
-
-void VTPropertyInspectorWidget::showMousePage(VTActionCanvasLabel* tile)
-{
-    const QString uuid = tile->model().actionUUID();
-    QJsonObject settings = tile->model().settings();
-    bool repaired = false;
-    for (const char* key : {"mouseEventIndex", "mouseButtonIndex", "mouseRadioButtonIndex"})
-        repaired = ActionSettingsSchema::repair(uuid, settings, QString::fromLatin1(key)) || repaired;
-    if (repaired)
-        tile->setSettings(settings);
-    const auto value = [&](const char* key) {
-        return ActionSettingsSchema::value(uuid, settings, QString::fromLatin1(key)).toInt();
-    };
-    const int event = value("mouseEventIndex");
-    const int button = value("mouseButtonIndex");
-    m_mouseEditor->setDefaultMouseEvent(event);
-    m_mouseEditor->setDefaultMouseButton(button);
-    m_mouseEditor->setDefaultMouseRadioButton(value("mouseRadioButtonIndex"));
-    m_mouseEditor->clearLineEdit();
-    if (value("xCoordinate") > 0)
-        m_mouseEditor->setXCoordinate(value("xCoordinate"));
-    if (value("yCoordinate") > 0)
-        m_mouseEditor->setYCoordinate(value("yCoordinate"));
-    if (value("amountOfWheelMovement") != 0)
-        m_mouseEditor->setAmountOfWheelMovement(value("amountOfWheelMovement"));
-    switch (event) {
-    case 0:
-        m_mouseEditor->showMouseClickWidget(button);
-        break;
-    case 1:
-        m_mouseEditor->showMouseDoubleClickWidget(button);
-        break;
-    case 2:
-        m_mouseEditor->showMouseMoveWidget();
-        break;
-    case 3:
-        m_mouseEditor->showMouseWheelRollWidget(button);
-        break;
-    default:
-        break;
-    }
-    m_mouseEditor->show();
-    if (Hook* hook = Hook::instance())
-        hook->enableMouseHook();
-}
-
-QString VTPropertyInspectorWidget::pluginInspectorUrl(
-    const QString& pluginFolder, const QJsonObject& manifest, const QString& uuid)
-{
-    if (pluginFolder.isEmpty() || manifest.isEmpty())
-        return QString();
-    QString inspectorPath;
-    const QJsonArray actions = manifest.value(QLatin1String("Actions")).toArray();
-    for (const QJsonValue& action : actions) {
-        const QJsonObject entry = action.toObject();
-        if (entry.value(QLatin1String("UUID")).toString() == uuid) {
-            inspectorPath = entry.value(QLatin1String("PropertyInspectorPath")).toString();
-            break;
-        }
-    }
-    if (inspectorPath.isEmpty())
-        inspectorPath = manifest.value(QLatin1String("PropertyInspectorPath")).toString();
-    if (inspectorPath.isEmpty())
-        return QString();
-    const QString file = QDir::toNativeSeparators(pluginFolder + QLatin1Char('/') + inspectorPath);
-    if (!file.endsWith(QLatin1String(".html")) || !QFile::exists(file))
-        return QString();
-    // The manifest comes with the plugin: its path may not lead out of the plugin's own folder.
-    const QString canonicalFolder = QFileInfo(pluginFolder).canonicalFilePath();
-    const QString canonicalFile = QFileInfo(file).canonicalFilePath();
-    if (canonicalFolder.isEmpty() || !canonicalFile.startsWith(canonicalFolder + QLatin1Char('/'))) {
-        qWarning().noquote() << "Plugin settings page outside its plugin folder refused:" << inspectorPath;
-        return QString();
-    }
-    return QStringLiteral("file:///") + QFileInfo(file).absoluteFilePath();
-}
-
-void VTPropertyInspectorWidget::loadPropertyInspectorHtml(const QString& url)
-{
-    releasePropertyInspectorWebView();
-    const QString iconPath = QDir::toNativeSeparators(
-        QCoreApplication::applicationDirPath() + QLatin1Char('/') + VTCoreConfiguration::getSoftwareIcon());
-    m_pluginWebView = new WebEngineView(VTCoreConfiguration::getSoftwareUUID(), VTCoreConfiguration::getSoftwareName(),
-        iconPath, LanguageUtilities::instance(), nullptr, WebEngineView::Content::PluginPage);
-    m_pluginWebView->setObjectName(QStringLiteral("PropertyInspectorWebView"));
-    m_pluginWebView->setMinimumHeight(150);
-    m_pluginWebView->setContextMenuPolicy(Qt::NoContextMenu);
-    m_pluginPage->layout()->addWidget(m_pluginWebView);
-    connect(m_pluginWebView, &QWebEngineView::loadFinished, this, &VTPropertyInspectorWidget::startPluginPage);
-    m_pluginWebView->load(QUrl(url, QUrl::TolerantMode));
-}
-
-QJsonObject VTPropertyInspectorWidget::actionInformation(VTActionCanvasLabel* tile)
-{
-    const QString model = tile->getCurrentDeviceUUID();
-    QString device = Utilities::getDeviceInfo(model).value(QLatin1String("id")).toString();
-    if (device.isEmpty())
-        device = model;
-    const QPair<int, int> place
-        = Utilities::getCoordinatesByLocation(Utilities::getCurrentDevice(), tile->model().location);
-    const QJsonObject payload {{QStringLiteral("controller"), tile->model().controller},
-        {QStringLiteral("coordinates"),
-            QJsonObject {{QStringLiteral("column"), place.first}, {QStringLiteral("row"), place.second}}},
-        {QStringLiteral("isInMultiAction"), tile->isInMultiAction()},
-        {QStringLiteral("settings"), tile->model().settings()}, {QStringLiteral("state"), tile->model().state()}};
-    return {{QStringLiteral("action"), tile->model().actionUUID()}, {QStringLiteral("context"), tile->getContext()},
-        {QStringLiteral("device"), device}, {QStringLiteral("payload"), payload}};
-}
-
-void VTPropertyInspectorWidget::startPluginPage()
-{
-    m_pluginPage->show();
-    m_pluginPage->raise();
-    VTActionCanvasLabel* tile = editedTile();
-    if (!tile || !m_pluginWebView)
-        return;
-    PluginInspectorLink* link = PluginInspectorLink::instance();
-    // A reload registers anew under a new identifier; the one handed out before is no longer needed.
-    if (!m_pluginPageIdentifier.isEmpty())
-        link->revokeInspectorIdentifier(m_pluginPageIdentifier);
-    m_pluginPageIdentifier = link->issueInspectorIdentifier();
-    const QString uuid = tile->model().actionUUID();
-    const QString folder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
-    PluginInspectorScript::Arguments arguments;
-    arguments.port = link->serverPort();
-    arguments.identifier = m_pluginPageIdentifier;
-    arguments.pluginInfo = link->pluginInfo(VTCoreConfiguration::getSoftwareUUID(), folder);
-    arguments.actionInfo = actionInformation(tile);
-    const QString script = PluginInspectorScript::build(
-        PluginInspectorScript::entryPoint(Utilities::getManifestJsonData(folder), uuid), arguments);
-    tile->setPropertyInspectorContext(m_pluginPageIdentifier);
-    m_pluginWebView->page()->runJavaScript(script);
-}
-
-void VTPropertyInspectorWidget::releasePropertyInspectorWebView()
-{
-    QMutexLocker locker(&m_webViewLock);
-    if (!m_pluginWebView)
-        return;
-    disconnect(m_pluginWebView, nullptr, this, nullptr);
-    if (!m_pluginWebView->url().isEmpty())
-        m_pluginWebView->stop();
-    m_pluginWebView->close();
-    delete m_pluginWebView;
-    m_pluginWebView = nullptr;
-    if (!m_pluginPageIdentifier.isEmpty()) {
-        PluginInspectorLink::instance()->revokeInspectorIdentifier(m_pluginPageIdentifier);
-        m_pluginPageIdentifier.clear();
-    }
+    m_pluginPage->page()->hide();
 }
 
 void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem)
@@ -715,7 +538,7 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         // The header names the Touch Bar for a key; an item keeps its own header.
         if (!isItem)
             m_categoryLabel->setText(QStringLiteral("Touchbar："));
-        showTouchBarShortcut(shortForm(uuid));
+        m_navigation->showTouchBarShortcut(shortForm(uuid));
         return;
     }
     switch (kind) {
@@ -724,43 +547,30 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
             m_deleteButton->hide();
         return;
     case ActionKind::OpenChild:
-        showCount(folderActionCount(tile));
+        m_navigation->showFolderCount(tile);
         return;
     case ActionKind::ProfileRotate:
-        fillSceneChooser(tile);
+        m_navigation->fillSceneChooser(tile);
         return;
-    case ActionKind::PageGoto: {
-        const int pageIndex
-            = ActionSettingsSchema::value(uuid, tile->model().record.settings, QStringLiteral("PageIndex")).toInt();
-        m_navigation.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
-        m_navigation.pageGoto->show();
+    case ActionKind::PageGoto:
+        m_navigation->showPageChooser(tile, uuid);
         return;
-    }
-    case ActionKind::DeviceBrightness: {
-        // A key shows the page on a keypad only; an item follows the holding key and shows it unless on a knob.
-        const Controller controller = tile->model().controllerKind();
-        if (isItem ? controller != Controller::Knob : controller == Controller::Keypad) {
-            const int action
-                = ActionSettingsSchema::value(uuid, tile->model().settings(), QStringLiteral("actionIdx")).toInt();
-            m_navigation.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
-            m_navigation.brightness->show();
-        }
+    case ActionKind::DeviceBrightness:
+        m_navigation->showBrightnessChooser(tile, uuid, isItem);
         return;
-    }
     case ActionKind::Microphone:
-        m_navigation.microphoneRotateRow->setVisible(tile->model().controllerKind() == Controller::Knob);
-        m_navigation.microphone->show();
+        m_navigation->showMicrophone(tile);
         return;
     case ActionKind::MultiActionDelay:
         if (isItem)
-            showDelayItem(tile, tile->model().selectedItemIndex);
+            m_navigation->showDelayItem(tile, tile->model().selectedItemIndex);
         return;
     case ActionKind::MultiActionRoutine:
     case ActionKind::MultiActionRandom:
-        fillCycleArea(tile);
+        m_navigation->fillCycleArea(tile);
         return;
     case ActionKind::KnobOperatingGroup:
-        showCount(int(tile->model().record.actions.size()));
+        m_navigation->showCount(int(tile->model().record.actions.size()));
         m_imageTip->setText(translated("KnobOperationGroupTip", "点击切换下一操作"));
         m_imageTip->show();
         return;
@@ -768,10 +578,10 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
     case ActionKind::HardwareHotkey:
         if (predefined)
             break;
-        showHotkeyPage(tile, uuid, false);
+        m_hotkeys->show(tile, uuid, false);
         return;
     case ActionKind::HotkeySwitch:
-        showHotkeyPage(tile, uuid, true);
+        m_hotkeys->show(tile, uuid, true);
         if (!isItem) {
             const int index
                 = ActionSettingsSchema::value(uuid, tile->model().settings(), QStringLiteral("Index")).toInt();
@@ -783,14 +593,14 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         }
         return;
     case ActionKind::MouseEvent:
-        showMousePage(tile);
+        m_mousePage->fill(tile);
         return;
     case ActionKind::Website:
     case ActionKind::Open:
     case ActionKind::Text:
     case ActionKind::NetworkUdp:
     case ActionKind::PlayAudio:
-        fillSystemPage(tile, shortForm(uuid));
+        m_systemPages->fill(tile, shortForm(uuid));
         return;
     default:
         break;
@@ -799,7 +609,7 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         const QString pluginFolder = VTPluginManager::instance()->findPluginPathByUUID(uuid);
         const QString url = pluginInspectorUrl(pluginFolder, Utilities::getManifestJsonData(pluginFolder), uuid);
         if (!url.isEmpty())
-            loadPropertyInspectorHtml(url);
+            m_pluginPage->load(url);
     } else {
         showStreamingPage(tile, uuid);
     }
@@ -825,32 +635,25 @@ void VTPropertyInspectorWidget::writeSwitchIndex(int index)
         return;
     QJsonObject settings = tile->model().settings();
     settings.insert(QStringLiteral("Index"), index);
-    if (saveSettings(tile, settings)) {
+    if (m_key->saveSettings(tile, settings)) {
         tile->updateThisPixmap();
         tile->sendThisPixmap();
     }
 }
 
-void VTPropertyInspectorWidget::refreshKeyPicture(VTActionCanvasLabel* tile)
-{
-    tile->updateThisPixmap();
-    m_imageWell->setPixmap(tile->getThisPixmap());
-    tile->sendThisPixmap();
-}
-
 void VTPropertyInspectorWidget::titleChanged()
 {
     VTActionCanvasLabel* tile = editedTile();
-    if (!tile || m_filling || !tile->userTitleEnabled())
+    if (!tile || m_key->isFilling() || !tile->model().record.userTitleEnabled)
         return;
     const QString text = m_titleEdit->toPlainText();
     if (text == tile->model().title(0))
         return;
     tile->setTitle(text);
-    if (m_multiActionEditing && m_currentItemIndex != -1)
-        Q_EMIT sigMultiActionItemTitleChanged(text, m_currentItemIndex);
+    if (m_key->isItemEdited())
+        Q_EMIT sigMultiActionItemTitleChanged(text, m_key->currentItemIndex());
     else
-        refreshKeyPicture(tile);
+        m_key->refreshKeyPicture(tile);
 }
 
 void VTPropertyInspectorWidget::showTitleStyleDialog()
@@ -876,7 +679,7 @@ void VTPropertyInspectorWidget::clickedNoShowTitle(const Qt::CheckState& state)
 {
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setShowTitleState(state);
-        refreshKeyPicture(tile);
+        m_key->refreshKeyPicture(tile);
     }
 }
 
@@ -884,7 +687,7 @@ void VTPropertyInspectorWidget::clickedFontPositionButton(int flag)
 {
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setTitleAlignment(flag);
-        refreshKeyPicture(tile);
+        m_key->refreshKeyPicture(tile);
     }
 }
 
@@ -892,7 +695,7 @@ void VTPropertyInspectorWidget::changedFontFamily(const QString& fontFamily)
 {
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setTitleFontFramily(fontFamily);
-        refreshKeyPicture(tile);
+        m_key->refreshKeyPicture(tile);
     }
 }
 
@@ -900,7 +703,7 @@ void VTPropertyInspectorWidget::changedFontSize(int value)
 {
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setTitleFontSize(value);
-        refreshKeyPicture(tile);
+        m_key->refreshKeyPicture(tile);
     }
 }
 
@@ -908,7 +711,7 @@ void VTPropertyInspectorWidget::clickedBoldButton(bool isBold)
 {
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setTitleBoldState(isBold);
-        refreshKeyPicture(tile);
+        m_key->refreshKeyPicture(tile);
     }
 }
 
@@ -916,7 +719,7 @@ void VTPropertyInspectorWidget::clickedItalicButton(bool isItalic)
 {
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setTitleItalicState(isItalic);
-        refreshKeyPicture(tile);
+        m_key->refreshKeyPicture(tile);
     }
 }
 
@@ -924,7 +727,7 @@ void VTPropertyInspectorWidget::clickedUnderLineButton(bool isUnderLine)
 {
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setTitleUnderlineState(isUnderLine);
-        refreshKeyPicture(tile);
+        m_key->refreshKeyPicture(tile);
     }
 }
 
@@ -932,6 +735,17 @@ void VTPropertyInspectorWidget::changedFontColor(const QColor& color)
 {
     if (VTActionCanvasLabel* tile = editedTile()) {
         tile->setTitleColor(color);
-        refreshKeyPicture(tile);
+        m_key->refreshKeyPicture(tile);
     }
+}
+
+void VTPropertyInspectorWidget::multimediaActionChanged(int actionIndex)
+{
+    if (writeSetting(QStringLiteral("actionIdx"), actionIndex))
+        m_key->showEditedPicture(editedTile());
+}
+
+void VTPropertyInspectorWidget::vMixShortcutChanged(int vMixShortcutIndex)
+{
+    writeSetting(QStringLiteral("shortcutIdx"), vMixShortcutIndex);
 }

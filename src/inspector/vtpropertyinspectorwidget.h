@@ -1,31 +1,25 @@
 #pragma once
 
+#include "inspector/hotkeypages.h"
+#include "inspector/mouseactionpage.h"
+#include "inspector/navigationactionpages.h"
+#include "inspector/pluginsettingspage.h"
+#include "inspector/systemactionpages.h"
+
 #include <QColor>
 #include <QJsonObject>
-#include <QMutex>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
-class CustomSelectButton;
-class AudioOutputDeviceSelectButton;
-class AudioPlayTypeSelectButton;
 class QAudioDevice;
-class QCheckBox;
-class QSlider;
 class QRadioButton;
-class VTBaseSelectButton;
-class QLineEdit;
 class QTextEdit;
 class QWebEngineView;
 class VTActionCanvasLabel;
-class FileInformation;
+class EditedKey;
 class FontStyleWidget;
-class HotkeySelectButton;
-class ListenHotKeyInputButton;
-class MouseEventPluginWidget;
 class VTActionPropertyInspectorLabel;
 class VTMultiActionDelaysConfigWidget;
 class OBSPropertyInspector;
@@ -35,6 +29,9 @@ class YouTubePluginWidget;
 // action. It shows one of three views: a tip asking for a key, a tip asking for an action on an empty key, or the
 // inspector area with the page of the selected key's action. The panel reaches the rest of the program only through
 // the edited tile (held by the image well) and through its signals, which the main window connects.
+//
+// The panel holds the frame (tips, header, image well, title) and chooses the page; the pages are their own
+// classes over the edited key (EditedKey), and the panel's slots of their controls forward to them.
 class VTPropertyInspectorWidget : public QWidget
 {
     Q_OBJECT
@@ -43,9 +40,8 @@ public:
     explicit VTPropertyInspectorWidget(QWidget* parent = nullptr);
     ~VTPropertyInspectorWidget() override;
 
-    // The scene panel whose scene list the scene chooser offers; not owned.
-    // The scene panel (a SceneListSource) whose scenes the scene chooser lists.
-    void setVTDeviceProfileManageWidget(QWidget* sceneWidget) { m_sceneWidget = sceneWidget; }
+    // The scene panel (a SceneListSource) whose scenes the scene chooser lists; not owned.
+    void setVTDeviceProfileManageWidget(QWidget* sceneWidget) { m_navigation->setSceneList(sceneWidget); }
     VTActionPropertyInspectorLabel* getActionPropertyInspectorLabel() const { return m_imageWell; }
     // The main window calls it when it closes its sub-windows; the panel opens none of its own.
     void closePluginInstallerWindows() { }
@@ -53,110 +49,49 @@ public:
     void initAllActionsConfigWidgetDisplay();
 
     // Opens a plugin's settings page (a "file:///" URL of its HTML file) on the plugin page and starts it once loaded.
-    void loadPropertyInspectorHtml(const QString& url);
-    void releasePropertyInspectorWebView();
-    QWebEngineView* propertyInspectorWebView() const { return m_pluginWebView; }
-    // The "file:///" URL of the settings page of a plugin action, or empty when the action has none that may be
-    // loaded: the file must end in ".html", exist, and lie inside the plugin folder.
-    static QString pluginInspectorUrl(const QString& pluginFolder, const QJsonObject& manifest, const QString& uuid);
-    // The description of the edited key's action handed to its plugin settings page.
-    static QJsonObject actionInformation(VTActionCanvasLabel* tile);
-
-    // The five hotkey rows: three on the hotkey page (counter-clockwise, clockwise, main), two on the hotkey-switch
-    // page.
-    enum HotkeyRow
+    void loadPropertyInspectorHtml(const QString& url) { m_pluginPage->load(url); }
+    void releasePropertyInspectorWebView() { m_pluginPage->release(); }
+    QWebEngineView* propertyInspectorWebView() const { return m_pluginPage->webView(); }
+    static QString pluginInspectorUrl(const QString& pluginFolder, const QJsonObject& manifest, const QString& uuid)
     {
-        CounterClockwiseRow,
-        ClockwiseRow,
-        MainRow,
-        FirstSwitchRow,
-        SecondSwitchRow,
-        HotkeyRowCount
-    };
-    ListenHotKeyInputButton* hotkeyField(HotkeyRow row) const { return m_hotkeyRows[row].field; }
-    HotkeySelectButton* hotkeyMenu(HotkeyRow row) const { return m_hotkeyRows[row].menu; }
-    QWidget* hotkeyRowWidget(HotkeyRow row) const { return m_hotkeyRows[row].widget; }
-    QLabel* hotkeyRowLabel(HotkeyRow row) const { return m_hotkeyRows[row].label; }
-    QWidget* hotkeyPage() const { return m_hotkeyPage; }
+        return PluginSettingsPage::pluginInspectorUrl(pluginFolder, manifest, uuid);
+    }
+    static QJsonObject actionInformation(VTActionCanvasLabel* tile)
+    {
+        return PluginSettingsPage::actionInformation(tile);
+    }
+
+    using HotkeyRow = HotkeyPages::Row;
+    static constexpr HotkeyRow CounterClockwiseRow = HotkeyPages::CounterClockwiseRow;
+    static constexpr HotkeyRow ClockwiseRow = HotkeyPages::ClockwiseRow;
+    static constexpr HotkeyRow MainRow = HotkeyPages::MainRow;
+    static constexpr HotkeyRow FirstSwitchRow = HotkeyPages::FirstSwitchRow;
+    static constexpr HotkeyRow SecondSwitchRow = HotkeyPages::SecondSwitchRow;
+    ListenHotKeyInputButton* hotkeyField(HotkeyRow row) const { return m_hotkeys->row(row).field; }
+    HotkeySelectButton* hotkeyMenu(HotkeyRow row) const { return m_hotkeys->row(row).menu; }
+    QWidget* hotkeyRowWidget(HotkeyRow row) const { return m_hotkeys->row(row).widget; }
+    QLabel* hotkeyRowLabel(HotkeyRow row) const { return m_hotkeys->row(row).label; }
+    QWidget* hotkeyPage() const { return m_hotkeys->hotkeyPage(); }
     // The tip under the image well; only a knob operation group shows it.
     QLabel* imageTipLabel() const { return m_imageTip; }
-    // The hotkey page's rows about the permission to watch the keyboard: the tip and the button to the settings.
-    QLabel* accessibilityTip() const { return m_accessibilityTip; }
-    QPushButton* accessibilityButton() const { return m_accessibilityButton; }
-    // The caption of a knob's rotation row in the edition's language.
-    static QString rotationCaption(const QString& editionId, bool clockwise);
-    QWidget* hotkeySwitchPage() const { return m_hotkeySwitchPage; }
+    QLabel* accessibilityTip() const { return m_hotkeys->accessibilityTip(); }
+    QPushButton* accessibilityButton() const { return m_hotkeys->accessibilityButton(); }
+    static QString rotationCaption(const QString& editionId, bool clockwise)
+    {
+        return HotkeyPages::rotationCaption(editionId, clockwise);
+    }
+    QWidget* hotkeySwitchPage() const { return m_hotkeys->hotkeySwitchPage(); }
     QWidget* hotkeySwitchRadioRow() const { return m_switchRadioRow; }
     QRadioButton* hotkeySwitchRadio(int index) const { return index == 0 ? m_switchRadio0 : m_switchRadio1; }
     // The resource of the panel's style sheet for an edition.
     static QString styleSheetResource(const QString& editionId);
-    MouseEventPluginWidget* mouseEventPage() const { return m_mouseEditor; }
-    // The settings pages of the website, open, text, password and UDP actions and their controls.
-    struct SystemPages
-    {
-        QWidget* website = nullptr;
-        QLineEdit* websiteUrl = nullptr;
-        QCheckBox* websiteGetRequest = nullptr;
-        QWidget* open = nullptr;
-        QTextEdit* openPath = nullptr;
-        QPushButton* openFolderButton = nullptr;
-        QPushButton* openFileButton = nullptr;
-        QLineEdit* openArguments = nullptr;
-        QWidget* text = nullptr;
-        QTextEdit* textField = nullptr;
-        QLabel* textCounter = nullptr;
-        QCheckBox* textEnter = nullptr;
-        QCheckBox* textCopyAndPaste = nullptr;
-        QWidget* password = nullptr;
-        QLineEdit* passwordField = nullptr;
-        QLabel* passwordEye = nullptr;
-        QCheckBox* passwordEnter = nullptr;
-        QCheckBox* passwordCopyAndPaste = nullptr;
-        QWidget* udp = nullptr;
-        QLineEdit* udpAddress = nullptr;
-        QLineEdit* udpPort = nullptr;
-        QTextEdit* udpPacket = nullptr;
-        QLabel* udpCounter = nullptr;
-        QWidget* soundboard = nullptr;
-        QTextEdit* soundPath = nullptr;
-        QPushButton* soundFileButton = nullptr;
-        AudioPlayTypeSelectButton* soundPlayType = nullptr;
-        QSlider* soundVolume = nullptr;
-        AudioOutputDeviceSelectButton* soundOutput = nullptr;
-    };
-    const SystemPages& systemPages() const { return m_pages; }
-    // The multi-action cycle area, the count row and the scene, page and brightness pages.
-    struct NavigationPages
-    {
-        QWidget* cycleArea = nullptr;
-        QLabel* cycleEnablingCaption = nullptr;
-        CustomSelectButton* cycleEnabling = nullptr;
-        QWidget* cycleDetails = nullptr;
-        QLineEdit* cycleNumber = nullptr;
-        QLineEdit* cycleDelay = nullptr;
-        QRadioButton* cycleMode1 = nullptr;
-        QRadioButton* cycleMode2 = nullptr;
-        QWidget* countRow = nullptr;
-        QLabel* countLabel = nullptr;
-        QPushButton* dirButton = nullptr;
-        QWidget* scene = nullptr;
-        VTBaseSelectButton* sceneChooser = nullptr;
-        QWidget* pageGoto = nullptr;
-        VTBaseSelectButton* pageChooser = nullptr;
-        QWidget* brightness = nullptr;
-        VTBaseSelectButton* brightnessChooser = nullptr;
-        QWidget* microphone = nullptr;
-        QWidget* microphoneRotateRow = nullptr;
-        QWidget* touchBar = nullptr;
-        QLabel* touchBarShortcut = nullptr;
-        QLabel* touchBarPermissionTip = nullptr;
-        QPushButton* keyboardButton = nullptr;
-        QWidget* delay = nullptr;
-        QLineEdit* delayField = nullptr;
-    };
-    const NavigationPages& navigationPages() const { return m_navigation; }
-    static constexpr int kTextLimit = 500;
-    static constexpr int kPacketLimit = 256;
+    MouseEventPluginWidget* mouseEventPage() const { return m_mousePage->editor(); }
+    using SystemPages = SystemActionPages::Widgets;
+    const SystemPages& systemPages() const { return m_systemPages->widgets(); }
+    using NavigationPages = NavigationActionPages::Widgets;
+    const NavigationPages& navigationPages() const { return m_navigation->widgets(); }
+    static constexpr int kTextLimit = SystemActionPages::kTextLimit;
+    static constexpr int kPacketLimit = SystemActionPages::kPacketLimit;
 
     QTextEdit* titleEdit() const { return m_titleEdit; }
     FontStyleWidget* titleStylePopup() const { return m_titleStyle; }
@@ -165,8 +100,8 @@ public:
     // The pages of the OBS and YouTube actions: the panels of the streaming integrations.
     OBSPropertyInspector* obsPage() const { return m_obsPanel; }
     YouTubePluginWidget* youTubePage() const { return m_youTubePanel; }
-    bool isMultiActionEditing() const { return m_multiActionEditing; }
-    int currentItemIndex() const { return m_currentItemIndex; }
+    bool isMultiActionEditing() const;
+    int currentItemIndex() const;
 
     bool isSelectActionTipsShown() const;
     bool isAddActionTipsShown() const;
@@ -203,16 +138,22 @@ public Q_SLOTS:
     void deleteCurrentAction();
 
     // Settings write-back of the pages.
-    void webUrlChanged(const QString& newUrl);
-    void webCheckStateChanged(int checkState);
-    void openArgumentsLineEditContentChanged(const QString& arguments);
-    void textEditContentChanged();
-    void passwordLineEditContentChanged(const QString& password);
-    void textCheckStateChanged(int state);
-    void useCopyAndPasteStateChanged(int state);
-    void networkIPChanged(const QString& text);
-    void networkPortChanged(const QString& port);
-    void networkPacketChanged();
+    void webUrlChanged(const QString& newUrl) { m_systemPages->webUrlChanged(newUrl); }
+    void webCheckStateChanged(int checkState) { m_systemPages->webCheckStateChanged(checkState); }
+    void openArgumentsLineEditContentChanged(const QString& arguments)
+    {
+        m_systemPages->openArgumentsLineEditContentChanged(arguments);
+    }
+    void textEditContentChanged() { m_systemPages->textEditContentChanged(); }
+    void passwordLineEditContentChanged(const QString& password)
+    {
+        m_systemPages->passwordLineEditContentChanged(password);
+    }
+    void textCheckStateChanged(int state) { m_systemPages->textCheckStateChanged(state); }
+    void useCopyAndPasteStateChanged(int state) { m_systemPages->useCopyAndPasteStateChanged(state); }
+    void networkIPChanged(const QString& text) { m_systemPages->networkIPChanged(text); }
+    void networkPortChanged(const QString& port) { m_systemPages->networkPortChanged(port); }
+    void networkPacketChanged() { m_systemPages->networkPacketChanged(); }
     // Title line and title style: the title goes into the selected item or the key, the style into the key.
     void titleChanged();
     void showTitleStyleDialog();
@@ -225,42 +166,50 @@ public Q_SLOTS:
     void clickedUnderLineButton(bool isUnderLine);
     void changedFontColor(const QColor& color);
 
-    void mouseEventEventChanged(int eventIndex);
-    void mouseButtonClicked(int radioButtonId);
-    void mouseEventButtonChanged(int buttonIndex);
-    void mouseEventCoordinateChanged(int xCoordinate, int yCoordinate);
-    void amountOfWheelMovementChanged(int amountOfWheelMovement);
+    void mouseEventEventChanged(int eventIndex) { m_mousePage->mouseEventEventChanged(eventIndex); }
+    void mouseButtonClicked(int radioButtonId) { m_mousePage->mouseButtonClicked(radioButtonId); }
+    void mouseEventButtonChanged(int buttonIndex) { m_mousePage->mouseEventButtonChanged(buttonIndex); }
+    void mouseEventCoordinateChanged(int xCoordinate, int yCoordinate)
+    {
+        m_mousePage->mouseEventCoordinateChanged(xCoordinate, yCoordinate);
+    }
+    void amountOfWheelMovementChanged(int amount) { m_mousePage->amountOfWheelMovementChanged(amount); }
 
-    void audioPlayTypeChanged(int actionType);
-    void volumeChanged(int volume);
-    void audioOutputDeviceChanged(const QAudioDevice& device);
-    void selectAudioFile();
-    void filePathChanged();
-    void selectDir();
-    void selectFile();
+    void audioPlayTypeChanged(int actionType) { m_systemPages->audioPlayTypeChanged(actionType); }
+    void volumeChanged(int volume) { m_systemPages->volumeChanged(volume); }
+    void audioOutputDeviceChanged(const QAudioDevice& device) { m_systemPages->audioOutputDeviceChanged(device); }
+    void selectAudioFile() { m_systemPages->selectAudioFile(); }
+    void filePathChanged() { m_systemPages->filePathChanged(sender()); }
+    void selectDir() { m_systemPages->selectDir(); }
+    void selectFile() { m_systemPages->selectFile(); }
 
-    void onPageIndexChanged(int newPageIndex);
-    void onSwitchProfileItemChanged(int newItemIndex);
-    void onDeviceBrightnessActionChanged(int newActionIndex);
+    void onPageIndexChanged(int newPageIndex) { m_navigation->onPageIndexChanged(newPageIndex); }
+    void onSwitchProfileItemChanged(int newItemIndex) { m_navigation->onSwitchProfileItemChanged(newItemIndex); }
+    void onDeviceBrightnessActionChanged(int newActionIndex)
+    {
+        m_navigation->onDeviceBrightnessActionChanged(newActionIndex);
+    }
     // The media-key and vMix operations; no page offers their choosers, so nothing connects these.
     void multimediaActionChanged(int actionIndex);
     void vMixShortcutChanged(int vMixShortcutIndex);
-    void showDirWidget();
-    void onMultiActionsDelayValueChanged(const QString& delayValue);
+    void showDirWidget() { m_navigation->showDirWidget(); }
+    void onMultiActionsDelayValueChanged(const QString& delayValue)
+    {
+        m_navigation->onMultiActionsDelayValueChanged(delayValue);
+    }
     void onMultiActionDelaysChanged(int delay1, int delay2);
     void youtubeChatMessageChanged(const QString& text);
 
     // Key capture: reports of the input hook and picks from the key menus of the hotkey rows.
-    void getKeyDownValue(unsigned int code);
-    void getKeyUpValue(unsigned int code);
-    void getMousePressValue(unsigned int button);
-    void getCurrentMouseCoordinate(int x, int y);
-    void getHotKey(const QString& keyName);
-    void listenForKeyInput();
+    void getKeyDownValue(unsigned int code) { m_hotkeys->getKeyDownValue(code); }
+    void getKeyUpValue(unsigned int code) { Q_UNUSED(code) }
+    void getMousePressValue(unsigned int button) { m_hotkeys->getMousePressValue(button); }
+    void getCurrentMouseCoordinate(int x, int y) { m_mousePage->getCurrentMouseCoordinate(x, y); }
+    void getHotKey(const QString& keyName) { m_hotkeys->getHotKey(keyName, sender()); }
+    void listenForKeyInput() { m_hotkeys->listenForKeyInput(sender()); }
     void listenForHotKeyFocusOut();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -270,52 +219,14 @@ private:
     void fillTitle(VTActionCanvasLabel* tile);
     void showHeader(const QString& uuid, const QString& name);
     void writeSwitchIndex(int index);
-    static QString openActionImage(VTActionCanvasLabel* tile, const FileInformation& record);
     void dispatchPage(VTActionCanvasLabel* tile, const QString& uuid, bool isItem);
-    // Re-renders and sends the key after a title style change and shows its picture in the image well.
-    void refreshKeyPicture(VTActionCanvasLabel* tile);
-    void startPluginPage();
-    void buildSystemPages(QWidget* parent);
-    void buildNavigationPages(QWidget* parent);
     void buildStreamingPages(QWidget* parent);
     // Shows the OBS or YouTube page for those actions; nothing for every other UUID.
     void showStreamingPage(VTActionCanvasLabel* tile, const QString& uuid);
-    // Fills the cycle controls from the key's own Settings, repairing stored values below 0.
-    void fillCycleArea(VTActionCanvasLabel* tile);
-    void fillSceneChooser(VTActionCanvasLabel* tile);
-    void showCount(int count);
-    // After an "actionIdx" write: the item's picture in the image well while an item is edited, else the key's
-    // picture redrawn, shown and sent.
-    void showActionIndexPicture(VTActionCanvasLabel* tile);
-    // Opens the desktop's keyboard settings of the Touch Bar page, when this system has them.
-    static void openKeyboardSettings();
-    // The Touch Bar shortcut shown for the UUID; false for the Touch Bar actions without a page.
-    bool showTouchBarShortcut(const QString& shortUuid);
-    void showDelayItem(VTActionCanvasLabel* tile, int index);
-    static int folderActionCount(VTActionCanvasLabel* tile);
-    // Writes one key of the key's own Settings on every call, whatever item is selected.
-    void writeOwnSetting(const QString& settingName, const QJsonValue& value);
-    void fillSystemPage(VTActionCanvasLabel* tile, const QString& shortUuid);
-    // Writes one Settings key of the edited action when its stored value differs; false when nothing was saved.
     bool writeSetting(const QString& settingName, const QJsonValue& value);
-    // Saves the Settings through the profile store first, so a failed save leaves the key as stored and says so.
-    bool saveSettings(VTActionCanvasLabel* tile, const QJsonObject& settings);
-    void updateCounter(QTextEdit* field, QLabel* counter, int limit, const char* settingName);
-    void buildHotkeyPages(QWidget* parent);
-    void startCapture(HotkeyRow row);
-    void endCapture(HotkeyRow row);
-    int slotOfRow(int row) const;
-    int rowOfField(const QObject* field) const;
-    int rowOfMenu(const QObject* menu) const;
-    void showHotkeyPage(VTActionCanvasLabel* tile, const QString& uuid, bool switchPage);
-    QString hotkeyDisplayText(const QString& uuid, const QJsonObject& settings, int slot) const;
-    // Writes one hotkey slot: Coalesce true, Hotkeys completed to three entries, the slot replaced.
-    void writeHotkey(VTActionCanvasLabel* tile, int slot, const QJsonObject& hotkey);
     void hideAllPages();
-    void showMousePage(VTActionCanvasLabel* tile);
     static void stopKeyCapture();
 
-    QPointer<QWidget> m_sceneWidget;
     QLabel* m_selectActionTips = nullptr;
     QLabel* m_addActionTips = nullptr;
     QWidget* m_inspectorArea = nullptr;
@@ -325,35 +236,18 @@ private:
     VTActionPropertyInspectorLabel* m_imageWell = nullptr;
     QLabel* m_imageTip = nullptr;
     QTextEdit* m_titleEdit = nullptr;
-    QWidget* m_pluginPage = nullptr;
     QPushButton* m_titleStyleButton = nullptr;
     FontStyleWidget* m_titleStyle = nullptr;
     QWidget* m_switchRadioRow = nullptr;
     QRadioButton* m_switchRadio0 = nullptr;
     QRadioButton* m_switchRadio1 = nullptr;
-    QWebEngineView* m_pluginWebView = nullptr;
-    QString m_pluginPageIdentifier;
-    QMutex m_webViewLock;
-    struct HotkeyRowWidgets
-    {
-        QWidget* widget = nullptr;
-        QLabel* label = nullptr;
-        ListenHotKeyInputButton* field = nullptr;
-        HotkeySelectButton* menu = nullptr;
-    };
-    HotkeyRowWidgets m_hotkeyRows[HotkeyRowCount];
-    QWidget* m_hotkeyPage = nullptr;
-    QLabel* m_accessibilityTip = nullptr;
-    QPushButton* m_accessibilityButton = nullptr;
-    QWidget* m_hotkeySwitchPage = nullptr;
-    ListenHotKeyInputButton* m_currentRow = nullptr;
-    MouseEventPluginWidget* m_mouseEditor = nullptr;
     VTMultiActionDelaysConfigWidget* m_delaysEditor = nullptr;
     OBSPropertyInspector* m_obsPanel = nullptr;
     YouTubePluginWidget* m_youTubePanel = nullptr;
-    SystemPages m_pages;
-    NavigationPages m_navigation;
-    bool m_filling = false;
-    bool m_multiActionEditing = false;
-    int m_currentItemIndex = -1;
+    EditedKey* m_key = nullptr;
+    NavigationActionPages* m_navigation = nullptr;
+    HotkeyPages* m_hotkeys = nullptr;
+    SystemActionPages* m_systemPages = nullptr;
+    MouseActionPage* m_mousePage = nullptr;
+    PluginSettingsPage* m_pluginPage = nullptr;
 };

@@ -197,10 +197,11 @@ void VTPluginManager::startProcess(PluginCode& pluginCode, const QJsonObject& ma
         [this, process, folderName](QProcess::ProcessError error) { onProcessError(process, folderName, error); });
     connect(process, &QProcess::finished, this,
         [this, process, folderName](int exitCode) { onProcessFinished(process, folderName, exitCode); });
+    // Both streams go to the same log: one pipe for them, as every pipe is one more descriptor the event loop polls
+    // at every wake-up, beside the sockets of all the plugins.
+    process->setProcessChannelMode(QProcess::MergedChannels);
     connect(process, &QProcess::readyReadStandardOutput, this,
         [process, folderName] { logOutput(folderName, process->readAllStandardOutput()); });
-    connect(process, &QProcess::readyReadStandardError, this,
-        [process, folderName] { logOutput(folderName, process->readAllStandardError()); });
     process->setWorkingDirectory(workingDirectory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString path = environment.value(QStringLiteral("PATH"));

@@ -29,6 +29,17 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     return true;
 }
 
+// The whole of an open file in one read of the size it has: readAll grows its buffer past the end and shrinks it
+// again, two copies of every manifest read at start. A file that grew meanwhile is read to its end all the same.
+QByteArray readWhole(QFile& file)
+{
+    const qint64 expected = file.size();
+    QByteArray bytes = file.read(expected + 1);
+    if (bytes.size() > expected)
+        bytes += file.readAll();
+    return bytes;
+}
+
 } // namespace
 
 ManifestStore::ManifestStore()
@@ -68,7 +79,7 @@ QJsonDocument ManifestStore::read(const QString& manifestPath, PasswordHandling 
             qCritical().noquote() << "无法打开文件：" + plainPath;
             return QJsonDocument();
         }
-        bytes = file.readAll();
+        bytes = readWhole(file);
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
@@ -193,7 +204,7 @@ bool ManifestStore::canDeferReading(const QString& manifestPath, QByteArray& act
     QFile file(joinPath(folder, kManifestFile));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readWhole(file);
     // Every page of every scene is scanned at start: the C library's substring search is several times faster
     // than QByteArray's over these tens of kilobytes.
     const char* const end = bytes.constData() + bytes.size();

@@ -47,10 +47,32 @@ inline QStringList pageNamesOf(const QJsonObject& manifest)
     return names;
 }
 
+// True when path names an entry below root through plain names, none of them a symbolic link, and that entry exists:
+// path then lies inside root as it is written. Settled with a few lstat calls where resolving both paths walks and
+// reads every component of each; start-up asks this for every scene and page.
+inline bool liesPlainlyBelow(const QString& path, const QString& root)
+{
+    if (root.isEmpty() || !path.startsWith(root) || path.size() <= root.size() + 1
+        || path.at(root.size()) != QLatin1Char('/'))
+        return false;
+    QString walked = root;
+    for (const QString& name : path.mid(root.size() + 1).split(QLatin1Char('/'))) {
+        if (!PathComponent::isPlain(name))
+            return false;
+        walked += QLatin1Char('/') + name;
+        const QFileInfo entry(walked);
+        if (entry.isSymLink() || !entry.exists())
+            return false;
+    }
+    return true;
+}
+
 // True when path, every symbolic link on the way resolved, is root or lies inside it; false for a path that leads
 // nowhere (a dangling link).
 inline bool resolvesInside(const QString& path, const QString& root)
 {
+    if (liesPlainlyBelow(path, root))
+        return true;
     const QString target = QFileInfo(path).canonicalFilePath();
     const QString base = QFileInfo(root).canonicalFilePath();
     return !target.isEmpty() && !base.isEmpty() && (target == base || target.startsWith(base + QLatin1Char('/')));

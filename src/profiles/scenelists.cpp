@@ -118,16 +118,23 @@ QList<ProfileInformation> SceneLists::inDisplayOrder(const QString& modelKey) co
     for (const ProfileInformation& entry : list)
         identifiers.append(entry.profileID);
     QStringList order = Utilities::getDisplayProfileList(VTCoreConfiguration::getSoftwareUUID(), modelKey, identifiers);
+    // Looked up by identifier rather than searched: the panel asks for the order of every scene at start.
+    const QSet<QString> ordered(order.cbegin(), order.cend());
     for (const QString& identifier : std::as_const(identifiers)) {
-        if (!order.contains(identifier))
+        if (!ordered.contains(identifier))
             order.append(identifier);
     }
+    // The first entry of each identifier, as a search from the front finds it: filled from the back.
+    QHash<QString, qsizetype> firstEntry;
+    firstEntry.reserve(list.size());
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        firstEntry.insert(list.at(i).profileID, i);
     QList<ProfileInformation> result;
+    result.reserve(order.size());
     for (const QString& identifier : std::as_const(order)) {
-        const auto it = std::find_if(list.cbegin(), list.cend(),
-            [&identifier](const ProfileInformation& entry) { return entry.profileID == identifier; });
-        if (it != list.cend())
-            result.append(*it);
+        const auto it = firstEntry.constFind(identifier);
+        if (it != firstEntry.cend())
+            result.append(list.at(*it));
     }
     return result;
 }

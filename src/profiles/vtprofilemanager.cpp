@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 using namespace ProfileFiles;
 
@@ -636,23 +637,30 @@ QStringList VTProfileManager::getAllPageVTProfilePaths()
 
 QStringList VTProfileManager::getAllMainVTProfileNames()
 {
-    QFileInfoList folders = QDir(m_profilesFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // Unsorted: the order is made below.
+    QFileInfoList folders = QDir(m_profilesFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     folders.erase(std::remove_if(folders.begin(), folders.end(),
                       [](const QFileInfo& folder) { return !isProfileFolderName(folder.fileName()); }),
         folders.end());
-    // Oldest first, so that scenes are listed in the order they were made.
-    auto fileTime = [](const QFileInfo& folder) {
-        const QDateTime born = folder.birthTime();
-        return born.isValid() ? born : folder.lastModified();
+    // Oldest first, so that scenes are listed in the order they were made. Each folder's time is taken once: made
+    // for every comparison, the times (converted to local time each) were most of the sorting of a thousand scenes.
+    struct Made
+    {
+        qint64 msecs;
+        QString name;
     };
-    std::stable_sort(folders.begin(), folders.end(), [&fileTime](const QFileInfo& a, const QFileInfo& b) {
-        const QDateTime ta = fileTime(a);
-        const QDateTime tb = fileTime(b);
-        return ta != tb ? ta < tb : a.fileName() < b.fileName();
-    });
+    std::vector<Made> made;
+    made.reserve(size_t(folders.size()));
+    for (const QFileInfo& folder : std::as_const(folders)) {
+        const QDateTime born = folder.birthTime();
+        made.push_back({(born.isValid() ? born : folder.lastModified()).toMSecsSinceEpoch(), folder.fileName()});
+    }
+    std::sort(made.begin(), made.end(),
+        [](const Made& a, const Made& b) { return a.msecs != b.msecs ? a.msecs < b.msecs : a.name < b.name; });
     QStringList names;
-    for (const QFileInfo& folder : std::as_const(folders))
-        names.append(folder.fileName());
+    names.reserve(qsizetype(made.size()));
+    for (const Made& folder : made)
+        names.append(folder.name);
     return names;
 }
 

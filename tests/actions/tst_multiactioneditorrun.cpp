@@ -19,7 +19,6 @@
 #include "widgets/vtspinbox.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,18 +36,20 @@ const QString kModel = QStringLiteral("Vantor[L714V2]");
 const QString kText = QStringLiteral("com.corvel.vantor.system.text");
 constexpr int kLocation = 3;
 
-// The recorder window, with the moment each typed character arrived.
+// The recorder window, with the moment each typed character was made. The X server stamps a key event when it
+// makes it, so a test process that is slow to read an event does not move its time (a late first text would
+// otherwise shorten the gap to the next).
 class TimedRecorderWindow : public vt::test::InputRecorderWindow
 {
 public:
-    QElapsedTimer clock;
+    bool recording = false;
     QList<QPair<QString, qint64>> arrivals;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (!event->text().isEmpty() && clock.isValid())
-            arrivals.append({event->text(), clock.elapsed()});
+        if (!event->text().isEmpty() && recording)
+            arrivals.append({event->text(), static_cast<qint64>(event->timestamp())});
         InputRecorderWindow::keyPressEvent(event);
     }
 };
@@ -182,7 +183,7 @@ void TestMultiActionEditorRun::builtInTheEditorRunsOnAKeyPress()
     QVERIFY(m_window.showFocused());
     m_window.clear();
     m_window.arrivals.clear();
-    m_window.clock.start();
+    m_window.recording = true;
     QVERIFY(keypad.clickKey(kLocation));
     QTRY_COMPARE_WITH_TIMEOUT(m_window.arrivals.size(), 3, 10000);
     QCOMPARE(m_window.typedText, QStringLiteral("abc"));

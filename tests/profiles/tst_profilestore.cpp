@@ -546,6 +546,7 @@ void TestProfileStore::linksOutOfTheProfilesFolderAreSkipped_data()
     QTest::newRow("scene folder") << "scene";
     QTest::newRow("scene manifest") << "manifest";
     QTest::newRow("page folder") << "page";
+    QTest::newRow("folder of the pages") << "pages";
 }
 
 void TestProfileStore::linksOutOfTheProfilesFolderAreSkipped()
@@ -555,7 +556,8 @@ void TestProfileStore::linksOutOfTheProfilesFolderAreSkipped()
     const QString page = QStringLiteral("EEEEEEEE-0000-0000-0000-000000000005.vtProfile");
     const QString folder = profilesFolder() + "/" + name;
     const QString pageFolder = folder + "/profiles/" + page;
-    const QString outside = m_dir->path() + "/outside";
+    const QString outside
+        = linked == "pages" ? QString(m_dir->path() + "/elsewhere/" + page) : m_dir->path() + "/outside";
     // A current page that names no page is repaired, and so written, as the scene loads.
     const QJsonObject manifest = json(R"({"Actions":{},"DeviceUUID":"Velk-RV50","Name":"Linked",
         "Pages":{"Current":"GONE","Pages":["OLD"]}})");
@@ -568,17 +570,21 @@ void TestProfileStore::linksOutOfTheProfilesFolderAreSkipped()
         QVERIFY(QFile::link(outside + "/manifest.json", folder + "/manifest.json"));
     } else {
         writeScene(name, json(R"({"Actions":{},"DeviceUUID":"Velk-RV50","Name":"Linked"})"));
-        QVERIFY(QFile::link(outside, pageFolder));
+        if (linked == "page")
+            QVERIFY(QFile::link(outside, pageFolder));
+        else
+            QVERIFY(QDir(folder).rmdir("profiles") && QFile::link(m_dir->path() + "/elsewhere", folder + "/profiles"));
     }
     const QByteArray before = readBytes(outside + "/manifest.json");
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Skipped .* a symbolic link leads from it out of"));
-    QCOMPARE(m_store->loadProfile(name).isEmpty(), linked != "page");
+    const bool pageLinked = linked.startsWith("page");
+    QCOMPARE(m_store->loadProfile(name).isEmpty(), !pageLinked);
     ActionData record;
     record.coordinates = QStringLiteral("1,0");
     record.uuid = QStringLiteral("com.corvel.vantor.system.open");
     record.actionID = m_store->getTheUniqueActionID();
-    QVERIFY(!m_store->onInsertAction(linked == "page" ? page : name, linked == "page" ? pageFolder : folder, record));
+    QVERIFY(!m_store->onInsertAction(pageLinked ? page : name, pageLinked ? pageFolder : folder, record));
     QCOMPARE(readBytes(outside + "/manifest.json"), before);
 }
 

@@ -1,5 +1,4 @@
-// The settings pages of the website, open, text, password and UDP actions: built once, filled from the edited
-// key's Settings, and every user edit written back at once.
+#include "inspector/systemactionpages.h"
 
 #include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
@@ -8,11 +7,11 @@
 #include "inspector/actionsettingsschema.h"
 #include "inspector/audiooutputdeviceselectbutton.h"
 #include "inspector/audioplaytypeselectbutton.h"
+#include "inspector/editedkey.h"
 #include "inspector/inspectorfilechooser.h"
 #include "inspector/mouseeventpluginwidget.h"
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtdroptextedit.h"
-#include "inspector/vtpropertyinspectorwidget.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
@@ -89,7 +88,17 @@ QCheckBox* checkBox(const QString& text, QWidget* parent)
 
 } // namespace
 
-void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
+SystemActionPages::SystemActionPages(EditedKey& key, QTextEdit* titleEdit, QWidget* parent)
+    : QObject(parent)
+    , m_key(key)
+    , m_titleEdit(titleEdit)
+{
+    buildWebsiteAndOpenPages(parent);
+    buildTextAndPasswordPages(parent);
+    buildUdpAndSoundPages(parent);
+}
+
+void SystemActionPages::buildWebsiteAndOpenPages(QWidget* parent)
 {
     QVBoxLayout* layout = nullptr;
 
@@ -105,9 +114,8 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     m_pages.websiteGetRequest->setFixedHeight(24);
     m_pages.websiteGetRequest->hide();
     line->addWidget(m_pages.websiteGetRequest);
-    connect(m_pages.websiteUrl, &QLineEdit::textEdited, this, &VTPropertyInspectorWidget::webUrlChanged);
-    connect(
-        m_pages.websiteGetRequest, &QCheckBox::stateChanged, this, &VTPropertyInspectorWidget::webCheckStateChanged);
+    connect(m_pages.websiteUrl, &QLineEdit::textEdited, this, &SystemActionPages::webUrlChanged);
+    connect(m_pages.websiteGetRequest, &QCheckBox::stateChanged, this, &SystemActionPages::webCheckStateChanged);
 
     m_pages.open = page(parent, &layout);
     line = row(layout);
@@ -126,9 +134,9 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     m_pages.openFileButton->setToolTip(translated("SelectFile", "选择文件"));
     line->addWidget(m_pages.openFolderButton);
     line->addWidget(m_pages.openFileButton);
-    connect(m_pages.openPath, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::filePathChanged);
-    connect(m_pages.openFolderButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::selectDir);
-    connect(m_pages.openFileButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::selectFile);
+    connect(m_pages.openPath, &QTextEdit::textChanged, this, [this] { filePathChanged(m_pages.openPath); });
+    connect(m_pages.openFolderButton, &QPushButton::clicked, this, &SystemActionPages::selectDir);
+    connect(m_pages.openFileButton, &QPushButton::clicked, this, &SystemActionPages::selectFile);
     line = row(layout);
     QLabel* argumentsCaption = caption(translated("Arguments_", "参数："), m_pages.open);
     m_pages.openArguments = new QLineEdit(m_pages.open);
@@ -137,12 +145,17 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     line->addWidget(m_pages.openArguments);
     argumentsCaption->hide();
     m_pages.openArguments->hide();
-    connect(m_pages.openArguments, &QLineEdit::textEdited, this,
-        &VTPropertyInspectorWidget::openArgumentsLineEditContentChanged);
+    connect(
+        m_pages.openArguments, &QLineEdit::textEdited, this, &SystemActionPages::openArgumentsLineEditContentChanged);
+}
+
+void SystemActionPages::buildTextAndPasswordPages(QWidget* parent)
+{
+    QVBoxLayout* layout = nullptr;
 
     m_pages.text = page(parent, &layout);
     layout->setAlignment(Qt::AlignTop);
-    line = row(layout);
+    QHBoxLayout* line = row(layout);
     line->addWidget(caption(translated("Text_", "文本："), m_pages.text));
     m_pages.textField = new QTextEdit(m_pages.text);
     m_pages.textField->setPlaceholderText(translated("TextPlaceholderText", "在此处添加文本。"));
@@ -161,10 +174,9 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     m_pages.textCopyAndPaste = checkBox(translated("UseCopyAndPaste", "使用复制粘贴的方式输入"), m_pages.text);
     boxes->addWidget(m_pages.textEnter);
     boxes->addWidget(m_pages.textCopyAndPaste);
-    connect(m_pages.textField, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::textEditContentChanged);
-    connect(m_pages.textEnter, &QCheckBox::stateChanged, this, &VTPropertyInspectorWidget::textCheckStateChanged);
-    connect(m_pages.textCopyAndPaste, &QCheckBox::stateChanged, this,
-        &VTPropertyInspectorWidget::useCopyAndPasteStateChanged);
+    connect(m_pages.textField, &QTextEdit::textChanged, this, &SystemActionPages::textEditContentChanged);
+    connect(m_pages.textEnter, &QCheckBox::stateChanged, this, &SystemActionPages::textCheckStateChanged);
+    connect(m_pages.textCopyAndPaste, &QCheckBox::stateChanged, this, &SystemActionPages::useCopyAndPasteStateChanged);
 
     m_pages.password = page(parent, &layout);
     line = row(layout);
@@ -201,14 +213,18 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
         m_pages.passwordCopyAndPaste->hide();
     else
         boxes->addWidget(m_pages.passwordCopyAndPaste);
-    connect(m_pages.passwordField, &QLineEdit::textEdited, this,
-        &VTPropertyInspectorWidget::passwordLineEditContentChanged);
-    connect(m_pages.passwordEnter, &QCheckBox::stateChanged, this, &VTPropertyInspectorWidget::textCheckStateChanged);
-    connect(m_pages.passwordCopyAndPaste, &QCheckBox::stateChanged, this,
-        &VTPropertyInspectorWidget::useCopyAndPasteStateChanged);
+    connect(m_pages.passwordField, &QLineEdit::textEdited, this, &SystemActionPages::passwordLineEditContentChanged);
+    connect(m_pages.passwordEnter, &QCheckBox::stateChanged, this, &SystemActionPages::textCheckStateChanged);
+    connect(
+        m_pages.passwordCopyAndPaste, &QCheckBox::stateChanged, this, &SystemActionPages::useCopyAndPasteStateChanged);
+}
+
+void SystemActionPages::buildUdpAndSoundPages(QWidget* parent)
+{
+    QVBoxLayout* layout = nullptr;
 
     m_pages.udp = page(parent, &layout);
-    line = row(layout);
+    QHBoxLayout* line = row(layout);
     line->addWidget(caption(translated("IPAddress_", "IP地址："), m_pages.udp));
     m_pages.udpAddress = new QLineEdit(m_pages.udp);
     m_pages.udpAddress->setValidator(new QRegularExpressionValidator(
@@ -230,9 +246,9 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     line->addStretch();
     m_pages.udpCounter = counter(kPacketLimit, m_pages.udp);
     line->addWidget(m_pages.udpCounter);
-    connect(m_pages.udpAddress, &QLineEdit::textEdited, this, &VTPropertyInspectorWidget::networkIPChanged);
-    connect(m_pages.udpPort, &QLineEdit::textEdited, this, &VTPropertyInspectorWidget::networkPortChanged);
-    connect(m_pages.udpPacket, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::networkPacketChanged);
+    connect(m_pages.udpAddress, &QLineEdit::textEdited, this, &SystemActionPages::networkIPChanged);
+    connect(m_pages.udpPort, &QLineEdit::textEdited, this, &SystemActionPages::networkPortChanged);
+    connect(m_pages.udpPacket, &QTextEdit::textChanged, this, &SystemActionPages::networkPacketChanged);
 
     m_pages.soundboard = page(parent, &layout);
     line = row(layout);
@@ -240,7 +256,7 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     m_pages.soundPath = new VTDropTextEdit(m_pages.soundboard);
     m_pages.soundPath->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pages.soundPath->setFixedHeight(24);
-    connect(m_pages.soundPath, &QTextEdit::textChanged, this, &VTPropertyInspectorWidget::filePathChanged);
+    connect(m_pages.soundPath, &QTextEdit::textChanged, this, [this] { filePathChanged(m_pages.soundPath); });
     m_pages.soundPath->setToolTip(translated("SupportedFileFormats_", "支持的文件格式：")
         + QStringLiteral("mp3, wav, mp4, m4a, m4b, m4p, mov, aiff, flac"));
     line->addWidget(m_pages.soundPath, 1);
@@ -266,15 +282,22 @@ void VTPropertyInspectorWidget::buildSystemPages(QWidget* parent)
     m_pages.soundOutput = new AudioOutputDeviceSelectButton(m_pages.soundboard);
     m_pages.soundOutput->setFixedHeight(24);
     line->addWidget(m_pages.soundOutput);
-    connect(m_pages.soundFileButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::selectAudioFile);
+    connect(m_pages.soundFileButton, &QPushButton::clicked, this, &SystemActionPages::selectAudioFile);
     connect(m_pages.soundPlayType, &AudioPlayTypeSelectButton::audioPlayTypeChanged, this,
-        &VTPropertyInspectorWidget::audioPlayTypeChanged);
-    connect(m_pages.soundVolume, &QSlider::valueChanged, this, &VTPropertyInspectorWidget::volumeChanged);
+        &SystemActionPages::audioPlayTypeChanged);
+    connect(m_pages.soundVolume, &QSlider::valueChanged, this, &SystemActionPages::volumeChanged);
     connect(m_pages.soundOutput, &AudioOutputDeviceSelectButton::audioOutputDeviceChanged, this,
-        &VTPropertyInspectorWidget::audioOutputDeviceChanged);
+        &SystemActionPages::audioOutputDeviceChanged);
 }
 
-void VTPropertyInspectorWidget::fillSystemPage(VTActionCanvasLabel* tile, const QString& shortUuid)
+void SystemActionPages::hideAll()
+{
+    for (QWidget* page :
+        {m_pages.website, m_pages.open, m_pages.text, m_pages.password, m_pages.udp, m_pages.soundboard})
+        page->hide();
+}
+
+void SystemActionPages::fill(VTActionCanvasLabel* tile, const QString& shortUuid)
 {
     const QString uuid = vt::actions::fromShortForm(shortUuid);
     const QJsonObject settings = tile->model().settings();
@@ -284,7 +307,7 @@ void VTPropertyInspectorWidget::fillSystemPage(VTActionCanvasLabel* tile, const 
     const auto flag = [&](const char* key) {
         return ActionSettingsSchema::value(uuid, settings, QString::fromLatin1(key)).toBool();
     };
-    m_filling = true;
+    m_key.setFilling(true);
     if (shortUuid == QLatin1String("system.website")) {
         m_pages.websiteGetRequest->setChecked(!flag("openInBrowser"));
         m_pages.websiteUrl->setText(text("path"));
@@ -319,121 +342,84 @@ void VTPropertyInspectorWidget::fillSystemPage(VTActionCanvasLabel* tile, const 
             ActionSettingsSchema::value(uuid, settings, QStringLiteral("actionType")).toInt());
         m_pages.soundVolume->setValue(ActionSettingsSchema::value(uuid, settings, QStringLiteral("volume")).toInt());
         m_pages.soundboard->show();
-        m_filling = false;
+        m_key.setFilling(false);
         // An output that no longer exists (or none stored yet) becomes the default output, which is stored.
         m_pages.soundOutput->setCurrentDevice(text("outputType"));
     }
-    m_filling = false;
+    m_key.setFilling(false);
 }
 
-bool VTPropertyInspectorWidget::saveSettings(VTActionCanvasLabel* tile, const QJsonObject& settings)
+void SystemActionPages::webUrlChanged(const QString& newUrl)
 {
-    ActionData record = tile->model().record;
-    const int item = tile->model().selectedItemIndex;
-    if (item >= 0 && item < record.actions.size()) {
-        QJsonObject entry = record.actions.at(item).toObject();
-        entry.insert(QStringLiteral("Settings"), settings);
-        record.actions.replace(item, entry);
-    } else {
-        record.settings = settings;
-    }
-    if (!VTProfileManager::instance()->onInsertAction(tile->model().profileName, tile->model().profilePath, record)) {
-        qCritical().noquote() << "Inspector: the setting could not be saved; the key keeps its stored settings";
-        LanguageUtilities* language = LanguageUtilities::instance();
-        CustomMessageBox::showError(language, this,
-            language->getTranslation(QStringLiteral("Error"), QStringLiteral("错误")),
-            language->getTranslation(QStringLiteral("SaveSettingsFailed"), QStringLiteral("设置未能保存。")));
-        return false;
-    }
-    tile->setSettings(settings);
-    return true;
-}
-
-bool VTPropertyInspectorWidget::writeSetting(const QString& settingName, const QJsonValue& value)
-{
-    VTActionCanvasLabel* tile = editedTile();
-    if (!tile || m_filling)
-        return false;
-    const QString uuid = tile->model().actionUUID();
-    QJsonObject settings = tile->model().settings();
-    if (ActionSettingsSchema::value(uuid, settings, settingName) == value)
-        return false;
-    settings.insert(settingName, value);
-    return saveSettings(tile, settings);
-}
-
-void VTPropertyInspectorWidget::webUrlChanged(const QString& newUrl)
-{
-    if (!writeSetting(QStringLiteral("path"), newUrl))
+    if (!m_key.writeSetting(QStringLiteral("path"), newUrl))
         return;
     const QUrl url(newUrl, QUrl::TolerantMode);
     if (!url.isValid())
         return;
     const QString host = url.host(QUrl::FullyDecoded);
-    m_imageWell->tryToGetWebUrlIconUseLink(host.isEmpty() ? newUrl : host, QString());
+    m_key.imageWell()->tryToGetWebUrlIconUseLink(host.isEmpty() ? newUrl : host, QString());
 }
 
-void VTPropertyInspectorWidget::webCheckStateChanged(int checkState)
+void SystemActionPages::webCheckStateChanged(int checkState)
 {
-    writeSetting(QStringLiteral("openInBrowser"), checkState == 0);
+    m_key.writeSetting(QStringLiteral("openInBrowser"), checkState == 0);
 }
 
-void VTPropertyInspectorWidget::openArgumentsLineEditContentChanged(const QString& arguments)
+void SystemActionPages::openArgumentsLineEditContentChanged(const QString& arguments)
 {
-    writeSetting(QStringLiteral("appArguments"), arguments);
+    m_key.writeSetting(QStringLiteral("appArguments"), arguments);
 }
 
-void VTPropertyInspectorWidget::updateCounter(
-    QTextEdit* field, QLabel* counterLabel, int limit, const char* settingName)
+void SystemActionPages::updateCounter(QTextEdit* field, QLabel* counterLabel, int limit, const char* settingName)
 {
     const QString kept = field->toPlainText().left(limit);
     counterLabel->setText(QStringLiteral("%1 / %2").arg(kept.size()).arg(limit));
-    writeSetting(QString::fromLatin1(settingName), kept);
+    m_key.writeSetting(QString::fromLatin1(settingName), kept);
 }
 
-void VTPropertyInspectorWidget::textEditContentChanged()
+void SystemActionPages::textEditContentChanged()
 {
     updateCounter(m_pages.textField, m_pages.textCounter, kTextLimit, "pastedText");
 }
 
-void VTPropertyInspectorWidget::passwordLineEditContentChanged(const QString& password)
+void SystemActionPages::passwordLineEditContentChanged(const QString& password)
 {
     // Only a text the field's rule accepts is stored; the value itself never reaches the log.
     if (!accepts(m_pages.passwordField, password))
         return;
-    writeSetting(QStringLiteral("pastedText"), password);
+    m_key.writeSetting(QStringLiteral("pastedText"), password);
 }
 
-void VTPropertyInspectorWidget::textCheckStateChanged(int state)
+void SystemActionPages::textCheckStateChanged(int state)
 {
-    writeSetting(QStringLiteral("isSendingEnter"), state != 0);
+    m_key.writeSetting(QStringLiteral("isSendingEnter"), state != 0);
 }
 
-void VTPropertyInspectorWidget::useCopyAndPasteStateChanged(int state)
+void SystemActionPages::useCopyAndPasteStateChanged(int state)
 {
-    writeSetting(QStringLiteral("useCopyAndPaste"), state != 0);
+    m_key.writeSetting(QStringLiteral("useCopyAndPaste"), state != 0);
 }
 
-void VTPropertyInspectorWidget::networkIPChanged(const QString& text)
+void SystemActionPages::networkIPChanged(const QString& text)
 {
     if (!accepts(m_pages.udpAddress, text))
         return;
-    writeSetting(QStringLiteral("networkIP"), text);
+    m_key.writeSetting(QStringLiteral("networkIP"), text);
 }
 
-void VTPropertyInspectorWidget::networkPortChanged(const QString& port)
+void SystemActionPages::networkPortChanged(const QString& port)
 {
     if (!accepts(m_pages.udpPort, port))
         return;
-    writeSetting(QStringLiteral("networkPort"), port);
+    m_key.writeSetting(QStringLiteral("networkPort"), port);
 }
 
-void VTPropertyInspectorWidget::networkPacketChanged()
+void SystemActionPages::networkPacketChanged()
 {
     updateCounter(m_pages.udpPacket, m_pages.udpCounter, kPacketLimit, "networkPacket");
 }
 
-bool VTPropertyInspectorWidget::eventFilter(QObject* watched, QEvent* event)
+bool SystemActionPages::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pages.passwordEye) {
         if (event->type() == QEvent::Enter)
@@ -444,39 +430,39 @@ bool VTPropertyInspectorWidget::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void VTPropertyInspectorWidget::audioPlayTypeChanged(int actionType)
+void SystemActionPages::audioPlayTypeChanged(int actionType)
 {
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     if (!tile)
         return;
     tile->stopOwnSound();
-    writeSetting(QStringLiteral("actionType"), actionType);
+    m_key.writeSetting(QStringLiteral("actionType"), actionType);
 }
 
-void VTPropertyInspectorWidget::volumeChanged(int volume)
+void SystemActionPages::volumeChanged(int volume)
 {
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     if (!tile)
         return;
     tile->setOwnSoundVolume(double(volume) / double(m_pages.soundVolume->maximum()));
-    writeSetting(QStringLiteral("volume"), volume);
+    m_key.writeSetting(QStringLiteral("volume"), volume);
 }
 
-void VTPropertyInspectorWidget::audioOutputDeviceChanged(const QAudioDevice& device)
+void SystemActionPages::audioOutputDeviceChanged(const QAudioDevice& device)
 {
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     if (!tile)
         return;
     tile->stopOwnSound();
-    writeSetting(QStringLiteral("outputType"), device.description());
+    m_key.writeSetting(QStringLiteral("outputType"), device.description());
 }
 
-void VTPropertyInspectorWidget::selectAudioFile()
+void SystemActionPages::selectAudioFile()
 {
     const QString path = InspectorFileChooser::openFile(nullptr, translated("SelectAudioFile", "选择音频文件"),
         Utilities::getSelectAudioFilePath(),
         translated("Audio", "音频") + QStringLiteral(" ( *.mp3 *.wav *.mp4 *.m4a *.m4b *.m4p *.mov *.aiff *.flac )"));
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     if (path.isEmpty() || !tile)
         return;
     tile->stopOwnSound();
@@ -487,13 +473,13 @@ void VTPropertyInspectorWidget::selectAudioFile()
     m_pages.soundPath->setPlainText(path);
 }
 
-void VTPropertyInspectorWidget::filePathChanged()
+void SystemActionPages::filePathChanged(const QObject* field)
 {
-    VTActionCanvasLabel* tile = editedTile();
-    if (!tile || m_filling)
+    VTActionCanvasLabel* tile = m_key.tile();
+    if (!tile || m_key.isFilling())
         return;
-    const bool openPage = sender() == m_pages.openPath;
-    if (!openPage && sender() != m_pages.soundPath)
+    const bool openPage = field == m_pages.openPath;
+    if (!openPage && field != m_pages.soundPath)
         return;
     const QString path = (openPage ? m_pages.openPath : m_pages.soundPath)->toPlainText();
     if (path == ActionSettingsSchema::readString(tile->model().settings(), QStringLiteral("path")))
@@ -506,10 +492,10 @@ void VTPropertyInspectorWidget::filePathChanged()
     if (openPage)
         tile->setImage(openActionImage(tile, record));
     m_titleEdit->setPlainText(record.baseName);
-    writeSetting(QStringLiteral("path"), path);
+    m_key.writeSetting(QStringLiteral("path"), path);
 }
 
-QString VTPropertyInspectorWidget::openActionImage(VTActionCanvasLabel* tile, const FileInformation& record)
+QString SystemActionPages::openActionImage(VTActionCanvasLabel* tile, const FileInformation& record)
 {
     if (record.icon.isNull())
         return QStringLiteral("Images/btn_launch");
@@ -522,87 +508,21 @@ QString VTPropertyInspectorWidget::openActionImage(VTActionCanvasLabel* tile, co
     return name;
 }
 
-void VTPropertyInspectorWidget::selectDir()
+void SystemActionPages::selectDir()
 {
     const QString folder = InspectorFileChooser::openFolder(
         nullptr, translated("SelectDir", "选择文件夹"), Utilities::getOpenFilePath());
-    if (!folder.isEmpty() && editedTile())
+    if (!folder.isEmpty() && m_key.tile())
         m_pages.openPath->setPlainText(folder);
 }
 
-void VTPropertyInspectorWidget::selectFile()
+void SystemActionPages::selectFile()
 {
     const QString filter = translated("AllFile", "所有文件") + QStringLiteral("(* *.url);;")
         + translated("App", "应用程序") + QStringLiteral(" (*.exe);;") + translated("Shortcut", "快捷方式")
         + QStringLiteral(" (*.lnk)");
     const QString path = InspectorFileChooser::openFile(
         nullptr, translated("SelectFile", "选择文件"), Utilities::getOpenFilePath(), filter);
-    if (!path.isEmpty() && editedTile())
+    if (!path.isEmpty() && m_key.tile())
         m_pages.openPath->setPlainText(path);
-}
-
-void VTPropertyInspectorWidget::mouseEventEventChanged(int eventIndex)
-{
-    VTActionCanvasLabel* tile = editedTile();
-    if (!tile)
-        return;
-    QJsonObject settings = tile->model().settings();
-    if (ActionSettingsSchema::value(tile->model().actionUUID(), settings, QStringLiteral("mouseEventIndex")).toInt()
-        != eventIndex) {
-        // A new event starts again from the first button.
-        settings.insert(QStringLiteral("mouseEventIndex"), eventIndex);
-        settings.insert(QStringLiteral("mouseButtonIndex"), 0);
-        saveSettings(tile, settings);
-    }
-    switch (eventIndex) {
-    case 0:
-        m_mouseEditor->showMouseClickWidget(0);
-        break;
-    case 1:
-        m_mouseEditor->showMouseDoubleClickWidget(0);
-        break;
-    case 2:
-        m_mouseEditor->showMouseMoveWidget();
-        break;
-    case 3:
-        m_mouseEditor->showMouseWheelRollWidget(0);
-        break;
-    default:
-        break;
-    }
-}
-
-void VTPropertyInspectorWidget::mouseButtonClicked(int radioButtonId)
-{
-    VTActionCanvasLabel* tile = editedTile();
-    if (!tile)
-        return;
-    QJsonObject settings = tile->model().settings();
-    settings.insert(QStringLiteral("mouseRadioButtonIndex"), radioButtonId);
-    saveSettings(tile, settings);
-}
-
-void VTPropertyInspectorWidget::mouseEventButtonChanged(int buttonIndex)
-{
-    writeSetting(QStringLiteral("mouseButtonIndex"), buttonIndex);
-}
-
-void VTPropertyInspectorWidget::mouseEventCoordinateChanged(int xCoordinate, int yCoordinate)
-{
-    VTActionCanvasLabel* tile = editedTile();
-    if (!tile)
-        return;
-    const QString uuid = tile->model().actionUUID();
-    QJsonObject settings = tile->model().settings();
-    if (ActionSettingsSchema::value(uuid, settings, QStringLiteral("xCoordinate")).toInt() == xCoordinate
-        && ActionSettingsSchema::value(uuid, settings, QStringLiteral("yCoordinate")).toInt() == yCoordinate)
-        return;
-    settings.insert(QStringLiteral("xCoordinate"), xCoordinate);
-    settings.insert(QStringLiteral("yCoordinate"), yCoordinate);
-    saveSettings(tile, settings);
-}
-
-void VTPropertyInspectorWidget::amountOfWheelMovementChanged(int amountOfWheelMovement)
-{
-    writeSetting(QStringLiteral("amountOfWheelMovement"), amountOfWheelMovement);
 }

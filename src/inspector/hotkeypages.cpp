@@ -1,15 +1,12 @@
-// The hotkey pages of the property inspector and the key capture: a row's capture field collects the modifiers the
-// input hook reports, one report at a time, and ends at the first ordinary key; a row's key menu sets the key alone.
+#include "inspector/hotkeypages.h"
 
 #include "actions/actionregistry.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
+#include "inspector/editedkey.h"
 #include "inspector/hotkeyselectbutton.h"
 #include "inspector/listenhotkeyinputbutton.h"
-#include "inspector/mouseeventpluginwidget.h"
-#include "inspector/vtactionpropertyinspectorlabel.h"
-#include "inspector/vtpropertyinspectorwidget.h"
 #include "platform/input/hook.h"
 #include "platform/input/hotkeykeyvaluehandler.h"
 #include "platform/monitor/utilitiesmac.h"
@@ -97,35 +94,40 @@ QJsonArray completedHotkeys(const QJsonObject& settings)
 
 } // namespace
 
-void VTPropertyInspectorWidget::buildHotkeyPages(QWidget* parent)
+QWidget* HotkeyPages::makeRow(Row row, const QString& caption, QWidget* parent)
 {
-    const auto makeRow = [this, parent](HotkeyRow row, const QString& caption) {
-        HotkeyRowWidgets& widgets = m_hotkeyRows[row];
-        widgets.widget = new QWidget(parent);
-        auto* layout = new QHBoxLayout(widgets.widget);
-        layout->setContentsMargins(0, 0, 0, 0);
-        widgets.label = vt::inspector::captionLabel(caption, widgets.widget);
-        widgets.field = new ListenHotKeyInputButton(widgets.widget);
-        widgets.field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        widgets.field->setFixedHeight(24);
-        widgets.menu = new HotkeySelectButton(widgets.widget);
-        widgets.menu->setFixedSize(24, 24);
-        layout->addWidget(widgets.label);
-        layout->addWidget(widgets.field, 1);
-        layout->addWidget(widgets.menu);
-        connect(widgets.field, &QPushButton::clicked, this, [this, row] { startCapture(row); });
-        connect(widgets.field, &ListenHotKeyInputButton::listenHotKeyFocusOut, this, [this, row] { endCapture(row); });
-        connect(widgets.menu, &HotkeySelectButton::selectHotKey, this, &VTPropertyInspectorWidget::getHotKey);
-        return widgets.widget;
-    };
+    RowWidgets& widgets = m_rows[row];
+    widgets.widget = new QWidget(parent);
+    auto* layout = new QHBoxLayout(widgets.widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    widgets.label = vt::inspector::captionLabel(caption, widgets.widget);
+    widgets.field = new ListenHotKeyInputButton(widgets.widget);
+    widgets.field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    widgets.field->setFixedHeight(24);
+    widgets.menu = new HotkeySelectButton(widgets.widget);
+    widgets.menu->setFixedSize(24, 24);
+    layout->addWidget(widgets.label);
+    layout->addWidget(widgets.field, 1);
+    layout->addWidget(widgets.menu);
+    connect(widgets.field, &QPushButton::clicked, this, [this, row] { startCapture(row); });
+    connect(widgets.field, &ListenHotKeyInputButton::listenHotKeyFocusOut, this, [this, row] { endCapture(row); });
+    HotkeySelectButton* menu = widgets.menu;
+    connect(widgets.menu, &HotkeySelectButton::selectHotKey, this,
+        [this, menu](const QString& keyName) { getHotKey(keyName, menu); });
+    return widgets.widget;
+}
 
+HotkeyPages::HotkeyPages(EditedKey& key, QWidget* parent)
+    : QObject(parent)
+    , m_key(key)
+{
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
     m_hotkeyPage = new QWidget(parent);
     auto* hotkeyLayout = new QVBoxLayout(m_hotkeyPage);
     hotkeyLayout->setContentsMargins(0, 0, 0, 0);
-    hotkeyLayout->addWidget(makeRow(CounterClockwiseRow, rotationCaption(edition, false)));
-    hotkeyLayout->addWidget(makeRow(ClockwiseRow, rotationCaption(edition, true)));
-    hotkeyLayout->addWidget(makeRow(MainRow, translated("Hotkey_", "热键：")));
+    hotkeyLayout->addWidget(makeRow(CounterClockwiseRow, rotationCaption(edition, false), parent));
+    hotkeyLayout->addWidget(makeRow(ClockwiseRow, rotationCaption(edition, true), parent));
+    hotkeyLayout->addWidget(makeRow(MainRow, translated("Hotkey_", "热键："), parent));
     auto* tipRow = new QHBoxLayout;
     tipRow->setContentsMargins(0, 0, 0, 0);
     tipRow->addWidget(vt::inspector::captionLabel(QString(), m_hotkeyPage));
@@ -153,20 +155,18 @@ void VTPropertyInspectorWidget::buildHotkeyPages(QWidget* parent)
     auto* switchLayout = new QVBoxLayout(m_hotkeySwitchPage);
     switchLayout->setContentsMargins(0, 0, 0, 0);
     const QString hotkeyCaption = translated("Hotkey_", "热键：");
-    switchLayout->addWidget(makeRow(FirstSwitchRow, hotkeyCaption + QLatin1Char('1')));
-    switchLayout->addWidget(makeRow(SecondSwitchRow, hotkeyCaption + QLatin1Char('2')));
+    switchLayout->addWidget(makeRow(FirstSwitchRow, hotkeyCaption + QLatin1Char('1'), parent));
+    switchLayout->addWidget(makeRow(SecondSwitchRow, hotkeyCaption + QLatin1Char('2'), parent));
 
     if (Hook* hook = Hook::instance()) {
-        connect(hook, &Hook::sendKeyDownValue, this, &VTPropertyInspectorWidget::getKeyDownValue);
-        connect(hook, &Hook::sendKeyUpValue, this, &VTPropertyInspectorWidget::getKeyUpValue);
+        connect(hook, &Hook::sendKeyDownValue, this, &HotkeyPages::getKeyDownValue);
         connect(
             hook, &Hook::sendFlagsValue, this, [this](int code) { getKeyDownValue(static_cast<unsigned int>(code)); });
-        connect(hook, &Hook::sendMousePressValue, this, &VTPropertyInspectorWidget::getMousePressValue);
-        connect(hook, &Hook::sendCurrentMouseCoordinate, this, &VTPropertyInspectorWidget::getCurrentMouseCoordinate);
+        connect(hook, &Hook::sendMousePressValue, this, &HotkeyPages::getMousePressValue);
     }
 }
 
-QString VTPropertyInspectorWidget::rotationCaption(const QString& editionId, bool clockwise)
+QString HotkeyPages::rotationCaption(const QString& editionId, bool clockwise)
 {
     const QString rotate = translated("Rotate", "旋转");
     // That edition's Japanese interface puts the direction before the word, as its users read it.
@@ -176,9 +176,9 @@ QString VTPropertyInspectorWidget::rotationCaption(const QString& editionId, boo
     return rotate + (clockwise ? QStringLiteral(" CW：") : QStringLiteral(" CCW："));
 }
 
-int VTPropertyInspectorWidget::slotOfRow(int row) const
+int HotkeyPages::slotOfRow(int row) const
 {
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     if (tile && tile->model().controller == kKnob) {
         if (row == CounterClockwiseRow)
             return 0;
@@ -191,30 +191,25 @@ int VTPropertyInspectorWidget::slotOfRow(int row) const
     return row == SecondSwitchRow ? 1 : 0;
 }
 
-int VTPropertyInspectorWidget::rowOfField(const QObject* field) const
+int HotkeyPages::rowOfField(const QObject* field) const
 {
-    for (int row = 0; row < HotkeyRowCount; ++row) {
-        if (m_hotkeyRows[row].field == field)
+    for (int row = 0; row < RowCount; ++row) {
+        if (m_rows[row].field == field)
             return row;
     }
     return -1;
 }
 
-int VTPropertyInspectorWidget::rowOfMenu(const QObject* menu) const
+int HotkeyPages::rowOfMenu(const QObject* menu) const
 {
-    for (int row = 0; row < HotkeyRowCount; ++row) {
-        if (m_hotkeyRows[row].menu == menu)
+    for (int row = 0; row < RowCount; ++row) {
+        if (m_rows[row].menu == menu)
             return row;
     }
     return -1;
 }
 
-QString VTPropertyInspectorWidget::hotkeyDisplayText(const QString& uuid, const QJsonObject& settings, int slot) const
-{
-    return displayOf(ActionSettingsSchema::hotkeyOf(uuid, settings, slot));
-}
-
-void VTPropertyInspectorWidget::writeHotkey(VTActionCanvasLabel* tile, int slot, const QJsonObject& hotkey)
+void HotkeyPages::writeHotkey(VTActionCanvasLabel* tile, int slot, const QJsonObject& hotkey)
 {
     QJsonObject settings = tile->model().settings();
     QJsonArray hotkeys = completedHotkeys(settings);
@@ -224,19 +219,19 @@ void VTPropertyInspectorWidget::writeHotkey(VTActionCanvasLabel* tile, int slot,
     tile->setSettings(settings);
 }
 
-void VTPropertyInspectorWidget::startCapture(HotkeyRow row)
+void HotkeyPages::startCapture(Row row)
 {
-    ListenHotKeyInputButton* field = m_hotkeyRows[row].field;
+    ListenHotKeyInputButton* field = m_rows[row].field;
     m_currentRow = field;
     field->setFocus(Qt::OtherFocusReason);
     field->setDisplayText(watchingText());
     Hook* hook = Hook::instance();
     if (hook && !hook->isKeyboardHookEnabled())
         hook->enableKeyboardHook();
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     if (!tile)
         return;
-    static constexpr int kRowSlots[HotkeyRowCount] = {0, 1, 2, 0, 1};
+    static constexpr int kRowSlots[RowCount] = {0, 1, 2, 0, 1};
     const int slot = kRowSlots[row];
     // A key's single hotkey is one combination: clearing it clears the three slots the record keeps.
     const bool clearsAll = tile->model().controller != kKnob && tile->model().actionUUID() != kHotkeySwitch;
@@ -251,9 +246,9 @@ void VTPropertyInspectorWidget::startCapture(HotkeyRow row)
     tile->setSettings(settings);
 }
 
-void VTPropertyInspectorWidget::endCapture(HotkeyRow row)
+void HotkeyPages::endCapture(Row row)
 {
-    ListenHotKeyInputButton* field = m_hotkeyRows[row].field;
+    ListenHotKeyInputButton* field = m_rows[row].field;
     if (field->toolTip() == watchingText())
         field->setDisplayText(assignText());
     if (field != m_currentRow)
@@ -264,19 +259,18 @@ void VTPropertyInspectorWidget::endCapture(HotkeyRow row)
         hook->disableHook();
 }
 
-void VTPropertyInspectorWidget::listenForKeyInput()
+void HotkeyPages::listenForKeyInput(const QObject* field)
 {
-    const int row = rowOfField(sender());
+    const int row = rowOfField(field);
     if (row < 0) {
         m_currentRow = nullptr;
         return;
     }
-    startCapture(HotkeyRow(row));
+    startCapture(Row(row));
 }
 
-void VTPropertyInspectorWidget::listenForHotKeyFocusOut()
+void HotkeyPages::listenForHotKeyFocusOut(ListenHotKeyInputButton* field)
 {
-    auto* field = qobject_cast<ListenHotKeyInputButton*>(sender());
     m_currentRow = nullptr;
     if (field && field->toolTip() == watchingText())
         field->setDisplayText(assignText());
@@ -285,11 +279,11 @@ void VTPropertyInspectorWidget::listenForHotKeyFocusOut()
         hook->disableHook();
 }
 
-void VTPropertyInspectorWidget::getKeyDownValue(unsigned int code)
+void HotkeyPages::getKeyDownValue(unsigned int code)
 {
     if (code == kIgnoredCode)
         return;
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     QString display;
     bool finished = false;
     if (tile) {
@@ -318,56 +312,45 @@ void VTPropertyInspectorWidget::getKeyDownValue(unsigned int code)
     }
 }
 
-void VTPropertyInspectorWidget::getKeyUpValue(unsigned int code)
-{
-    Q_UNUSED(code)
-}
-
-void VTPropertyInspectorWidget::getMousePressValue(unsigned int button)
+void HotkeyPages::getMousePressValue(unsigned int button)
 {
     Hook* hook = Hook::instance();
     if (hook && hook->isKeyboardHookEnabled())
         getKeyDownValue(button);
 }
 
-void VTPropertyInspectorWidget::getCurrentMouseCoordinate(int x, int y)
+void HotkeyPages::getHotKey(const QString& keyName, const QObject* menu)
 {
-    if (m_mouseEditor && m_mouseEditor->isVisible())
-        m_mouseEditor->updateCurrentCoordinateDisplay(x, y);
-}
-
-void VTPropertyInspectorWidget::getHotKey(const QString& keyName)
-{
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     if (keyName.isEmpty() || !tile)
         return;
     const unsigned short code = HotkeyKeyValueHandler::instance()->getValue(keyName) & 0xFF;
     if (tile->model().actionUUID() == kSuperHotkey && HotkeyKeyValueHandler::instance()->isFunctionsKey(code))
         return;
-    const int row = rowOfMenu(sender());
+    const int row = rowOfMenu(menu);
     const int slot = slotOfRow(row);
     if (row >= 0)
-        m_hotkeyRows[row].field->setDisplayText(keyName);
+        m_rows[row].field->setDisplayText(keyName);
     QJsonObject hotkey = completedHotkeys(tile->model().settings()).at(slot).toObject();
     if (hotkey.value(QLatin1String("VKeyCode")).toInt(-1) == int(code))
         return;
     hotkey.insert(QStringLiteral("VKeyCode"), int(code));
     writeHotkey(tile, slot, hotkey);
     tile->setTitle(keyName);
-    if (m_multiActionEditing && m_currentItemIndex != -1) {
-        Q_EMIT sigMultiActionItemTitleChanged(keyName, m_currentItemIndex);
+    if (m_key.isItemEdited()) {
+        m_key.announceItemTitle(keyName);
     } else {
         tile->updateThisPixmap();
         tile->sendThisPixmap();
     }
 }
 
-void VTPropertyInspectorWidget::showHotkeyPage(VTActionCanvasLabel* tile, const QString& uuid, bool switchPage)
+void HotkeyPages::show(VTActionCanvasLabel* tile, const QString& uuid, bool switchPage)
 {
     const QJsonObject settings = tile->model().settings();
-    const auto fill = [&](HotkeyRow row, int slot) {
-        const QString text = hotkeyDisplayText(uuid, settings, slot);
-        m_hotkeyRows[row].field->setDisplayText(text.isEmpty() ? assignText() : text);
+    const auto fill = [&](Row row, int slot) {
+        const QString text = displayOf(ActionSettingsSchema::hotkeyOf(uuid, settings, slot));
+        m_rows[row].field->setDisplayText(text.isEmpty() ? assignText() : text);
     };
     if (switchPage) {
         fill(FirstSwitchRow, 0);
@@ -376,17 +359,23 @@ void VTPropertyInspectorWidget::showHotkeyPage(VTActionCanvasLabel* tile, const 
         return;
     }
     const bool knob = tile->model().controller == kKnob;
-    m_hotkeyRows[CounterClockwiseRow].widget->setVisible(knob);
-    m_hotkeyRows[ClockwiseRow].widget->setVisible(knob);
+    m_rows[CounterClockwiseRow].widget->setVisible(knob);
+    m_rows[ClockwiseRow].widget->setVisible(knob);
     if (knob) {
-        m_hotkeyRows[MainRow].label->setText(translated("Press_", "按下："));
+        m_rows[MainRow].label->setText(translated("Press_", "按下："));
         fill(CounterClockwiseRow, 0);
         fill(ClockwiseRow, 1);
         fill(MainRow, 2);
     } else {
-        m_hotkeyRows[MainRow].label->setText(translated("Hotkey_", "热键："));
+        m_rows[MainRow].label->setText(translated("Hotkey_", "热键："));
         fill(MainRow, 0);
-        m_hotkeyRows[MainRow].menu->setShowFunctionKeys(uuid != kSuperHotkey);
+        m_rows[MainRow].menu->setShowFunctionKeys(uuid != kSuperHotkey);
     }
     m_hotkeyPage->show();
+}
+
+void HotkeyPages::hideAll()
+{
+    m_hotkeyPage->hide();
+    m_hotkeySwitchPage->hide();
 }

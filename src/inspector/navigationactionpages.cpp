@@ -1,12 +1,11 @@
-// The multi-action cycle area, the count row and the scene, page and brightness pages of the property inspector.
+#include "inspector/navigationactionpages.h"
 
 #include "actions/actionregistry.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/customselectbutton.h"
-#include "inspector/vtactionpropertyinspectorlabel.h"
-#include "inspector/vtpropertyinspectorwidget.h"
+#include "inspector/editedkey.h"
 #include "profiles/scenelistsource.h"
 #include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
@@ -43,6 +42,13 @@ QHBoxLayout* rowOf(QWidget* widget)
     return layout;
 }
 
+QVBoxLayout* columnOf(QWidget* widget)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
 QLineEdit* digitsField(const QString& placeholder, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
@@ -73,13 +79,21 @@ int decimalOrZero(const QString& text)
 
 } // namespace
 
-void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
+NavigationActionPages::NavigationActionPages(EditedKey& key, QWidget* parent)
+    : QObject(parent)
+    , m_key(key)
 {
-    NavigationPages& p = m_navigation;
+    buildCycleArea(parent);
+    buildChoicePages(parent);
+    buildTouchBarAndDelayPages(parent);
+}
+
+void NavigationActionPages::buildCycleArea(QWidget* parent)
+{
+    Widgets& p = m_pages;
 
     p.cycleArea = new QWidget(parent);
-    auto* cycleLayout = new QVBoxLayout(p.cycleArea);
-    cycleLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* cycleLayout = columnOf(p.cycleArea);
     auto* enablingRow = new QWidget(p.cycleArea);
     QHBoxLayout* line = rowOf(enablingRow);
     p.cycleEnablingCaption = captionLabel(translated("EnablingLoops", "开启循环") + QStringLiteral("："), enablingRow);
@@ -100,8 +114,7 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
     cycleLayout->addWidget(enablingRow);
 
     p.cycleDetails = new QWidget(p.cycleArea);
-    auto* details = new QVBoxLayout(p.cycleDetails);
-    details->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* details = columnOf(p.cycleDetails);
     auto* countRow = new QWidget(p.cycleDetails);
     line = rowOf(countRow);
     const QString cycleNumber = translated("CycleNumber", "循环次数");
@@ -133,19 +146,25 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
     cycleLayout->addWidget(p.cycleDetails);
 
     connect(p.cycleEnabling, &CustomSelectButton::sigIndexChanged, this, [this](int index) {
-        m_navigation.cycleDetails->setVisible(index == 1);
+        m_pages.cycleDetails->setVisible(index == 1);
         if (index == 0 || index == 1)
-            writeOwnSetting(QStringLiteral("enablingCycle"), index);
+            m_key.writeOwnSetting(QStringLiteral("enablingCycle"), index);
     });
     connect(p.cycleNumber, &QLineEdit::textEdited, this,
-        [this](const QString& text) { writeOwnSetting(QStringLiteral("cycleNumber"), decimalOrZero(text)); });
+        [this](const QString& text) { m_key.writeOwnSetting(QStringLiteral("cycleNumber"), decimalOrZero(text)); });
     connect(p.cycleDelay, &QLineEdit::textEdited, this,
-        [this](const QString& text) { writeOwnSetting(QStringLiteral("cycleDelay"), decimalOrZero(text)); });
-    connect(p.cycleMode1, &QRadioButton::clicked, this, [this] { writeOwnSetting(QStringLiteral("cycleMode"), 0); });
-    connect(p.cycleMode2, &QRadioButton::clicked, this, [this] { writeOwnSetting(QStringLiteral("cycleMode"), 1); });
+        [this](const QString& text) { m_key.writeOwnSetting(QStringLiteral("cycleDelay"), decimalOrZero(text)); });
+    connect(
+        p.cycleMode1, &QRadioButton::clicked, this, [this] { m_key.writeOwnSetting(QStringLiteral("cycleMode"), 0); });
+    connect(
+        p.cycleMode2, &QRadioButton::clicked, this, [this] { m_key.writeOwnSetting(QStringLiteral("cycleMode"), 1); });
+}
 
+void NavigationActionPages::buildChoicePages(QWidget* parent)
+{
+    Widgets& p = m_pages;
     p.countRow = new QWidget(parent);
-    line = rowOf(p.countRow);
+    QHBoxLayout* line = rowOf(p.countRow);
     line->addWidget(captionLabel(translated("Include_", "内含："), p.countRow));
     p.countLabel = new QLabel(p.countRow);
     p.countLabel->setFixedHeight(24);
@@ -157,7 +176,7 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
     line->addWidget(p.countLabel);
     line->addWidget(p.dirButton);
     line->addStretch();
-    connect(p.dirButton, &QPushButton::clicked, this, &VTPropertyInspectorWidget::showDirWidget);
+    connect(p.dirButton, &QPushButton::clicked, this, &NavigationActionPages::showDirWidget);
 
     const auto choicePage = [parent](const QString& caption, VTBaseSelectButton** button) {
         auto* page = new QWidget(parent);
@@ -177,8 +196,7 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
     p.brightnessChooser->setDefaultItem(0);
     p.microphone = new QWidget(parent);
     p.microphone->setFixedWidth(520);
-    auto* microphoneLayout = new QVBoxLayout(p.microphone);
-    microphoneLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* microphoneLayout = columnOf(p.microphone);
     microphoneLayout->setAlignment(Qt::AlignLeft);
     const auto describedRow = [&p](const QString& caption, const QString& text) {
         auto* row = new QWidget(p.microphone);
@@ -194,12 +212,20 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
         translated("Rotate", "旋转") + QStringLiteral("："), translated("Volume", "音量") + QStringLiteral("+/-"));
     microphoneLayout->addWidget(p.microphoneRotateRow);
     microphoneLayout->addWidget(describedRow(translated("Press_", "按下："), translated("Mute", "静音")));
+    connect(
+        p.sceneChooser, &VTBaseSelectButton::sigIndexChanged, this, &NavigationActionPages::onSwitchProfileItemChanged);
+    connect(p.pageChooser, &VTBaseSelectButton::sigIndexChanged, this, &NavigationActionPages::onPageIndexChanged);
+    connect(p.brightnessChooser, &VTBaseSelectButton::sigIndexChanged, this,
+        &NavigationActionPages::onDeviceBrightnessActionChanged);
+}
 
+void NavigationActionPages::buildTouchBarAndDelayPages(QWidget* parent)
+{
+    Widgets& p = m_pages;
     p.touchBar = new QWidget(parent);
-    auto* touchBarLayout = new QVBoxLayout(p.touchBar);
-    touchBarLayout->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* touchBarLayout = columnOf(p.touchBar);
     auto* shortcutRow = new QWidget(p.touchBar);
-    line = rowOf(shortcutRow);
+    QHBoxLayout* line = rowOf(shortcutRow);
     line->addWidget(captionLabel(translated("ShortcutKey_", "快捷键："), shortcutRow));
     p.touchBarShortcut = new QLabel(shortcutRow);
     p.touchBarShortcut->setFixedHeight(24);
@@ -237,32 +263,16 @@ void VTPropertyInspectorWidget::buildNavigationPages(QWidget* parent)
     auto* delayMs = new QLabel(QStringLiteral("ms"), p.delay);
     delayMs->setFixedHeight(24);
     line->addWidget(delayMs);
-    connect(p.delayField, &QLineEdit::textEdited, this, &VTPropertyInspectorWidget::onMultiActionsDelayValueChanged);
-
-    connect(p.sceneChooser, &VTBaseSelectButton::sigIndexChanged, this,
-        &VTPropertyInspectorWidget::onSwitchProfileItemChanged);
-    connect(p.pageChooser, &VTBaseSelectButton::sigIndexChanged, this, &VTPropertyInspectorWidget::onPageIndexChanged);
-    connect(p.brightnessChooser, &VTBaseSelectButton::sigIndexChanged, this,
-        &VTPropertyInspectorWidget::onDeviceBrightnessActionChanged);
+    connect(p.delayField, &QLineEdit::textEdited, this, &NavigationActionPages::onMultiActionsDelayValueChanged);
 }
 
-void VTPropertyInspectorWidget::writeOwnSetting(const QString& settingName, const QJsonValue& value)
+void NavigationActionPages::showCount(int count)
 {
-    VTActionCanvasLabel* tile = editedTile();
-    if (!tile || m_filling)
-        return;
-    QJsonObject settings = tile->model().settings();
-    settings.insert(settingName, value);
-    saveSettings(tile, settings);
+    m_pages.countLabel->setText(translated("ActionCount", "%1 个项目").arg(count));
+    m_pages.countRow->show();
 }
 
-void VTPropertyInspectorWidget::showCount(int count)
-{
-    m_navigation.countLabel->setText(translated("ActionCount", "%1 个项目").arg(count));
-    m_navigation.countRow->show();
-}
-
-void VTPropertyInspectorWidget::fillCycleArea(VTActionCanvasLabel* tile)
+void NavigationActionPages::fillCycleArea(VTActionCanvasLabel* tile)
 {
     // The cycle keys belong to the key's own action, also while one of its items is edited.
     const QString uuid = tile->model().record.uuid;
@@ -273,29 +283,29 @@ void VTPropertyInspectorWidget::fillCycleArea(VTActionCanvasLabel* tile)
     if (repaired) {
         const int item = tile->model().selectedItemIndex;
         tile->setSelectedItemIndex(-1);
-        saveSettings(tile, settings);
+        m_key.saveSettings(tile, settings);
         tile->setSelectedItemIndex(item);
     }
     const auto value = [&](const char* key) {
         return ActionSettingsSchema::value(uuid, settings, QString::fromLatin1(key)).toInt();
     };
     const int enabling = value("enablingCycle");
-    m_navigation.cycleDetails->setVisible(enabling == 1);
-    m_navigation.cycleEnabling->setDefaultItem(enabling);
+    m_pages.cycleDetails->setVisible(enabling == 1);
+    m_pages.cycleEnabling->setDefaultItem(enabling);
     const int mode = value("cycleMode");
     if (mode == 0)
-        m_navigation.cycleMode1->setChecked(true);
+        m_pages.cycleMode1->setChecked(true);
     else if (mode == 1)
-        m_navigation.cycleMode2->setChecked(true);
-    m_navigation.cycleNumber->setText(QString::number(value("cycleNumber")));
-    m_navigation.cycleDelay->setText(QString::number(value("cycleDelay")));
+        m_pages.cycleMode2->setChecked(true);
+    m_pages.cycleNumber->setText(QString::number(value("cycleNumber")));
+    m_pages.cycleDelay->setText(QString::number(value("cycleDelay")));
     showCount(int(tile->model().record.actions.size()));
-    m_navigation.cycleArea->show();
+    m_pages.cycleArea->show();
 }
 
-void VTPropertyInspectorWidget::fillSceneChooser(VTActionCanvasLabel* tile)
+void NavigationActionPages::fillSceneChooser(VTActionCanvasLabel* tile)
 {
-    VTBaseSelectButton* scenes = m_navigation.sceneChooser;
+    VTBaseSelectButton* scenes = m_pages.sceneChooser;
     const QString stored
         = ActionSettingsSchema::readString(tile->model().record.settings, QStringLiteral("ProfileUUID"));
     scenes->clearItems();
@@ -319,61 +329,37 @@ void VTPropertyInspectorWidget::fillSceneChooser(VTActionCanvasLabel* tile)
         current = 0;
     scenes->setDefaultItem(current);
     scenes->setItemIndexUUID(identifiers);
-    m_navigation.scene->show();
+    m_pages.scene->show();
 }
 
-void VTPropertyInspectorWidget::onPageIndexChanged(int newPageIndex)
+void NavigationActionPages::onPageIndexChanged(int newPageIndex)
 {
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     if (!tile)
         return;
     tile->setPageIndex(newPageIndex + 1);
-    tile->updateThisPixmap();
-    m_imageWell->setPixmap(tile->getThisPixmap());
-    tile->sendThisPixmap();
+    m_key.refreshKeyPicture(tile);
 }
 
-void VTPropertyInspectorWidget::onSwitchProfileItemChanged(int newItemIndex)
+void NavigationActionPages::onSwitchProfileItemChanged(int newItemIndex)
 {
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     if (!tile)
         return;
-    QString identifier = m_navigation.sceneChooser->getItemIndexUUID().value(newItemIndex);
+    QString identifier = m_pages.sceneChooser->getItemIndexUUID().value(newItemIndex);
     identifier.remove(kSceneSuffix);
     if (identifier == ActionSettingsSchema::readString(tile->model().record.settings, QStringLiteral("ProfileUUID")))
         return;
     tile->setActionProfileUUID(identifier);
 }
 
-void VTPropertyInspectorWidget::onDeviceBrightnessActionChanged(int newActionIndex)
+void NavigationActionPages::onDeviceBrightnessActionChanged(int newActionIndex)
 {
-    if (writeSetting(QStringLiteral("actionIdx"), newActionIndex))
-        showActionIndexPicture(editedTile());
+    if (m_key.writeSetting(QStringLiteral("actionIdx"), newActionIndex))
+        m_key.showEditedPicture(m_key.tile());
 }
 
-void VTPropertyInspectorWidget::multimediaActionChanged(int actionIndex)
-{
-    if (writeSetting(QStringLiteral("actionIdx"), actionIndex))
-        showActionIndexPicture(editedTile());
-}
-
-void VTPropertyInspectorWidget::vMixShortcutChanged(int vMixShortcutIndex)
-{
-    writeSetting(QStringLiteral("shortcutIdx"), vMixShortcutIndex);
-}
-
-void VTPropertyInspectorWidget::showActionIndexPicture(VTActionCanvasLabel* tile)
-{
-    if (m_multiActionEditing && m_currentItemIndex != -1) {
-        m_imageWell->setPixmap(tile->getMultiActionItemPixmap(m_currentItemIndex));
-        return;
-    }
-    tile->updateThisPixmap();
-    m_imageWell->setPixmap(tile->getThisPixmap());
-    tile->sendThisPixmap();
-}
-
-void VTPropertyInspectorWidget::openKeyboardSettings()
+void NavigationActionPages::openKeyboardSettings()
 {
     const QString pane = kKeyboardSettingsPane;
     if (!QFileInfo::exists(pane)) {
@@ -383,15 +369,15 @@ void VTPropertyInspectorWidget::openKeyboardSettings()
     Utilities::openFileUrl(pane);
 }
 
-void VTPropertyInspectorWidget::showDirWidget()
+void NavigationActionPages::showDirWidget()
 {
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     if (!tile)
         return;
     tile->openContents();
 }
 
-bool VTPropertyInspectorWidget::showTouchBarShortcut(const QString& shortUuid)
+bool NavigationActionPages::showTouchBarShortcut(const QString& shortUuid)
 {
     static const QList<QPair<const char*, QPair<const char*, const char*>>> shortcuts {
         {"touchbar.focusonsearch", {"CommandSpace", "⌘空格键"}}, {"touchbar.notificationcenter", {nullptr, "⌃⌥⌘T"}},
@@ -402,16 +388,16 @@ bool VTPropertyInspectorWidget::showTouchBarShortcut(const QString& shortUuid)
         if (shortUuid != QLatin1String(shortcut.first))
             continue;
         const auto& text = shortcut.second;
-        m_navigation.touchBarShortcut->setText(
+        m_pages.touchBarShortcut->setText(
             text.first ? translated(text.first, text.second) : QString::fromUtf8(text.second));
-        m_navigation.touchBar->show();
+        m_pages.touchBar->show();
         return true;
     }
-    m_navigation.touchBar->hide();
+    m_pages.touchBar->hide();
     return false;
 }
 
-void VTPropertyInspectorWidget::showDelayItem(VTActionCanvasLabel* tile, int index)
+void NavigationActionPages::showDelayItem(VTActionCanvasLabel* tile, int index)
 {
     QJsonObject settings = tile->model().itemSettings(index);
     int delay = 1000;
@@ -421,13 +407,13 @@ void VTPropertyInspectorWidget::showDelayItem(VTActionCanvasLabel* tile, int ind
         settings.insert(QStringLiteral("delay"), 1000);
         tile->setMultiActionItemSettingsData(settings, index);
     }
-    m_navigation.delayField->setText(QString::number(delay));
-    m_navigation.delay->show();
+    m_pages.delayField->setText(QString::number(delay));
+    m_pages.delay->show();
 }
 
-void VTPropertyInspectorWidget::onMultiActionsDelayValueChanged(const QString& delayValue)
+void NavigationActionPages::onMultiActionsDelayValueChanged(const QString& delayValue)
 {
-    VTActionCanvasLabel* tile = editedTile();
+    VTActionCanvasLabel* tile = m_key.tile();
     if (!tile || tile->model().selectedItemIndex < 0)
         return;
     const int index = tile->model().selectedItemIndex;
@@ -437,4 +423,56 @@ void VTPropertyInspectorWidget::onMultiActionsDelayValueChanged(const QString& d
         return;
     settings.insert(QStringLiteral("delay"), value);
     tile->setMultiActionItemSettingsData(settings, index);
+}
+
+void NavigationActionPages::hideAll()
+{
+    for (QWidget* page : {m_pages.cycleArea, m_pages.countRow, m_pages.scene, m_pages.pageGoto, m_pages.brightness,
+             m_pages.microphone, m_pages.touchBar, m_pages.delay})
+        page->hide();
+}
+
+void NavigationActionPages::showFolderCount(VTActionCanvasLabel* tile)
+{
+    const QString child
+        = ActionSettingsSchema::readString(tile->model().record.settings, QStringLiteral("ProfileUUID"));
+    int count = 0;
+    if (!child.isEmpty()) {
+        VTProfileManager* store = VTProfileManager::instance();
+        const QString path
+            = QDir::toNativeSeparators(store->getCurrentMainVTProfilePath() + QStringLiteral("/profiles/") + child);
+        const QJsonObject actions
+            = store->getProfileData(child, path).manifestObject().value(QLatin1String("Actions")).toObject();
+        for (auto it = actions.begin(); it != actions.end(); ++it) {
+            if (!vt::actions::isKind(it.value().toObject().value(QLatin1String("UUID")).toString(),
+                    vt::actions::ActionKind::BackToParent))
+                ++count;
+        }
+    }
+    showCount(count);
+}
+
+void NavigationActionPages::showPageChooser(VTActionCanvasLabel* tile, const QString& uuid)
+{
+    const int pageIndex
+        = ActionSettingsSchema::value(uuid, tile->model().record.settings, QStringLiteral("PageIndex")).toInt();
+    m_pages.pageChooser->setDefaultItem(pageIndex < 2 ? 0 : pageIndex - 1);
+    m_pages.pageGoto->show();
+}
+
+void NavigationActionPages::showBrightnessChooser(VTActionCanvasLabel* tile, const QString& uuid, bool isItem)
+{
+    using vt::actions::Controller;
+    const Controller controller = tile->model().controllerKind();
+    if (isItem ? controller == Controller::Knob : controller != Controller::Keypad)
+        return;
+    const int action = ActionSettingsSchema::value(uuid, tile->model().settings(), QStringLiteral("actionIdx")).toInt();
+    m_pages.brightnessChooser->setDefaultItem(action > 0 ? action : 0);
+    m_pages.brightness->show();
+}
+
+void NavigationActionPages::showMicrophone(VTActionCanvasLabel* tile)
+{
+    m_pages.microphoneRotateRow->setVisible(tile->model().controllerKind() == vt::actions::Controller::Knob);
+    m_pages.microphone->show();
 }
