@@ -1,16 +1,19 @@
 #include "devices/vtactioncanvaswidget.h"
 
 #include "actions/actionregistry.h"
-#include "actions/mediaplayer.h"
 #include "appcore/languageutilities.h"
+#include "devices/keyeventrouter.h"
+#include "devices/keysettingsupload.h"
+#include "devices/networkkeypadadmission.h"
+#include "devices/plugintilerequests.h"
+#include "devices/soundboardplayers.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/devicediscovery.h"
 #include "platform/device/vtdevice.h"
-#include "platform/keychain/vtcontroller.h"
-#include "plugins/pluginglobalsettings.h"
+#include "platform/tcp/vttcpserver.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/utilities.h"
 #include "tiles/tileuuids.h"
@@ -26,7 +29,9 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyleOption>
+#include <QTcpSocket>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,11 +45,23 @@ QString styleSheetPath(const QString& editionId)
 
 VTActionCanvasWidget::VTActionCanvasWidget(QWidget* parent)
     : QWidget(parent)
-    , m_mainPlayer(new MediaPlayer)
-    , m_globalSettings(new PluginGlobalSettings(VTController::keychainService(), this))
+    , m_keys(std::make_unique<KeyEventRouter>(m_views))
+    , m_sound(std::make_unique<SoundboardPlayers>(m_views))
+    , m_plugins(std::make_unique<PluginTileRequests>(m_views))
+    , m_upload(std::make_unique<KeySettingsUpload>(m_views))
 {
-    connect(m_mainPlayer, &MediaPlayer::sigStartPlaying, this, &VTActionCanvasWidget::startPlaying);
-    connect(m_mainPlayer, &MediaPlayer::sigStopPlaying, this, &VTActionCanvasWidget::stopPlaying);
+    // The parts' signals are the router's own, raised in the thread that routes.
+    connect(m_keys.get(), &KeyEventRouter::sigPrintLog, this, &VTActionCanvasWidget::sigPrintLog, Qt::DirectConnection);
+    connect(m_keys.get(), &KeyEventRouter::sigSwitchToDefaultProfile, this,
+        &VTActionCanvasWidget::sigSwitchToDefaultProfile, Qt::DirectConnection);
+    connect(m_keys.get(), &KeyEventRouter::sigSwitchToPreviousProfile, this,
+        &VTActionCanvasWidget::sigSwitchToPreviousProfile, Qt::DirectConnection);
+    connect(m_keys.get(), &KeyEventRouter::sigSwitchToNextProfile, this, &VTActionCanvasWidget::sigSwitchToNextProfile,
+        Qt::DirectConnection);
+    connect(m_upload.get(), &KeySettingsUpload::sigPrintLog, this, &VTActionCanvasWidget::sigPrintLog,
+        Qt::DirectConnection);
+    connect(m_upload.get(), &KeySettingsUpload::sigShowUploadProgressDialog, this,
+        &VTActionCanvasWidget::sigShowUploadProgressDialog, Qt::DirectConnection);
     const QString editionId = VTCoreConfiguration::getSoftwareUUID();
 
     auto* outerLayout = new QVBoxLayout;
@@ -88,9 +105,8 @@ VTActionCanvasWidget::VTActionCanvasWidget(QWidget* parent)
 
 VTActionCanvasWidget::~VTActionCanvasWidget()
 {
-    delete m_mainPlayer;
-    while (!m_extraPlayers.isEmpty())
-        delete m_extraPlayers.takeFirst();
+    // The players go first, while the tiles that show their sounds are still there.
+    m_sound.reset();
     closeAllDeviceConnected();
 }
 
@@ -112,7 +128,7 @@ VTDeviceDisplayWidget* VTActionCanvasWidget::createDeviceWidget(const QString& m
     applySwitchLeftRightSetting(view);
 
     m_viewLayout->addWidget(view);
-    m_displayWidgets.append(view);
+    m_views.views().append(view);
 
     connect(view, &VTDeviceDisplayWidget::sigPrintLog, this, &VTActionCanvasWidget::sigPrintLog);
     connect(view, &VTDeviceDisplayWidget::sigSoftwareNotification, this, &VTActionCanvasWidget::onViewNotification);
@@ -163,7 +179,7 @@ void VTActionCanvasWidget::updateCurrentWidgetDisplay(
 {
     QMutexLocker locker(&m_displayMutex);
     VTDeviceDisplayWidget* shown = nullptr;
-    for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
+    for (VTDeviceDisplayWidget* view : qAsConst(m_views.views())) {
         if (!shown && view->getCurrentDeviceUUID() == modelKey
             && view->getCurrentDeviceSerialNumber() == serialNumber) {
             applySwitchLeftRightSetting(view);
@@ -178,51 +194,37 @@ void VTActionCanvasWidget::updateCurrentWidgetDisplay(
         if (shown)
             shown->show();
     }
-    m_currentDisplayWidget = shown;
-    if (initPages && m_currentDisplayWidget)
-        m_currentDisplayWidget->initPageWidget();
+    m_views.setCurrent(shown);
+    if (initPages && shown)
+        shown->initPageWidget();
 }
 
 void VTActionCanvasWidget::updateDisplayWidgetData(const QString& modelKey, const QString& serialNumber)
 {
     QMutexLocker locker(&m_displayMutex);
-    if (VTDeviceDisplayWidget* view = findDisplayWidget(modelKey, serialNumber))
+    if (VTDeviceDisplayWidget* view = m_views.find(modelKey, serialNumber))
         view->initPageWidget();
-}
-
-VTDeviceDisplayWidget* VTActionCanvasWidget::findDisplayWidget(
-    const QString& modelKey, const QString& serialNumber) const
-{
-    for (VTDeviceDisplayWidget* view : m_displayWidgets) {
-        if (view->getCurrentDeviceUUID() == modelKey && view->getCurrentDeviceSerialNumber() == serialNumber)
-            return view;
-    }
-    return nullptr;
 }
 
 QList<VTActionCanvasLabel*> VTActionCanvasWidget::getCurrentDisplayActionCanvasLabel() const
 {
-    return m_currentDisplayWidget ? m_currentDisplayWidget->getActionCanvasLabelList() : QList<VTActionCanvasLabel*>();
+    return m_views.currentTiles();
 }
 
 QList<VTActionCanvasLabel*> VTActionCanvasWidget::getDeviceActionCanvasLabel(
     const QString& modelKey, const QString& serialNumber) const
 {
-    VTDeviceDisplayWidget* view = findDisplayWidget(modelKey, serialNumber);
-    return view ? view->getActionCanvasLabelList() : QList<VTActionCanvasLabel*>();
+    return m_views.tilesOf(modelKey, serialNumber);
 }
 
 QList<VTActionCanvasLabel*> VTActionCanvasWidget::getAllActionCanvasLabel() const
 {
-    QList<VTActionCanvasLabel*> labels;
-    for (VTDeviceDisplayWidget* view : m_displayWidgets)
-        labels += view->getActionCanvasLabelList();
-    return labels;
+    return m_views.allTiles();
 }
 
 VTDevice* VTActionCanvasWidget::getDevice(const QString& modelKey, const QString& serialNumber) const
 {
-    VTDeviceDisplayWidget* view = findDisplayWidget(modelKey, serialNumber);
+    VTDeviceDisplayWidget* view = m_views.find(modelKey, serialNumber);
     return view ? view->getCurrentDevice() : nullptr;
 }
 
@@ -242,7 +244,7 @@ VTDevice* VTActionCanvasWidget::onDeviceConnected(
 {
     const QString modelKey = VTCoreConfiguration::getDeviceByVidPid(vendorId, productId);
     VTDeviceDisplayWidget* view = nullptr;
-    for (VTDeviceDisplayWidget* candidate : qAsConst(m_displayWidgets)) {
+    for (VTDeviceDisplayWidget* candidate : qAsConst(m_views.views())) {
         const QString viewSerial = candidate->getCurrentDeviceSerialNumber();
         if (candidate->getCurrentDeviceUUID() == modelKey && (viewSerial.isEmpty() || viewSerial == serialNumber)) {
             view = candidate;
@@ -272,7 +274,7 @@ VTDevice* VTActionCanvasWidget::onDeviceConnected(
 bool VTActionCanvasWidget::onDeviceDisconnected(int vendorId, int productId, const QString& serialNumber)
 {
     const QString modelKey = VTCoreConfiguration::getDeviceByVidPid(vendorId, productId);
-    VTDeviceDisplayWidget* view = findDisplayWidget(modelKey, serialNumber);
+    VTDeviceDisplayWidget* view = m_views.find(modelKey, serialNumber);
     if (!view)
         return false;
 
@@ -334,7 +336,7 @@ bool VTActionCanvasWidget::findOtherAttachedKeypad(
 
 VTDevice* VTActionCanvasWidget::onLampDeviceConnected(int vendorId, int productId, const QString& serialNumber)
 {
-    for (VTDevice* device : qAsConst(m_lampDevices)) {
+    for (VTDevice* device : qAsConst(m_views.lamps())) {
         if (device->getVid() == vendorId && device->getPid() == productId && device->getSerialNumber() == serialNumber)
             return device;
     }
@@ -345,19 +347,19 @@ VTDevice* VTActionCanvasWidget::onLampDeviceConnected(int vendorId, int productI
         device->deleteLater();
         return nullptr;
     }
-    m_lampDevices.append(device);
+    m_views.lamps().append(device);
     VTPluginServer::instance()->deviceDidConnect(vendorId, productId, serialNumber);
     return device;
 }
 
 bool VTActionCanvasWidget::onLampDeviceDisconnected(int vendorId, int productId, const QString& serialNumber)
 {
-    for (int i = 0; i < m_lampDevices.size(); ++i) {
-        VTDevice* device = m_lampDevices.at(i);
+    for (int i = 0; i < m_views.lamps().size(); ++i) {
+        VTDevice* device = m_views.lamps().at(i);
         if (device->getVid() == vendorId && device->getPid() == productId
             && device->getSerialNumber() == serialNumber) {
             device->closeHidDevice();
-            m_lampDevices.removeAt(i);
+            m_views.lamps().removeAt(i);
             device->deleteLater();
             VTPluginServer::instance()->deviceDidDisconnect(vendorId, productId, serialNumber);
             return true;
@@ -385,17 +387,13 @@ void VTActionCanvasWidget::onUsbDeviceDisconnected(VTDevice* device)
 
 void VTActionCanvasWidget::refreshDisplay(VTDevice* device)
 {
-    for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
-        if (view->getCurrentDevice() == device) {
-            view->refreshDisplay();
-            return;
-        }
-    }
+    if (VTDeviceDisplayWidget* view = m_views.viewOf(device))
+        view->refreshDisplay();
 }
 
 void VTActionCanvasWidget::onViewNotification(VTDevice* device, const QString& text)
 {
-    if (m_currentDisplayWidget && device == m_currentDisplayWidget->getCurrentDevice())
+    if (m_views.current() && device == m_views.current()->getCurrentDevice())
         Q_EMIT sigDeviceDisconnectNotification(device, text);
 }
 
@@ -415,21 +413,12 @@ void VTActionCanvasWidget::enableSendImage()
 
 void VTActionCanvasWidget::resetActionCanvasLabelClickState()
 {
-    if (!m_currentDisplayWidget)
-        return;
-    const QList<VTActionCanvasLabel*> labels = m_currentDisplayWidget->getActionCanvasLabelList();
-    for (VTActionCanvasLabel* label : labels) {
-        if (label->isOnClickStyles()) {
-            label->changeToReleaseStyles();
-            label->showSelectionHint();
-            return;
-        }
-    }
+    m_views.clearSelection();
 }
 
 void VTActionCanvasWidget::onLockScreen()
 {
-    for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
+    for (VTDeviceDisplayWidget* view : qAsConst(m_views.views())) {
         VTDevice* device = view->getCurrentDevice();
         if (device && device->isHidDeviceOpen()) {
             device->sendDisconnectCommand();
@@ -440,7 +429,7 @@ void VTActionCanvasWidget::onLockScreen()
 
 void VTActionCanvasWidget::onUnlockScreen()
 {
-    for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
+    for (VTDeviceDisplayWidget* view : qAsConst(m_views.views())) {
         VTDevice* device = view->getCurrentDevice();
         if (device && device->isHidDeviceOpen()) {
             device->sendWakeUpScreenPack();
@@ -451,13 +440,13 @@ void VTActionCanvasWidget::onUnlockScreen()
 
 void VTActionCanvasWidget::closeAllDeviceConnected()
 {
-    for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
+    for (VTDeviceDisplayWidget* view : qAsConst(m_views.views())) {
         view->closeDevice();
         m_closedDevices.insert(view->getCurrentDevice());
         view->onTcpClientDisconnected();
     }
-    while (!m_lampDevices.isEmpty()) {
-        VTDevice* device = m_lampDevices.takeFirst();
+    while (!m_views.lamps().isEmpty()) {
+        VTDevice* device = m_views.lamps().takeFirst();
         device->closeHidDevice();
         device->deleteLater();
     }
@@ -503,7 +492,7 @@ void VTActionCanvasWidget::onUpdateTmpDeviceBrightnessDisplay(VTDevice* device)
 {
     if (!device)
         return;
-    VTDevice* shown = m_currentDisplayWidget ? m_currentDisplayWidget->getCurrentDevice() : nullptr;
+    VTDevice* shown = m_views.current() ? m_views.current()->getCurrentDevice() : nullptr;
     const int level = shown ? shown->getCurrentBrightness() : -1;
     const QList<VTActionCanvasLabel*> tiles = getDeviceActionCanvasLabel(device->getCurrentDeviceUUID(), QString());
     for (VTActionCanvasLabel* tile : tiles) {
@@ -519,13 +508,13 @@ void VTActionCanvasWidget::onUpdateTmpDeviceBrightnessDisplay(VTDevice* device)
 
 void VTActionCanvasWidget::onUpdateDeviceBrightnessDisplay()
 {
-    if (!m_currentDisplayWidget)
+    if (!m_views.current())
         return;
-    VTDevice* device = m_currentDisplayWidget->getCurrentDevice();
+    VTDevice* device = m_views.current()->getCurrentDevice();
     if (!device)
         return;
     const int level = device->getCurrentBrightness();
-    const QList<VTActionCanvasLabel*> tiles = m_currentDisplayWidget->getActionCanvasLabelList();
+    const QList<VTActionCanvasLabel*> tiles = m_views.current()->getActionCanvasLabelList();
     for (VTActionCanvasLabel* tile : tiles) {
         if (!isBrightnessKnob(tile))
             continue;
@@ -548,4 +537,224 @@ void VTActionCanvasWidget::onUpdateKnobPressedDisplay(VTDevice* device)
 void VTActionCanvasWidget::onUpdateActionMicrophoneDisplay(VTDevice* device)
 {
     Q_UNUSED(device)
+}
+
+// ---- key events, sound, plugins and the settings upload, handed to the router's parts ----
+
+void VTActionCanvasWidget::handleKeyEvents(VTDevice* device, int code, int state)
+{
+    m_keys->handle(device, code, state);
+}
+
+void VTActionCanvasWidget::handleKeyEventsThread() { }
+
+void VTActionCanvasWidget::updateSomeActionStatus(VTActionCanvasLabel* label)
+{
+    m_sound->correctTileState(label);
+}
+
+int VTActionCanvasWidget::overlappingPlayerCount() const
+{
+    return m_sound->overlappingPlayerCount();
+}
+
+void VTActionCanvasWidget::startAudioPlay(VTActionCanvasLabel* label, int index)
+{
+    m_sound->play(label, index);
+}
+
+void VTActionCanvasWidget::adjustAudioPlayVolume(VTActionCanvasLabel* label, const QString& actionID, double volume)
+{
+    m_sound->adjustVolume(label, actionID, volume);
+}
+
+void VTActionCanvasWidget::stopAudioPlay(const QString& actionID)
+{
+    m_sound->stop(actionID);
+}
+
+void VTActionCanvasWidget::startPlaying(const QString& actionID)
+{
+    m_sound->showPlaying(actionID);
+}
+
+void VTActionCanvasWidget::stopPlaying(const QString& actionID)
+{
+    m_sound->showStopped(actionID);
+}
+
+void VTActionCanvasWidget::sendSettingsToDevice()
+{
+    m_upload->send();
+}
+
+void VTActionCanvasWidget::onRegisterPlugin(const QString& identifier)
+{
+    m_plugins->registerPlugin(identifier);
+}
+
+void VTActionCanvasWidget::onRegisterPropertyInspector(const QString& identifier)
+{
+    m_plugins->registerPropertyInspector(identifier);
+}
+
+void VTActionCanvasWidget::onPropertyInspectorDidDisappear(const QString& identifier)
+{
+    m_plugins->propertyInspectorDidDisappear(identifier);
+}
+
+void VTActionCanvasWidget::onSetTitle(const QString& context, const QString& title, int target, int state)
+{
+    m_plugins->setTitle(context, title, target, state);
+}
+
+void VTActionCanvasWidget::onSetImage(const QString& context, const QString& image, int target, int state)
+{
+    m_plugins->setImage(context, image, target, state);
+}
+
+void VTActionCanvasWidget::onShowAlert(const QString& context)
+{
+    // Nothing is shown for it.
+    Q_UNUSED(context)
+}
+
+void VTActionCanvasWidget::onShowOk(const QString& context)
+{
+    Q_UNUSED(context)
+}
+
+void VTActionCanvasWidget::onGetSettings(const QString& context)
+{
+    m_plugins->getSettings(context);
+}
+
+void VTActionCanvasWidget::onSetSettings(const QString& context, const QJsonObject& settings)
+{
+    m_plugins->setSettings(context, settings);
+}
+
+void VTActionCanvasWidget::onSetPrivatePluginActionSettings(const QString& context, const QJsonObject& settings)
+{
+    m_plugins->setPrivatePluginActionSettings(context, settings);
+}
+
+void VTActionCanvasWidget::onGetGlobalSettings(const QString& context)
+{
+    m_plugins->getGlobalSettings(context);
+}
+
+void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJsonObject& settings)
+{
+    m_plugins->setGlobalSettings(context, settings);
+}
+
+void VTActionCanvasWidget::onSetState(const QString& context, int state)
+{
+    m_plugins->setState(context, state);
+}
+
+void VTActionCanvasWidget::onSwitchToProfile(
+    const QString& context, const QString& actionUUID, const QString& device, const QString& profile)
+{
+    // Plugins do not switch scenes.
+    Q_UNUSED(context)
+    Q_UNUSED(actionUUID)
+    Q_UNUSED(device)
+    Q_UNUSED(profile)
+}
+
+void VTActionCanvasWidget::onSendToPropertyInspector(
+    const QString& context, const QString& message, const QString& actionUUID)
+{
+    m_plugins->sendToPropertyInspector(context, message, actionUUID);
+}
+
+void VTActionCanvasWidget::onSendToPlugin(
+    const QString& context, const QString& message, const QString& actionUUID, const QJsonObject& payload)
+{
+    m_plugins->sendToPlugin(context, message, actionUUID, payload);
+}
+
+void VTActionCanvasWidget::onSendToDevice(const QString& context, const QString& actionUUID, const QJsonObject& payload)
+{
+    m_plugins->sendToDevice(context, actionUUID, payload);
+}
+
+void VTActionCanvasWidget::privatePluginActionWillAppear()
+{
+    m_plugins->privatePluginActionWillAppear();
+}
+
+void VTActionCanvasWidget::isPluginHaveBeenDeleted(
+    const QString& modelKey, const QString& pluginName, const QString& pluginsFolder)
+{
+    m_plugins->pluginsChanged(modelKey, pluginName, pluginsFolder);
+}
+
+// ---- network keypads ----
+
+void VTActionCanvasWidget::connectTcpServer(VTTcpServer* server)
+{
+    connect(server, &VTTcpServer::sigClientConnected, this, &VTActionCanvasWidget::onTcpClientConnected);
+    connect(server, &VTTcpServer::sigClientDisconnected, this, &VTActionCanvasWidget::onTcpClientDisconnected);
+    connect(server, &VTTcpServer::sigClientKeyDown, this, &VTActionCanvasWidget::handleTcpClientKeyEvents);
+    connect(server, &VTTcpServer::sigClientKeyUp, this, &VTActionCanvasWidget::handleTcpClientKeyEvents);
+    connect(server, &VTTcpServer::sigClientDialPressed, this, [this](QTcpSocket* socket, int location, int) {
+        handleTcpClientDialEvents(socket, location, KnobPress, false);
+    });
+    connect(server, &VTTcpServer::sigClientDialRotate, this,
+        [this](QTcpSocket* socket, int location, int direction, bool pressed) {
+            if (direction == 1 || direction == -1)
+                handleTcpClientDialEvents(
+                    socket, location, direction == 1 ? KnobClockwise : KnobCounterClockwise, pressed);
+        });
+}
+
+void VTActionCanvasWidget::onTcpClientConnected(
+    QTcpSocket* socket, const QString& vendorId, const QString& productId, const QString& deviceId)
+{
+    if (!socket)
+        return;
+    QPointer<QTcpSocket> client(socket);
+    if (!NetworkKeypadAdmission::admit(client, vendorId, productId, deviceId))
+        return;
+
+    const QString modelKey = NetworkKeypadAdmission::modelKey(vendorId, productId);
+    VTDeviceDisplayWidget* view = nullptr;
+    for (VTDeviceDisplayWidget* candidate : qAsConst(m_views.views())) {
+        if (candidate->getCurrentDeviceUUID() == modelKey) {
+            view = candidate;
+            break;
+        }
+    }
+    if (!view && !modelKey.isEmpty()) {
+        view = createDeviceWidget(modelKey, QString());
+        // Only the device the user looks at is shown; the others mirror in the background.
+        if (view)
+            view->setHidden(Utilities::getCurrentDevice() != modelKey);
+    }
+    if (!view) {
+        qWarning().noquote() << "network keypad" << QStringLiteral("%1 (%2:%3)").arg(deviceId, vendorId, productId)
+                             << "refused: no view for its model" << modelKey;
+        client->close();
+        return;
+    }
+    view->onTcpClientConnected(client, vendorId, productId, deviceId);
+}
+
+void VTActionCanvasWidget::onTcpClientDisconnected(QTcpSocket* socket)
+{
+    if (VTDeviceDisplayWidget* view = m_views.viewOfTcpClient(socket))
+        view->onTcpClientDisconnected();
+}
+
+void VTActionCanvasWidget::handleTcpClientKeyEvents(QTcpSocket* socket, int location, int state)
+{
+    m_keys->handleNetworkKey(socket, location, state);
+}
+
+void VTActionCanvasWidget::handleTcpClientDialEvents(QTcpSocket* socket, int location, int action, bool pressed)
+{
+    m_keys->handleNetworkDial(socket, location, action, pressed);
 }

@@ -1,21 +1,23 @@
 #pragma once
 
+#include "devices/deviceviews.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QPair>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
 
-#include <atomic>
-#include <functional>
+#include <memory>
 
-class MediaPlayer;
-class PluginGlobalSettings;
+class KeyEventRouter;
+class KeySettingsUpload;
+class PluginTileRequests;
 class QTcpSocket;
+class SoundboardPlayers;
 class VTTcpServer;
 class QVBoxLayout;
 class VTActionCanvasLabel;
@@ -24,7 +26,10 @@ class VTDeviceDisplayWidget;
 
 // The device area of the main window and the router between devices, device views and the rest of the application.
 // One view per keypad model for the whole run; the main window names keypads by vendor and product id with an empty
-// serial number, so a model's view is found by its model key alone. Light-control devices get no view.
+// serial number, so a model's view is found by its model key alone. Light-control devices get no view. The router
+// makes, shows and connects the views and devices itself, and hands the rest to its parts: key events to
+// KeyEventRouter, the plugins' requests to PluginTileRequests, sound to SoundboardPlayers, the key settings upload
+// to KeySettingsUpload; its slots keep the names the rest of the application connects to.
 class VTActionCanvasWidget : public QWidget
 {
     Q_OBJECT
@@ -41,17 +46,17 @@ public:
     void updateCurrentWidgetDisplay(const QString& modelKey, const QString& serialNumber, bool initPages);
     void updateDisplayWidgetData(const QString& modelKey, const QString& serialNumber);
 
-    VTDeviceDisplayWidget* getCurrentDisplayWidget() const { return m_currentDisplayWidget; }
-    QList<VTDeviceDisplayWidget*> getDisplayWidgetList() const { return m_displayWidgets; }
+    VTDeviceDisplayWidget* getCurrentDisplayWidget() const { return m_views.current(); }
+    QList<VTDeviceDisplayWidget*> getDisplayWidgetList() const { return m_views.views(); }
     QList<VTActionCanvasLabel*> getCurrentDisplayActionCanvasLabel() const;
     QList<VTActionCanvasLabel*> getDeviceActionCanvasLabel(const QString& modelKey, const QString& serialNumber) const;
     QList<VTActionCanvasLabel*> getAllActionCanvasLabel() const;
     // The players the overlap mode left playing beside the main one.
-    int overlappingPlayerCount() const { return m_extraPlayers.size(); }
+    int overlappingPlayerCount() const;
     VTDevice* getDevice(const QString& modelKey, const QString& serialNumber) const;
     bool isDeviceConnected(const QString& modelKey, const QString& serialNumber) const;
     bool isDeviceConnected(int vendorId, int productId, const QString& serialNumber) const;
-    QList<VTDevice*> getLampDevices() const { return m_lampDevices; }
+    QList<VTDevice*> getLampDevices() const { return m_views.lamps(); }
 
     VTDevice* onDeviceConnected(int vendorId, int productId, const QString& serialNumber, int usagePage, int usage);
     bool onDeviceDisconnected(int vendorId, int productId, const QString& serialNumber);
@@ -126,10 +131,7 @@ public Q_SLOTS:
     // keypad of the one model that keeps them; only while that model is the current device.
     void sendSettingsToDevice();
 
-    // Requests of plugins and their property inspectors, naming a key by its context
-    // (vtactioncanvaswidget_plugins.cpp). A request that comes over a plugin's connection acts only on keys of the
-    // sender's own plugin (an inspector's only on the key it belongs to), so a plugin cannot change or read another
-    // plugin's keys.
+    // Requests of plugins and their property inspectors, naming a key by its context (PluginTileRequests).
     void onRegisterPlugin(const QString& identifier);
     void onRegisterPropertyInspector(const QString& identifier);
     void onPropertyInspectorDidDisappear(const QString& identifier);
@@ -159,48 +161,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct PendingKeyEvent
-    {
-        QPointer<VTDevice> device;
-        int code = 0;
-        int state = 0;
-    };
-
-    void routeKeyEvent(VTDevice* device, int code, int state);
-    // The first placed tile of all views that passes the test and belongs to the request's sender.
-    VTActionCanvasLabel* findPluginTile(const std::function<bool(VTActionCanvasLabel*)>& test) const;
-    void rerenderAndSend(VTActionCanvasLabel* tile);
-    void showSoundboardState(const QString& actionID, int state);
-    // A fresh main player reporting to the router; the old one is the caller's to park or drop.
-    void replaceMainPlayer();
-    // Takes a parked player out of the list and deletes it later; it plays no more.
-    void releaseParkedPlayer(MediaPlayer* player);
-    void logKey(int location, VTActionCanvasLabel* tile);
-    // 0 previous, 1 default, 2 next scene.
-    void emitSceneSwitch(int scene, const QString& modelKey);
-    VTDeviceDisplayWidget* findTcpClientView(const QTcpSocket* socket) const;
-    VTActionCanvasLabel* findTcpClientTile(const QTcpSocket* socket, int location) const;
-    VTDeviceDisplayWidget* findDisplayWidget(const QString& modelKey, const QString& serialNumber) const;
-    void applySwitchLeftRightSetting(VTDeviceDisplayWidget* view) const;
     void onViewNotification(VTDevice* device, const QString& text);
+    void applySwitchLeftRightSetting(VTDeviceDisplayWidget* view) const;
     static bool isStillAttached(const VTDevice* device);
     static bool findOtherAttachedKeypad(
         int vendorId, int productId, const QString& exceptSerial, QString* serialNumber);
 
     QVBoxLayout* m_viewLayout = nullptr;
-    VTDeviceDisplayWidget* m_currentDisplayWidget = nullptr;
-    QList<VTDeviceDisplayWidget*> m_displayWidgets;
+    DeviceViews m_views;
     QMutex m_displayMutex;
-    QMutex m_keyMutex;
-    QMutex m_pendingKeyMutex;
-    QList<PendingKeyEvent> m_pendingKeyEvents;
-    std::atomic<bool> m_routingKeyEvents {false};
-    MediaPlayer* m_mainPlayer = nullptr;
-    // Players left playing by the overlap mode, oldest first; each is released when its sound ends.
-    QList<MediaPlayer*> m_extraPlayers;
-    QList<VTDevice*> m_lampDevices;
-    // The plugins' global settings, kept in the keychain without waiting for it.
-    PluginGlobalSettings* m_globalSettings = nullptr;
+    std::unique_ptr<KeyEventRouter> m_keys;
+    std::unique_ptr<SoundboardPlayers> m_sound;
+    std::unique_ptr<PluginTileRequests> m_plugins;
+    std::unique_ptr<KeySettingsUpload> m_upload;
     // HID usage page and usage of each model's last arrival, for re-opening the view on a second keypad.
     QHash<QString, QPair<int, int>> m_usages;
     // Devices the router closed itself; a removal reported after that hands no other keypad the view.

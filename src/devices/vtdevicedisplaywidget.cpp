@@ -122,7 +122,7 @@ void VTDeviceDisplayWidget::refreshDisplay()
     qDebug() << "void VTDeviceDisplayWidget::refreshDisplay()";
     Q_EMIT sigPrintLog(QStringLiteral("refreshDisplay"));
 
-    if (!m_device->isHidDeviceOpen() && !m_tcpClient)
+    if (!m_device->isHidDeviceOpen() && !m_networkKeypad.isAttached())
         return;
 
     m_device->addClearAllCommand();
@@ -286,4 +286,45 @@ bool VTDeviceDisplayWidget::eventFilter(QObject* watched, QEvent* event)
             resetActionCanvasLabelClickState();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- the mirror on a network keypad ----
+
+void VTDeviceDisplayWidget::onTcpClientConnected(
+    QTcpSocket* socket, const QString& vendorId, const QString& productId, const QString& deviceId)
+{
+    Q_UNUSED(vendorId)
+    Q_UNUSED(productId)
+    m_networkKeypad.attach(socket);
+    qInfo().noquote() << "network keypad" << deviceId << "takes over the view of" << m_modelKey;
+    m_networkKeypad.greet();
+    refreshDisplay();
+}
+
+void VTDeviceDisplayWidget::onTcpClientDisconnected()
+{
+    m_networkKeypad.detach();
+}
+
+void VTDeviceDisplayWidget::sendDataToTcpClient(const QByteArray& message)
+{
+    m_networkKeypad.send(message);
+}
+
+void VTDeviceDisplayWidget::clearAllDisplay()
+{
+    m_networkKeypad.clearAll();
+}
+
+void VTDeviceDisplayWidget::onSetImage(
+    const QString& actionID, int location, int column, int row, const QByteArray& jpegBytes)
+{
+    Q_UNUSED(column)
+    Q_UNUSED(row)
+    m_networkKeypad.setImage(actionID, location, jpegBytes);
+}
+
+void VTDeviceDisplayWidget::onRefrushDisplay()
+{
+    m_networkKeypad.refresh();
 }

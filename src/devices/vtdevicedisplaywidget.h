@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/networkkeypadmirror.h"
 #include "profiles/actiondata.h"
 #include "profiles/profiledata.h"
 
@@ -71,7 +72,7 @@ public:
     QString getCurrentDeviceUUID() const { return m_modelKey; }
     QString getCurrentDeviceSerialNumber() const { return m_serialNumber; }
     QList<VTActionCanvasLabel*> getActionCanvasLabelList() const { return m_labels; }
-    QTcpSocket* getCurrentTcpClient() const { return m_tcpClient.data(); }
+    QTcpSocket* getCurrentTcpClient() const { return m_networkKeypad.socket(); }
     DisplayDirection getDisplayDirection() const { return m_displayDirection; }
     DisplayMode getCurrentMode() const { return m_currentMode; }
 
@@ -175,10 +176,7 @@ private:
     VTGifDisplayLabel* m_gifLabel = nullptr;
     bool m_canSend = false;
     DisplayDirection m_displayDirection = DisplayDirection2;
-    QPointer<QTcpSocket> m_tcpClient;
-    QString m_tcpVendorId;
-    QString m_tcpProductId;
-    QString m_tcpDeviceId;
+    NetworkKeypadMirror m_networkKeypad;
     QColor m_knobBackgroundColor;
     VTDevice* m_device = nullptr;
     QString m_modelKey;

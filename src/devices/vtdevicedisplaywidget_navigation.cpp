@@ -98,7 +98,8 @@ void VTDeviceDisplayWidget::updateActionData(const ProfileData& profileData, boo
     }
 
     // A device that is not open gets its full refresh, and its mode, when it becomes ready.
-    if (refresh && modeModel && m_keystrokeModeButton && (m_device->isHidDeviceOpen() || m_tcpClient)) {
+    if (refresh && modeModel && m_keystrokeModeButton
+        && (m_device->isHidDeviceOpen() || m_networkKeypad.isAttached())) {
         if (m_keystrokeModeButton->isChecked()) {
             refreshDisplay();
         } else {
@@ -139,7 +140,7 @@ void VTDeviceDisplayWidget::endNavigation()
 {
     // The mode models are redrawn by updateActionData. A device that is not open now gets its full refresh when it
     // becomes ready, so nothing is queued for it here.
-    if (isModeModel(m_modelKey) || (!m_device->isHidDeviceOpen() && !m_tcpClient))
+    if (isModeModel(m_modelKey) || (!m_device->isHidDeviceOpen() && !m_networkKeypad.isAttached()))
         return;
     m_device->clearAllData();
     QTimer::singleShot(0, this, &VTDeviceDisplayWidget::refreshDisplay);

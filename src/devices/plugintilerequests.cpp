@@ -1,14 +1,11 @@
-// VTActionCanvasWidget: the requests of plugins and property inspectors on keys, plugin global settings, and the
-// keys' notice of installed and removed plugins.
+#include "devices/plugintilerequests.h"
 
-#include "devices/vtactioncanvaswidget.h"
-
+#include "devices/deviceviews.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
 #include "platform/keychain/vtcontroller.h"
-#include "plugins/pluginglobalsettings.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
@@ -109,43 +106,33 @@ void sendSettings(const QString& target, VTActionCanvasLabel* tile)
 
 } // namespace
 
-VTActionCanvasLabel* VTActionCanvasWidget::findPluginTile(const std::function<bool(VTActionCanvasLabel*)>& test) const
+PluginTileRequests::PluginTileRequests(const DeviceViews& views, QObject* parent)
+    : QObject(parent)
+    , m_views(views)
+    , m_globalSettings(VTController::keychainService())
+{ }
+
+VTActionCanvasLabel* PluginTileRequests::findPluginTile(const std::function<bool(VTActionCanvasLabel*)>& test) const
 {
-    for (VTActionCanvasLabel* tile : getAllActionCanvasLabel()) {
+    for (VTActionCanvasLabel* tile : m_views.allTiles()) {
         if (tile->haveAction() && test(tile) && belongsToSender(tile))
             return tile;
     }
     return nullptr;
 }
 
-void VTActionCanvasWidget::rerenderAndSend(VTActionCanvasLabel* tile)
-{
-    const QString uuid = tile->getActionData().uuid;
-    if (uuid == vt::actions::kMultiActionRoutine || uuid == vt::actions::kMultiActionRandom)
-        return;
-    tile->updateThisPixmap();
-    // The model of the keypad the tile stands on, which the tile knows: no settings file is read per request.
-    const QString model = tile->getCurrentDeviceUUID();
-    if (Utilities::isSoftwareSupportDevice(model)) {
-        if (!ModelCatalogue::instance().isInModelList(QStringLiteral("waitForViewModels"), model)
-            || (m_currentDisplayWidget && !m_currentDisplayWidget->isHidden() && m_currentDisplayWidget->canSendData()))
-            tile->sendThisPixmap();
-    }
-    tile->announcePictureChanged();
-}
-
-void VTActionCanvasWidget::onRegisterPlugin(const QString& identifier)
+void PluginTileRequests::registerPlugin(const QString& identifier)
 {
     if (identifier.isEmpty())
         return;
     VTPluginServer* server = VTPluginServer::instance();
-    for (VTDeviceDisplayWidget* view : std::as_const(m_displayWidgets)) {
+    for (VTDeviceDisplayWidget* view : std::as_const(m_views.views())) {
         VTDevice* device = view->getCurrentDevice();
         if (device && device->isHidDeviceOpen())
             server->deviceDidConnect(identifier, device->getCurrentDeviceUUID(),
                 VTCoreConfiguration::getDeviceInfoName(device->getCurrentDeviceUUID()));
     }
-    for (VTDevice* lamp : std::as_const(m_lampDevices)) {
+    for (VTDevice* lamp : std::as_const(m_views.lamps())) {
         if (lamp->isHidDeviceOpen())
             server->deviceDidConnect(identifier, lamp->getVid(), lamp->getPid(), lamp->getSerialNumber());
     }
@@ -159,16 +146,16 @@ void VTActionCanvasWidget::onRegisterPlugin(const QString& identifier)
         uuids.append(action.toObject().value(QLatin1String("UUID")).toString());
     if (uuids.isEmpty())
         return;
-    for (VTDeviceDisplayWidget* view : std::as_const(m_displayWidgets))
+    for (VTDeviceDisplayWidget* view : std::as_const(m_views.views()))
         view->willAppear(uuids);
 }
 
-void VTActionCanvasWidget::onRegisterPropertyInspector(const QString& identifier)
+void PluginTileRequests::registerPropertyInspector(const QString& identifier)
 {
-    if (identifier.isEmpty() || !m_currentDisplayWidget)
+    if (identifier.isEmpty() || !m_views.current())
         return;
-    m_currentDisplayWidget->propertyInspectorDidAppear(identifier);
-    for (VTActionCanvasLabel* tile : m_currentDisplayWidget->getActionCanvasLabelList()) {
+    m_views.current()->propertyInspectorDidAppear(identifier);
+    for (VTActionCanvasLabel* tile : m_views.current()->getActionCanvasLabelList()) {
         if (!tile->haveAction() || tile->getPropertyInspectorContext() != identifier)
             continue;
         sendSettings(identifier, tile);
@@ -182,13 +169,13 @@ void VTActionCanvasWidget::onRegisterPropertyInspector(const QString& identifier
     }
 }
 
-void VTActionCanvasWidget::onPropertyInspectorDidDisappear(const QString& identifier)
+void PluginTileRequests::propertyInspectorDidDisappear(const QString& identifier)
 {
-    if (m_currentDisplayWidget)
-        m_currentDisplayWidget->propertyInspectorDidDisappear(identifier);
+    if (m_views.current())
+        m_views.current()->propertyInspectorDidDisappear(identifier);
 }
 
-void VTActionCanvasWidget::onSetTitle(const QString& context, const QString& title, int target, int state)
+void PluginTileRequests::setTitle(const QString& context, const QString& title, int target, int state)
 {
     VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
         return candidate->getContext() == context && candidate->getTmpDisplayString() != title;
@@ -199,10 +186,10 @@ void VTActionCanvasWidget::onSetTitle(const QString& context, const QString& tit
     tile->setTarget(target);
     if (state != -1)
         tile->setState(state);
-    rerenderAndSend(tile);
+    m_views.redrawAndSend(tile);
 }
 
-void VTActionCanvasWidget::onSetImage(const QString& context, const QString& image, int target, int state)
+void PluginTileRequests::setImage(const QString& context, const QString& image, int target, int state)
 {
     VTActionCanvasLabel* tile
         = findPluginTile([&](VTActionCanvasLabel* candidate) { return candidate->getContext() == context; });
@@ -236,21 +223,10 @@ void VTActionCanvasWidget::onSetImage(const QString& context, const QString& ima
     tile->setTarget(target);
     if (state != -1)
         tile->setState(state);
-    rerenderAndSend(tile);
+    m_views.redrawAndSend(tile);
 }
 
-void VTActionCanvasWidget::onShowAlert(const QString& context)
-{
-    // Nothing is shown for it.
-    Q_UNUSED(context)
-}
-
-void VTActionCanvasWidget::onShowOk(const QString& context)
-{
-    Q_UNUSED(context)
-}
-
-void VTActionCanvasWidget::onGetSettings(const QString& context)
+void PluginTileRequests::getSettings(const QString& context)
 {
     VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
         return candidate->getPropertyInspectorContext() == context || candidate->getContext() == context;
@@ -260,7 +236,7 @@ void VTActionCanvasWidget::onGetSettings(const QString& context)
     sendSettings(tile->getPropertyInspectorContext() == context ? context : QString(), tile);
 }
 
-void VTActionCanvasWidget::onSetSettings(const QString& context, const QJsonObject& settings)
+void PluginTileRequests::setSettings(const QString& context, const QJsonObject& settings)
 {
     VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
         return candidate->getContext() == context || candidate->getPropertyInspectorContext() == context;
@@ -275,7 +251,7 @@ void VTActionCanvasWidget::onSetSettings(const QString& context, const QJsonObje
         sendSettings(tile->getPropertyInspectorContext(), tile);
 }
 
-void VTActionCanvasWidget::onSetPrivatePluginActionSettings(const QString& context, const QJsonObject& settings)
+void PluginTileRequests::setPrivatePluginActionSettings(const QString& context, const QJsonObject& settings)
 {
     if (context.isEmpty())
         return;
@@ -284,7 +260,7 @@ void VTActionCanvasWidget::onSetPrivatePluginActionSettings(const QString& conte
         tile->setSettings(settings);
 }
 
-void VTActionCanvasWidget::onSetState(const QString& context, int state)
+void PluginTileRequests::setState(const QString& context, int state)
 {
     VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
         return candidate->getContext() == context && candidate->getState() != state && state >= 0
@@ -293,20 +269,10 @@ void VTActionCanvasWidget::onSetState(const QString& context, int state)
     if (!tile)
         return;
     tile->setState(state);
-    rerenderAndSend(tile);
+    m_views.redrawAndSend(tile);
 }
 
-void VTActionCanvasWidget::onSwitchToProfile(
-    const QString& context, const QString& actionUUID, const QString& device, const QString& profile)
-{
-    // Plugins do not switch scenes.
-    Q_UNUSED(context)
-    Q_UNUSED(actionUUID)
-    Q_UNUSED(device)
-    Q_UNUSED(profile)
-}
-
-void VTActionCanvasWidget::onSendToPropertyInspector(
+void PluginTileRequests::sendToPropertyInspector(
     const QString& context, const QString& message, const QString& actionUUID)
 {
     if (VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
@@ -317,7 +283,7 @@ void VTActionCanvasWidget::onSendToPropertyInspector(
         tile->sendToPropertyInspector(message);
 }
 
-void VTActionCanvasWidget::onSendToPlugin(
+void PluginTileRequests::sendToPlugin(
     const QString& context, const QString& message, const QString& actionUUID, const QJsonObject& payload)
 {
     Q_UNUSED(payload)
@@ -328,7 +294,7 @@ void VTActionCanvasWidget::onSendToPlugin(
         tile->sendToPlugin(message);
 }
 
-void VTActionCanvasWidget::onSendToDevice(const QString& context, const QString& actionUUID, const QJsonObject& payload)
+void PluginTileRequests::sendToDevice(const QString& context, const QString& actionUUID, const QJsonObject& payload)
 {
     VTActionCanvasLabel* tile = findPluginTile([&](VTActionCanvasLabel* candidate) {
         return candidate->isOnClickStyles() && candidate->getActionUUID() == actionUUID
@@ -345,7 +311,7 @@ void VTActionCanvasWidget::onSendToDevice(const QString& context, const QString&
         const QJsonObject device = payload.value(QLatin1String("device")).toObject();
         const int vendorId = device.value(QLatin1String("vid")).toInt();
         const int productId = device.value(QLatin1String("pid")).toInt();
-        for (VTDevice* lamp : std::as_const(m_lampDevices)) {
+        for (VTDevice* lamp : std::as_const(m_views.lamps())) {
             if (lamp->getVid() != vendorId || lamp->getPid() != productId)
                 continue;
             if (!file.isEmpty())
@@ -363,16 +329,16 @@ void VTActionCanvasWidget::onSendToDevice(const QString& context, const QString&
         tile->sendToDevice(bytes);
 }
 
-void VTActionCanvasWidget::privatePluginActionWillAppear()
+void PluginTileRequests::privatePluginActionWillAppear()
 {
-    for (VTActionCanvasLabel* tile : getAllActionCanvasLabel()) {
+    for (VTActionCanvasLabel* tile : m_views.allTiles()) {
         if (tile->haveAction()
             && !VTPluginManager::isPluginRemoved(tile->getCurrentDeviceUUID(), tile->getActionUUID()))
             tile->announcePrivatePluginWillAppear(tile->getActionUUID());
     }
 }
 
-void VTActionCanvasWidget::onGetGlobalSettings(const QString& context)
+void PluginTileRequests::getGlobalSettings(const QString& context)
 {
     QString key;
     if (VTActionCanvasLabel* tile = findPluginTile(
@@ -384,12 +350,12 @@ void VTActionCanvasWidget::onGetGlobalSettings(const QString& context)
     if (key.isEmpty())
         return;
     // Answered also when the keychain does not answer: a plugin awaiting its settings must not hang.
-    m_globalSettings->read(key, this, [context](const QJsonObject& settings) {
+    m_globalSettings.read(key, this, [context](const QJsonObject& settings) {
         VTPluginServer::instance()->didReceiveGlobalSettings(context, settings);
     });
 }
 
-void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJsonObject& settings)
+void PluginTileRequests::setGlobalSettings(const QString& context, const QJsonObject& settings)
 {
     const QString text = QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact));
     VTPluginServer* server = VTPluginServer::instance();
@@ -398,7 +364,7 @@ void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJs
             return candidate->getContext() == context || candidate->getPropertyInspectorContext() == context;
         })) {
         const QString pluginPath = manager->findPluginPathByUUID(tile->getActionUUID());
-        m_globalSettings->write(QFileInfo(pluginPath).fileName(), text);
+        m_globalSettings.write(QFileInfo(pluginPath).fileName(), text);
         if (tile->getPropertyInspectorContext() == context)
             server->didReceiveGlobalSettings(manager->getPluginCode(QString(), pluginPath).uuid, settings);
         else if (!tile->getPropertyInspectorContext().isEmpty())
@@ -410,8 +376,8 @@ void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJs
     const QString folderName = manager->getPluginCode(context).folderName;
     if (folderName.isEmpty())
         return;
-    m_globalSettings->write(folderName, text);
-    for (VTActionCanvasLabel* tile : getAllActionCanvasLabel()) {
+    m_globalSettings.write(folderName, text);
+    for (VTActionCanvasLabel* tile : m_views.allTiles()) {
         if (tile->haveAction() && !tile->getPropertyInspectorContext().isEmpty()
             && pluginFolderName(tile) == folderName) {
             server->didReceiveGlobalSettings(tile->getPropertyInspectorContext(), settings);
@@ -420,15 +386,15 @@ void VTActionCanvasWidget::onSetGlobalSettings(const QString& context, const QJs
     }
 }
 
-void VTActionCanvasWidget::isPluginHaveBeenDeleted(
+void PluginTileRequests::pluginsChanged(
     const QString& modelKey, const QString& pluginName, const QString& pluginsFolder)
 {
-    resetActionCanvasLabelClickState();
+    m_views.clearSelection();
     // Called after plugins were installed or removed: the tiles must not be drawn from what was known before.
     if (VTPluginManager* plugins = VTPluginManager::instance())
         plugins->forgetPluginAvailability();
     const QList<VTActionCanvasLabel*> tiles
-        = modelKey.isEmpty() ? getAllActionCanvasLabel() : getDeviceActionCanvasLabel(modelKey, QString());
+        = modelKey.isEmpty() ? m_views.allTiles() : m_views.tilesOf(modelKey, QString());
     if (pluginName.isEmpty() || pluginsFolder.isEmpty()) {
         for (VTActionCanvasLabel* tile : tiles)
             tile->updateThisPixmap();

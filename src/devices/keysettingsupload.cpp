@@ -1,9 +1,7 @@
-// The key settings upload: the current scene's keys, their pictures and the network address, written into the one
-// model that keeps them for use without the application.
-
-#include "devices/vtactioncanvaswidget.h"
+#include "devices/keysettingsupload.h"
 
 #include "appcore/languageutilities.h"
+#include "devices/deviceviews.h"
 #include "devices/profileactiondatalist.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
@@ -68,16 +66,21 @@ QByteArray keyRecordOf(const ActionData& action)
 
 } // namespace
 
-void VTActionCanvasWidget::sendSettingsToDevice()
+KeySettingsUpload::KeySettingsUpload(const DeviceViews& views, QObject* parent)
+    : QObject(parent)
+    , m_views(views)
+{ }
+
+void KeySettingsUpload::send()
 {
     const QString modelKey = Utilities::getCurrentDevice();
     if (!ModelCatalogue::instance().isInModelList(QStringLiteral("saveToDeviceModels"), modelKey))
         return;
-    if (!m_currentDisplayWidget) {
+    if (!m_views.current()) {
         showTip("MakeSureDeviceConnedted", QStringLiteral("请确保已连接设备！"));
         return;
     }
-    VTDevice* device = m_currentDisplayWidget->getCurrentDevice();
+    VTDevice* device = m_views.current()->getCurrentDevice();
     if (!device || !device->isHidDeviceOpen())
         return;
 

@@ -1,5 +1,8 @@
+#include "devices/soundboardplayers.h"
+
+#include "actions/actionregistry.h"
 #include "actions/mediaplayer.h"
-#include "devices/vtactioncanvaswidget.h"
+#include "devices/deviceviews.h"
 #include "profiles/actionuuids.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -65,14 +68,41 @@ bool readSound(const VTActionCanvasLabel* tile, int index, Sound* sound)
 
 } // namespace
 
-void VTActionCanvasWidget::replaceMainPlayer()
+SoundboardPlayers::SoundboardPlayers(const DeviceViews& views, QObject* parent)
+    : QObject(parent)
+    , m_views(views)
 {
-    m_mainPlayer = new MediaPlayer;
-    connect(m_mainPlayer, &MediaPlayer::sigStartPlaying, this, &VTActionCanvasWidget::startPlaying);
-    connect(m_mainPlayer, &MediaPlayer::sigStopPlaying, this, &VTActionCanvasWidget::stopPlaying);
+    replaceMainPlayer();
 }
 
-void VTActionCanvasWidget::releaseParkedPlayer(MediaPlayer* player)
+SoundboardPlayers::~SoundboardPlayers()
+{
+    delete m_mainPlayer;
+    while (!m_extraPlayers.isEmpty())
+        delete m_extraPlayers.takeFirst();
+}
+
+void SoundboardPlayers::correctTileState(VTActionCanvasLabel* label)
+{
+    if (!label)
+        return;
+    if (!vt::actions::isKind(label->getActionData().uuid, vt::actions::ActionKind::PlayAudio) || label->getState() != 1)
+        return;
+    const QString playing = m_mainPlayer->getActionID();
+    const bool stillPlaying = (playing.isEmpty() || playing == label->getActionID())
+        && m_mainPlayer->currentPlaybackState() == QMediaPlayer::PlayingState;
+    label->setState(stillPlaying ? 1 : 0);
+    label->updateThisPixmap();
+}
+
+void SoundboardPlayers::replaceMainPlayer()
+{
+    m_mainPlayer = new MediaPlayer;
+    connect(m_mainPlayer, &MediaPlayer::sigStartPlaying, this, &SoundboardPlayers::showPlaying);
+    connect(m_mainPlayer, &MediaPlayer::sigStopPlaying, this, &SoundboardPlayers::showStopped);
+}
+
+void SoundboardPlayers::releaseParkedPlayer(MediaPlayer* player)
 {
     if (!m_extraPlayers.removeOne(player))
         return;
@@ -81,7 +111,7 @@ void VTActionCanvasWidget::releaseParkedPlayer(MediaPlayer* player)
     player->deleteLater();
 }
 
-void VTActionCanvasWidget::startAudioPlay(VTActionCanvasLabel* label, int index)
+void SoundboardPlayers::play(VTActionCanvasLabel* label, int index)
 {
     if (!label)
         return;
@@ -101,7 +131,7 @@ void VTActionCanvasWidget::startAudioPlay(VTActionCanvasLabel* label, int index)
         old->deleteLater();
         replaceMainPlayer();
         // The old key goes back to its silent picture whether or not its player still reports the stop.
-        stopPlaying(current);
+        showStopped(current);
     } else if (!current.isEmpty() && sound.mode == PlayOrOverlap) {
         MediaPlayer* parked = m_mainPlayer;
         disconnect(parked, nullptr, this, nullptr);
@@ -146,14 +176,14 @@ void VTActionCanvasWidget::startAudioPlay(VTActionCanvasLabel* label, int index)
     }
 }
 
-void VTActionCanvasWidget::adjustAudioPlayVolume(VTActionCanvasLabel* label, const QString& actionID, double volume)
+void SoundboardPlayers::adjustVolume(VTActionCanvasLabel* label, const QString& actionID, double volume)
 {
     if (!label || actionID != m_mainPlayer->getActionID())
         return;
     m_mainPlayer->setVolume(static_cast<float>(volume));
 }
 
-void VTActionCanvasWidget::stopAudioPlay(const QString& actionID)
+void SoundboardPlayers::stop(const QString& actionID)
 {
     if (!actionID.isEmpty() && actionID != m_mainPlayer->getActionID())
         return;
@@ -162,28 +192,28 @@ void VTActionCanvasWidget::stopAudioPlay(const QString& actionID)
         releaseParkedPlayer(m_extraPlayers.first());
 }
 
-void VTActionCanvasWidget::showSoundboardState(const QString& actionID, int state)
+void SoundboardPlayers::showSoundboardState(const QString& actionID, int state)
 {
     if (actionID.isEmpty())
         return;
-    const QList<VTActionCanvasLabel*> tiles = getAllActionCanvasLabel();
+    const QList<VTActionCanvasLabel*> tiles = m_views.allTiles();
     for (VTActionCanvasLabel* tile : tiles) {
         if (tile->getActionData().uuid != vt::actions::kSoundboardPlayAudio || tile->getActionID() != actionID)
             continue;
         if (tile->getState() != state) {
             tile->setState(state);
-            rerenderAndSend(tile);
+            m_views.redrawAndSend(tile);
         }
         return;
     }
 }
 
-void VTActionCanvasWidget::startPlaying(const QString& actionID)
+void SoundboardPlayers::showPlaying(const QString& actionID)
 {
     showSoundboardState(actionID, 1);
 }
 
-void VTActionCanvasWidget::stopPlaying(const QString& actionID)
+void SoundboardPlayers::showStopped(const QString& actionID)
 {
     showSoundboardState(actionID, 0);
 }

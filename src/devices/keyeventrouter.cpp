@@ -1,10 +1,7 @@
-// Key-event routing of VTActionCanvasWidget: a hardware report (code and state) of a keypad becomes an action on
-// one of its tiles, a knob event, a scene switch or a display-mode change, by the model's routing family. Also the
-// soundboard tile's state correction that a view asks for after loading a tile.
+#include "devices/keyeventrouter.h"
 
 #include "actions/actionregistry.h"
-#include "actions/mediaplayer.h"
-#include "devices/vtactioncanvaswidget.h"
+#include "devices/deviceviews.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
@@ -12,6 +9,7 @@
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QMutexLocker>
+#include <QTcpSocket>
 
 namespace {
 
@@ -140,7 +138,12 @@ void knobPressWithHeldLook(VTActionCanvasLabel* tile, int state)
 
 } // namespace
 
-void VTActionCanvasWidget::handleKeyEvents(VTDevice* device, int code, int state)
+KeyEventRouter::KeyEventRouter(const DeviceViews& views, QObject* parent)
+    : QObject(parent)
+    , m_views(views)
+{ }
+
+void KeyEventRouter::handle(VTDevice* device, int code, int state)
 {
     {
         QMutexLocker pending(&m_pendingKeyMutex);
@@ -169,16 +172,16 @@ void VTActionCanvasWidget::handleKeyEvents(VTDevice* device, int code, int state
     }
 }
 
-void VTActionCanvasWidget::logKey(int location, VTActionCanvasLabel* tile)
+void KeyEventRouter::logKey(int location, VTActionCanvasLabel* tile)
 {
     Q_EMIT sigPrintLog(
         QStringLiteral("按键%1被按下，UUID是'%2'").arg(QString::number(location), tile->model().record.uuid));
 }
 
-void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
+void KeyEventRouter::routeKeyEvent(VTDevice* device, int code, int state)
 {
     const QString modelKey = device->getCurrentDeviceUUID();
-    const QList<VTActionCanvasLabel*> tiles = getDeviceActionCanvasLabel(modelKey, QString());
+    const QList<VTActionCanvasLabel*> tiles = m_views.tilesOf(modelKey, QString());
     if (tiles.isEmpty())
         return;
 
@@ -247,7 +250,7 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
             if (pressRelease && state != 0)
                 return;
             log(QString::fromUtf8(sceneLogs[sceneKey]));
-            emitSceneSwitch(sceneKey, modelKey);
+            switchScene(sceneKey, modelKey);
             return;
         }
         if (const KnobCode entry = findKnob(*model, code); entry.location >= 0) {
@@ -273,12 +276,12 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
         const int swipe = model->touchStrip.indexOf(code);
         if (swipe == 0) {
             log(QStringLiteral("触摸屏左划"));
-            emitSceneSwitch(static_cast<int>(Scene::Previous), modelKey);
+            switchScene(static_cast<int>(Scene::Previous), modelKey);
             return;
         }
         if (swipe == 1) {
             log(QStringLiteral("触摸屏右划"));
-            emitSceneSwitch(static_cast<int>(Scene::Next), modelKey);
+            switchScene(static_cast<int>(Scene::Next), modelKey);
             return;
         }
         const int location = Utilities::mapToSoftwareLocation(modelKey, code);
@@ -333,18 +336,14 @@ void VTActionCanvasWidget::routeKeyEvent(VTDevice* device, int code, int state)
             return;
         }
         if (model->modeKeys.contains(code)) {
-            for (VTDeviceDisplayWidget* view : qAsConst(m_displayWidgets)) {
-                if (view->getCurrentDevice() == device) {
-                    view->changeMode(code);
-                    break;
-                }
-            }
+            if (VTDeviceDisplayWidget* view = m_views.viewOf(device))
+                view->changeMode(code);
         }
         return;
     }
 }
 
-void VTActionCanvasWidget::emitSceneSwitch(int scene, const QString& modelKey)
+void KeyEventRouter::switchScene(int scene, const QString& modelKey)
 {
     switch (static_cast<Scene>(scene)) {
     case Scene::Previous:
@@ -359,17 +358,28 @@ void VTActionCanvasWidget::emitSceneSwitch(int scene, const QString& modelKey)
     }
 }
 
-void VTActionCanvasWidget::updateSomeActionStatus(VTActionCanvasLabel* label)
+void KeyEventRouter::handleNetworkKey(QTcpSocket* socket, int location, int state)
 {
-    if (!label)
+    VTActionCanvasLabel* tile = m_views.tileOfTcpClient(socket, location);
+    if (!tile)
         return;
-    if (!vt::actions::isKind(label->getActionData().uuid, vt::actions::ActionKind::PlayAudio) || label->getState() != 1)
-        return;
-    const QString playing = m_mainPlayer->getActionID();
-    const bool stillPlaying = (playing.isEmpty() || playing == label->getActionID())
-        && m_mainPlayer->currentPlaybackState() == QMediaPlayer::PlayingState;
-    label->setState(stillPlaying ? 1 : 0);
-    label->updateThisPixmap();
+    if (state == 1) {
+        tile->onKeyDown(true);
+        tile->sendThisPixmap();
+        tile->performActionKeyDown();
+    } else if (state == 0) {
+        tile->onKeyDown(false);
+        tile->sendThisPixmap();
+        tile->performActionKeyUp();
+    } else {
+        automaticPress(tile);
+    }
 }
 
-void VTActionCanvasWidget::handleKeyEventsThread() { }
+void KeyEventRouter::handleNetworkDial(QTcpSocket* socket, int location, int action, bool pressed)
+{
+    if (action < KnobPress || action > KnobCounterClockwise)
+        return;
+    if (VTActionCanvasLabel* tile = m_views.tileOfTcpClient(socket, location))
+        tile->performActionKnob(static_cast<KnobActionType>(action), pressed);
+}
