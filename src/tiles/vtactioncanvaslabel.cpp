@@ -143,6 +143,16 @@ QString VTActionCanvasLabel::getCurrentDeviceUUID() const
     return m_device ? m_device->getCurrentDeviceUUID() : QString();
 }
 
+VTDevice* VTActionCanvasLabel::getCurrentDevice() const
+{
+    return m_device;
+}
+
+VTDevice* VTActionCanvasLabel::sendingDevice() const
+{
+    return m_device;
+}
+
 void VTActionCanvasLabel::setController(const QString& controller)
 {
     m_controller = controller;

@@ -85,7 +85,7 @@ public:
 
     // ---- identity, place and profile: plain stores and reads; none of them saves, re-renders or sends ----
     void setCurrentDevice(VTDevice* device);
-    VTDevice* getCurrentDevice() const { return m_device; }
+    VTDevice* getCurrentDevice() const;
     // The model key the device reports; empty without a device.
     QString getCurrentDeviceUUID() const;
     // Also applies the not-clicked style sheet of the new controller.
@@ -578,7 +578,7 @@ private:
     void stopOwnAnimation() override;
     QString picturePathToRead(const QString& name) override;
     // ---- the tile as the host of its picture's sending (tiles/tilepicturesender.h) ----
-    VTDevice* sendingDevice() const override { return m_device; }
+    VTDevice* sendingDevice() const override;
     bool sendsPictures() const override { return m_sendImageState == Send; }
     bool isKeyHeld() const override { return m_keyHeld; }
     QSize deviceKeySize() const override { return keySize(); }
@@ -595,7 +595,9 @@ private:
     TilePictureSender m_sender {*this, m_model};
     TileAnimation m_animation {*this, m_model, m_sender};
     bool m_toggle = false;
-    VTDevice* m_device = nullptr;
+    // The keypad the tile draws for. The view deletes it among its children, possibly before the tiles, whose
+    // destructor still releases held keys: it must then read as gone.
+    QPointer<VTDevice> m_device;
     SendImageState m_sendImageState = Send;
     QString m_propertyInspectorContext;
     QPointer<QMimeData> m_dragData;
