@@ -23,6 +23,7 @@
 #include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
+#include "settings/deviceuploadwindows.h"
 #include "settings/vtsetting.h"
 #include "settings/vtuploaddialog.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -193,6 +194,12 @@ void Vantor::connectCanvas()
         &VTActionCanvasWidget::onSendToPropertyInspector);
     connect(plugins, &VTPluginServer::sigSendToPlugin, m_canvas, &VTActionCanvasWidget::onSendToPlugin);
     connect(plugins, &VTPluginServer::sigSendToDevice, m_canvas, &VTActionCanvasWidget::onSendToDevice);
+    // The device views' upload windows are the settings'.
+    m_deviceUploadWindows = new DeviceUploadWindows(this);
+    connect(m_canvas, &VTActionCanvasWidget::sigShowScreensaverUpdateWindow, m_deviceUploadWindows,
+        &DeviceUploadWindows::showScreensaverUpdateWindow);
+    connect(m_canvas, &VTActionCanvasWidget::sigShowGifDisplayUpdateWindow, m_deviceUploadWindows,
+        &DeviceUploadWindows::showGifDisplayUpdateWindow);
     connect(m_canvas, &VTActionCanvasWidget::sigPrintLog, m_debugger, &VTDebugger::onPrintLog);
     connect(m_canvas, &VTActionCanvasWidget::sigShowUploadProgressDialog, this, [this](VTDevice* device, int size) {
         if (!m_uploadDialog) {

@@ -18,6 +18,7 @@
 #include "platform/system/vtwebsocketserver.h"
 #include "plugins/vtpluginserver.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
+#include "settings/deviceuploadwindows.h"
 #include "settings/vtsetting.h"
 #include "streaming/youtube/youtubepluginwidget.h"
 #include "support/fakesubwindows.h"
@@ -428,6 +429,16 @@ void TestWiring::connection_data()
         Q_EMIT panel->viewersCountsChanged(QString());
         QCOMPARE(tiles.at(0)->getTmpDisplayString(), QStringLiteral("0"));
     });
+    // The device views' upload windows are the settings'.
+    auto uploadWindows = [](Vantor* window) { return window->deviceUploadWindows(); };
+    QTest::newRow("device view: screensaver upload window")
+        << QString()
+        << Check(exact(canvas, &VTActionCanvasWidget::sigShowScreensaverUpdateWindow, uploadWindows,
+               &DeviceUploadWindows::showScreensaverUpdateWindow));
+    QTest::newRow("device view: animation upload window")
+        << QString()
+        << Check(exact(canvas, &VTActionCanvasWidget::sigShowGifDisplayUpdateWindow, uploadWindows,
+               &DeviceUploadWindows::showGifDisplayUpdateWindow));
     // Last: the new-version path ends the event loop and releases the plugin manager.
     QTest::newRow("#4 new version to install") << QString() << Check([](Vantor* window) {
         SubWindowCalls::clear();
