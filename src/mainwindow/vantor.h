@@ -16,6 +16,7 @@ class SystemPowerWatch;
 class SystemScreenSaverWatch;
 class TerminationSignals;
 class DeviceUploadWindows;
+class Updater;
 class VantorSubWindowFactory;
 class VTActionCanvasLabel;
 class VTActionTreeWidget;
@@ -79,6 +80,7 @@ public:
     VTActionCanvasWidget* canvas() const { return m_canvas; }
     VTDebugger* debugger() const { return m_debugger; }
     VTSetting* settingWindow() const { return m_setting; }
+    Updater* updater() const { return m_updater; }
     DeviceUploadWindows* deviceUploadWindows() const { return m_deviceUploadWindows; }
     VTStore* storeWindow() const { return m_store; }
     VTUploadDialog* uploadDialog() const { return m_uploadDialog; }
@@ -191,6 +193,7 @@ private:
     VTTcpServer* m_tcpServer = nullptr;
     VTIconLibrary* m_iconLibrary = nullptr;
     VTSetting* m_setting = nullptr;
+    Updater* m_updater = nullptr;
     DeviceUploadWindows* m_deviceUploadWindows = nullptr;
     VTStore* m_store = nullptr;
     VTActionCanvasWidget* m_canvas = nullptr;

@@ -14,6 +14,7 @@
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vttoolbarwidget.h"
+#include "online/updater.h"
 #include "online/vtstore.h"
 #include "platform/device/vtdevice.h"
 #include "platform/keychain/vtcontroller.h"
@@ -54,6 +55,9 @@ void Vantor::initWidget()
     m_uploadDialog->hide();
 
     m_setting = m_factory->createSetting();
+    // The settings window's updater, made here because the updater is online's, a floor above the settings.
+    m_updater = new Updater;
+    m_updater->hide();
     connectSettingWindow();
     m_setting->hide();
 
@@ -116,6 +120,12 @@ void Vantor::connectSettingWindow()
         closeSubWindows();
         quitEventLoop();
     });
+    connect(m_setting, &VTSetting::sigCheckForUpdates, m_updater, &Updater::checkForUpdates);
+    connect(m_setting, &VTSetting::sigCloseUpdateWindow, m_updater, [this] {
+        m_updater->releaseWebView();
+        m_updater->close();
+    });
+    connect(m_updater, &Updater::sigStartInstallNewVersion, m_setting, &VTSetting::announceInstallNewVersion);
     connect(m_setting, &VTSetting::sigShowUploadProgressDialog, this,
         [this](const QString& modelKey, const QString& serialNumber) {
             if (!m_uploadDialog) {

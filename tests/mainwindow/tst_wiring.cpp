@@ -13,6 +13,7 @@
 #include "mainwindow/vantor.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vttoolbarwidget.h"
+#include "online/updater.h"
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
 #include "platform/system/vtwebsocketserver.h"
@@ -428,6 +429,18 @@ void TestWiring::connection_data()
         QCOMPARE(tiles.at(1)->getTmpDisplayString(), QString());
         Q_EMIT panel->viewersCountsChanged(QString());
         QCOMPARE(tiles.at(0)->getTmpDisplayString(), QStringLiteral("0"));
+    });
+    // The updater is online's, above the settings window: the main window connects the window's update calls to it.
+    auto updater = [](Vantor* window) { return window->updater(); };
+    QTest::newRow("updater: check for updates")
+        << QString() << Check(exact(setting, &VTSetting::sigCheckForUpdates, updater, &Updater::checkForUpdates));
+    QTest::newRow("updater: installation relayed by the settings window")
+        << QString()
+        << Check(exact(updater, &Updater::sigStartInstallNewVersion, setting, &VTSetting::announceInstallNewVersion));
+    QTest::newRow("updater: window closed") << QString() << Check([](Vantor* window) {
+        window->updater()->show();
+        Q_EMIT window->settingWindow()->sigCloseUpdateWindow();
+        QVERIFY(!window->updater()->isVisible());
     });
     // The device views' upload windows are the settings'.
     auto uploadWindows = [](Vantor* window) { return window->deviceUploadWindows(); };
