@@ -3,7 +3,8 @@
 # environment every test runs in: offscreen platform (or, when XVFB is given, an X server and session bus of the
 # test's own, started by tests/support/run-with-display.sh), a UTF-8 locale, the web engine's sandbox off (CI runs as
 # root) and a HOME of its own under the build tree. A BASE test links only the base library and its fixtures: no
-# widgets, no web engine.
+# widgets, no web engine. The others link the core, which loads the web engine only when a page is shown; a test of
+# the web views themselves names vt_webengine among its LIBS.
 function(vt_add_test source)
     cmake_parse_arguments(ARG "XVFB;BASE" "TIMEOUT" "LIBS" ${ARGN})
     get_filename_component(name ${source} NAME_WE)
@@ -15,6 +16,9 @@ function(vt_add_test source)
         target_link_libraries(${target} PRIVATE vt_test_base vt_base Qt6::Test ${ARG_LIBS})
     else()
         target_link_libraries(${target} PRIVATE vt_test_support vt_core Qt6::Test ${ARG_LIBS})
+        # The core loads the web engine module from the test's folder the first time it shows a page.
+        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/sharedopenglcontexts.cpp)
+        add_dependencies(${target} vt_webengine)
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
@@ -46,5 +50,5 @@ function(vt_add_test source)
     endif()
     set_tests_properties(${subsystem}/${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "${graphics}QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1")
+        ENVIRONMENT "${graphics}QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/ubsan.supp")
 endfunction()

@@ -1,5 +1,6 @@
 #include "devices/keysettingsupload.h"
 
+#include "appcore/deviceaddressfile.h"
 #include "appcore/languageutilities.h"
 #include "devices/deviceviews.h"
 #include "devices/profileactiondatalist.h"
@@ -11,7 +12,6 @@
 #include "profiles/actionuuids.h"
 #include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
-#include "settings/vtdeviceaddress.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QBuffer>
@@ -126,7 +126,7 @@ void KeySettingsUpload::send()
             appendKey(child, marker, childName, childPath);
     }
 
-    const QJsonDocument address = VTDeviceAddress::getDeviceAddress();
+    const QJsonDocument address = DeviceAddressFile::read();
     if (!address.isEmpty()) {
         records.append(ImageStruct {ImageStructType::DeviceAddress, 0, 0, 0, QByteArray(), QRect(), false,
             address.toJson(QJsonDocument::Compact)});

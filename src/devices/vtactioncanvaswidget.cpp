@@ -137,6 +137,10 @@ VTDeviceDisplayWidget* VTActionCanvasWidget::createDeviceWidget(const QString& m
         &VTActionCanvasWidget::onUsbDeviceDisconnected);
     connect(view, &VTDeviceDisplayWidget::sigHandleKeyEvents, this, &VTActionCanvasWidget::handleKeyEvents);
     connect(view, &VTDeviceDisplayWidget::sigUpdateActionStatus, this, &VTActionCanvasWidget::updateSomeActionStatus);
+    connect(view, &VTDeviceDisplayWidget::sigShowScreensaverUpdateWindow, this,
+        &VTActionCanvasWidget::sigShowScreensaverUpdateWindow);
+    connect(view, &VTDeviceDisplayWidget::sigShowGifDisplayUpdateWindow, this,
+        &VTActionCanvasWidget::sigShowGifDisplayUpdateWindow);
 
     const QList<VTActionCanvasLabel*> labels = view->getActionCanvasLabelList();
     for (VTActionCanvasLabel* label : labels) {

@@ -80,6 +80,9 @@ Q_SIGNALS:
     void sigConnectActionCanvasLabelSignal(QList<VTActionCanvasLabel*> labels);
     void sigShowActionCanvasWidget();
     void sigShowUploadProgressDialog(VTDevice* device, int records);
+    // A device view's upload window buttons, passed on for the main window to open the window.
+    void sigShowScreensaverUpdateWindow(VTDevice* device);
+    void sigShowGifDisplayUpdateWindow(VTDevice* device);
     void sigSwitchProfile(const QString& deviceUUID, const QString& profileUUID);
     void sigSwitchToDefaultProfile(const QString& deviceUUID);
     void sigSwitchToPreviousProfile(const QString& deviceUUID);

@@ -4,8 +4,6 @@
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
-#include "settings/vtgifdisplayupdatewindow.h"
-#include "settings/vtscreensaverupdatewindow.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/vtradiobutton.h"
 
@@ -54,17 +52,7 @@ VTDeviceDisplayWidget::VTDeviceDisplayWidget(const QString& modelKey, const QStr
     installEventFilter(this);
 }
 
-VTDeviceDisplayWidget::~VTDeviceDisplayWidget()
-{
-    if (m_screensaverWindow) {
-        m_screensaverWindow->close();
-        m_screensaverWindow->deleteLater();
-    }
-    if (m_gifWindow) {
-        m_gifWindow->close();
-        m_gifWindow->deleteLater();
-    }
-}
+VTDeviceDisplayWidget::~VTDeviceDisplayWidget() = default;
 
 bool VTDeviceDisplayWidget::isModeModel(const QString& modelKey)
 {
@@ -237,26 +225,6 @@ void VTDeviceDisplayWidget::onDirectionClicked(int direction)
 {
     if (m_device->isHidDeviceOpen())
         m_device->sendChangeDirectionCommand(0, direction);
-}
-
-void VTDeviceDisplayWidget::openScreensaverWindow()
-{
-    if (!m_screensaverWindow) {
-        m_screensaverWindow = new VTScreensaverUpdateWindow(nullptr);
-        connect(m_screensaverWindow, &VTScreensaverUpdateWindow::sigUpdateScreensaver, this, [] {});
-    }
-    m_screensaverWindow->setCurrentDevice(m_device);
-    m_screensaverWindow->show();
-}
-
-void VTDeviceDisplayWidget::openGifWindow()
-{
-    if (!m_gifWindow) {
-        m_gifWindow = new VTGifDisplayUpdateWindow(nullptr);
-        connect(m_gifWindow, &VTGifDisplayUpdateWindow::sigUpdateGifDisplay, this, [] {});
-    }
-    m_gifWindow->setCurrentDevice(m_device);
-    m_gifWindow->show();
 }
 
 void VTDeviceDisplayWidget::resetActionCanvasLabelClickState()

@@ -8,7 +8,6 @@
 #include <QColor>
 #include <QList>
 #include <QMutex>
-#include <QPointer>
 #include <QString>
 #include <QTcpSocket>
 #include <QWidget>
@@ -22,10 +21,8 @@ class QPushButton;
 class VTActionCanvasLabel;
 class VTDevice;
 class VTGifDisplayLabel;
-class VTGifDisplayUpdateWindow;
 class VTRadioButton;
 class VTScreensaverLabel;
-class VTScreensaverUpdateWindow;
 class VTPages;
 
 // The on-screen double of one keypad model: it owns the model's VTDevice and the key tiles of the model's layout,
@@ -112,6 +109,10 @@ Q_SIGNALS:
     void sigClosedHidDeviceConnection(VTDevice* device);
     void sigHandleKeyEvents(VTDevice* device, int code, int state);
     void sigUpdateActionStatus(VTActionCanvasLabel* label);
+    // The "EditScreensaver" and "EditGif" buttons ask for the upload window of the view's device; the windows are
+    // the settings' and the main window opens them.
+    void sigShowScreensaverUpdateWindow(VTDevice* device);
+    void sigShowGifDisplayUpdateWindow(VTDevice* device);
 
 public Q_SLOTS:
     void onModeChanged(bool checked);
@@ -155,8 +156,6 @@ private:
     // Loads a page or folder of the current main scene by its identifier and makes it the current profile; false
     // (logged) when the identifier names no profile folder of the scene.
     bool loadChildProfile(const QString& identifier, ProfileData* profile);
-    void openScreensaverWindow();
-    void openGifWindow();
     void onDirectionClicked(int direction);
 
     QWidget* m_switchLeftRightWidget = nullptr;
@@ -169,10 +168,8 @@ private:
     QMutex m_modeMutex;
     bool m_echo = true;
     QWidget* m_screensaverWidget = nullptr;
-    QPointer<VTScreensaverUpdateWindow> m_screensaverWindow;
     VTScreensaverLabel* m_screensaverLabel = nullptr;
     QWidget* m_gifWidget = nullptr;
-    QPointer<VTGifDisplayUpdateWindow> m_gifWindow;
     VTGifDisplayLabel* m_gifLabel = nullptr;
     bool m_canSend = false;
     DisplayDirection m_displayDirection = DisplayDirection2;

@@ -6,12 +6,12 @@
 #include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
 #include "devices/vtfunctionbutton.h"
+#include "devices/vtgifdisplaylabel.h"
 #include "devices/vtknobbackground.h"
 #include "devices/vtpages.h"
+#include "devices/vtscreensaverlabel.h"
 #include "editions/modelcatalogue.h"
 #include "profiles/vtprofilemanager.h"
-#include "settings/vtgifdisplaylabel.h"
-#include "settings/vtscreensaverlabel.h"
 #include "tiles/vtactioncanvaslabel.h"
 #include "widgets/vtradiobutton.h"
 
@@ -538,7 +538,7 @@ QLayout* VTDeviceDisplayWidget::buildModeLayout(TileFeed& feed)
             "屏保上传注意事项：\r\n1.支持的图片分辨率：%1*%2；\r\n2.支持的图片格式：jpg、jpeg、png；\r\n3."
             "请等待上传进度至100%后再使用；"},
         EditScreensaverStyle);
-    connect(editScreensaver, &QPushButton::clicked, this, &VTDeviceDisplayWidget::openScreensaverWindow);
+    connect(editScreensaver, &QPushButton::clicked, this, [this] { Q_EMIT sigShowScreensaverUpdateWindow(m_device); });
 
     m_gifWidget = new QWidget(this);
     m_gifLabel = new VTGifDisplayLabel(m_gifWidget);
@@ -547,7 +547,7 @@ QLayout* VTDeviceDisplayWidget::buildModeLayout(TileFeed& feed)
             "动图上传注意事项：\r\n1.支持的动图分辨率：%1*%2；\r\n2.支持的动图格式：gif；\r\n3."
             "请等待上传进度至100%后再使用；"},
         EditGifStyle);
-    connect(editGif, &QPushButton::clicked, this, &VTDeviceDisplayWidget::openGifWindow);
+    connect(editGif, &QPushButton::clicked, this, [this] { Q_EMIT sigShowGifDisplayUpdateWindow(m_device); });
 
     m_modeWidget = new QWidget(this);
     m_modeWidget->setStyleSheet(QLatin1String(TransparentStyle));

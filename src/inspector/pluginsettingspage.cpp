@@ -1,12 +1,11 @@
 #include "inspector/pluginsettingspage.h"
 
-#include "appcore/languageutilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/editedkey.h"
 #include "inspector/plugininspectorlink.h"
 #include "inspector/plugininspectorscript.h"
 #include "plugins/vtpluginmanager.h"
-#include "plugins/webengineview.h"
+#include "plugins/webenginemodule.h"
 #include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
 
@@ -18,7 +17,6 @@
 #include <QMutexLocker>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 PluginSettingsPage::PluginSettingsPage(EditedKey& key, QWidget* parent)
     : QObject(parent)
@@ -35,9 +33,9 @@ PluginSettingsPage::~PluginSettingsPage()
     release();
 }
 
-QWebEngineView* PluginSettingsPage::webView() const
+WebView* PluginSettingsPage::webView() const
 {
-    return m_webView;
+    return m_shown ? m_webView : nullptr;
 }
 
 QString PluginSettingsPage::pluginInspectorUrl(
@@ -76,13 +74,20 @@ void PluginSettingsPage::load(const QString& url)
     release();
     const QString iconPath = QDir::toNativeSeparators(
         QCoreApplication::applicationDirPath() + QLatin1Char('/') + VTCoreConfiguration::getSoftwareIcon());
-    m_webView = new WebEngineView(VTCoreConfiguration::getSoftwareUUID(), VTCoreConfiguration::getSoftwareName(),
-        iconPath, LanguageUtilities::instance(), nullptr, WebEngineView::Content::PluginPage);
-    m_webView->setObjectName(QStringLiteral("PropertyInspectorWebView"));
-    m_webView->setMinimumHeight(150);
-    m_webView->setContextMenuPolicy(Qt::NoContextMenu);
-    m_page->layout()->addWidget(m_webView);
-    connect(m_webView, &QWebEngineView::loadFinished, this, &PluginSettingsPage::start);
+    m_webView = WebEngineModule::createView(VTCoreConfiguration::getSoftwareUUID(),
+        VTCoreConfiguration::getSoftwareName(), iconPath, WebView::Content::PluginPage);
+    if (!m_webView) {
+        m_shown = WebEngineModule::unavailableNotice(m_page);
+        m_page->layout()->addWidget(m_shown);
+        m_page->show();
+        return;
+    }
+    m_shown = m_webView->widget();
+    m_shown->setObjectName(QStringLiteral("PropertyInspectorWebView"));
+    m_shown->setMinimumHeight(150);
+    m_shown->setContextMenuPolicy(Qt::NoContextMenu);
+    m_page->layout()->addWidget(m_shown);
+    m_webView->whenLoadFinished(this, [this](bool) { start(); });
     m_webView->load(QUrl(url, QUrl::TolerantMode));
 }
 
@@ -108,7 +113,7 @@ void PluginSettingsPage::start()
     m_page->show();
     m_page->raise();
     VTActionCanvasLabel* tile = m_key.tile();
-    if (!tile || !m_webView)
+    if (!tile || !webView())
         return;
     PluginInspectorLink* link = PluginInspectorLink::instance();
     // A reload registers anew under a new identifier; the one handed out before is no longer needed.
@@ -125,20 +130,21 @@ void PluginSettingsPage::start()
     const QString script = PluginInspectorScript::build(
         PluginInspectorScript::entryPoint(Utilities::getManifestJsonData(folder), uuid), arguments);
     tile->setPropertyInspectorContext(m_identifier);
-    m_webView->page()->runJavaScript(script);
+    m_webView->runJavaScript(script);
 }
 
 void PluginSettingsPage::release()
 {
     QMutexLocker locker(&m_webViewLock);
-    if (!m_webView)
-        return;
-    disconnect(m_webView, nullptr, this, nullptr);
-    if (!m_webView->url().isEmpty())
-        m_webView->stop();
-    m_webView->close();
-    delete m_webView;
+    WebView* view = webView();
     m_webView = nullptr;
+    if (!m_shown)
+        return;
+    disconnect(m_shown, nullptr, this, nullptr);
+    if (view && !view->url().isEmpty())
+        view->stop();
+    m_shown->close();
+    delete m_shown.data();
     if (!m_identifier.isEmpty()) {
         PluginInspectorLink::instance()->revokeInspectorIdentifier(m_identifier);
         m_identifier.clear();

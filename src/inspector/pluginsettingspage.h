@@ -7,9 +7,9 @@
 #include <QString>
 
 class EditedKey;
-class QWebEngineView;
 class QWidget;
 class VTActionCanvasLabel;
+class WebView;
 
 // The page that shows a plugin action's own settings page (the plugin's HTML file) in a web view, and starts it
 // once loaded with what it needs to reach its plugin: the port, a one-time identifier, the plugin's and the
@@ -24,7 +24,8 @@ public:
     ~PluginSettingsPage() override;
 
     QWidget* page() const { return m_page; }
-    QWebEngineView* webView() const;
+    // The page's view; nullptr before a page is loaded, after its release, or when the web engine is missing.
+    WebView* webView() const;
     // Opens a plugin's settings page (a "file:///" URL of its HTML file) and starts it once loaded.
     void load(const QString& url);
     void release();
@@ -40,8 +41,10 @@ private:
 
     EditedKey& m_key;
     QWidget* m_page = nullptr;
-    // Deleted with the page when the panel goes first.
-    QPointer<QWebEngineView> m_webView;
+    // The view's widget, or the notice shown when no view could be made; deleted with the page when the panel goes
+    // first, so the view is only reached through it.
+    QPointer<QWidget> m_shown;
+    WebView* m_webView = nullptr;
     QString m_identifier;
     QMutex m_webViewLock;
 };

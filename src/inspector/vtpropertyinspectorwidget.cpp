@@ -2,7 +2,6 @@
 
 #include "actions/actionregistry.h"
 #include "appcore/languageutilities.h"
-#include "catalogue/plugincategories.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
@@ -13,6 +12,7 @@
 #include "inspector/vtactionpropertyinspectorlabel.h"
 #include "inspector/vtmultiactiondelaysconfigwidget.h"
 #include "platform/input/hook.h"
+#include "plugins/plugincategories.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/utilities.h"
 #include "streaming/obs/obspropertyinspector.h"

@@ -16,7 +16,6 @@ class QPushButton;
 class QAudioDevice;
 class QRadioButton;
 class QTextEdit;
-class QWebEngineView;
 class VTActionCanvasLabel;
 class EditedKey;
 class FontStyleWidget;
@@ -24,6 +23,7 @@ class VTActionPropertyInspectorLabel;
 class VTMultiActionDelaysConfigWidget;
 class OBSPropertyInspector;
 class YouTubePluginWidget;
+class WebView;
 
 // The panel below the on-screen device that edits the selected key: its picture, its title and the settings of its
 // action. It shows one of three views: a tip asking for a key, a tip asking for an action on an empty key, or the
@@ -51,7 +51,7 @@ public:
     // Opens a plugin's settings page (a "file:///" URL of its HTML file) on the plugin page and starts it once loaded.
     void loadPropertyInspectorHtml(const QString& url) { m_pluginPage->load(url); }
     void releasePropertyInspectorWebView() { m_pluginPage->release(); }
-    QWebEngineView* propertyInspectorWebView() const { return m_pluginPage->webView(); }
+    WebView* propertyInspectorWebView() const { return m_pluginPage->webView(); }
     static QString pluginInspectorUrl(const QString& pluginFolder, const QJsonObject& manifest, const QString& uuid)
     {
         return PluginSettingsPage::pluginInspectorUrl(pluginFolder, manifest, uuid);

@@ -15,6 +15,8 @@ class HotplugMonitor;
 class SystemPowerWatch;
 class SystemScreenSaverWatch;
 class TerminationSignals;
+class DeviceUploadWindows;
+class Updater;
 class VantorSubWindowFactory;
 class VTActionCanvasLabel;
 class VTActionTreeWidget;
@@ -78,6 +80,8 @@ public:
     VTActionCanvasWidget* canvas() const { return m_canvas; }
     VTDebugger* debugger() const { return m_debugger; }
     VTSetting* settingWindow() const { return m_setting; }
+    Updater* updater() const { return m_updater; }
+    DeviceUploadWindows* deviceUploadWindows() const { return m_deviceUploadWindows; }
     VTStore* storeWindow() const { return m_store; }
     VTUploadDialog* uploadDialog() const { return m_uploadDialog; }
     VTToolbarWidget* toolbar() const { return m_toolbar; }
@@ -189,6 +193,8 @@ private:
     VTTcpServer* m_tcpServer = nullptr;
     VTIconLibrary* m_iconLibrary = nullptr;
     VTSetting* m_setting = nullptr;
+    Updater* m_updater = nullptr;
+    DeviceUploadWindows* m_deviceUploadWindows = nullptr;
     VTStore* m_store = nullptr;
     VTActionCanvasWidget* m_canvas = nullptr;
     VTPropertyInspectorWidget* m_propertyInspector = nullptr;

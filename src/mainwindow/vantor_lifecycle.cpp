@@ -13,6 +13,7 @@
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vtsystemtrayicon.h"
+#include "online/updater.h"
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
 #include "platform/device/vtdevice.h"
@@ -293,6 +294,12 @@ Vantor::~Vantor()
     m_store = nullptr;
     delete m_setting;
     m_setting = nullptr;
+    // Deleted here rather than later: the window may outlive the event loop that would run a deferred delete.
+    if (m_updater) {
+        m_updater->close();
+        delete m_updater;
+        m_updater = nullptr;
+    }
 
     VTPluginManager::release();
     VTProfileManager::release();

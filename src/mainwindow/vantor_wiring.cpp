@@ -14,6 +14,7 @@
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vttoolbarwidget.h"
+#include "online/updater.h"
 #include "online/vtstore.h"
 #include "platform/device/vtdevice.h"
 #include "platform/keychain/vtcontroller.h"
@@ -23,6 +24,7 @@
 #include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
+#include "settings/deviceuploadwindows.h"
 #include "settings/vtsetting.h"
 #include "settings/vtuploaddialog.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -53,6 +55,9 @@ void Vantor::initWidget()
     m_uploadDialog->hide();
 
     m_setting = m_factory->createSetting();
+    // The settings window's updater, made here because the updater is online's, a floor above the settings.
+    m_updater = new Updater;
+    m_updater->hide();
     connectSettingWindow();
     m_setting->hide();
 
@@ -115,6 +120,12 @@ void Vantor::connectSettingWindow()
         closeSubWindows();
         quitEventLoop();
     });
+    connect(m_setting, &VTSetting::sigCheckForUpdates, m_updater, &Updater::checkForUpdates);
+    connect(m_setting, &VTSetting::sigCloseUpdateWindow, m_updater, [this] {
+        m_updater->releaseWebView();
+        m_updater->close();
+    });
+    connect(m_updater, &Updater::sigStartInstallNewVersion, m_setting, &VTSetting::announceInstallNewVersion);
     connect(m_setting, &VTSetting::sigShowUploadProgressDialog, this,
         [this](const QString& modelKey, const QString& serialNumber) {
             if (!m_uploadDialog) {
@@ -193,6 +204,12 @@ void Vantor::connectCanvas()
         &VTActionCanvasWidget::onSendToPropertyInspector);
     connect(plugins, &VTPluginServer::sigSendToPlugin, m_canvas, &VTActionCanvasWidget::onSendToPlugin);
     connect(plugins, &VTPluginServer::sigSendToDevice, m_canvas, &VTActionCanvasWidget::onSendToDevice);
+    // The device views' upload windows are the settings'.
+    m_deviceUploadWindows = new DeviceUploadWindows(this);
+    connect(m_canvas, &VTActionCanvasWidget::sigShowScreensaverUpdateWindow, m_deviceUploadWindows,
+        &DeviceUploadWindows::showScreensaverUpdateWindow);
+    connect(m_canvas, &VTActionCanvasWidget::sigShowGifDisplayUpdateWindow, m_deviceUploadWindows,
+        &DeviceUploadWindows::showGifDisplayUpdateWindow);
     connect(m_canvas, &VTActionCanvasWidget::sigPrintLog, m_debugger, &VTDebugger::onPrintLog);
     connect(m_canvas, &VTActionCanvasWidget::sigShowUploadProgressDialog, this, [this](VTDevice* device, int size) {
         if (!m_uploadDialog) {

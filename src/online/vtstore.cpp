@@ -5,7 +5,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "online/storebridge.h"
 #include "plugins/pluginlaunchinfo.h"
-#include "plugins/webengineview.h"
+#include "plugins/webenginemodule.h"
 #include "profiles/utilities.h"
 
 #include <QCoreApplication>
@@ -18,9 +18,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineDownloadRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
 
 namespace {
 
@@ -112,16 +109,27 @@ void VTStore::loadStore(const QString& parameter)
                              .absoluteFilePath(QStringLiteral("index.html"));
     const QString icon = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()
         + QStringLiteral("/../Resources/") + VTCoreConfiguration::getSoftwareIcon());
-    m_webView = new WebEngineView(VTCoreConfiguration::getSoftwareUUID(), VTCoreConfiguration::getSoftwareName(), icon,
-        LanguageUtilities::instance(), this);
-    m_webView->setObjectName(QStringLiteral("VantorStorWebEngineView"));
+    m_webView = WebEngineModule::createView(VTCoreConfiguration::getSoftwareUUID(),
+        VTCoreConfiguration::getSoftwareName(), icon, WebView::Content::WebPage, this);
+    if (!m_webView) {
+        if (!m_unavailableNotice) {
+            m_unavailableNotice = WebEngineModule::unavailableNotice(this);
+            m_layout->addWidget(m_unavailableNotice);
+        }
+        show();
+        activateWindow();
+        raise();
+        return;
+    }
+    QWidget* shown = m_webView->widget();
+    shown->setObjectName(QStringLiteral("VantorStorWebEngineView"));
     m_webView->setBackgroundColor(QColor(26, 26, 26));
-    m_webView->setContextMenuPolicy(Qt::NoContextMenu);
+    shown->setContextMenuPolicy(Qt::NoContextMenu);
     m_webView->setCachePath(QDir::toNativeSeparators(
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/AppStore")));
-    m_layout->addWidget(m_webView);
+    m_layout->addWidget(shown);
 
-    connect(m_webView, &QWebEngineView::loadStarted, this, [this] {
+    m_webView->whenLoadStarted(this, [this] {
         if (m_reload) {
             m_reload = false;
             return;
@@ -131,16 +139,19 @@ void VTStore::loadStore(const QString& parameter)
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         raise();
     });
-    connect(m_webView, &QWebEngineView::loadFinished, this, [this] {
+    m_webView->whenLoadFinished(this, [this](bool) {
         if (!m_webView || m_webView->url().isEmpty()) {
             return;
         }
-        m_webView->page()->runJavaScript(
+        m_webView->runJavaScript(
             QStringLiteral("connectSocket(%1, %2)")
                 .arg(scriptString(QString::number(getServerPort())), scriptString(m_bridge->token())));
     });
-    m_downloadHook = connect(
-        m_webView->page()->profile(), &QWebEngineProfile::downloadRequested, this, &VTStore::onDownloadRequested);
+    m_webView->whenDownloadRequested(
+        this,
+        [this](
+            const QString& url, QString* folder, QString* fileName) { return acceptDownload(url, folder, fileName); },
+        [this](const QString& url) { downloadCompleted(url); });
     m_webView->load(QUrl::fromLocalFile(page));
 }
 
@@ -155,12 +166,12 @@ void VTStore::releaseWebView()
     if (!m_webView) {
         return;
     }
-    disconnect(m_downloadHook);
-    disconnect(m_webView, nullptr, this, nullptr);
+    QWidget* shown = m_webView->widget();
+    disconnect(shown, nullptr, this, nullptr);
     if (!m_webView->url().isEmpty()) {
         m_webView->stop();
     }
-    m_webView->close();
+    shown->close();
     delete m_webView;
     m_webView = nullptr;
 }
@@ -188,27 +199,4 @@ void VTStore::downloadCompleted(const QString& url)
             return;
         }
     }
-}
-
-void VTStore::onDownloadRequested(QWebEngineDownloadRequest* request)
-{
-    QString folder;
-    QString fileName;
-    const QString url = request->url().toString();
-    if (!acceptDownload(url, &folder, &fileName)) {
-        qWarning() << "Cancelled a store download no request asked for:" << url;
-        request->cancel();
-        return;
-    }
-    request->setDownloadDirectory(folder);
-    request->setDownloadFileName(fileName);
-    connect(request, &QWebEngineDownloadRequest::stateChanged, this, [this, request, url](auto state) {
-        if (state == QWebEngineDownloadRequest::DownloadCompleted) {
-            downloadCompleted(url);
-        } else if (state == QWebEngineDownloadRequest::DownloadCancelled
-            || state == QWebEngineDownloadRequest::DownloadInterrupted) {
-            qWarning() << "The store download" << url << "did not complete:" << request->interruptReasonString();
-        }
-    });
-    request->accept();
 }

@@ -14,9 +14,8 @@
 
 class QNetworkAccessManager;
 class QVBoxLayout;
-class QWebEngineDownloadRequest;
 class StoreBridge;
-class WebEngineView;
+class WebView;
 
 class VTStore : public QWidget
 {
@@ -33,7 +32,8 @@ public:
 
     quint16 getServerPort() const;
     StoreBridge* bridge() const { return m_bridge; }
-    WebEngineView* webView() const { return m_webView; }
+    // The store page's view; nullptr when none is loaded or the web engine is missing.
+    WebView* webView() const { return m_webView; }
     QList<StoreDownloadData> pendingDownloads() const { return m_pendingDownloads; }
 
     // The download hooks' decisions, apart from the web engine: the folder and file name a download of `url` is
@@ -66,13 +66,13 @@ private:
     void requestUninstallIconPack(const QString& module, const QString& url, const QString& title);
     void requestDeleteAudio(const QString& module, const QString& url, const QString& title);
     void downloadFinished(const StoreDownloadData& download, const QString& filePath);
-    void onDownloadRequested(QWebEngineDownloadRequest* request);
     void sendCatalogue(const QString& module);
 
     StoreBridge* m_bridge = nullptr;
     QVBoxLayout* m_layout = nullptr;
-    WebEngineView* m_webView = nullptr;
-    QMetaObject::Connection m_downloadHook;
+    WebView* m_webView = nullptr;
+    // What the window shows instead of the page when the web engine cannot be loaded.
+    QWidget* m_unavailableNotice = nullptr;
     QString m_entryParameter;
     bool m_reload = false;
     QList<StoreDownloadData> m_pendingDownloads;

@@ -4,7 +4,7 @@
 #include "online/vtstore.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/pathcomponent.h"
-#include "plugins/webengineview.h"
+#include "plugins/webview.h"
 #include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 
@@ -16,7 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrl>
-#include <QWebEnginePage>
 
 namespace {
 
@@ -151,7 +150,7 @@ void VTStore::requestInstall(const QString& module, const QString& url, const QS
     // A page loaded from a local file cannot start a download of a remote address in this web engine: the view
     // starts it for the page, through the same download hook.
     if (m_webView) {
-        m_webView->page()->download(QUrl(url), download.fileName);
+        m_webView->download(QUrl(url), download.fileName);
     }
 }
 

@@ -5,7 +5,7 @@
 
 class QProcess;
 class QWebSocket;
-class WebEngineView;
+class WebView;
 
 // The registry entry of one running plugin or connected property inspector; a lookup that misses gives one with
 // every field at its default.
@@ -15,7 +15,7 @@ struct PluginCode
     QString folderName;
     QString pluginPath;
     QString codePath;
-    WebEngineView* webView = nullptr;
+    WebView* webView = nullptr;
     QProcess* process = nullptr;
     int id = -1;
     QWebSocket* webSocket = nullptr;

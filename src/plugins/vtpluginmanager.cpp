@@ -3,7 +3,7 @@
 #include "editions/modelcatalogue.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginserver.h"
-#include "plugins/webengineview.h"
+#include "plugins/webview.h"
 #include "profiles/plugindata.h"
 #include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
@@ -20,6 +20,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
+#include <QWidget>
 
 namespace {
 
@@ -410,8 +411,8 @@ void VTPluginManager::disposePluginCode(const PluginCode& pluginCode)
         delete pluginCode.process;
     }
     if (pluginCode.webView) {
-        QObject::disconnect(pluginCode.webView, nullptr, nullptr, nullptr);
-        pluginCode.webView->close();
+        QObject::disconnect(pluginCode.webView->widget(), nullptr, nullptr, nullptr);
+        pluginCode.webView->widget()->close();
         delete pluginCode.webView;
     }
 }

@@ -5,7 +5,7 @@
 #include "plugins/javascriptliteral.h"
 #include "plugins/pluginlaunchinfo.h"
 #include "plugins/vtpluginserver.h"
-#include "plugins/webengineview.h"
+#include "plugins/webenginemodule.h"
 #include "profiles/utilities.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
-#include <QWebEnginePage>
 
 namespace {
 
@@ -157,10 +156,13 @@ void VTPluginManager::startPlugin(PluginCode pluginCode, const QJsonObject& mani
         QString::number(server->getServerPort()), pluginCode.uuid, QStringLiteral("registerPlugin"), info};
 
     if (isPage(pluginCode.codePath)) {
-        auto* view = new WebEngineView(
-            QString(), QString(), QString(), languageUtilities, nullptr, WebEngineView::Content::PluginPage);
+        WebView* view = WebEngineModule::createView(QString(), QString(), QString(), WebView::Content::PluginPage);
+        if (!view) {
+            qCritical() << "The HTML plugin" << pluginCode.folderName << "was not started: it needs the web engine";
+            return;
+        }
         const QString script = connectScript(manifest, values);
-        connect(view, &QWebEngineView::loadFinished, this, [view, script] { view->page()->runJavaScript(script); });
+        view->whenLoadFinished(this, [view, script](bool) { view->runJavaScript(script); });
         view->load(QUrl::fromLocalFile(QFileInfo(pluginCode.codePath).absoluteFilePath()));
         pluginCode.webView = view;
         setPluginCode(pluginCode.uuid, pluginCode);

@@ -5,7 +5,7 @@
 // per-model facts, action records). It adds no behaviour: each name is the class's own function, brought in with a
 // using-declaration. It stands on the profiles floor, the highest of the classes it names, so code of appcore and
 // editions calls those classes directly. Helpers of higher floors are called by their own class: PluginCategories
-// (catalogue), PluginLaunchInfo (plugins), ApplicationIcon and AdaptiveLabel (widgets).
+// and PluginLaunchInfo (plugins), ApplicationIcon and AdaptiveLabel (widgets).
 
 #include "appcore/accountstorage.h"
 #include "appcore/apppaths.h"

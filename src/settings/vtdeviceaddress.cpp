@@ -1,17 +1,13 @@
 #include "settings/vtdeviceaddress.h"
 
+#include "appcore/deviceaddressfile.h"
 #include "appcore/languageutilities.h"
-#include "platform/files/atomicfile.h"
-#include "profiles/utilities.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -144,31 +140,22 @@ QLineEdit* VTDeviceAddress::addRow(const QString& label, const QString& placehol
 
 QString VTDeviceAddress::filePath()
 {
-    return QDir(Utilities::getVantorConfigPath()).filePath(QStringLiteral("VantorDeviceAddress.json"));
+    return DeviceAddressFile::filePath();
 }
 
 QJsonDocument VTDeviceAddress::getDeviceAddress()
 {
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return QJsonDocument();
-    return QJsonDocument::fromJson(file.readAll());
+    return DeviceAddressFile::read();
 }
 
 bool VTDeviceAddress::saveDeviceAddress(QJsonObject& address)
 {
-    QJsonDocument document(address);
-    return saveDeviceAddress(document);
+    return DeviceAddressFile::save(QJsonDocument(address));
 }
 
 bool VTDeviceAddress::saveDeviceAddress(QJsonDocument& address)
 {
-    QDir().mkpath(Utilities::getVantorConfigPath());
-    QString error;
-    if (AtomicFile::write(filePath(), address.toJson(QJsonDocument::Compact), &error))
-        return true;
-    qWarning().noquote() << "The device address could not be saved to" << filePath() << ":" << error;
-    return false;
+    return DeviceAddressFile::save(address);
 }
 
 QString VTDeviceAddress::getMAC()

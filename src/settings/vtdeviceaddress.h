@@ -8,10 +8,10 @@
 
 class QLineEdit;
 
-// The network address a keypad model takes (hardware address, IPv4 address, mask, gateway), kept in
-// "VantorDeviceAddress.json" in the configuration folder, whose compact JSON the device view sends to the device as
-// it stands. The page saves a field after every edit, valid or not; a check icon in each field only shows whether
-// the text is a complete address.
+// The settings page of the network address a keypad model takes (hardware address, IPv4 address, mask, gateway),
+// kept in "VantorDeviceAddress.json" (DeviceAddressFile), whose compact JSON the device settings upload sends to the
+// device as it stands. The page saves a field after every edit, valid or not; a check icon in each field only shows
+// whether the text is a complete address.
 class VTDeviceAddress : public QWidget
 {
     Q_OBJECT
@@ -19,11 +19,8 @@ class VTDeviceAddress : public QWidget
 public:
     explicit VTDeviceAddress(QWidget* parent = nullptr);
 
-    // The file's document ("MAC", "IP Address", "Mask", "Gateway"); an empty document when the file is missing or
-    // cannot be read, a null one when it is not JSON.
+    // The file's reads and writes, as DeviceAddressFile does them.
     static QJsonDocument getDeviceAddress();
-    // Replaces the file whole with the compact JSON (keys sorted, no trailing newline); false, with a log line, when
-    // it cannot be written, and the old file then stays.
     static bool saveDeviceAddress(QJsonObject& address);
     static bool saveDeviceAddress(QJsonDocument& address);
     // The host's own hardware and IPv4 addresses ("" and "127.0.0.1" when it has none).

@@ -3,7 +3,6 @@
 #include "appcore/languageutilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
-#include "online/updater.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "plugins/pluginlaunchinfo.h"
 #include "profiles/utilities.h"
@@ -78,10 +77,6 @@ VTSetting::VTSetting(QWidget* parent)
     m_scrollStyle = readStyleSheet(styleFile, QStringLiteral(":/qss/QScrollArea.qss"));
     m_sliderStyle = readStyleSheet(styleFile, QStringLiteral(":/qss/QSlider.qss"));
 
-    m_updater = new Updater;
-    connect(m_updater, &Updater::sigStartInstallNewVersion, this, &VTSetting::sigStartInstallNewVersion);
-    m_updater->hide();
-
     auto* header = new QHBoxLayout;
     header->setContentsMargins(10, 10, 0, 0);
     header->setSpacing(0);
@@ -125,15 +120,7 @@ VTSetting::VTSetting(QWidget* parent)
     setStyleSheet(QString::fromLatin1(kWindowStyle));
 }
 
-VTSetting::~VTSetting()
-{
-    // Deleted here rather than later: the window may outlive the event loop that would run a deferred delete.
-    if (m_updater) {
-        m_updater->close();
-        delete m_updater;
-        m_updater = nullptr;
-    }
-}
+VTSetting::~VTSetting() = default;
 
 QVBoxLayout* VTSetting::newCentredPage(QWidget* page)
 {
@@ -191,10 +178,7 @@ QWidget* VTSetting::buildGeneralPage()
     m_versionLabel->installEventFilter(this);
     versionRow->addWidget(m_versionLabel);
     QPushButton* updateButton = newButton(translated("CheckForUpdates", "检查更新..."), page);
-    connect(updateButton, &QPushButton::clicked, this, [this] {
-        if (m_updater)
-            m_updater->checkForUpdates(false);
-    });
+    connect(updateButton, &QPushButton::clicked, this, [this] { Q_EMIT sigCheckForUpdates(false); });
     versionRow->addWidget(updateButton, 1);
     column->addLayout(versionRow);
 
@@ -331,16 +315,17 @@ void VTSetting::showTab(QAbstractButton* button)
 
 void VTSetting::checkForUpdatesInBackground()
 {
-    if (m_updater)
-        m_updater->checkForUpdates(true);
+    Q_EMIT sigCheckForUpdates(true);
 }
 
 void VTSetting::closeUpdateWindow()
 {
-    if (m_updater) {
-        m_updater->releaseWebView();
-        m_updater->close();
-    }
+    Q_EMIT sigCloseUpdateWindow();
+}
+
+void VTSetting::announceInstallNewVersion()
+{
+    Q_EMIT sigStartInstallNewVersion();
 }
 
 void VTSetting::initEditProfileWidget(const QString& modelKey)

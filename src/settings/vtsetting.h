@@ -27,7 +27,6 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
-class Updater;
 class VTDevice;
 class VTDeviceAddress;
 
@@ -43,12 +42,16 @@ public:
     // The settings window constructed last.
     static VTSetting* GetInstance();
 
+    // The updater is the online subsystem's, above this window: the main window makes it and connects it to
+    // sigCheckForUpdates and sigCloseUpdateWindow, and its start of an installation to announceInstallNewVersion.
+    // Without those connections the update calls do nothing. A silent check in the background.
     virtual void checkForUpdatesInBackground();
     virtual void setCurrentDevice(VTDevice* device);
     virtual void updateDisplay(QString modelKey);
     virtual void initEditProfileWidget(const QString& modelKey);
     virtual void updateProfileEditWidgetDisplay(const ProfileInformation& information, bool remove);
     virtual void openEditProfileWidget();
+    // Releases the updater's web view and closes its window.
     virtual void closeUpdateWindow();
 
     // The Scene page's two places: the scene editor (left, 256 wide) and the application binding (right, 384 wide).
@@ -73,6 +76,8 @@ public:
     void importPlugin(const QString& path);
 
 public Q_SLOTS:
+    // The updater opened a downloaded installer: raises sigStartInstallNewVersion.
+    void announceInstallNewVersion();
     void renameProfile(const ProfileInformation& information);
     void updateSerialNumberDisplay(const QString& serialNumber);
     void updateFirmwareVersionDisplay(const QString& version);
@@ -90,6 +95,9 @@ Q_SIGNALS:
     void sigRestartApplication();
     void sigResetApplicationData();
     void sigStartInstallNewVersion();
+    // silent: the check in the background, which shows the updater only for a newer version.
+    void sigCheckForUpdates(bool silent);
+    void sigCloseUpdateWindow();
     void sigShowUploadProgressDialog(const QString& modelKey, const QString& serialNumber);
     void sigShowDebuggerWindow();
     void sigPrintLog(const QString& text);
@@ -127,7 +135,6 @@ private:
     void showPluginsTab(bool shown);
 
     QPointer<VTDevice> m_device;
-    Updater* m_updater = nullptr;
     QString m_comboStyle;
     QString m_scrollStyle;
     QString m_sliderStyle;

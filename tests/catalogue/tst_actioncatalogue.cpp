@@ -1,8 +1,8 @@
 #include "actions/vtactiondragrecord.h"
-#include "catalogue/plugincategories.h"
 #include "catalogue/vtactiontreewidget.h"
 #include "cataloguefixture.h"
 #include "editions/vtcoreconfiguration.h"
+#include "plugins/plugincategories.h"
 #include "profiles/utilities.h"
 #include "support/testenvironment.h"
 

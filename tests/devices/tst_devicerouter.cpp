@@ -9,6 +9,7 @@
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/vtdevice.h"
 #include "profiles/utilities.h"
+#include "settings/deviceuploadwindows.h"
 #include "settings/vtscreensaverupdatewindow.h"
 #include "support/callrecorder.h"
 #include "support/pluginpeer.h"
@@ -719,7 +720,11 @@ void TestDeviceRouter::directionButtonsTurnTheDisplay()
 
 void TestDeviceRouter::screensaverWindowGetsTheViewsDevice()
 {
+    // The upload windows are opened as the main window wires them.
+    DeviceUploadWindows uploadWindows;
     VTActionCanvasWidget router;
+    connect(&router, &VTActionCanvasWidget::sigShowScreensaverUpdateWindow, &uploadWindows,
+        &DeviceUploadWindows::showScreensaverUpdateWindow);
     VTDeviceDisplayWidget* view = router.createDeviceWidget(QStringLiteral("Vantor[L583D]"), QString());
     QPushButton* edit = nullptr;
     for (QPushButton* button : view->findChildren<QPushButton*>()) {

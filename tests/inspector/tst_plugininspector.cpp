@@ -4,7 +4,8 @@
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "inspectorfixture.h"
 #include "plugins/vtpluginmanager.h"
-#include "plugins/webengineview.h"
+#include "plugins/webviewservices.h"
+#include "webengine/webengineview.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -234,12 +235,14 @@ void TstPluginInspector::selectedPluginKeyStartsItsPage()
         = fixture.tile("com.example.tools.note", QJsonObject {{"text", "it's \\ fine"}}, "Keypad");
     VTPropertyInspectorWidget panel;
     panel.showActionPropertyInspectorWidget(tile);
-    QWebEngineView* view = panel.propertyInspectorWebView();
+    WebView* shown = panel.propertyInspectorWebView();
+    QVERIFY(shown);
+    auto* view = qobject_cast<QWebEngineView*>(shown->widget());
     QVERIFY(view);
     // The page runs in the plugin host's view: in the plugins' web profile, on the application's background.
     QCOMPARE(view->page()->profile(), WebEngineView::pluginProfile());
     QCOMPARE(view->page()->backgroundColor(),
-        QColor::fromString(WebEngineView::defaultBackgroundColor(VTCoreConfiguration::getSoftwareUUID())));
+        WebViewServices::instance().backgroundColor(VTCoreConfiguration::getSoftwareUUID()));
 
     const QJsonArray got = recorded(view->page());
     QCOMPARE(got.size(), 6);

@@ -13,11 +13,13 @@
 #include "mainwindow/vantor.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vttoolbarwidget.h"
+#include "online/updater.h"
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
 #include "platform/system/vtwebsocketserver.h"
 #include "plugins/vtpluginserver.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
+#include "settings/deviceuploadwindows.h"
 #include "settings/vtsetting.h"
 #include "streaming/youtube/youtubepluginwidget.h"
 #include "support/fakesubwindows.h"
@@ -428,6 +430,28 @@ void TestWiring::connection_data()
         Q_EMIT panel->viewersCountsChanged(QString());
         QCOMPARE(tiles.at(0)->getTmpDisplayString(), QStringLiteral("0"));
     });
+    // The updater is online's, above the settings window: the main window connects the window's update calls to it.
+    auto updater = [](Vantor* window) { return window->updater(); };
+    QTest::newRow("updater: check for updates")
+        << QString() << Check(exact(setting, &VTSetting::sigCheckForUpdates, updater, &Updater::checkForUpdates));
+    QTest::newRow("updater: installation relayed by the settings window")
+        << QString()
+        << Check(exact(updater, &Updater::sigStartInstallNewVersion, setting, &VTSetting::announceInstallNewVersion));
+    QTest::newRow("updater: window closed") << QString() << Check([](Vantor* window) {
+        window->updater()->show();
+        Q_EMIT window->settingWindow()->sigCloseUpdateWindow();
+        QVERIFY(!window->updater()->isVisible());
+    });
+    // The device views' upload windows are the settings'.
+    auto uploadWindows = [](Vantor* window) { return window->deviceUploadWindows(); };
+    QTest::newRow("device view: screensaver upload window")
+        << QString()
+        << Check(exact(canvas, &VTActionCanvasWidget::sigShowScreensaverUpdateWindow, uploadWindows,
+               &DeviceUploadWindows::showScreensaverUpdateWindow));
+    QTest::newRow("device view: animation upload window")
+        << QString()
+        << Check(exact(canvas, &VTActionCanvasWidget::sigShowGifDisplayUpdateWindow, uploadWindows,
+               &DeviceUploadWindows::showGifDisplayUpdateWindow));
     // Last: the new-version path ends the event loop and releases the plugin manager.
     QTest::newRow("#4 new version to install") << QString() << Check([](Vantor* window) {
         SubWindowCalls::clear();

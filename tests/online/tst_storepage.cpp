@@ -1,6 +1,6 @@
 #include "online/vtstore.h"
 #include "platform/dialogs/custommessagebox.h"
-#include "plugins/webengineview.h"
+#include "plugins/webview.h"
 #include "profiles/utilities.h"
 #include "support/storecontentserver.h"
 #include "support/testenvironment.h"
@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebEnginePage>
 
 using vt::test::StoreContentServer;
 
@@ -29,7 +28,7 @@ QString evaluate(VTStore& store, const QString& script)
 {
     QString result;
     bool done = false;
-    store.webView()->page()->runJavaScript(script, [&](const QVariant& value) {
+    store.webView()->runJavaScript(script, &store, [&](const QVariant& value) {
         result = value.toString();
         done = true;
     });

@@ -1,9 +1,10 @@
 #include "plugins/javascriptliteral.h"
-#include "plugins/namefilters.h"
-#include "plugins/webenginepage.h"
-#include "plugins/webengineview.h"
+#include "plugins/webviewservices.h"
 #include "support/logcapture.h"
 #include "support/testenvironment.h"
+#include "webengine/namefilters.h"
+#include "webengine/webenginepage.h"
+#include "webengine/webengineview.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,7 +150,7 @@ void TstWebEngineView::backgroundColour()
 {
     QFETCH(QString, edition);
     QFETCH(QString, colour);
-    WebEngineView view(edition, "Vantor", QString(), nullptr);
+    WebEngineView view(edition, "Vantor", QString(), &WebViewServices::instance());
     QCOMPARE(view.page()->backgroundColor(), QColor::fromString(colour));
 }
 

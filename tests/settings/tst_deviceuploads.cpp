@@ -4,6 +4,7 @@
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/image/dataformatconversion.h"
+#include "settings/deviceuploadwindows.h"
 #include "settings/vtbootlogoupload.h"
 #include "settings/vtgifdisplayupdatewindow.h"
 #include "settings/vtscreensaverupdatewindow.h"
@@ -13,6 +14,8 @@
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -52,6 +55,17 @@ QList<QRgb> quarterColours(const QImage& image)
         image.pixel(3 * w / 4, 3 * h / 4)};
 }
 
+// The open upload windows of one kind, and the device each one uploads to.
+template<typename Window> QList<QPair<QPointer<Window>, VTDevice*>> openWindows()
+{
+    QList<QPair<QPointer<Window>, VTDevice*>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible())
+            windows.append({window, window->getCurrentDevice()});
+    }
+    return windows;
+}
+
 } // namespace
 
 class TestDeviceUploads : public QObject
@@ -81,6 +95,7 @@ private Q_SLOTS:
     void screensaverOfAnotherSizeIsRefused();
     void animationWindowLowersTheFrameCount_data();
     void animationWindowLowersTheFrameCount();
+    void uploadWindowsFollowTheirDevice();
     void rawConversionRoundTrips_data();
     void rawConversionRoundTrips();
 
@@ -556,6 +571,39 @@ void TestDeviceUploads::animationWindowLowersTheFrameCount()
         QVERIFY(m_boxes.first().text.contains(QLatin1String("30")));
     QCOMPARE(m_keypad->animation().size(), sent);
     QCOMPARE(m_keypad->animation().first().size(), QSize(240, 320));
+}
+
+// The device views ask for their upload windows: one of each kind per device, kept between requests, gone with the
+// device.
+void TestDeviceUploads::uploadWindowsFollowTheirDevice()
+{
+    auto windows = std::make_unique<DeviceUploadWindows>();
+    auto first = std::make_unique<VTDevice>(nullptr);
+    VTDevice second(nullptr);
+    windows->showScreensaverUpdateWindow(first.get());
+    windows->showScreensaverUpdateWindow(first.get());
+    windows->showGifDisplayUpdateWindow(first.get());
+    windows->showScreensaverUpdateWindow(&second);
+    auto screensavers = openWindows<VTScreensaverUpdateWindow>();
+    const auto animations = openWindows<VTGifDisplayUpdateWindow>();
+    QCOMPARE(screensavers.size(), 2);
+    QCOMPARE(animations.size(), 1);
+    QCOMPARE(animations.first().second, first.get());
+    QCOMPARE(QSet<VTDevice*>({screensavers.at(0).second, screensavers.at(1).second}),
+        QSet<VTDevice*>({first.get(), &second}));
+
+    first.reset();
+    QTRY_VERIFY(!animations.first().first);
+    screensavers = openWindows<VTScreensaverUpdateWindow>();
+    QCOMPARE(screensavers.size(), 1);
+    QCOMPARE(screensavers.first().second, &second);
+    // The other device gets an animation window of its own.
+    windows->showGifDisplayUpdateWindow(&second);
+    QCOMPARE(openWindows<VTGifDisplayUpdateWindow>().size(), 1);
+
+    windows.reset();
+    QVERIFY(!screensavers.first().first);
+    QVERIFY(openWindows<VTGifDisplayUpdateWindow>().isEmpty());
 }
 
 void TestDeviceUploads::rawConversionRoundTrips_data()

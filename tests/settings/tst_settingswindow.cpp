@@ -1,6 +1,8 @@
 // The settings window's General page and tabs: the language menu of every edition and how a stored choice resolves,
-// the language change and its restart, the consent a data reset needs, the tab buttons and the version label.
+// the language change and its restart, the consent a data reset needs, the tab buttons, the version label and the
+// update calls.
 
+#include "appcore/languageutilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "plugins/pluginlaunchinfo.h"
@@ -44,6 +46,7 @@ private Q_SLOTS:
     void dataResetNeedsOk();
     void tabButtonsShowOnePage();
     void doubleClickOnTheVersionOpensTheLog();
+    void updateCallsGoToTheUpdater();
 
 private:
     void answerWith(QMessageBox::StandardButton answer);
@@ -223,6 +226,33 @@ void TestSettingsWindow::doubleClickOnTheVersionOpensTheLog()
     QCOMPARE(log.count(), 0);
     QTest::mouseDClick(version, Qt::LeftButton);
     QCOMPARE(log.count(), 1);
+}
+
+// The updater is the main window's to make and connect: the window asks for it by signal, the button for a check
+// that shows the answer, the main window's start-up for a silent one.
+void TestSettingsWindow::updateCallsGoToTheUpdater()
+{
+    VTSetting window;
+    QSignalSpy checks(&window, &VTSetting::sigCheckForUpdates);
+    QSignalSpy closes(&window, &VTSetting::sigCloseUpdateWindow);
+    QSignalSpy install(&window, &VTSetting::sigStartInstallNewVersion);
+    QPushButton* check = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->text()
+            == LanguageUtilities::instance()->getTranslation(
+                QStringLiteral("CheckForUpdates"), QStringLiteral("检查更新...")))
+            check = button;
+    }
+    QVERIFY(check);
+    check->click();
+    window.checkForUpdatesInBackground();
+    QCOMPARE(checks.count(), 2);
+    QCOMPARE(checks.at(0).first().toBool(), false);
+    QCOMPARE(checks.at(1).first().toBool(), true);
+    window.closeUpdateWindow();
+    QCOMPARE(closes.count(), 1);
+    window.announceInstallNewVersion();
+    QCOMPARE(install.count(), 1);
 }
 
 QTEST_MAIN(TestSettingsWindow)

@@ -1,25 +1,37 @@
-#include "plugins/webenginepage.h"
+#include "webengine/webenginepage.h"
 
-#include "appcore/languageutilities.h"
-#include "appcore/loghandler.h"
-#include "platform/dialogs/custommessagebox.h"
 #include "plugins/javascriptliteral.h"
-#include "plugins/namefilters.h"
-#include "profiles/utilities.h"
+#include "plugins/webviewhost.h"
+#include "webengine/namefilters.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
 namespace {
 
+// The application's own "js" category, of the same name and default level: its log handler and filter rules treat
+// both alike, and this module needs nothing of the application to log.
+Q_LOGGING_CATEGORY(pageConsoleLog, "js", QtWarningMsg)
+
 WebEnginePage::FileDialogHook g_fileDialogHook;
 
-QString translated(LanguageUtilities* language, const char* key, const char* fallback)
+QString translated(const WebViewHost* host, const char* key, const char* fallback)
 {
     const QString fallbackText = QString::fromUtf8(fallback);
-    return language ? language->getTranslation(QString::fromLatin1(key), fallbackText) : fallbackText;
+    return host ? host->translation(QString::fromLatin1(key), fallbackText) : fallbackText;
+}
+
+QString openFileFolder(const WebViewHost* host)
+{
+    return host ? host->openFileFolder() : QString();
+}
+
+QString saveFileFolder(const WebViewHost* host)
+{
+    return host ? host->saveFileFolder() : QString();
 }
 
 QStringList runFileDialog(WebEnginePage::FileSelectionMode mode, const QString& title, const QString& start,
@@ -50,9 +62,9 @@ QStringList runFileDialog(WebEnginePage::FileSelectionMode mode, const QString& 
 
 } // namespace
 
-WebEnginePage::WebEnginePage(LanguageUtilities* languageUtilities, QWebEngineProfile* profile, QObject* parent)
+WebEnginePage::WebEnginePage(WebViewHost* host, QWebEngineProfile* profile, QObject* parent)
     : QWebEnginePage(profile, parent)
-    , m_languageUtilities(languageUtilities)
+    , m_host(host)
 { }
 
 void WebEnginePage::setFileDialogHook(FileDialogHook hook)
@@ -68,20 +80,20 @@ QStringList WebEnginePage::chooseFiles(
     QStringList chosen;
     switch (mode) {
     case FileSelectOpenMultiple:
-        chosen = runFileDialog(mode, translated(m_languageUtilities, "SelectFiles", "选择多个文件"),
-            Utilities::getOpenFilePath(), filters, false);
+        chosen = runFileDialog(
+            mode, translated(m_host, "SelectFiles", "选择多个文件"), openFileFolder(m_host), filters, false);
         break;
     case FileSelectUploadFolder:
-        chosen = runFileDialog(mode, translated(m_languageUtilities, "SelectUploadDir", "选择上传文件夹"),
-            Utilities::getOpenFilePath(), filters, true);
+        chosen = runFileDialog(
+            mode, translated(m_host, "SelectUploadDir", "选择上传文件夹"), openFileFolder(m_host), filters, true);
         break;
     case FileSelectSave:
-        chosen = runFileDialog(mode, translated(m_languageUtilities, "SaveFile", "保存文件"),
-            Utilities::getSaveFilePath() + suggested, {}, false);
+        chosen = runFileDialog(
+            mode, translated(m_host, "SaveFile", "保存文件"), saveFileFolder(m_host) + suggested, {}, false);
         break;
     default:
-        chosen = runFileDialog(mode, translated(m_languageUtilities, "SelectIndividualFile", "选择单个文件"),
-            Utilities::getOpenFilePath() + suggested, filters, false);
+        chosen = runFileDialog(mode, translated(m_host, "SelectIndividualFile", "选择单个文件"),
+            openFileFolder(m_host) + suggested, filters, false);
         break;
     }
     if (!chosen.isEmpty()) {
@@ -96,16 +108,15 @@ void WebEnginePage::javaScriptAlert(const QUrl& securityOrigin, const QString& m
 {
     Q_UNUSED(securityOrigin)
     const QString heading = title().isEmpty() ? QStringLiteral("Javascript Alert") : title();
-    CustomMessageBox::showCritical(m_languageUtilities, nullptr, heading, message.toHtmlEscaped(), QMessageBox::Ok);
+    if (m_host)
+        m_host->showAlert(heading, message.toHtmlEscaped());
 }
 
 bool WebEnginePage::javaScriptConfirm(const QUrl& securityOrigin, const QString& message)
 {
     Q_UNUSED(securityOrigin)
     const QString heading = title().isEmpty() ? QStringLiteral("Javascript Prompt") : title();
-    return CustomMessageBox::showQuestion(m_languageUtilities, nullptr, heading, message.toHtmlEscaped(),
-               QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-        == QMessageBox::Ok;
+    return m_host && m_host->confirm(heading, message.toHtmlEscaped());
 }
 
 bool WebEnginePage::javaScriptPrompt(
@@ -133,13 +144,13 @@ void WebEnginePage::javaScriptConsoleMessage(
     Q_UNUSED(sourceID)
     switch (level) {
     case InfoMessageLevel:
-        qCInfo(jsLogCategory).noquote() << message;
+        qCInfo(pageConsoleLog).noquote() << message;
         break;
     case WarningMessageLevel:
-        qCWarning(jsLogCategory).noquote() << message;
+        qCWarning(pageConsoleLog).noquote() << message;
         break;
     case ErrorMessageLevel:
-        qCCritical(jsLogCategory).noquote() << message;
+        qCCritical(pageConsoleLog).noquote() << message;
         break;
     }
 }

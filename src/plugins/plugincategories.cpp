@@ -1,4 +1,4 @@
-#include "catalogue/plugincategories.h"
+#include "plugins/plugincategories.h"
 
 #include "appcore/languageutilities.h"
 #include "appcore/manifestfiles.h"

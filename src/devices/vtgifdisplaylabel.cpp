@@ -1,4 +1,4 @@
-#include "settings/vtgifdisplaylabel.h"
+#include "devices/vtgifdisplaylabel.h"
 
 #include "platform/image/vtgiftool.h"
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcGifPreview, "vantor.settings.gifpreview")
+Q_LOGGING_CATEGORY(lcGifPreview, "vantor.devices.gifpreview")
 
 } // namespace
 

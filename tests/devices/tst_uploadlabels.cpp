@@ -1,6 +1,6 @@
+#include "devices/vtgifdisplaylabel.h"
+#include "devices/vtscreensaverlabel.h"
 #include "platform/image/vtgiftool.h"
-#include "settings/vtgifdisplaylabel.h"
-#include "settings/vtscreensaverlabel.h"
 #include "support/animationfile.h"
 #include "support/logcapture.h"
 #include "support/testenvironment.h"

@@ -1,4 +1,4 @@
-#include "settings/vtscreensaverlabel.h"
+#include "devices/vtscreensaverlabel.h"
 
 #include "appcore/languageutilities.h"
 

@@ -1,4 +1,4 @@
-#include "plugins/namefilters.h"
+#include "webengine/namefilters.h"
 
 #include <QMimeDatabase>
 

@@ -5,15 +5,16 @@
 
 #include <functional>
 
-class LanguageUtilities;
+class WebViewHost;
 
 // A page whose file chooser, JavaScript dialogs and console output are the application's own: the file dialog
 // starts in the remembered folders and hands the choice to the page's onFilePickerReturn as well, the dialogs show
-// the page's text escaped, and console output goes to the "js" log category.
+// the page's text escaped, and console output goes to the "js" log category. The host gives the texts, folders and
+// message boxes; without one the texts are the fallbacks and the dialogs start anywhere.
 class WebEnginePage : public QWebEnginePage
 {
 public:
-    WebEnginePage(LanguageUtilities* languageUtilities, QWebEngineProfile* profile, QObject* parent);
+    WebEnginePage(WebViewHost* host, QWebEngineProfile* profile, QObject* parent);
 
     // Tests answer the file dialog: mode, title, start location and filters in; the chosen paths out.
     using FileDialogHook = std::function<QStringList(
@@ -31,5 +32,5 @@ protected:
         JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber, const QString& sourceID) override;
 
 private:
-    LanguageUtilities* m_languageUtilities = nullptr;
+    WebViewHost* m_host = nullptr;
 };
