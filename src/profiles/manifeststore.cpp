@@ -52,7 +52,7 @@ constexpr qsizetype kLargestKeptBuffer = 512 * 1024;
 
 // Every manifest read at start passes through here, one after the other: read into one buffer of this thread's
 // instead of a new block of the file's size each, which the heap handed out and took back thousands of times between
-// the blocks the loaded scenes keep (the heap's search for free blocks then grew faster than the number of scenes).
+// the blocks the loaded scenes keep.
 QByteArray& readBuffer()
 {
     thread_local QByteArray buffer;

@@ -119,8 +119,8 @@ void ProfileCache::putUnread(const QString& folderName, const QString& folderPat
 
 QByteArray ProfileCache::actionIDLines(const QJsonObject& manifest)
 {
-    // Gathered in a buffer of the thread's and copied at their size: the cache keeps them for every scene, and blocks
-    // grown step by step leave the heap strewn with the steps.
+    // Gathered in a buffer of the thread's and copied at their size: the cache keeps them for every scene, and a block
+    // grown step by step is copied at every step and kept with room to spare.
     thread_local QByteArray lines;
     lines.resize(0);
     ManifestActions::forEachConst(manifest, [](const QJsonObject& action) {
