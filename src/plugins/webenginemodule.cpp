@@ -1,6 +1,7 @@
 #include "plugins/webenginemodule.h"
 
 #include "appcore/languageutilities.h"
+#include "plugins/webengineglcontext.h"
 #include "plugins/webviewfactory.h"
 #include "plugins/webviewservices.h"
 
@@ -31,9 +32,12 @@ WebViewFactory* factory()
     if (module.tried)
         return module.factory;
     module.tried = true;
+    WebEngineGLContext::allowSharing();
     // Unloading the web engine while its threads and profiles live would crash the program: it stays to the end.
     auto* loader = new QPluginLoader(WebEngineModule::modulePath(), QCoreApplication::instance());
     loader->setLoadHints(QLibrary::PreventUnloadHint);
+    if (loader->load())
+        WebEngineGLContext::prepare();
     QObject* instance = loader->instance();
     module.factory = qobject_cast<WebViewFactory*>(instance);
     if (!module.factory) {
