@@ -91,6 +91,10 @@ void Vantor::construct()
 
     initWidget();
 
+    m_keypads = new KeypadConnections(m_canvas, this);
+    connect(m_keypads, &KeypadConnections::deviceStatusChanged, this, &Vantor::setDeviceStatusTitle);
+    connect(m_keypads, &KeypadConnections::restartRequested, this, &Vantor::onRestartApplication);
+    connect(m_keypads, &KeypadConnections::quitRequested, this, &Vantor::quitApp);
     notificationCenterAddObserver();
     registerSystemPowerNotifications();
     notificationIOServiceAddMatching();

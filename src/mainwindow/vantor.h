@@ -1,5 +1,8 @@
 #pragma once
 
+#include "mainwindow/exitquestion.h"
+#include "mainwindow/keypadconnections.h"
+#include "mainwindow/storecontentcommands.h"
 #include "platform/profileinformation.h"
 
 #include <QList>
@@ -12,10 +15,6 @@
 #include <functional>
 #include <memory>
 
-class HotplugMonitor;
-class SystemPowerWatch;
-class SystemScreenSaverWatch;
-class TerminationSignals;
 class DeviceUploadWindows;
 class Updater;
 class VantorSubWindowFactory;
@@ -60,22 +59,28 @@ public:
     void closeSubWindows();
     void updateDisplay(const QString& modelKey);
 
-    void connectToDevices();
-    void disconnectFromDevices(bool lockScreen);
-    void connectToDevice(int vendorId, int productId, const QString& serialNumber);
-    void disconnectFromDevice(int vendorId, int productId, const QString& serialNumber);
+    // The keypads' connections and the platform's notices are KeypadConnections'.
+    void connectToDevices() { m_keypads->connectToDevices(); }
+    void disconnectFromDevices(bool lockScreen) { m_keypads->disconnectFromDevices(lockScreen); }
+    void connectToDevice(int vendorId, int productId, const QString& serialNumber)
+    {
+        m_keypads->connectToDevice(vendorId, productId, serialNumber);
+    }
+    void disconnectFromDevice(int vendorId, int productId, const QString& serialNumber)
+    {
+        m_keypads->disconnectFromDevice(vendorId, productId, serialNumber);
+    }
 
-    void setScreenLockState(bool locked) { m_screenLocked = locked; }
-    void setComputerSleepState(bool sleeping) { m_computerSleeping = sleeping; }
-    bool isScreenLocked() const { return m_screenLocked; }
-    bool isComputerSleeping() const { return m_computerSleeping; }
+    void setScreenLockState(bool locked) { m_keypads->setScreenLockState(locked); }
+    void setComputerSleepState(bool sleeping) { m_keypads->setComputerSleepState(sleeping); }
+    bool isScreenLocked() const { return m_keypads->isScreenLocked(); }
+    bool isComputerSleeping() const { return m_keypads->isComputerSleeping(); }
     bool isRestarting() const { return m_restart; }
 
-    // The platform's notices, each turned into the operations above.
-    void onScreenLocked();
-    void onScreenUnlocked();
-    void onSystemWillSleep();
-    void onSystemWillPowerOn();
+    void onScreenLocked() { m_keypads->onScreenLocked(); }
+    void onScreenUnlocked() { m_keypads->onScreenUnlocked(); }
+    void onSystemWillSleep() { m_keypads->onSystemWillSleep(); }
+    void onSystemWillPowerOn() { m_keypads->onSystemWillPowerOn(); }
 
     // Sub-windows, for the start-up sequence and tests.
     VTActionCanvasWidget* canvas() const { return m_canvas; }
@@ -94,26 +99,51 @@ public:
     VTDeviceProfileManageWidget* sceneWidget() const { return m_sceneWidget; }
     VTSearchWidget* searchWidget() const { return m_searchWidget; }
     VTActionTreeWidget* actionTree() const { return m_actionTree; }
-    HotplugMonitor* hotplugMonitor() const { return m_hotplug; }
+    HotplugMonitor* hotplugMonitor() const { return m_keypads->hotplugMonitor(); }
     // Only in the edition with network keypads; null elsewhere.
     VTTcpServer* tcpServer() const { return m_tcpServer; }
 
     // The exit question's answer for tests: a hook that is given the dialog and decides instead of the user.
-    using ExitDialogHook = std::function<bool(class QDialog* dialog)>;
-    static void setExitDialogHook(ExitDialogHook hook);
+    using ExitDialogHook = ExitQuestion::Hook;
+    static void setExitDialogHook(ExitDialogHook hook) { ExitQuestion::setHook(std::move(hook)); }
     // The mainland-China question's answer for tests: 0 switch to Chinese, 1 exit, 2 cancel.
-    using MainlandChinaHook = std::function<int()>;
-    static void setMainlandChinaHook(MainlandChinaHook hook);
+    using MainlandChinaHook = KeypadConnections::MainlandChinaHook;
+    static void setMainlandChinaHook(MainlandChinaHook hook)
+    {
+        KeypadConnections::setMainlandChinaHook(std::move(hook));
+    }
 
 public Q_SLOTS:
     void restoreWindow(QString arguments);
-    void loadPlugin(const QString& pluginName, const QString& pluginsFolder);
-    void updatePlugin(const QString& pluginName, const QString& pluginsFolder);
-    void uninstallPlugin(const QString& fileName, const QString& pluginsFolder);
-    void loadIconPack(const QString& packName, const QString& iconsFolder);
-    void updateIconPack(const QString& packName, const QString& iconsFolder);
-    void uninstallIconPack(const QString& packName, const QString& iconsFolder);
-    void onUninstallUpdateVantorStoreDownloadedData(const QString& category, const QString& fileName);
+    // The store's downloads are StoreContentCommands'.
+    void loadPlugin(const QString& pluginName, const QString& folder)
+    {
+        m_storeContent->loadPlugin(pluginName, folder);
+    }
+    void updatePlugin(const QString& pluginName, const QString& folder)
+    {
+        m_storeContent->updatePlugin(pluginName, folder);
+    }
+    void uninstallPlugin(const QString& fileName, const QString& folder)
+    {
+        m_storeContent->uninstallPlugin(fileName, folder);
+    }
+    void loadIconPack(const QString& packName, const QString& folder)
+    {
+        m_storeContent->loadIconPack(packName, folder);
+    }
+    void updateIconPack(const QString& packName, const QString& folder)
+    {
+        m_storeContent->updateIconPack(packName, folder);
+    }
+    void uninstallIconPack(const QString& packName, const QString& folder)
+    {
+        m_storeContent->uninstallIconPack(packName, folder);
+    }
+    void onUninstallUpdateVantorStoreDownloadedData(const QString& category, const QString& fileName)
+    {
+        m_storeContent->onUninstallUpdateVantorStoreDownloadedData(category, fileName);
+    }
     void quitApp();
     void showVantor();
     void exitVantor();
@@ -135,7 +165,10 @@ public Q_SLOTS:
     void onDeviceDisconnected(VTDevice* device);
     void onDeviceConnected(VTDevice* device);
     void onConnectActionCanvasLabelSignal(QList<VTActionCanvasLabel*> labels);
-    void handlingDeviceUnplugEvent(int vendorId, int productId, QString serialNumber, bool plugged);
+    void handlingDeviceUnplugEvent(int vendorId, int productId, QString serialNumber, bool plugged)
+    {
+        m_keypads->handlingDeviceUnplugEvent(vendorId, productId, serialNumber, plugged);
+    }
     void restartApp();
     void showActionCanvasWidget();
     void showMultiActionConfigWidget(VTActionCanvasLabel* tile);
@@ -176,22 +209,19 @@ private:
     void switchDeviceScene(const QString& modelKey, QString profileName, QString profilePath);
     void clearCopiedAction();
 
-    void notificationCenterAddObserver();
-    void registerSystemPowerNotifications();
-    void notificationIOServiceAddMatching();
-    void connectSystemSignal();
-    void notificationCenterRemoveObserver();
-    void deregisterSystemPowerNotifications();
-    void notificationIOServiceRemoveMatching();
+    void notificationCenterAddObserver() { m_keypads->notificationCenterAddObserver(); }
+    void registerSystemPowerNotifications() { m_keypads->registerSystemPowerNotifications(); }
+    void notificationIOServiceAddMatching() { m_keypads->notificationIOServiceAddMatching(); }
+    void connectSystemSignal() { m_keypads->connectSystemSignal(); }
+    void notificationCenterRemoveObserver() { m_keypads->notificationCenterRemoveObserver(); }
+    void deregisterSystemPowerNotifications() { m_keypads->deregisterSystemPowerNotifications(); }
+    void notificationIOServiceRemoveMatching() { m_keypads->notificationIOServiceRemoveMatching(); }
 
     void showInspectorMultiActionMode(bool shown);
 
     std::unique_ptr<VantorSubWindowFactory> m_factory;
     bool m_restart = false;
     bool m_firstShow = false;
-    bool m_screenLocked = false;
-    bool m_computerSleeping = false;
-    QMutex m_deviceMutex;
     bool m_maximized = false;
     QRect m_savedGeometry;
     VTSystemTrayIcon* m_trayIcon = nullptr;
@@ -212,9 +242,6 @@ private:
     VTDeviceProfileManageWidget* m_sceneWidget = nullptr;
     QMutex m_currentDeviceMutex;
     VTUploadDialog* m_uploadDialog = nullptr;
-
-    HotplugMonitor* m_hotplug = nullptr;
-    SystemPowerWatch* m_powerWatch = nullptr;
-    SystemScreenSaverWatch* m_lockWatch = nullptr;
-    TerminationSignals* m_termination = nullptr;
+    KeypadConnections* m_keypads = nullptr;
+    std::unique_ptr<StoreContentCommands> m_storeContent;
 };

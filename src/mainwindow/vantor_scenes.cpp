@@ -1,4 +1,4 @@
-// The main window's slots for store content, scenes, the shown device, the sub-windows and new key tiles.
+// The main window's slots for scenes, the shown device, the sub-windows and new key tiles.
 
 #include "mainwindow/vantor.h"
 
@@ -15,17 +15,11 @@
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
 #include "platform/device/vtdevice.h"
-#include "platform/pathcomponent.h"
 #include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
-#include "profiles/vtstorecachehandler.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 #include "tiles/vtactioncanvaslabel.h"
-
-#include <QDir>
-#include <QJsonArray>
-#include <QJsonObject>
 
 namespace {
 
@@ -38,97 +32,6 @@ void showAndRaise(QWidget* window)
 }
 
 } // namespace
-
-void Vantor::loadPlugin(const QString& pluginName, const QString& pluginsFolder)
-{
-    m_actionTree->requestShowPlugin(pluginName, pluginsFolder);
-}
-
-void Vantor::updatePlugin(const QString& pluginName, const QString& pluginsFolder)
-{
-    m_actionTree->requestUpdatePlugin(pluginName, pluginsFolder);
-}
-
-void Vantor::uninstallPlugin(const QString& fileName, const QString& pluginsFolder)
-{
-    QString title;
-    const QJsonArray entries = VTStoreCacheHandler::getDownloadedPluginsData(Utilities::getCurrentDevice());
-    for (const QJsonValue& entry : entries) {
-        if (entry.toObject().value(QStringLiteral("fileName")).toString() == fileName) {
-            title = entry.toObject().value(QStringLiteral("title")).toString();
-            break;
-        }
-    }
-    onUninstallUpdateVantorStoreDownloadedData(QStringLiteral("plugins"), fileName);
-    // Only the last device that has the plugin takes its folder with it; for the others it is hidden.
-    if (VTStoreCacheHandler::isDeletePluginDir(title, fileName)) {
-        m_actionTree->requestUninstallPlugin(fileName, pluginsFolder);
-    } else {
-        m_actionTree->requestHidePlugin(fileName, pluginsFolder);
-    }
-}
-
-void Vantor::loadIconPack(const QString& packName, const QString& iconsFolder)
-{
-    if (m_iconLibrary) {
-        m_iconLibrary->loadIconPack(packName, iconsFolder, false);
-    }
-}
-
-void Vantor::updateIconPack(const QString& packName, const QString& iconsFolder)
-{
-    if (m_iconLibrary) {
-        m_iconLibrary->requestUpadteIconPack(packName, iconsFolder);
-    }
-}
-
-void Vantor::uninstallIconPack(const QString& packName, const QString& iconsFolder)
-{
-    if (m_iconLibrary) {
-        m_iconLibrary->requestUninstallIconPack(packName, iconsFolder);
-        return;
-    }
-    // Both texts come from the store page: the deletion stays inside the user's icons folder.
-    if (!PathComponent::isPlain(packName)
-        || QDir(iconsFolder).canonicalPath() != QDir(Utilities::getVantorIconsPath()).canonicalPath()) {
-        qWarning() << "an icon pack outside the icons folder is not deleted:" << iconsFolder << packName;
-        return;
-    }
-    Utilities::deleteFileOrFolder(iconsFolder + QLatin1Char('/') + packName);
-}
-
-void Vantor::onUninstallUpdateVantorStoreDownloadedData(const QString& category, const QString& fileName)
-{
-    if (!m_store) {
-        return;
-    }
-    QJsonArray entries;
-    if (category == QLatin1String("plugins")) {
-        entries = VTStoreCacheHandler::getDownloadedPluginsData(Utilities::getCurrentDevice());
-    } else if (category == QLatin1String("icons")) {
-        entries = VTStoreCacheHandler::getDownloadedIconsData(QString());
-    } else if (category == QLatin1String("music")) {
-        entries = VTStoreCacheHandler::getDownloadedMusicData(QString());
-    } else if (category == QLatin1String("sounds")) {
-        entries = VTStoreCacheHandler::getDownloadedSoundsData(QString());
-    }
-    QJsonObject found;
-    for (const QJsonValue& entry : entries) {
-        if (entry.toObject().value(QStringLiteral("fileName")).toString() == fileName) {
-            found = entry.toObject();
-            break;
-        }
-    }
-    const QString title = found.value(QStringLiteral("title")).toString();
-    VTStoreCacheHandler::updateStoreCacheData(category, title, fileName,
-        found.value(QStringLiteral("localFile")).toString(), found.value(QStringLiteral("serverFile")).toString(),
-        QStringLiteral("uninstall"));
-    if (m_store->isVisible() && !title.isEmpty()) {
-        m_store->sendMessage(QJsonObject {{QStringLiteral("vantorStoreModule"), category},
-            {QStringLiteral("vantorStoreEvent"), QStringLiteral("uninstall")},
-            {QStringLiteral("payload"), QJsonObject {{QStringLiteral("title"), title}}}});
-    }
-}
 
 void Vantor::switchDeviceScene(const QString& modelKey, QString profileName, QString profilePath)
 {

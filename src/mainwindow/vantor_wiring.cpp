@@ -99,6 +99,7 @@ void Vantor::initWidget()
     m_searchWidget->setMinimumHeight(50);
 
     m_actionTree = new VTActionTreeWidget(this);
+    m_storeContent = std::make_unique<StoreContentCommands>(m_actionTree, m_store, [this] { return m_iconLibrary; });
     connectActionTree();
 
     buildLayouts();
