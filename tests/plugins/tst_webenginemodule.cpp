@@ -6,6 +6,7 @@
 #include "plugins/webenginemodule.h"
 #include "plugins/webview.h"
 #include "support/logcapture.h"
+#include "support/mappedlibrary.h"
 #include "support/testenvironment.h"
 
 #include <QFile>
@@ -14,16 +15,6 @@
 #include <QWidget>
 
 #include <memory>
-
-namespace {
-
-bool webEngineMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
-}
-
-} // namespace
 
 class TstWebEngineModule : public QObject
 {
@@ -51,18 +42,18 @@ void TstWebEngineModule::missingModuleLeavesANotice()
     // The reason is told once; later pages only say they are not shown.
     QCOMPARE(log.count(QtCriticalMsg, QStringLiteral("could not be loaded")), 1);
     QCOMPARE(log.count(QtWarningMsg, QStringLiteral("No web view without the web engine module")), 2);
-    QVERIFY(!webEngineMapped());
+    QVERIFY(!vt::test::isLibraryMapped("libQt6WebEngineCore"));
     WebEngineModule::setModulePath(QString());
 }
 
 void TstWebEngineModule::firstViewLoadsTheModule()
 {
-    QVERIFY(!webEngineMapped());
+    QVERIFY(!vt::test::isLibraryMapped("libQt6WebEngineCore"));
     WebView* view
         = WebEngineModule::createView(QString(), QStringLiteral("Vantor"), QString(), WebView::Content::WebPage);
     QVERIFY(view);
     std::unique_ptr<QWidget> owner(view->widget());
-    QVERIFY(webEngineMapped());
+    QVERIFY(vt::test::isLibraryMapped("libQt6WebEngineCore"));
 
     QTemporaryDir folder;
     const QString page = folder.filePath(QStringLiteral("page.html"));
