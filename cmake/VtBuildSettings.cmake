@@ -6,8 +6,10 @@ if(VT_WERROR)
     target_compile_options(vt_build_settings INTERFACE -Werror)
 endif()
 if(VT_SANITIZE)
+    # The dynamic-type check (vptr) alone is recoverable, because only a recoverable report can be suppressed: its one
+    # suppression is in tests/sanitizer/ubsan.supp, and the tests' halt_on_error=1 still stops at any other report.
     target_compile_options(vt_build_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                                       -fno-sanitize-recover=undefined)
+                                                       -fno-sanitize-recover=undefined -fsanitize-recover=vptr)
     target_link_options(vt_build_settings INTERFACE -fsanitize=address,undefined)
 endif()
 target_compile_definitions(vt_build_settings INTERFACE
