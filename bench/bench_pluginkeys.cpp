@@ -5,6 +5,7 @@
 
 #include "benchdevice.h"
 #include "benchmain.h"
+#include "benchrounds.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/utilities.h"
@@ -19,36 +20,19 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QSet>
-#include <QTimer>
 #include <QWebSocket>
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 namespace {
 
 using vt::bench::DeviceFixture;
+using vt::bench::spinUntil;
 
 const QString kModel = QStringLiteral("Vantor[L714V2]");
 const QString kAction = QStringLiteral("com.example.bench.keys");
 const QString kFixtures = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/data/plugins");
-
-// Waits as the application does, asleep in the event loop until something arrives: a loop polling here would take a
-// core from the plugins it waits for, and answer faster than the application ever could.
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QTimer wake;
-    wake.start(50);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 QString compact(const QJsonObject& object)
 {
@@ -204,7 +188,7 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
     QElapsedTimer round;
     double answered = 0;
     QObject::connect(VTPluginServer::instance(), &VTPluginServer::sigSetTitle, fixture.router.get(),
-        [&round, &answered] { answered = double(round.nsecsElapsed()) / 1e9; });
+        [&round, &answered] { answered = double(round.nsecsElapsed()) / 1e6; });
     wire(fixture.router.get());
     // The Node.js fixture plugin answers "keyDown" with the title "down <state>".
     const QString folder
@@ -285,6 +269,7 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
     QObject::connect(tile, &VTActionCanvasLabel::sigSendImageData, tile,
         [&sent](QString, int, int, int, QByteArray picture) { sent = picture; });
     int pressed = 0;
+    // In milliseconds.
     std::vector<double> rounds;
     std::vector<double> trips;
     std::vector<double> work;
@@ -301,10 +286,10 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
             state.SkipWithError("the plugin's title did not reach the key");
             return;
         }
-        rounds.push_back(double(round.nsecsElapsed()) / 1e9);
+        rounds.push_back(double(round.nsecsElapsed()) / 1e6);
         trips.push_back(answered);
         work.push_back(rounds.back() - answered);
-        state.SetIterationTime(rounds.back());
+        state.SetIterationTime(rounds.back() / 1e3);
         if (tile->getTmpDisplayString() != QStringLiteral("down %1").arg(keyState)) {
             state.SkipWithError("the key shows another title than the plugin's answer");
             return;
@@ -321,16 +306,9 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
         state.SkipWithError("both titles gave the same picture");
         return;
     }
-    const auto percentile = [](std::vector<double> values, double p) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0.0 : values[std::min(values.size() - 1, size_t(p * double(values.size())))] * 1e3;
-    };
-    state.counters["p50_ms"] = percentile(rounds, 0.5);
-    state.counters["p99_ms"] = percentile(rounds, 0.99);
-    state.counters["trip_p50_ms"] = percentile(trips, 0.5);
-    state.counters["trip_p99_ms"] = percentile(trips, 0.99);
-    state.counters["answer_p50_ms"] = percentile(work, 0.5);
-    state.counters["answer_p99_ms"] = percentile(work, 0.99);
+    vt::bench::reportPercentiles(state, "", rounds);
+    vt::bench::reportPercentiles(state, "trip_", trips);
+    vt::bench::reportPercentiles(state, "answer_", work);
     state.counters["plugins"] = double(registeredFolders().size());
 }
 

@@ -670,14 +670,17 @@ void BM_PanelOverSerial(benchmark::State& state, Case what)
         }
         return double(timer.nsecsElapsed()) / 1e9;
     };
+    // Each way's pictures are checked after its refresh, so each also starts after a check: timed straight after
+    // the other's refresh, one way would find the keys' recipes warm in the processor's cache, the other not.
     bool checked = true;
     for (auto _ : state) {
         serial.push_back(refresh(false));
         checked = checked && panel.check(state, shape.keys);
         parallel.push_back(refresh(true));
+        checked = checked && panel.check(state, shape.keys);
         state.SetIterationTime(parallel.back());
     }
-    if (!checked || !panel.check(state, shape.keys))
+    if (!checked)
         return;
     reportTurns(state, {"panel_ms", parallel}, {"serial_ms", serial}, 1e3, "panel_over_serial");
     state.SetLabel(panelLabel(shape).toStdString());

@@ -7,6 +7,7 @@
 #include "actions/actionregistry.h"
 #include "benchdevice.h"
 #include "benchmain.h"
+#include "benchrounds.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "platform/device/deviceprotocol.h"
 #include "plugins/vtpluginmanager.h"
@@ -21,31 +22,16 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
-#include <algorithm>
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
 
-const QString kModel = QStringLiteral("Vantor[L714]");
+using vt::bench::percentile;
+using vt::bench::spinUntil;
 
-// Asleep in the event loop until done, as the application waits.
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QTimer wake;
-    wake.start(50);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+const QString kModel = QStringLiteral("Vantor[L714]");
 
 bool placeRecordAction(VTActionCanvasLabel* tile)
 {
@@ -57,12 +43,6 @@ bool placeRecordAction(VTActionCanvasLabel* tile)
         QJsonObject {{"Title", "rec"}, {"ShowTitle", true}, {"TitleColor", "#ffffff"}}};
     tile->setActionData(record);
     return tile->getActionUUID() == record.uuid;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values.at(std::min(values.size() - 1, size_t(p * double(values.size()))));
 }
 
 void BM_OBSRecordKeyRound(benchmark::State& state)
@@ -144,10 +124,8 @@ void BM_OBSRecordKeyRound(benchmark::State& state)
         application.push_back(toOBS.back() + double(end - eventAtClient) / 1e6);
         state.SetIterationTime(double(end - start) / 1e9);
     }
-    state.counters["p50_ms"] = percentile(rounds, 0.5);
-    state.counters["p99_ms"] = percentile(rounds, 0.99);
-    state.counters["app_p50_ms"] = percentile(application, 0.5);
-    state.counters["app_p99_ms"] = percentile(application, 0.99);
+    vt::bench::reportPercentiles(state, "", rounds);
+    vt::bench::reportPercentiles(state, "app_", application);
     state.counters["to_obs_p50_ms"] = percentile(toOBS, 0.5);
     // From OBS's event leaving the fake server's socket to the client's event signal.
     state.counters["event_hop_p50_ms"] = percentile(eventHop, 0.5);

@@ -8,6 +8,7 @@
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vtsystemtrayicon.h"
+#include "online/updater.h"
 #include "platform/device/knobactiontype.h"
 #include "platform/monitor/monitorapplicationstool.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
@@ -99,11 +100,7 @@ void Vantor::construct()
     if (EditionCatalogue::instance().flag(editionId, QStringLiteral("tcpServer"))) {
         createTcpServer();
     }
-    QTimer::singleShot(250, this, [this] {
-        if (m_setting) {
-            m_setting->checkForUpdatesInBackground();
-        }
-    });
+    QTimer::singleShot(250, this, [this] { m_updater->checkForUpdates(true); });
 }
 
 void Vantor::checkRuntimeEnvironment()
@@ -206,6 +203,7 @@ void Vantor::onImportProfile(const QString& modelKey, const ProfileInformation& 
 {
     onProfileChanged(information, true);
     m_sceneWidget->onAddProfile(information);
+    // A settings window made later lists the store's scenes, the imported one among them.
     if (m_setting) {
         m_setting->initEditProfileWidget(modelKey);
     }

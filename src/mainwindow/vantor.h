@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -79,7 +80,8 @@ public:
     // Sub-windows, for the start-up sequence and tests.
     VTActionCanvasWidget* canvas() const { return m_canvas; }
     VTDebugger* debugger() const { return m_debugger; }
-    VTSetting* settingWindow() const { return m_setting; }
+    // The settings window is not made at start: it is made the first time it is shown or needed, or asked for here.
+    VTSetting* settingWindow();
     Updater* updater() const { return m_updater; }
     DeviceUploadWindows* deviceUploadWindows() const { return m_deviceUploadWindows; }
     VTStore* storeWindow() const { return m_store; }
@@ -152,6 +154,10 @@ private:
     void registerScenes();
     void initWidget();
     void connectSettingWindow();
+    // The settings window follows the shown device; before the window is made the device is kept for it.
+    void showDeviceInSettings(VTDevice* device);
+    void closeUpdater();
+    void startInstallingNewVersion();
     void connectStoreWindow();
     void connectScenePanel();
     void connectCanvas();
@@ -193,6 +199,7 @@ private:
     VTTcpServer* m_tcpServer = nullptr;
     VTIconLibrary* m_iconLibrary = nullptr;
     VTSetting* m_setting = nullptr;
+    QPointer<VTDevice> m_settingsDevice;
     Updater* m_updater = nullptr;
     DeviceUploadWindows* m_deviceUploadWindows = nullptr;
     VTStore* m_store = nullptr;

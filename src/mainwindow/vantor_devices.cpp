@@ -181,10 +181,7 @@ void Vantor::onDeviceConnected(VTDevice* device)
     const QString displayName = VTCoreConfiguration::getDeviceInfoName(modelKey);
     if (modelKey == Utilities::getCurrentDevice()) {
         setDeviceStatusTitle(true);
-        if (m_setting) {
-            m_setting->setCurrentDevice(device);
-            m_setting->updateDisplay(modelKey);
-        }
+        showDeviceInSettings(device);
         m_sceneWidget->updateDisplayDeviceList(displayName);
     } else {
         m_sceneWidget->setCurrentDisplayDevice(displayName);
@@ -193,9 +190,8 @@ void Vantor::onDeviceConnected(VTDevice* device)
 
 void Vantor::onDeviceDisconnected(VTDevice* device)
 {
-    if (device && device->getCurrentDeviceUUID() == Utilities::getCurrentDevice() && m_setting) {
-        m_setting->setCurrentDevice(device);
-        m_setting->updateDisplay(device->getCurrentDeviceUUID());
+    if (device && device->getCurrentDeviceUUID() == Utilities::getCurrentDevice()) {
+        showDeviceInSettings(device);
     }
 }
 
@@ -252,10 +248,7 @@ void Vantor::onUsbDeviceChanged(const QString& displayName)
     if (device) {
         setDeviceStatusTitle(device->isHidDeviceOpen());
     }
-    if (m_setting) {
-        m_setting->setCurrentDevice(device);
-        m_setting->updateDisplay(modelKey);
-    }
+    showDeviceInSettings(device);
 }
 
 void Vantor::onScreenLocked()

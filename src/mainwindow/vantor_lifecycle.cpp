@@ -269,6 +269,8 @@ void Vantor::closeSubWindows()
     if (m_setting) {
         m_setting->closeUpdateWindow();
         m_setting->close();
+    } else if (m_updater) {
+        closeUpdater();
     }
     if (m_store) {
         m_store->releaseWebView();

@@ -234,9 +234,7 @@ void Vantor::showDebuggerWindow()
 
 void Vantor::showSettingWindow()
 {
-    if (m_setting) {
-        showAndRaise(m_setting);
-    }
+    showAndRaise(settingWindow());
 }
 
 void Vantor::showStoreWindow(const QString& parameter)

@@ -54,12 +54,16 @@ void Vantor::initWidget()
     m_uploadDialog = m_factory->createUploadDialog();
     m_uploadDialog->hide();
 
-    m_setting = m_factory->createSetting();
-    // The settings window's updater, made here because the updater is online's, a floor above the settings.
-    m_updater = new Updater;
+    // The settings window is made when it is first shown or needed (settingWindow()); its updater is made now,
+    // because the update check at start is the main window's, and the updater is online's, a floor above.
+    m_updater = m_factory->createUpdater();
     m_updater->hide();
-    connectSettingWindow();
-    m_setting->hide();
+    connect(m_updater, &Updater::sigStartInstallNewVersion, this, [this] {
+        // A settings window relays the start of an installation itself (connectSettingWindow).
+        if (!m_setting) {
+            startInstallingNewVersion();
+        }
+    });
 
     m_store = m_factory->createStore();
     connectStoreWindow();
@@ -112,19 +116,51 @@ void Vantor::initWidget()
     QTimer::singleShot(0, this, [this] { m_searchWidget->onCurrentDeviceChanged(Utilities::getCurrentDevice()); });
 }
 
+VTSetting* Vantor::settingWindow()
+{
+    if (m_setting) {
+        return m_setting;
+    }
+    m_setting = m_factory->createSetting();
+    m_setting->hide();
+    connectSettingWindow();
+    // What the main window would have pushed into the window had it been there: the shown device, its model and
+    // the model's scenes as the store has them now.
+    const QString modelKey = Utilities::getCurrentDevice();
+    m_setting->setCurrentDevice(m_settingsDevice);
+    m_setting->updateDisplay(modelKey);
+    m_setting->initEditProfileWidget(modelKey);
+    return m_setting;
+}
+
+void Vantor::showDeviceInSettings(VTDevice* device)
+{
+    m_settingsDevice = device;
+    if (m_setting) {
+        m_setting->setCurrentDevice(device);
+        m_setting->updateDisplay(Utilities::getCurrentDevice());
+    }
+}
+
+void Vantor::closeUpdater()
+{
+    m_updater->releaseWebView();
+    m_updater->close();
+}
+
+void Vantor::startInstallingNewVersion()
+{
+    closeSubWindows();
+    quitEventLoop();
+}
+
 void Vantor::connectSettingWindow()
 {
     connect(m_setting, &VTSetting::sigRestartApplication, this, &Vantor::onRestartApplication);
     connect(m_setting, &VTSetting::sigResetApplicationData, this, &Vantor::onResetApplicationData);
-    connect(m_setting, &VTSetting::sigStartInstallNewVersion, this, [this] {
-        closeSubWindows();
-        quitEventLoop();
-    });
+    connect(m_setting, &VTSetting::sigStartInstallNewVersion, this, &Vantor::startInstallingNewVersion);
     connect(m_setting, &VTSetting::sigCheckForUpdates, m_updater, &Updater::checkForUpdates);
-    connect(m_setting, &VTSetting::sigCloseUpdateWindow, m_updater, [this] {
-        m_updater->releaseWebView();
-        m_updater->close();
-    });
+    connect(m_setting, &VTSetting::sigCloseUpdateWindow, m_updater, [this] { closeUpdater(); });
     connect(m_updater, &Updater::sigStartInstallNewVersion, m_setting, &VTSetting::announceInstallNewVersion);
     connect(m_setting, &VTSetting::sigShowUploadProgressDialog, this,
         [this](const QString& modelKey, const QString& serialNumber) {
@@ -142,6 +178,12 @@ void Vantor::connectSettingWindow()
     connect(
         m_setting, &VTSetting::sigRemoveProfile, this, qOverload<const ProfileInformation&>(&Vantor::onRemoveProfile));
     connect(m_setting, &VTSetting::sigLoadPlugin, this, &Vantor::loadPlugin);
+    connect(m_setting, &VTSetting::sigProfileItemPositionChanged, m_sceneWidget,
+        &VTDeviceProfileManageWidget::onAdjustProfileDisplaySequence);
+    connect(m_setting, &VTSetting::sigDisplayAngleChanged, m_canvas, &VTActionCanvasWidget::refreshDisplay);
+    connect(m_setting, &VTSetting::sigUpdateDeviceBrightnessDisplay, m_canvas,
+        &VTActionCanvasWidget::onUpdateDeviceBrightnessDisplay);
+    connect(m_setting, &VTSetting::sigUpdateActionList, m_actionTree, &VTActionTreeWidget::onUpdateActionList);
 }
 
 void Vantor::connectStoreWindow()
@@ -156,15 +198,15 @@ void Vantor::connectStoreWindow()
 
 void Vantor::connectScenePanel()
 {
-    connect(m_setting, &VTSetting::sigProfileItemPositionChanged, m_sceneWidget,
-        &VTDeviceProfileManageWidget::onAdjustProfileDisplaySequence);
     connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigCreateProfile, this, &Vantor::onCreateProfile);
+    // A removal started in the panel is asked on the settings window's scene page, which is made for it.
     connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigRemoveProfile, this,
-        [this](
-            const ProfileInformation& information) { m_setting->updateProfileEditWidgetDisplay(information, true); });
+        [this](const ProfileInformation& information) {
+            settingWindow()->updateProfileEditWidgetDisplay(information, true);
+        });
     connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigSelectProfile, this, &Vantor::onSelectProfile);
-    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigOpenEditProfileWidget, m_setting,
-        &VTSetting::openEditProfileWidget);
+    connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigOpenEditProfileWidget, this,
+        [this] { settingWindow()->openEditProfileWidget(); });
     connect(m_sceneWidget, &VTDeviceProfileManageWidget::sigUsbDeviceChanged, this, &Vantor::onUsbDeviceChanged);
 }
 
@@ -179,7 +221,6 @@ void Vantor::connectCanvas()
     connect(m_canvas, &VTActionCanvasWidget::sigConnectActionCanvasLabelSignal, this,
         &Vantor::onConnectActionCanvasLabelSignal);
     connect(m_canvas, &VTActionCanvasWidget::sigShowActionCanvasWidget, this, &Vantor::showActionCanvasWidget);
-    connect(m_setting, &VTSetting::sigDisplayAngleChanged, m_canvas, &VTActionCanvasWidget::refreshDisplay);
     VTPluginServer* plugins = VTPluginServer::instance();
     connect(plugins, &VTPluginServer::sigRegisterPlugin, m_canvas, &VTActionCanvasWidget::onRegisterPlugin);
     connect(plugins, &VTPluginServer::sigRegisterPropertyInspector, m_canvas,
@@ -228,8 +269,6 @@ void Vantor::connectCanvas()
         &VTDeviceProfileManageWidget::onSwitchToPreviousProfile);
     connect(m_canvas, &VTActionCanvasWidget::sigSwitchToNextProfile, m_sceneWidget,
         &VTDeviceProfileManageWidget::onSwitchToNextProfile);
-    connect(m_setting, &VTSetting::sigUpdateDeviceBrightnessDisplay, m_canvas,
-        &VTActionCanvasWidget::onUpdateDeviceBrightnessDisplay);
 }
 
 void Vantor::connectPropertyInspector()
@@ -273,7 +312,6 @@ void Vantor::connectActionTree()
         m_searchWidget, &VTSearchWidget::sigControllerChanged, m_actionTree, &VTActionTreeWidget::setCurrentController);
     connect(m_store, &VTStore::sigShowRedownloadedPlugin, m_actionTree, &VTActionTreeWidget::requestShowPlugin);
     connect(m_store, &VTStore::sigHideRedownloadedPlugin, m_actionTree, &VTActionTreeWidget::requestHidePlugin);
-    connect(m_setting, &VTSetting::sigUpdateActionList, m_actionTree, &VTActionTreeWidget::onUpdateActionList);
 }
 
 void Vantor::showInspectorMultiActionMode(bool shown)

@@ -1,6 +1,7 @@
 #include "mainwindow/vantorsubwindowfactory.h"
 
 #include "mainwindow/vtsettingscenepage.h"
+#include "online/updater.h"
 #include "online/vticonlibrary.h"
 #include "online/vtstore.h"
 #include "settings/vtuploaddialog.h"
@@ -18,6 +19,11 @@ VTSetting* VantorSubWindowFactory::createSetting()
 VTStore* VantorSubWindowFactory::createStore()
 {
     return new VTStore;
+}
+
+Updater* VantorSubWindowFactory::createUpdater()
+{
+    return new Updater;
 }
 
 VTIconLibrary* VantorSubWindowFactory::createIconLibrary()

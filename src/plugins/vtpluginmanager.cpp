@@ -318,19 +318,23 @@ VTPluginManager::ActionPlugin VTPluginManager::actionPlugin(const QString& actio
 
 bool VTPluginManager::isInstalledFolderPresent(const QString& folderName)
 {
-    const QString pluginsFolder = Utilities::getVantorPluginsPath();
+    // Asked for every key picture made: the plugins folder's path (the standard paths looked up anew) is made only
+    // when the file system must be asked, not for an answer already known.
+    const auto onDisk = [&folderName] {
+        return QFileInfo::exists(Utilities::getVantorPluginsPath() + QLatin1Char('/') + folderName);
+    };
     if (QThread::currentThread() != thread())
-        return QFileInfo::exists(pluginsFolder + QLatin1Char('/') + folderName);
+        return onDisk();
     if (!installedFoldersWatch.isCurrent()) {
         installedFolderPresence.clear();
         // The plugins folder tells of folders added, removed or renamed in it.
-        if (!installedFoldersWatch.watch({pluginsFolder}))
-            return QFileInfo::exists(pluginsFolder + QLatin1Char('/') + folderName);
+        if (!installedFoldersWatch.watch({Utilities::getVantorPluginsPath()}))
+            return onDisk();
     }
     const auto known = installedFolderPresence.constFind(folderName);
     if (known != installedFolderPresence.cend())
         return *known;
-    const bool present = QFileInfo::exists(pluginsFolder + QLatin1Char('/') + folderName);
+    const bool present = onDisk();
     installedFolderPresence.insert(folderName, present);
     return present;
 }

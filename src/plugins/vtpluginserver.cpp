@@ -263,7 +263,10 @@ void VTPluginServer::handleNewConnection()
         });
         connect(this, &QObject::destroyed, socket, &QObject::deleteLater);
         connect(socket, &QWebSocket::disconnected, this, &VTPluginServer::onSocketDisconnected);
-        connect(socket, &QWebSocket::textMessageReceived, this, &VTPluginServer::onMessageReceived);
+        // The socket is told to the handler rather than looked up with sender(), which walks every connection made
+        // to the server (every key's among them) for each message.
+        connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString& message) { onMessageReceived(socket, message); });
         connect(socket, &QObject::destroyed, this, [this, socket] {
             pendingMessages.remove(socket);
             servingOrder.removeAll(socket);
@@ -274,11 +277,8 @@ void VTPluginServer::handleNewConnection()
     }
 }
 
-void VTPluginServer::onMessageReceived(const QString& message)
+void VTPluginServer::onMessageReceived(QWebSocket* socket, const QString& message)
 {
-    auto* socket = qobject_cast<QWebSocket*>(sender());
-    if (!socket)
-        return;
     // Queued and served in turns (see serveQueues): the socket reads a plugin's whole burst at once.
     pendingMessages[socket].enqueue(message);
     if (!servingOrder.contains(socket))

@@ -135,10 +135,10 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void handleNewConnection();
-    void onMessageReceived(const QString& message);
     void onSocketDisconnected();
 
 private:
+    void onMessageReceived(QWebSocket* socket, const QString& message);
     void scheduleServing();
     void serveQueues();
     // Handles up to `limit` of the socket's queued messages in order; false when none are left.

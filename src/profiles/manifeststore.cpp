@@ -29,15 +29,76 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-// The whole of an open file in one read of the size it has: readAll grows its buffer past the end and shrinks it
-// again, two copies of every manifest read at start. A file that grew meanwhile is read to its end all the same.
-QByteArray readWhole(QFile& file)
+// The whole of an open file in one read of the size it has, into bytes (whose memory is used again where it is large
+// enough): readAll grows its buffer past the end and shrinks it again, two copies of every manifest read at start. A
+// file that grew meanwhile is read to its end all the same. False, with bytes empty, when the file cannot be read.
+bool readWholeInto(QFile& file, QByteArray& bytes)
 {
     const qint64 expected = file.size();
-    QByteArray bytes = file.read(expected + 1);
-    if (bytes.size() > expected)
+    bytes.resize(expected + 1);
+    const qint64 read = file.read(bytes.data(), expected + 1);
+    if (read < 0) {
+        bytes.resize(0);
+        return false;
+    }
+    bytes.resize(read);
+    if (read > expected)
         bytes += file.readAll();
-    return bytes;
+    return true;
+}
+
+// What the read buffer keeps for the next manifest: about ten times an ordinary one.
+constexpr qsizetype kLargestKeptBuffer = 512 * 1024;
+
+// Every manifest read at start passes through here, one after the other: read into one buffer of this thread's
+// instead of a new block of the file's size each, which the heap handed out and took back thousands of times between
+// the blocks the loaded scenes keep.
+QByteArray& readBuffer()
+{
+    thread_local QByteArray buffer;
+    return buffer;
+}
+
+// A manifest of unusual size does not stay held by the thread.
+void releaseLargeReadBuffer()
+{
+    if (readBuffer().capacity() > kLargestKeptBuffer)
+        readBuffer() = QByteArray();
+}
+
+// Reads a page manifest into bytes and, when it may be parsed later, puts the identifiers it names into found, each
+// followed by a line break.
+bool scanForDeferral(QFile& file, QByteArray& bytes, QByteArray& found)
+{
+    if (!readWholeInto(file, bytes))
+        return false;
+    // The C library's substring search is several times faster than QByteArray's over these tens of kilobytes.
+    const char* const end = bytes.constData() + bytes.size();
+    const auto find = [end](const char* from, const char* needle, size_t length) -> const char* {
+        return static_cast<const char*>(memmem(from, size_t(end - from), needle, length));
+    };
+    // Both password actions' UUIDs end in "system.password".
+    static constexpr char kPassword[] = "system.password";
+    if (find(bytes.constData(), kPassword, sizeof(kPassword) - 1))
+        return false;
+    static constexpr char kKey[] = "\"ActionID\"";
+    found.resize(0);
+    for (const char* at = find(bytes.constData(), kKey, sizeof(kKey) - 1); at; at = find(at, kKey, sizeof(kKey) - 1)) {
+        at += sizeof(kKey) - 1;
+        while (at < end && (*at == ' ' || *at == ':' || *at == '\n'))
+            ++at;
+        const char* close
+            = at < end && *at == '"' ? static_cast<const char*>(memchr(at + 1, '"', size_t(end - at - 1))) : nullptr;
+        // Anything but a plain string is left to the parser.
+        if (!close)
+            return false;
+        const QByteArrayView id(at + 1, close - at - 1);
+        if (id.contains('\\'))
+            return false;
+        found.append(id).append('\n');
+        at = close + 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -79,10 +140,14 @@ QJsonDocument ManifestStore::read(const QString& manifestPath, PasswordHandling 
             qCritical().noquote() << "无法打开文件：" + plainPath;
             return QJsonDocument();
         }
-        bytes = readWhole(file);
+        // The parser copies what it keeps: the bytes can stay in the read buffer.
+        readWholeInto(file, readBuffer());
+        bytes = QByteArray::fromRawData(readBuffer().constData(), readBuffer().size());
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    bytes = QByteArray();
+    releaseLargeReadBuffer();
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         qCritical().noquote() << "配置文件格式错误：" + readPath << error.errorString();
         return QJsonDocument();
@@ -204,36 +269,14 @@ bool ManifestStore::canDeferReading(const QString& manifestPath, QByteArray& act
     QFile file(joinPath(folder, kManifestFile));
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = readWhole(file);
-    // Every page of every scene is scanned at start: the C library's substring search is several times faster
-    // than QByteArray's over these tens of kilobytes.
-    const char* const end = bytes.constData() + bytes.size();
-    const auto find = [end](const char* from, const char* needle, size_t length) -> const char* {
-        return static_cast<const char*>(memmem(from, size_t(end - from), needle, length));
-    };
-    // Both password actions' UUIDs end in "system.password".
-    static constexpr char kPassword[] = "system.password";
-    if (find(bytes.constData(), kPassword, sizeof(kPassword) - 1))
-        return false;
-    static constexpr char kKey[] = "\"ActionID\"";
-    QByteArray found;
-    for (const char* at = find(bytes.constData(), kKey, sizeof(kKey) - 1); at; at = find(at, kKey, sizeof(kKey) - 1)) {
-        at += sizeof(kKey) - 1;
-        while (at < end && (*at == ' ' || *at == ':' || *at == '\n'))
-            ++at;
-        const char* close
-            = at < end && *at == '"' ? static_cast<const char*>(memchr(at + 1, '"', size_t(end - at - 1))) : nullptr;
-        // Anything but a plain string is left to the parser.
-        if (!close)
-            return false;
-        const QByteArrayView id(at + 1, close - at - 1);
-        if (id.contains('\\'))
-            return false;
-        found.append(id).append('\n');
-        at = close + 1;
-    }
-    actionIDs = found;
-    return true;
+    // The identifiers are gathered in a buffer of the thread's too, and copied at their size: the loaded scenes keep
+    // them.
+    thread_local QByteArray found;
+    const bool deferred = scanForDeferral(file, readBuffer(), found);
+    if (deferred)
+        actionIDs = found.isEmpty() ? QByteArray() : QByteArray(found.constData(), found.size());
+    releaseLargeReadBuffer();
+    return deferred;
 }
 
 bool ManifestStore::hasPasswordAction(const QJsonObject& manifest)

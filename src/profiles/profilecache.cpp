@@ -119,13 +119,16 @@ void ProfileCache::putUnread(const QString& folderName, const QString& folderPat
 
 QByteArray ProfileCache::actionIDLines(const QJsonObject& manifest)
 {
-    QByteArray lines;
-    ManifestActions::forEachConst(manifest, [&lines](const QJsonObject& action) {
+    // Gathered in a buffer of the thread's and copied at their size: the cache keeps them for every scene, and a block
+    // grown step by step is copied at every step and kept with room to spare.
+    thread_local QByteArray lines;
+    lines.resize(0);
+    ManifestActions::forEachConst(manifest, [](const QJsonObject& action) {
         const QString id = action.value(QLatin1String("ActionID")).toString();
         if (!id.isEmpty())
             lines.append(id.toUtf8()).append('\n');
     });
-    return lines;
+    return lines.isEmpty() ? QByteArray() : QByteArray(lines.constData(), lines.size());
 }
 
 bool ProfileCache::update(

@@ -32,7 +32,7 @@ constexpr qsizetype kMissesLimit = 4096;
 struct Decoded
 {
     QString file;
-    // Size and modification time, for entries that no watch keeps current.
+    // Size and modification time, for entries that no watch keeps current (built-in pictures count as watched).
     qint64 modified = 0;
     qint64 size = 0;
     bool watched = false;
@@ -255,9 +255,14 @@ PendingLoad prepare(const FileKey& key, bool watching)
         load.answered = true;
         return load;
     }
+    // The pictures built into the program never change while it runs: kept as if watched (no watcher can watch
+    // them), they are answered from memory from then on, without asking their time (a look-up of the local time
+    // zone, which reads its file, on every key's picture).
+    if (load.file.startsWith(QLatin1Char(':')))
+        load.watched = true;
     // Watched before it is read, so a change while it is read is not missed. The folder tells of files added,
     // removed or renamed; the file of its contents being rewritten.
-    if (watching)
+    else if (watching)
         load.watched = watch(shared, info.absolutePath()) && watch(shared, load.file);
     return load;
 }

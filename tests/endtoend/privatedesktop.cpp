@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 namespace {
@@ -20,10 +21,16 @@ PrivateDesktop::~PrivateDesktop()
     stop();
 }
 
+void PrivateDesktop::endWithTest(QProcess* process)
+{
+    process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 QProcess* PrivateDesktop::startDaemon(
     const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
 {
     auto* process = new QProcess;
+    endWithTest(process);
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->start(program, arguments);

@@ -30,6 +30,10 @@ public:
     // The environment an application of this desktop runs in.
     QProcessEnvironment environment() const;
 
+    // Makes a process started afterwards end with the test process, so that a test that crashes or is aborted by a
+    // sanitizer leaves no application or server behind (which would also keep CTest waiting for its time-out).
+    static void endWithTest(QProcess* process);
+
 private:
     QProcess* startDaemon(const QString& program, const QStringList& arguments, const QProcessEnvironment& env);
     bool readLine(QProcess* process, QString* line, QString* error);

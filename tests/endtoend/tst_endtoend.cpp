@@ -272,6 +272,7 @@ void TestEndToEnd::cleanupTestCase()
 
 bool TestEndToEnd::startApplication()
 {
+    PrivateDesktop::endWithTest(&m_application);
     m_application.setProcessEnvironment(m_desktop.environment());
     m_application.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_application.setStandardOutputFile(QProcess::nullDevice());
@@ -717,14 +718,19 @@ void TestEndToEnd::multiActionMadeInTheEditorRunsFromTheKeypad()
 
     // The first item waits 600 ms before the next one.
     m_input->click(QPoint(list.center().x(), list.top() + 20));
+    // The places, not the nodes: the nodes belong to a snapshot that is gone when the lambda returns.
     const auto spinBoxes = [] {
         const AccessibleTree::Node tree = AccessibleTree::snapshot(VTCoreConfiguration::getSoftwareName());
-        return AccessibleTree::findAll(tree, [](const AccessibleTree::Node& node) {
-            return node.role == QLatin1String("spin button") && !node.extents.isEmpty();
-        });
+        QList<QRect> extents;
+        for (const AccessibleTree::Node* node : AccessibleTree::findAll(tree, [](const AccessibleTree::Node& node) {
+                 return node.role == QLatin1String("spin button") && !node.extents.isEmpty();
+             })) {
+            extents.append(node->extents);
+        }
+        return extents;
     };
     QVERIFY2(QTest::qWaitFor([&] { return spinBoxes().size() >= 2; }, 5000), "the delays editor is not shown");
-    m_input->doubleClick(spinBoxes().at(1)->extents.center());
+    m_input->doubleClick(spinBoxes().at(1).center());
     m_input->chord({XK_Control_L, XK_a});
     m_input->typeText(QStringLiteral("600"));
     m_input->chord({XK_Return});

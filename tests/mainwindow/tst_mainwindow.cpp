@@ -11,6 +11,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/vtpropertyinspectorwidget.h"
 #include "mainwindow/vantor.h"
+#include "mainwindow/vtsettingscenepage.h"
 #include "mainwindow/vttoolbarwidget.h"
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/imagestruct.h"
@@ -21,6 +22,8 @@
 #include "profiles/vtprofilemanager.h"
 #include "profiles/vtstorecachehandler.h"
 #include "scenes/vtdeviceprofilemanagewidget.h"
+#include "scenes/vtprofileeditor.h"
+#include "scenes/vtprofilelistwidget.h"
 #include "support/callrecorder.h"
 #include "support/fakesubwindows.h"
 #include "support/socketfolder.h"
@@ -33,11 +36,14 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHostAddress>
+#include <QLabel>
+#include <QListWidgetItem>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWindow>
 #include <QtTest>
 
@@ -77,6 +83,24 @@ int pressesAt(int location)
     return int(s_pressedLocations.count(location));
 }
 
+// The sub-windows as fakes but the settings window, which is the real one, counted as the main window makes it.
+class RealSettingFactory : public vt::test::FakeSubWindowFactory
+{
+public:
+    explicit RealSettingFactory(int* made)
+        : m_made(made)
+    { }
+
+    VTSetting* createSetting() override
+    {
+        ++*m_made;
+        return new VTSettingScenePage;
+    }
+
+private:
+    int* m_made;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -107,6 +131,7 @@ private Q_SLOTS:
     void saveButtonWritesTheSceneIntoTheKeypad();
     void uninstallFromTheCatalogue_data();
     void uninstallFromTheCatalogue();
+    void settingsWindowIsMadeAtFirstOpen();
 
 private:
     std::unique_ptr<Vantor> makeWindow();
@@ -191,6 +216,8 @@ void TestMainWindow::startsWithTheKeypadAndServesItsKeys()
     QVERIFY(keypad);
     QSignalSpy connections(keypad.get(), &VirtualKeypad::connected);
     std::unique_ptr<Vantor> window = makeWindow();
+    // Made now, the settings window follows the keypad that connects.
+    window->settingWindow();
     QCOMPARE(window->minimumSize(), Vantor::minimumSizeFor(VTCoreConfiguration::getSoftwareUUID()));
     QVERIFY(!keypad->isConnected());
 
@@ -568,6 +595,53 @@ void TestMainWindow::uninstallFromTheCatalogue()
     QStringList stillListed = listedFor;
     stillListed.removeAll(Model);
     QCOMPARE(VTStoreCacheHandler::getDeviceArrayByPluginName(folderName), stillListed);
+}
+
+// The settings window is not made at start; made when first opened, after the device was switched and a scene
+// renamed, it shows the device switched to and that device's scenes under their current names.
+void TestMainWindow::settingsWindowIsMadeAtFirstOpen()
+{
+    const QString switchedTo = QStringLiteral("Velk-RV50");
+    VTProfileManager* store = VTProfileManager::instance();
+    const ProfileData kept = store->createProfile(switchedTo, QString());
+    const ProfileData renamed = store->createProfile(switchedTo, QString());
+    VTProfileManager::release();
+    VirtualKeypad keypad(switchedTo, QStringLiteral("SW1"));
+    QVERIFY(keypad.start(m_devicesFolder.path()));
+
+    int made = 0;
+    VTPluginManager::reviveAfterRelease();
+    Vantor window(std::make_unique<RealSettingFactory>(&made));
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(keypad.isConnected(), 5000);
+    QCOMPARE(made, 0);
+
+    const QString newName = QStringLiteral("Renamed before the settings were opened");
+    window.onRenameProfile(ProfileInformation(renamed.folderName, renamed.folderPath, switchedTo, newName, QString()));
+    window.onUsbDeviceChanged(VTCoreConfiguration::getDeviceInfoName(switchedTo));
+    QCOMPARE(made, 0);
+
+    Q_EMIT window.toolbar()->sigShowVantorSettingInterface();
+    QCOMPARE(made, 1);
+    auto* settings = static_cast<VTSettingScenePage*>(window.settingWindow());
+    QCOMPARE(made, 1);
+    QVERIFY(settings->isVisible());
+    QCOMPARE(settings->findChild<QLabel*>(QStringLiteral("SerialNumberLabel"))->text(), QStringLiteral("SW1"));
+
+    // The Scene tab, as the user clicks it, lists the scenes: the page is filled when the window is made.
+    settings->findChild<QToolButton*>(QStringLiteral("SceneTabButton"))->click();
+    auto* editor = settings->findChild<VTProfileEditor*>();
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    VTProfileListWidget* list = editor->profileList();
+    QMap<QString, QString> shown;
+    for (int row = 0; row < list->count(); ++row) {
+        const ProfileInformation entry = editor->entryOf(list->item(row));
+        QCOMPARE(entry.deviceUUID, switchedTo);
+        shown.insert(entry.profileID, list->item(row)->data(VTProfileListWidget::NameRole).toString());
+    }
+    QCOMPARE(shown.value(kept.folderName), kept.name);
+    QCOMPARE(shown.value(renamed.folderName), newName);
 }
 
 QTEST_MAIN(TestMainWindow)

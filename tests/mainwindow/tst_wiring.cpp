@@ -67,6 +67,8 @@ void TestWiring::initTestCase()
     QCoreApplication::setOrganizationName(QStringLiteral("Corvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantor"));
     m_window = std::make_unique<Vantor>(std::make_unique<vt::test::FakeSubWindowFactory>());
+    // The settings window is made on first use; made here, every row finds it and its connections.
+    m_window->settingWindow();
 }
 
 void TestWiring::cleanupTestCase()

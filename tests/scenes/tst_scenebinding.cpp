@@ -79,7 +79,7 @@ public:
     VTSetting* createSetting() override { return new VTSettingScenePage; }
 };
 
-VTSettingScenePage* scenePageOf(const Vantor& window)
+VTSettingScenePage* scenePageOf(Vantor& window)
 {
     return static_cast<VTSettingScenePage*>(window.settingWindow());
 }

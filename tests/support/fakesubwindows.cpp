@@ -1,5 +1,7 @@
 #include "support/fakesubwindows.h"
 
+#include "online/updater.h"
+
 namespace vt::test {
 
 namespace {
@@ -130,6 +132,13 @@ void FakeStore::sendMessage(const QJsonObject& message)
 void FakeStore::releaseWebView()
 {
     record(QStringLiteral("VTStore::releaseWebView"));
+}
+
+Updater* FakeSubWindowFactory::createUpdater()
+{
+    auto* updater = new Updater;
+    updater->setReachabilityProbe([] { return false; });
+    return updater;
 }
 
 void FakeIconLibrary::loadIconPack(QString packName, QString folder, bool builtIn)

@@ -77,6 +77,8 @@ public:
     VTUploadDialog* createUploadDialog() override { return new FakeUploadDialog; }
     VTSetting* createSetting() override { return new FakeSetting; }
     VTStore* createStore() override { return new FakeStore; }
+    // The real updater, offline: the check at start ends at once instead of looking up a host.
+    Updater* createUpdater() override;
     VTIconLibrary* createIconLibrary() override { return new FakeIconLibrary; }
 };
 
