@@ -51,12 +51,20 @@ public:
     void sendRotationImage(KnobActionType type);
 
     // ---- the multi-action's runs ----
+    // Starts a run on the tile's worker thread; the caller clears the stop flags first (clearStopFlags) and starts
+    // only while isMultiActionRunning() is false.
     void startPerformMultiAction();
+    // Sets both stop flags, wakes the worker and waits for it at most 1000 ms. A worker that has not returned by
+    // then keeps its thread object until it returns; the tile's destructor waits for it.
     void stopPerformMultiAction() { m_multiAction.stop(); }
     void clearStopFlags() { m_multiAction.clearStopFlags(); }
+    // True from the start of a run until its worker, and every worker of an earlier run, has ended.
     bool isMultiActionRunning() const { return m_multiAction.isRunning(); }
+    // True while a pass of the current run goes on.
     bool isMultiActionPerforming() const { return m_multiAction.isPerforming(); }
+    // True while the current run's worker sleeps through a delay.
     bool isMultiActionWaiting() const { return m_multiAction.isWaiting(); }
+    // Stop flag of cycle mode 0 or 1.
     bool isStopRequested(int cycleMode) const { return m_multiAction.isStopRequested(cycleMode); }
     // Stops the run and waits until every worker has returned: they call this object.
     void endRuns();

@@ -4,17 +4,6 @@
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "plugins/vtpluginmanager.h"
-#include "profiles/utilities.h"
-#include "profiles/vtprofilemanager.h"
-#include "tiles/tileuuids.h"
-
-#include <QFileInfo>
-#include <QJsonValue>
-#include <QMutexLocker>
-#include <QTemporaryFile>
-
-#include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -42,31 +31,7 @@ QString roundStyle(bool clicked, int radius)
         .arg(radius);
 }
 
-QJsonObject defaultStateObject()
-{
-    QJsonObject state;
-    state.insert(QStringLiteral("Image"), QString());
-    state.insert(QStringLiteral("MultiActionImage"), QString());
-    state.insert(QStringLiteral("Name"), QString());
-    state.insert(QStringLiteral("Title"), QString());
-    state.insert(QStringLiteral("ShowTitle"), true);
-    state.insert(QStringLiteral("TitleColor"), QStringLiteral("#ffffff"));
-    state.insert(QStringLiteral("TitleAlignment"), QStringLiteral("bottom"));
-    state.insert(QStringLiteral("FontFamily"), Utilities::getSoftwareDefaultFontFamily());
-    state.insert(QStringLiteral("FontStyle"), QStringLiteral("Regular"));
-    state.insert(QStringLiteral("FontSize"), 8);
-    state.insert(QStringLiteral("FontUnderline"), false);
-    return state;
-}
-
-bool catalogueFlag(const QJsonObject& entry, const QString& key, bool absent)
-{
-    return entry.contains(key) ? entry.value(key).toBool(false) : absent;
-}
-
 } // namespace
-
-using namespace vt::tiles;
 
 VTActionCanvasLabel::VTActionCanvasLabel(VTDevice* device, QWidget* parent)
     : QLabel(parent)
@@ -138,19 +103,14 @@ void VTActionCanvasLabel::setCurrentDevice(VTDevice* device)
     m_actions.followDevice();
 }
 
-QString VTActionCanvasLabel::getCurrentDeviceUUID() const
-{
-    return m_device ? m_device->getCurrentDeviceUUID() : QString();
-}
-
 VTDevice* VTActionCanvasLabel::getCurrentDevice() const
 {
     return m_device;
 }
 
-VTDevice* VTActionCanvasLabel::sendingDevice() const
+QString VTActionCanvasLabel::getCurrentDeviceUUID() const
 {
-    return m_device;
+    return m_device ? m_device->getCurrentDeviceUUID() : QString();
 }
 
 void VTActionCanvasLabel::setController(const QString& controller)
@@ -175,7 +135,7 @@ void VTActionCanvasLabel::changeStyles(bool clicked)
 
     const ModelCatalogue::Model& model = ModelCatalogue::instance().modelOrBlank(getCurrentDeviceUUID());
     if (vt::actions::isController(m_controller, vt::actions::Controller::Keypad)
-        && model.smallKeys.contains(m_location))
+        && model.smallKeys.contains(m_model.location))
         setStyleSheet(flatStyle(clicked));
     else if (vt::actions::isController(m_controller, vt::actions::Controller::Knob) && model.knobCornerRadius >= 0)
         setStyleSheet(roundStyle(clicked, model.knobCornerRadius));
@@ -193,111 +153,32 @@ void VTActionCanvasLabel::changeToReleaseStyles()
     m_clickedStyle = false;
 }
 
-void VTActionCanvasLabel::setActionID(const QString& actionID)
-{
-    m_model.putActionID(actionID);
-    saveActionData();
-}
-
-bool VTActionCanvasLabel::isSupportGetWebIcon() const
-{
-    const QString& uuid = m_actionData.uuid;
-    return !uuid.isEmpty() && !isGroupKind(uuid);
-}
-
-void VTActionCanvasLabel::setMultiActionData(const QJsonArray& actions)
-{
-    m_actionData.actions = actions;
-    saveActionData();
-}
-
-void VTActionCanvasLabel::setMultiActionItemData(const QJsonObject& item, int index)
-{
-    m_model.putItem(item, index);
-    saveActionData();
-}
-
-void VTActionCanvasLabel::setMultiActionItemSettingsData(const QJsonObject& settings, int index)
-{
-    m_model.putItemSettings(settings, index);
-    saveActionData();
-}
-
-void VTActionCanvasLabel::setMultiActionItemDelaysData(const QJsonObject& delays, int index)
-{
-    m_model.putItemDelays(delays, index);
-    saveActionData();
-}
-
-void VTActionCanvasLabel::saveActionData()
-{
-    m_sender.noteFilesChanged();
-    // The store logs its own failures; the tile keeps the changed record either way.
-    VTProfileManager::instance()->onInsertAction(m_currentProfileName, m_currentProfilePath, m_actionData);
-}
-
 void VTActionCanvasLabel::setActionData(const ActionData& actionData)
 {
     m_actions.endHeldInput();
     stopPerformMultiAction();
-    m_actionData = actionData;
-    m_sender.noteFilesChanged();
-
-    const QString modelKey = getCurrentDeviceUUID();
-    const QPair<int, int> coordinates = Utilities::getCoordinatesByLocation(modelKey, m_location);
-    m_column = coordinates.first;
-    m_row = coordinates.second;
-    m_actionData.coordinates = ActionData::coordinatesKey(m_column, m_row);
-
-    // Null once the plugin manager is released at quitting: no plugin is found any more.
-    VTPluginManager* plugins = VTPluginManager::instance();
-    m_pluginFilePath = plugins ? plugins->findPluginPathByUUID(m_actionData.uuid) : QString();
-    if (plugins && !m_actionData.uuid.isEmpty() && !m_pluginFilePath.isEmpty() && QFileInfo::exists(m_pluginFilePath)) {
-        const QJsonObject entry = plugins->findActionDataFromPluginByUUID(m_actionData.uuid);
-        m_actionData.supportedInMultiActions = catalogueFlag(entry, QStringLiteral("SupportedInMultiActions"), true);
-        m_actionData.disableCaching = catalogueFlag(entry, QStringLiteral("DisableCaching"), false);
-        m_actionData.visibleInActionsList = catalogueFlag(entry, QStringLiteral("VisibleInActionsList"), true);
-        m_actionData.userTitleEnabled = catalogueFlag(entry, QStringLiteral("UserTitleEnabled"), true);
-    }
-    if (m_location == -1)
+    m_writer.install(actionData);
+    if (m_model.location == -1)
         return;
 
     updateThisPixmap();
     tryToStartMotionGraphMovie();
-    if (VTPluginManager::isPluginRemoved(modelKey, m_actionData.uuid) || m_actionData.uuid.isEmpty())
+    if (VTPluginManager::isPluginRemoved(getCurrentDeviceUUID(), m_actionData.uuid) || m_actionData.uuid.isEmpty())
         return;
-    const QString uuid = getActionUUID();
-    const QString context = getContext();
-    Q_EMIT sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
-    willAppear();
-    titleParametersDidChange();
-    willAppearMultiActionItems({});
-    titleParametersDidChangeMultiActionItems({});
+    announceActionAppeared();
 }
 
 void VTActionCanvasLabel::resetActionData()
 {
     if (vt::actions::isController(m_controller, vt::actions::Controller::Button))
         return;
-    m_selectedItemIndex = -1;
+    m_model.selectedItemIndex = -1;
     m_actions.endHeldInput();
     stopPerformMultiAction();
 
     m_propertyInspectorContext.clear();
-    m_tmpDisplayString.clear();
-    m_tmpDisplayImageData.clear();
-    m_target = 0;
-
-    const QPair<int, int> coordinates = Utilities::getCoordinatesByLocation(getCurrentDeviceUUID(), m_location);
-    m_column = coordinates.first;
-    m_row = coordinates.second;
-    m_actionData = ActionData();
-    m_sender.noteFilesChanged();
-    m_actionData.coordinates = ActionData::coordinatesKey(m_column, m_row);
-    m_actionData.states = QJsonArray {defaultStateObject()};
-
-    m_pluginFilePath.clear();
-    m_fileInformation = FileInformation();
+    m_writer.blank();
+    m_editing.file = FileInformation();
 
     updateThisPixmap();
     tryToStartMotionGraphMovie();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "actions/actionregistry.h"
+#include "actions/hotkeyrecords.h"
 #include "platform/device/imagestruct.h"
 #include "platform/device/knobactiontype.h"
 #include "profiles/actiondata.h"
+#include "profiles/actionuuids.h"
 #include "profiles/fileinformation.h"
 #include "profiles/statesdata.h"
 #include "tiles/keypicturecomposer.h"
@@ -11,23 +13,23 @@
 #include "tiles/tileanimation.h"
 #include "tiles/tilecustomimages.h"
 #include "tiles/tiledroprules.h"
+#include "tiles/tileediting.h"
 #include "tiles/tilemodel.h"
 #include "tiles/tilepicturecache.h"
 #include "tiles/tilepicturerecipe.h"
 #include "tiles/tilepicturesender.h"
 #include "tiles/tilepluginevents.h"
 #include "tiles/tilequerydialog.h"
+#include "tiles/tilerecordwriter.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QList>
-#include <QMutex>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPoint>
@@ -35,12 +37,8 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <QWaitCondition>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <utility>
 
 class QDrag;
@@ -50,11 +48,6 @@ class QKeyEvent;
 class QMenu;
 class QMimeData;
 class QMouseEvent;
-class QPaintDevice;
-class QMovie;
-class QTemporaryFile;
-class QThread;
-class QTimer;
 class VTDevice;
 
 // The on-screen double of one input cell of a device page (a key, a knob, an information screen or a hardware
@@ -64,7 +57,15 @@ class VTDevice;
 //
 // The selected item index switches the item-aware operations between the tile's own action (-1) and one element of
 // the record's "Actions" array (a multi-action or knob-group item).
-class VTActionCanvasLabel : public QLabel, private TilePictureRecipe::Host, private TilePictureSender::Host
+//
+// The tile is a view: its data lives in TileModel, the saved writes in TileRecordWriter, copy, paste, drops and
+// deletion in TileEditing, the action's runs in TileActionHost, the picture in TilePictureRecipe, its sending in
+// TilePictureSender; the tile forwards to them under its own names and hosts what needs the widget.
+class VTActionCanvasLabel : public QLabel,
+                            private TilePictureRecipe::Host,
+                            private TilePictureSender::Host,
+                            private TileRecordWriter::Host,
+                            private TileEditing::Host
 {
     Q_OBJECT
 
@@ -93,26 +94,26 @@ public:
     QString getController() const { return m_controller; }
     void setLocation(int location)
     {
-        m_location = location;
+        m_model.location = location;
         m_sender.noteFilesChanged();
     }
-    int getLocation() const { return m_location; }
-    void setColumn(int column) { m_column = column; }
-    void setRow(int row) { m_row = row; }
-    int getColumn() const { return m_column; }
-    int getRow() const { return m_row; }
-    void setCurrentProfileName(const QString& name) { m_currentProfileName = name; }
-    QString getCurrentProfileName() const { return m_currentProfileName; }
+    int getLocation() const { return m_model.location; }
+    void setColumn(int column) { m_model.column = column; }
+    void setRow(int row) { m_model.row = row; }
+    int getColumn() const { return m_model.column; }
+    int getRow() const { return m_model.row; }
+    void setCurrentProfileName(const QString& name) { m_model.profileName = name; }
+    QString getCurrentProfileName() const { return m_model.profileName; }
     void setCurrentProfilePath(const QString& path)
     {
-        m_currentProfilePath = path;
+        m_model.profilePath = path;
         m_sender.noteFilesChanged();
     }
-    QString getCurrentProfilePath() const { return m_currentProfilePath; }
-    void setCurrentMainProfileName(const QString& name) { m_mainProfileName = name; }
-    QString getCurrentMainProfileName() const { return m_mainProfileName; }
-    void setCurrentMainProfilePath(const QString& path) { m_mainProfilePath = path; }
-    QString getCurrentMainProfilePath() const { return m_mainProfilePath; }
+    QString getCurrentProfilePath() const { return m_model.profilePath; }
+    void setCurrentMainProfileName(const QString& name) { m_model.mainProfileName = name; }
+    QString getCurrentMainProfileName() const { return m_model.mainProfileName; }
+    void setCurrentMainProfilePath(const QString& path) { m_model.mainProfilePath = path; }
+    QString getCurrentMainProfilePath() const { return m_model.mainProfilePath; }
     // 1-based page of the tile within its scene; -1 when its profile is no page of the scene (a folder's child).
     int getCurrentPags() const { return TilePictureRecipe::pageOf(m_model); }
     void setSendImageState(SendImageState state) { m_sendImageState = state; }
@@ -121,30 +122,30 @@ public:
     bool isKeyDown() const { return m_keyHeld; }
     void setPluginFilePath(const QString& path)
     {
-        m_pluginFilePath = path;
+        m_model.pluginFilePath = path;
         m_sender.noteFilesChanged();
     }
-    QString getPluginFilePath() const { return m_pluginFilePath; }
+    QString getPluginFilePath() const { return m_model.pluginFilePath; }
     void setPropertyInspectorContext(const QString& context) { m_propertyInspectorContext = context; }
     QString getPropertyInspectorContext() const { return m_propertyInspectorContext; }
-    void setFileInformation(const FileInformation& information) { m_fileInformation = information; }
-    FileInformation getFileInformation() const { return m_fileInformation; }
-    void setTmpDisplayString(const QString& text) { m_tmpDisplayString = text; }
-    QString getTmpDisplayString() const { return m_tmpDisplayString; }
-    void setTmpDisplayImageData(const QByteArray& data) { m_tmpDisplayImageData = data; }
-    QByteArray getTmpDisplayImageData() const { return m_tmpDisplayImageData; }
+    void setFileInformation(const FileInformation& information) { m_editing.file = information; }
+    FileInformation getFileInformation() const { return m_editing.file; }
+    void setTmpDisplayString(const QString& text) { m_model.display.text = text; }
+    QString getTmpDisplayString() const { return m_model.display.text; }
+    void setTmpDisplayImageData(const QByteArray& data) { m_model.display.imageData = data; }
+    QByteArray getTmpDisplayImageData() const { return m_model.display.imageData; }
 
     // The property inspector and the multi-action editor write the selected item index directly.
-    void setSelectedItemIndex(int index) { m_selectedItemIndex = index; }
-    int getSelectedItemIndex() const { return m_selectedItemIndex; }
+    void setSelectedItemIndex(int index) { m_model.selectedItemIndex = index; }
+    int getSelectedItemIndex() const { return m_model.selectedItemIndex; }
 
     // ---- what others ask the tile to announce; the tile raises its own signals ----
     // Asks for the tile's inspector (sigShowActionPropertyInspectorWidget).
-    void announceInspectorWanted();
+    void announceInspectorWanted() override;
     // Asks for the action's deletion, with the confirmation (sigDeleteThisAction).
     void askToDeleteAction();
     // The empty-selection hint (sigShowSelectActionTipsWidget).
-    void showSelectionHint();
+    void showSelectionHint() override;
     // The chosen tile's picture changed (tryToUpdateChoosingLabelPixmap).
     void announcePictureChanged();
     // Stops, or changes the volume of, the sound the tile's action plays.
@@ -170,40 +171,35 @@ public:
     QString getThisActionUUID() const { return m_actionData.uuid; }
     // The own identifier, or the selected item's "ActionID" (empty outside the array or when missing).
     QString getActionID() const { return m_model.actionID(); }
-    void setActionID(const QString& actionID);
-    bool isSupportGetWebIcon() const;
+    void setActionID(const QString& actionID) { m_writer.setActionID(actionID); }
+    bool isSupportGetWebIcon() const { return haveAction() && !vt::actions::isGroupKind(m_actionData.uuid); }
 
     // ---- multi-action and knob-group items; an index outside the array reads an empty object ----
     QJsonArray getMultiActionData() const { return m_actionData.actions; }
-    void setMultiActionData(const QJsonArray& actions);
+    void setMultiActionData(const QJsonArray& actions) { m_writer.setItems(actions); }
     QJsonObject getMultiActionItemData(int index) const { return m_model.item(index); }
     // Replaces the item at index, or appends it when the index is outside the array; then saves.
-    void setMultiActionItemData(const QJsonObject& item, int index);
+    void setMultiActionItemData(const QJsonObject& item, int index) { m_writer.setItem(item, index); }
     QJsonObject getMultiActionItemSettingsData(int index) const { return m_model.itemSettings(index); }
-    void setMultiActionItemSettingsData(const QJsonObject& settings, int index);
+    void setMultiActionItemSettingsData(const QJsonObject& settings, int index)
+    {
+        m_writer.setItemSettings(settings, index);
+    }
     QJsonObject getMultiActionItemDelaysData(int index) const { return m_model.itemDelays(index); }
-    void setMultiActionItemDelaysData(const QJsonObject& delays, int index);
+    void setMultiActionItemDelaysData(const QJsonObject& delays, int index) { m_writer.setItemDelays(delays, index); }
 
     // ---- installing and clearing an action; neither saves ----
     void setActionData(const ActionData& actionData);
     // Leaves a "btn" tile alone; otherwise the blank record with one default state at the tile's own coordinates.
     void resetActionData();
 
-    // ---- the multi-action worker ----
-    // Starts a run on the tile's worker thread; the caller clears the stop flags first (clearStopFlags) and starts
-    // only while isMultiActionRunning() is false.
+    // ---- the multi-action worker (tiles/tileactionhost.h) ----
     void startPerformMultiAction() { m_actions.startPerformMultiAction(); }
-    // Sets both stop flags, wakes the worker and waits for it at most 1000 ms. A worker that has not returned by
-    // then keeps its thread object until it returns; the tile's destructor waits for it.
     void stopPerformMultiAction() { m_actions.stopPerformMultiAction(); }
     void clearStopFlags() { m_actions.clearStopFlags(); }
-    // True from the start of a run until its worker, and every worker of an earlier run, has ended.
     bool isMultiActionRunning() const { return m_actions.isMultiActionRunning(); }
-    // True while a pass of the current run goes on.
     bool isMultiActionPerforming() const { return m_actions.isMultiActionPerforming(); }
-    // True while the current run's worker sleeps through a delay.
     bool isMultiActionWaiting() const { return m_actions.isMultiActionWaiting(); }
-    // Stop flag of cycle mode 0 or 1.
     bool isStopRequested(int cycleMode) const { return m_actions.isStopRequested(cycleMode); }
     // The tile's own "enablingCycle", "cycleNumber" and "cycleDelay"; 0 when absent or not whole.
     int getmultiactionCycleIndex() const { return m_model.multiactionCycleIndex(); }
@@ -265,23 +261,42 @@ public:
     QString getActionProfileUUID() const { return m_model.actionProfileUUID(); }
 
     // ---- hotkey records (actions/hotkeyrecords.h) of the current Settings, or of an item's ----
-    bool getHotkeyActionModifierKey(const QString& field, int n) const;
-    int getHotkeyActionCode(const QString& field, int n) const;
-    static bool getMultiactionItemHotkeyActionModifierKey(const QJsonObject& settings, const QString& field, int n);
-    static int getMultiactionItemHotkeyActionCode(const QJsonObject& settings, const QString& field, int n);
+    using HotkeyRecords = vt::actions::HotkeyRecords;
+    bool getHotkeyActionModifierKey(const QString& field, int n) const
+    {
+        return HotkeyRecords::modifierFlag(getSettings(), field, n);
+    }
+    int getHotkeyActionCode(const QString& field, int n) const { return HotkeyRecords::code(getSettings(), field, n); }
+    static bool getMultiactionItemHotkeyActionModifierKey(const QJsonObject& settings, const QString& field, int n)
+    {
+        return HotkeyRecords::modifierFlag(settings, field, n);
+    }
+    static int getMultiactionItemHotkeyActionCode(const QJsonObject& settings, const QString& field, int n)
+    {
+        return HotkeyRecords::code(settings, field, n);
+    }
     // Blanks record n before a new key is captured (on a knob or a hotkey switch only that record) and saves.
-    void resetHotkeyActionSettings(int n);
-    QStringList getHotkeyActionDisplayString(int n) const;
+    void resetHotkeyActionSettings(int n) { m_writer.resetHotkeyRecord(n); }
+    QStringList getHotkeyActionDisplayString(int n) const
+    {
+        return HotkeyRecords::displayParts(m_actionData.uuid, getSettings(), n);
+    }
     // The keys of record n; the tile's own action UUID decides the field names.
-    QList<unsigned short> getHotkeyActionValues(int n) const;
-    static QList<unsigned short> getHotkeyActionValues(const QString& uuid, const QJsonObject& settings, int n);
+    QList<unsigned short> getHotkeyActionValues(int n) const
+    {
+        return getHotkeyActionValues(m_actionData.uuid, getSettings(), n);
+    }
+    static QList<unsigned short> getHotkeyActionValues(const QString& uuid, const QJsonObject& settings, int n)
+    {
+        return HotkeyRecords::keyList(uuid, settings, n);
+    }
 
     // ---- editing: the clipboard, the confirmations, dropped files ----
     // Puts the tile's action on the clipboard as the "vtCopyAction" record.
-    void myCopy();
+    void myCopy() { m_editing.copy(); }
     // Whether the clipboard holds an action this tile can take.
-    bool havePasteData();
-    void myPaste();
+    bool havePasteData() const { return m_editing.canPaste(); }
+    void myPaste() { m_editing.paste(); }
     // The modal confirmations before an action is deleted or replaced; true when the user confirms. A checked "don't
     // ask again" is kept only when confirmed.
     static bool showQueryDeleteActionDialog() { return TileQueryDialog::confirmDelete(); }
@@ -299,38 +314,44 @@ public:
     static void setDragRunner(DragRunner runner);
 
     // ---- settings and states; every setter saves the whole record, none re-renders or sends ----
-    void setSettings(const QJsonObject& settings);
-    void setThisSettings(const QJsonObject& settings);
+    void setSettings(const QJsonObject& settings) { m_writer.setSettings(settings); }
+    void setThisSettings(const QJsonObject& settings) { m_writer.setOwnSettings(settings); }
     QJsonObject getThisSettings() const { return m_actionData.settings; }
     QJsonObject getSettings() const { return m_model.settings(); }
     bool isInMultiAction() const { return !m_actionData.actions.isEmpty(); }
-    void setState(int state);
+    void setState(int state) { m_writer.setState(state); }
     int getState() const { return m_model.state(); }
-    void setStates(const QJsonArray& states);
+    void setStates(const QJsonArray& states) { m_writer.setStates(states); }
     QJsonArray getStates() const { return m_model.states(); }
-    void setTarget(int target) { m_target = target; }
-    int getTarget() const { return m_target; }
+    void setTarget(int target) { m_model.display.target = target; }
+    int getTarget() const { return m_model.display.target; }
     // Deletes the custom picture of the own current state; only a plain file name inside the page's "Images" folder
     // that no other state still names is deleted.
-    void tryToRemoveOldImage();
-    bool canResetImage();
+    void tryToRemoveOldImage() { m_writer.removeOldImage(); }
+    bool canResetImage() const { return m_writer.canResetImage(); }
     static QList<StatesData> StatesJsonArrayToStatesData(const QJsonArray& states)
     {
         return TileModel::statesData(states);
     }
 
     // ---- run-time display data, never saved ----
-    void setTmpBackgroundImage(const QImage& image);
-    QByteArray getTmpBackgroundImage() const { return m_tmpBackgroundImage; }
-    void setTmpTopPictureImage(const QImage& image);
-    QByteArray getTmpTopPictureImage() const { return m_tmpTopPictureImage; }
-    void setTmpMotionGraphImage(const QImage& image) { m_tmpMotionGraphImage = image; }
-    QImage getTmpMotionGraphImage() const { return m_tmpMotionGraphImage; }
-    void setTmpBackgroundImageRect(const QRect& rect) { m_tmpBackgroundImageRect = rect; }
-    QRect getTmpBackgroundImageRect() const { return m_tmpBackgroundImageRect; }
+    void setTmpBackgroundImage(const QImage& image)
+    {
+        m_model.display.backgroundImage = TileRecordWriter::pngBytes(image);
+    }
+    QByteArray getTmpBackgroundImage() const { return m_model.display.backgroundImage; }
+    void setTmpTopPictureImage(const QImage& image)
+    {
+        m_model.display.topPictureImage = TileRecordWriter::pngBytes(image);
+    }
+    QByteArray getTmpTopPictureImage() const { return m_model.display.topPictureImage; }
+    void setTmpMotionGraphImage(const QImage& image) { m_model.display.motionGraphImage = image; }
+    QImage getTmpMotionGraphImage() const { return m_model.display.motionGraphImage; }
+    void setTmpBackgroundImageRect(const QRect& rect) { m_model.display.backgroundImageRect = rect; }
+    QRect getTmpBackgroundImageRect() const { return m_model.display.backgroundImageRect; }
     int getPageIndex() const { return m_model.pageIndex(); }
-    void setPageIndex(int pageIndex);
-    void setActionProfileUUID(const QString& profileUUID);
+    void setPageIndex(int pageIndex) { m_writer.setPageIndex(pageIndex); }
+    void setActionProfileUUID(const QString& profileUUID) { m_writer.setActionProfileUUID(profileUUID); }
     QString getWebActionUrl() const { return m_model.webActionUrl(); }
     bool getWebActionIsOpenInBrowser() const { return m_model.webActionIsOpenInBrowser(); }
     bool disableCaching() const { return m_actionData.disableCaching; }
@@ -339,32 +360,32 @@ public:
 
     // ---- title parameters: "Title" follows the selected item, the others are always the own action's ----
     QString getTitle(int state) const { return m_model.title(state); }
-    void setTitle(const QString& title);
+    void setTitle(const QString& title) { m_writer.setTitle(title); }
     bool getShowTitleState(int state) const { return m_model.showTitle(state); }
-    void setShowTitleState(Qt::CheckState hideTitle);
+    void setShowTitleState(Qt::CheckState hideTitle) { m_writer.setShowTitle(hideTitle); }
     QColor getTitleColor(int state) const { return m_model.titleColor(state); }
-    void setTitleColor(const QColor& color);
+    void setTitleColor(const QColor& color) { m_writer.setTitleColor(color); }
     QString getTitleAlignment(int state) const { return m_model.titleAlignment(state); }
-    void setTitleAlignment(int alignment);
+    void setTitleAlignment(int alignment) { m_writer.setTitleAlignment(alignment); }
     QString getTitleFontFramily(int state) const { return m_model.titleFontFamily(state); }
-    void setTitleFontFramily(const QString& family);
+    void setTitleFontFramily(const QString& family) { m_writer.setTitleFontFamily(family); }
     bool getTitleBoldState(int state) const { return m_model.titleBold(state); }
-    void setTitleBoldState(bool bold);
+    void setTitleBoldState(bool bold) { m_writer.setTitleBold(bold); }
     bool getTitleItalicState(int state) const { return m_model.titleItalic(state); }
-    void setTitleItalicState(bool italic);
-    int getTitleFontSize(int state) const;
-    void setTitleFontSize(int size);
+    void setTitleItalicState(bool italic) { m_writer.setTitleItalic(italic); }
+    int getTitleFontSize(int state) const { return m_writer.titleFontSize(state); }
+    void setTitleFontSize(int size) { m_writer.setTitleFontSize(size); }
     bool getTitleUnderlineState(int state) const { return m_model.titleUnderline(state); }
-    void setTitleUnderlineState(bool underline);
+    void setTitleUnderlineState(bool underline) { m_writer.setTitleUnderline(underline); }
     bool userTitleEnabled() const { return m_actionData.userTitleEnabled; }
 
     // ---- plugin events ----
     QString getActionUUID() const { return m_model.actionUUID(); }
     // The action identifier without hyphens; an action without identifier gets one here, saved.
-    QString getContext();
+    QString getContext() { return m_writer.context(); }
     void willAppear();
     void willDisappear();
-    void titleParametersDidChange();
+    void titleParametersDidChange() { m_writer.titleParametersDidChange(); }
     // An empty list stands for every item; a non-empty one applies to multi-actions and knob groups only.
     void willAppearMultiActionItems(const QList<QString>& actionUUIDs);
     void willDisappearMultiActionItems(const QList<QString>& actionUUIDs);
@@ -374,7 +395,7 @@ public:
     // ---- state pictures and custom picture files ----
     QString getImage(int state) const { return m_model.image(state); }
     // Neither re-renders nor sends.
-    void setImage(const QString& image);
+    void setImage(const QString& image) { m_writer.setImage(image); }
     // Back to the catalogue's pictures; re-renders and sends.
     void resetImage();
     QString getMultimediaActionImage(int actionIndex) const
@@ -390,15 +411,15 @@ public:
         return TilePictureRecipe::pageChangeImage(m_model, getCurrentDeviceUUID());
     }
     int getDeviceBrightnessActionIndex() const { return m_model.deviceBrightnessActionIndex(); }
-    QString getCustomImagesAbsolutePath(const QString& image);
+    QString getCustomImagesAbsolutePath(const QString& image) { return m_writer.customImagePath(image); }
     // The same path for reading a picture: nothing is created, so showing a key touches no folder. The old-layout
     // "state0.png" is still moved into place first.
-    QString customImagePathToRead(const QString& image);
+    QString customImagePathToRead(const QString& image) { return m_writer.customImagePathToRead(image); }
     QString getOldCustomImagesAbsolutePath(const QString& image) const
     {
-        return TileCustomImages::oldLayoutPath(m_currentProfilePath, m_column, m_row, image);
+        return TileCustomImages::oldLayoutPath(m_model.profilePath, m_model.column, m_model.row, image);
     }
-    void removeCustomImages();
+    void removeCustomImages() { m_writer.removeCustomImagesExcept(QString()); }
     static FileInformation getFileInformation(const QString& path) { return TileCustomImages::fileInformation(path); }
 
     // ---- the picture ----
@@ -430,22 +451,24 @@ public:
     using VolumeReader = TilePictureRecipe::VolumeReader;
     static void setVolumeReader(VolumeReader reader);
 
-    // ---- sending ----
-    // The JPEG record of the device picture (or of the given one); empty bytes for a null picture.
+    // ---- sending (tiles/tilepicturesender.h) ----
     ImageStruct getThisImageDataStruct() { return m_sender.record(); }
     ImageStruct getThisImageDataStruct(QImage& image) { return m_sender.record(image); }
-    // The records of several tiles, in their order: the pictures that changed are composed and encoded across the
-    // cores, the others reuse their last bytes. A "btn" tile's record has empty bytes.
-    static QList<ImageStruct> getImageDataStructs(const QList<VTActionCanvasLabel*>& tiles);
-    // The device picture at 80 % on black, for a held key.
+    // The pictures that changed are composed and encoded across the cores, the others reuse their last bytes.
+    static QList<ImageStruct> getImageDataStructs(const QList<VTActionCanvasLabel*>& tiles)
+    {
+        return TilePictureSender::records(sendersOf(tiles));
+    }
     ImageStruct getThisScaledImageDataStruct() { return m_sender.scaledRecord(); }
     void sendThisPixmap() { m_sender.send(); }
     void sendThisPixmap(QImage& image) { m_sender.send(image); }
-    // Queues the pictures of several tiles of one device in their order, followed by one finish command (none for
-    // "SecondaryScreen" tiles), and mirrors each; tiles with nothing to show are left out.
-    static void sendPixmaps(const QList<VTActionCanvasLabel*>& tiles);
+    static void sendPixmaps(const QList<VTActionCanvasLabel*>& tiles) { TilePictureSender::send(sendersOf(tiles)); }
     void clearThisPixmap() { m_sender.clear(); }
-    static void exchangeTmpDisplayData(VTActionCanvasLabel* first, VTActionCanvasLabel* second);
+    static void exchangeTmpDisplayData(VTActionCanvasLabel* first, VTActionCanvasLabel* second)
+    {
+        if (first && second)
+            TileEditing::exchangeDisplays(first->m_model, second->m_model);
+    }
 
     // ---- animation ----
     void tryToStartMotionGraphMovie() { m_animation.start(); }
@@ -509,7 +532,7 @@ public Q_SLOTS:
     void copyAction();
     void pasteAction();
     void requestDeleteAction();
-    void deleteAction();
+    void deleteAction() { m_editing.deleteAction(); }
     void onCopyPasteTextData(QString text, bool sendEnterKey);
     void onSendString(QString text, bool sendEnterKey);
     void setYouTubeViewersCounts(const QString& count);
@@ -518,67 +541,40 @@ private:
     // The tile's data; the members below that name parts of it are those parts.
     TileModel m_model;
     ActionData& m_actionData = m_model.record;
-    int& m_selectedItemIndex = m_model.selectedItemIndex;
     QString& m_controller = m_model.controller;
-    int& m_location = m_model.location;
-    int& m_column = m_model.column;
-    int& m_row = m_model.row;
-    QString& m_currentProfileName = m_model.profileName;
-    QString& m_currentProfilePath = m_model.profilePath;
-    QString& m_mainProfileName = m_model.mainProfileName;
-    QString& m_mainProfilePath = m_model.mainProfilePath;
-    QString& m_pluginFilePath = m_model.pluginFilePath;
-    QString& m_tmpDisplayString = m_model.display.text;
-    QByteArray& m_tmpDisplayImageData = m_model.display.imageData;
-    QByteArray& m_tmpBackgroundImage = m_model.display.backgroundImage;
-    QByteArray& m_tmpTopPictureImage = m_model.display.topPictureImage;
-    QRect& m_tmpBackgroundImageRect = m_model.display.backgroundImageRect;
-    QImage& m_tmpMotionGraphImage = m_model.display.motionGraphImage;
-    int& m_target = m_model.display.target;
 
-    struct ImageSource;
     // The action host's signals, raised again as the tile's own.
     void raiseActionSignals();
+    // The appear events of the action and all its items, the built-in plugin's among them.
+    void announceActionAppeared();
+    // Re-renders, sends and announces the picture after what it shows changed.
+    void refreshPicture();
 
-    // ---- editing ----
-    void selectTile();
+    // ---- input ----
     // Selects the tile and asks for its inspector, or for the hint of an empty key.
     void announceSelection();
     void startTileDrag();
     QMenu* buildMenu();
-    // Folder actions refused here: the model keeps folders on the first page of a scene.
-    bool foldersRefusedHere() const;
-    // Whether an action of this UUID on this tile stands on every page of the scene.
-    bool isPageChangeKnob(const QString& uuid) const;
-    // The disappear events of the action and all its items.
-    void announceCurrentActionGone();
-    // Stops the action's run, drops what plugins showed on the key, and announces the action gone.
-    void retireCurrentAction();
-    // Before a drop replaces the key's action: the confirmation, then the old action's retirement. False (the drop
-    // ends) when the user declines.
-    bool replaceCurrentAction(QDropEvent* event, bool removeImages);
-    void catalogueDrop(QDropEvent* event);
-    void fileDrop(QDropEvent* event);
-    void tileDrop(QDropEvent* event, VTActionCanvasLabel* source);
-    void finishDrop(QDropEvent* event);
-    void exchangeOnEveryPage(VTActionCanvasLabel* source);
-    // Both pictures of an exchange as one batch, nothing of another key between them.
-    void sendExchangedPictures(VTActionCanvasLabel* source);
-    void removeCustomImagesExcept(const QString& keep);
 
-    void saveActionData();
-    // Writes key = value into every own state, raises titleParametersDidChange and saves.
-    void setOwnStatesValue(const QString& key, const QJsonValue& value);
-    TilePluginEvents pluginEvents() const;
+    // ---- the tile as the host of its writes and editing (tiles/tilerecordwriter.h, tiles/tileediting.h) ----
+    QString modelKey() const override { return getCurrentDeviceUUID(); }
+    void startOwnAnimation() override { tryToStartMotionGraphMovie(); }
+    void installAction(const ActionData& action) override { setActionData(action); }
+    void clearAction() override { resetActionData(); }
+    void stopRun() override { stopPerformMultiAction(); }
+    void announceActionGone() override;
+    void closeInspector() override;
+    void selectTile() override;
+    void showAddActionHint() override;
+
+    // ---- the tile as the host of its picture (tiles/tilepicturerecipe.h) and its sending (tilepicturesender.h) ----
     int cornerRadius() const;
     QSize keySize() const;
-    // The recipe of the tile's picture, over its model; the tile hosts its repairs and animation.
     TilePictureRecipe pictureRecipe();
-    void saveRepairedRecord() override;
-    void stopOwnAnimation() override;
-    QString picturePathToRead(const QString& name) override;
-    // ---- the tile as the host of its picture's sending (tiles/tilepicturesender.h) ----
-    VTDevice* sendingDevice() const override;
+    void saveRepairedRecord() override { m_writer.save(); }
+    void stopOwnAnimation() override { tryToStopMotionGraphMovie(); }
+    QString picturePathToRead(const QString& name) override { return customImagePathToRead(name); }
+    VTDevice* sendingDevice() const override { return getCurrentDevice(); }
     bool sendsPictures() const override { return m_sendImageState == Send; }
     bool isKeyHeld() const override { return m_keyHeld; }
     QSize deviceKeySize() const override { return keySize(); }
@@ -593,22 +589,19 @@ private:
     TileActionHost m_actions {*this, m_model};
     // The device picture's JPEG, its encode cache and the batches of several tiles.
     TilePictureSender m_sender {*this, m_model};
+    TileRecordWriter m_writer {*this, m_model, m_sender};
+    TileEditing m_editing {*this, m_model, m_writer, m_sender};
     TileAnimation m_animation {*this, m_model, m_sender};
-    bool m_toggle = false;
     // The keypad the tile draws for. The view deletes it among its children, possibly before the tiles, whose
     // destructor still releases held keys: it must then read as gone.
     QPointer<VTDevice> m_device;
     SendImageState m_sendImageState = Send;
     QString m_propertyInspectorContext;
     QPointer<QMimeData> m_dragData;
-    bool m_droppedFile = false;
-    bool m_droppedLink = false;
     QPoint m_pressPosition;
     bool m_leftPressed = false;
     bool m_rightPressed = false;
     bool m_doubleClicked = false;
     bool m_clickedStyle = false;
     bool m_keyHeld = false;
-    FileInformation m_fileInformation;
-    bool m_runAsCommand = false;
 };

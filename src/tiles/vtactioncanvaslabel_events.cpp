@@ -5,80 +5,71 @@
 #include "actions/actionregistry.h"
 #include "actions/builtinactions.h"
 #include "platform/device/vtdevice.h"
+#include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
-#include "profiles/vtprofilemanager.h"
-#include "tiles/tilepluginevents.h"
-#include "tiles/tileuuids.h"
 
-using namespace vt::tiles;
+#include <QWebSocket>
+
+#include <utility>
+
 using namespace vt::actions;
-
-QString VTActionCanvasLabel::getContext()
-{
-    if (m_actionData.uuid.isEmpty())
-        return {};
-    QString actionID = getActionID();
-    if (actionID.isEmpty()) {
-        actionID = VTProfileManager::instance()->getTheUniqueActionID();
-        setActionID(actionID);
-    }
-    return TilePluginEvents::contextOf(actionID);
-}
-
-TilePluginEvents VTActionCanvasLabel::pluginEvents() const
-{
-    return TilePluginEvents(m_model, getCurrentDeviceUUID());
-}
 
 void VTActionCanvasLabel::willAppear()
 {
     const QString context = getContext();
-    pluginEvents().willAppear(context);
+    m_writer.pluginEvents().willAppear(context);
 }
 
 void VTActionCanvasLabel::willDisappear()
 {
     const QString context = getContext();
-    pluginEvents().willDisappear(context);
+    m_writer.pluginEvents().willDisappear(context);
 }
 
-void VTActionCanvasLabel::titleParametersDidChange()
+void VTActionCanvasLabel::announceActionAppeared()
 {
+    const QString uuid = getActionUUID();
     const QString context = getContext();
-    pluginEvents().titleParametersDidChange(context, getTitleFontSize(0));
+    Q_EMIT sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
+    willAppear();
+    titleParametersDidChange();
+    willAppearMultiActionItems({});
+    titleParametersDidChangeMultiActionItems({});
+}
+
+void VTActionCanvasLabel::announceActionGone()
+{
+    Q_EMIT sigWillDisappearForPrivatePluginAction(getActionUUID(), getContext());
+    willDisappear();
+    willDisappearMultiActionItems({});
 }
 
 void VTActionCanvasLabel::willAppearMultiActionItems(const QList<QString>& actionUUIDs)
 {
-    pluginEvents().itemsWillAppear(actionUUIDs);
+    m_writer.pluginEvents().itemsWillAppear(actionUUIDs);
 }
 
 void VTActionCanvasLabel::willDisappearMultiActionItems(const QList<QString>& actionUUIDs)
 {
-    pluginEvents().itemsWillDisappear(actionUUIDs);
+    m_writer.pluginEvents().itemsWillDisappear(actionUUIDs);
 }
 
 void VTActionCanvasLabel::titleParametersDidChangeMultiActionItems(const QList<QString>& actionUUIDs)
 {
-    pluginEvents().itemTitleParametersDidChange(actionUUIDs);
+    m_writer.pluginEvents().itemTitleParametersDidChange(actionUUIDs);
 }
 
 void VTActionCanvasLabel::thePluginHaveBeenRemoved(bool removed, bool notify)
 {
-    if (notify && removed) {
-        const QString uuid = getActionUUID();
-        Q_EMIT sigWillDisappearForPrivatePluginAction(uuid, getContext());
-        willDisappear();
-        willDisappearMultiActionItems({});
-    } else if (notify) {
-        const QString uuid = getActionUUID();
-        const QString context = getContext();
-        Q_EMIT sigWillAppearForPrivatePluginAction(uuid, context, getSettings());
-        willAppear();
-        titleParametersDidChange();
-        willAppearMultiActionItems({});
-        titleParametersDidChangeMultiActionItems({});
-    }
+    if (notify && removed)
+        announceActionGone();
+    else if (notify)
+        announceActionAppeared();
+    refreshPicture();
+}
+
+void VTActionCanvasLabel::refreshPicture()
+{
     updateThisPixmap();
     tryToStartMotionGraphMovie();
     sendThisPixmap();
@@ -89,11 +80,25 @@ void VTActionCanvasLabel::setYouTubeViewersCounts(const QString& count)
 {
     if (!isKind(m_actionData.uuid, ActionKind::YouTubeViewers))
         return;
-    m_tmpDisplayString = count.isEmpty() ? QStringLiteral("0") : count;
-    updateThisPixmap();
-    tryToStartMotionGraphMovie();
-    sendThisPixmap();
-    Q_EMIT tryToUpdateChoosingLabelPixmap(this);
+    m_model.display.text = count.isEmpty() ? QStringLiteral("0") : count;
+    refreshPicture();
+}
+
+void VTActionCanvasLabel::resetImage()
+{
+    m_writer.resetImages();
+    refreshPicture();
+}
+
+void VTActionCanvasLabel::closeInspector()
+{
+    if (m_propertyInspectorContext.isEmpty())
+        return;
+    propertyInspectorDidDisappear();
+    const QString context = std::exchange(m_propertyInspectorContext, QString());
+    const PluginCode inspector = VTPluginManager::instance()->getPluginCode(context);
+    if (inspector.webView && inspector.webSocket)
+        inspector.webSocket->close(QWebSocketProtocol::CloseCodeNormal, QString());
 }
 
 void VTActionCanvasLabel::sendToPlugin(const QString& message)

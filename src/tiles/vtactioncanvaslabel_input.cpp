@@ -1,12 +1,18 @@
-// The key tile's mouse and keyboard: selecting, dragging, double clicks, the context menu and its keys.
+// The key tile's mouse, keyboard and drops: selecting, dragging, double clicks, the context menu and its keys; what a
+// drop or a menu entry does to the action is the editing's (tiles/tileediting.h).
 #include "tiles/vtactioncanvaslabel.h"
 
+#include "actions/vtactiondragrecord.h"
 #include "appcore/languageutilities.h"
+#include "platform/device/vtdevice.h"
+#include "profiles/utilities.h"
 #include "tiles/tileuuids.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +24,8 @@
 using namespace vt::tiles;
 
 namespace {
+
+constexpr const char* kTileDragName = "vtActionCanvasLabel";
 
 VTActionCanvasLabel::MenuRunner& menuRunner()
 {
@@ -104,8 +112,8 @@ void VTActionCanvasLabel::startTileDrag()
     auto* drag = new QDrag(this);
     auto* record = new QMimeData;
     record->setParent(this);
-    const QString resolved = m_fileInformation.targetFilePath;
-    record->setText(resolved.isEmpty() ? QStringLiteral("vtActionCanvasLabel") : resolved);
+    const QString resolved = m_editing.file.targetFilePath;
+    record->setText(resolved.isEmpty() ? QLatin1String(kTileDragName) : resolved);
     drag->setMimeData(record);
     drag->setHotSpot(m_pressPosition);
     const QPixmap shown = pixmap();
@@ -277,4 +285,97 @@ void VTActionCanvasLabel::announcePrivatePluginWillAppear(const QString& actionU
 void VTActionCanvasLabel::announcePrivatePluginWillDisappear(const QString& actionUUID)
 {
     Q_EMIT sigWillDisappearForPrivatePluginAction(actionUUID, getContext());
+}
+
+void VTActionCanvasLabel::showAddActionHint()
+{
+    Q_EMIT sigShowAddActionTipsWidget();
+}
+
+void VTActionCanvasLabel::copyAction()
+{
+    if (haveAction() && m_actionData.uuid != kBackToParent)
+        myCopy();
+}
+
+void VTActionCanvasLabel::pasteAction()
+{
+    if (m_actionData.uuid != kBackToParent && havePasteData())
+        myPaste();
+}
+
+void VTActionCanvasLabel::requestDeleteAction()
+{
+    if (!Utilities::getShowQueryDeleteActionDialogFlag() || showQueryDeleteActionDialog())
+        deleteAction();
+}
+
+// ---- drops ----
+
+void VTActionCanvasLabel::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->source() == this) {
+        event->ignore();
+        return;
+    }
+    m_dragData = nullptr;
+    m_editing.startDrag();
+    const QMimeData* data = event->mimeData();
+
+    if (VTActionDragRecord::isRecord(data)) {
+        if (TileDropRules::takesCatalogueAction(ActionData(VTActionDragRecord::actionData(data)), m_controller)) {
+            m_dragData = const_cast<QMimeData*>(data);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+        return;
+    }
+
+    bool isFileDrop = false;
+    const QString path = TileDropRules::droppedFilePath(data, &isFileDrop);
+    if (isFileDrop) {
+        if (vt::actions::isController(m_controller, vt::actions::Controller::Keypad)
+            && m_editing.takesDroppedPath(path))
+            event->accept();
+        else
+            event->ignore();
+        return;
+    }
+
+    const QString text = data ? data->text() : QString();
+    auto* source = data ? qobject_cast<VTActionCanvasLabel*>(data->parent()) : nullptr;
+    if (text.isEmpty() || !source || source->m_controller != m_controller) {
+        event->ignore();
+        return;
+    }
+    m_editing.noteTileDrag(text);
+    m_dragData = const_cast<QMimeData*>(data);
+    m_dragData->setObjectName(QLatin1String(kTileDragName));
+    event->accept();
+}
+
+void VTActionCanvasLabel::dropEvent(QDropEvent* event)
+{
+    if (event->source() == this || m_actionData.uuid == kBackToParent) {
+        event->ignore();
+        return;
+    }
+    if (m_device && m_device->isHidDeviceOpen()) {
+        m_device->resetScreenOffTimer(-1);
+        m_device->sendWakeUpScreenPack();
+    }
+    const QString name = m_dragData ? m_dragData->objectName() : QString();
+    auto* source
+        = name == QLatin1String(kTileDragName) ? qobject_cast<VTActionCanvasLabel*>(m_dragData->parent()) : nullptr;
+    bool accepted = true;
+    if (m_editing.isFileDrag())
+        accepted = m_editing.dropFile();
+    else if (m_dragData && name == QLatin1String(VTActionDragRecord::objectName))
+        accepted = m_editing.dropCatalogueAction(ActionData(VTActionDragRecord::actionData(m_dragData)));
+    else if (source)
+        accepted = m_editing.dropTile(source->m_editing);
+    else
+        selectTile();
+    event->setAccepted(accepted);
 }

@@ -23,21 +23,6 @@ TilePictureRecipe VTActionCanvasLabel::pictureRecipe()
     return TilePictureRecipe(m_model, *this, {getCurrentDeviceUUID(), keySize(), size()});
 }
 
-void VTActionCanvasLabel::saveRepairedRecord()
-{
-    saveActionData();
-}
-
-void VTActionCanvasLabel::stopOwnAnimation()
-{
-    tryToStopMotionGraphMovie();
-}
-
-QString VTActionCanvasLabel::picturePathToRead(const QString& name)
-{
-    return customImagePathToRead(name);
-}
-
 QSize VTActionCanvasLabel::keySize() const
 {
     return Utilities::getDeviceSize(getCurrentDeviceUUID(), m_controller, size());
@@ -107,10 +92,10 @@ QPixmap VTActionCanvasLabel::getThisPixmap()
 {
     if (VTPluginManager::isPluginRemoved(getCurrentDeviceUUID(), m_actionData.uuid))
         return getPluginRemovedPixmap();
-    if (!m_tmpBackgroundImage.isEmpty())
-        return getTmpDisplayPixmap(m_tmpBackgroundImage);
-    if (!m_tmpDisplayImageData.isEmpty())
-        return getTmpDisplayPixmap(m_tmpDisplayImageData);
+    if (!m_model.display.backgroundImage.isEmpty())
+        return getTmpDisplayPixmap(m_model.display.backgroundImage);
+    if (!m_model.display.imageData.isEmpty())
+        return getTmpDisplayPixmap(m_model.display.imageData);
 
     bool runTime = false;
     const QSize size = keySize();
@@ -213,16 +198,6 @@ QList<TilePictureSender*> VTActionCanvasLabel::sendersOf(const QList<VTActionCan
     return senders;
 }
 
-QList<ImageStruct> VTActionCanvasLabel::getImageDataStructs(const QList<VTActionCanvasLabel*>& tiles)
-{
-    return TilePictureSender::records(sendersOf(tiles));
-}
-
-void VTActionCanvasLabel::sendPixmaps(const QList<VTActionCanvasLabel*>& tiles)
-{
-    TilePictureSender::send(sendersOf(tiles));
-}
-
 TilePictureCache::Request VTActionCanvasLabel::devicePictureFiles()
 {
     return pictureRecipe().statePictureFiles();
@@ -241,13 +216,4 @@ void VTActionCanvasLabel::pictureQueued(
     const QString& actionID, int location, int column, int row, const QByteArray& jpeg)
 {
     Q_EMIT sigSendImageData(actionID, location, column, row, jpeg);
-}
-
-void VTActionCanvasLabel::exchangeTmpDisplayData(VTActionCanvasLabel* first, VTActionCanvasLabel* second)
-{
-    if (!first || !second)
-        return;
-    std::swap(first->m_tmpDisplayString, second->m_tmpDisplayString);
-    std::swap(first->m_tmpDisplayImageData, second->m_tmpDisplayImageData);
-    std::swap(first->m_target, second->m_target);
 }
