@@ -18,7 +18,6 @@ function(vt_add_test source)
     else()
         target_link_libraries(${target} PRIVATE vt_test_support vt_core Qt6::Test ${ARG_LIBS})
         # The core loads the web engine and multimedia modules from the test's folder on first use.
-        target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/sharedopenglcontexts.cpp)
         add_dependencies(${target} vt_webengine vt_multimedia)
     endif()
     if(NOT ARG_TIMEOUT)

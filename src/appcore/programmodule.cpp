@@ -17,8 +17,12 @@ QObject* ProgramModule::instance(bool (*fits)(QObject*))
     if (m_tried)
         return m_entry;
     m_tried = true;
+    if (m_beforeLoad)
+        m_beforeLoad();
     auto* loader = new QPluginLoader(path(), QCoreApplication::instance());
     loader->setLoadHints(QLibrary::PreventUnloadHint);
+    if (loader->load() && m_afterLoad)
+        m_afterLoad();
     QObject* loaded = loader->instance();
     if (loaded && fits(loaded)) {
         m_entry = loaded;
@@ -28,6 +32,12 @@ QObject* ProgramModule::instance(bool (*fits)(QObject*))
     m_error = loaded ? QStringLiteral("it is not %1").arg(m_entryKind) : loader->errorString();
     qCritical().noquote() << m_title << path() << QStringLiteral("could not be loaded, %1:").arg(m_loss) << m_error;
     return nullptr;
+}
+
+void ProgramModule::setLoadSteps(void (*beforeLoad)(), void (*afterLoad)())
+{
+    m_beforeLoad = beforeLoad;
+    m_afterLoad = afterLoad;
 }
 
 QString ProgramModule::path() const

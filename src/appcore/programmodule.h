@@ -21,6 +21,9 @@ public:
     {
         return qobject_cast<Entry*>(instance([](QObject* object) { return qobject_cast<Entry*>(object) != nullptr; }));
     }
+    // What the program must do just before the library is loaded, and once it is loaded before its entry object is
+    // made (either may be null): the libraries a module brings may check settings of the program as they load.
+    void setLoadSteps(void (*beforeLoad)(), void (*afterLoad)());
     // Why the module could not be loaded; empty while it has not failed.
     QString error() const { return m_error; }
 
@@ -37,6 +40,8 @@ private:
     QString m_loss;
     QString m_entryKind;
     QString m_path;
+    void (*m_beforeLoad)() = nullptr;
+    void (*m_afterLoad)() = nullptr;
     bool m_tried = false;
     QObject* m_entry = nullptr;
     QString m_error;

@@ -83,7 +83,6 @@ int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)
     QCoreApplication::setOrganizationName(VTCoreConfiguration::getSoftwareUUID());
     QCoreApplication::setApplicationName(VTCoreConfiguration::getSoftwareName());
     LogHandler::install();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     WebEngineSandbox::disableWhenRoot();
 

@@ -2,6 +2,7 @@
 
 #include "appcore/languageutilities.h"
 #include "appcore/programmodule.h"
+#include "plugins/webengineglcontext.h"
 #include "plugins/webviewfactory.h"
 #include "plugins/webviewservices.h"
 
@@ -9,11 +10,20 @@
 
 namespace {
 
+ProgramModule makeModule()
+{
+    ProgramModule made(QStringLiteral("vt_webengine"), QStringLiteral("The web engine module"),
+        QStringLiteral("so no web page can be shown"), QStringLiteral("a web view factory"));
+    // The web engine's library checks as it loads that contexts are shared; the shared one is made before its
+    // first page.
+    made.setLoadSteps(&WebEngineGLContext::allowSharing, &WebEngineGLContext::prepare);
+    return made;
+}
+
 // Unloading the web engine while its threads and profiles live would crash the program: the module stays to the end.
 ProgramModule& module()
 {
-    static ProgramModule loaded(QStringLiteral("vt_webengine"), QStringLiteral("The web engine module"),
-        QStringLiteral("so no web page can be shown"), QStringLiteral("a web view factory"));
+    static ProgramModule loaded = makeModule();
     return loaded;
 }
 

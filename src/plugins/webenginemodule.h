@@ -8,8 +8,8 @@ class QWidget;
 
 // The web engine, loaded the first time a page is shown: its module (libvt_webengine, beside the program) is the
 // only part of the program that links Qt WebEngine and the Qt Quick, Qml, WebChannel and Positioning libraries it
-// brings, about 18 MB of pages a start without a page no longer maps. Qt WebEngine loaded after the application
-// object needs Qt::AA_ShareOpenGLContexts set before it, which the start-up does.
+// brings, about 18 MB of pages a start without a page no longer maps. The OpenGL context the web engine shares with
+// Qt is made just before the module is loaded (WebEngineGLContext).
 class WebEngineModule
 {
 public:

@@ -1,6 +1,7 @@
-// The web engine loaded on first use: a process that has shown no page maps none of it; the first view loads the
-// module from the program's folder and drives the page through the interface; a module that cannot be loaded gives
-// no view, a log line saying why, and a plain notice where the page would be.
+// The web engine loaded on first use: a process that has shown no page maps none of it and has no OpenGL context
+// shared for it (which would load the graphics driver); the first view makes that context where the platform can,
+// loads the module from the program's folder and drives the page through the interface; a module that cannot be loaded
+// gives no view, a log line saying why, and a plain notice where the page would be.
 
 #include "online/vtstore.h"
 #include "plugins/webenginemodule.h"
@@ -10,11 +11,23 @@
 #include "support/testenvironment.h"
 
 #include <QFile>
+#include <QOpenGLContext>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include <memory>
+
+namespace {
+
+// Whether this platform makes OpenGL contexts at all (the sanitizer run's offscreen tests have no display for one).
+bool platformMakesOpenGLContexts()
+{
+    QOpenGLContext probe;
+    return probe.create();
+}
+
+} // namespace
 
 class TstWebEngineModule : public QObject
 {
@@ -49,11 +62,13 @@ void TstWebEngineModule::missingModuleLeavesANotice()
 void TstWebEngineModule::firstViewLoadsTheModule()
 {
     QVERIFY(!vt::test::isLibraryMapped("libQt6WebEngineCore"));
+    QVERIFY(!QOpenGLContext::globalShareContext());
     WebView* view
         = WebEngineModule::createView(QString(), QStringLiteral("Vantor"), QString(), WebView::Content::WebPage);
     QVERIFY(view);
     std::unique_ptr<QWidget> owner(view->widget());
     QVERIFY(vt::test::isLibraryMapped("libQt6WebEngineCore"));
+    QCOMPARE(bool(QOpenGLContext::globalShareContext()), platformMakesOpenGLContexts());
 
     QTemporaryDir folder;
     const QString page = folder.filePath(QStringLiteral("page.html"));
