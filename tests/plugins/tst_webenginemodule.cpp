@@ -1,7 +1,8 @@
 // The web engine loaded on first use: a process that has shown no page maps none of it and has no OpenGL context
-// shared for it (which would load the graphics driver); the first view makes that context where the platform can,
-// loads the module from the program's folder and drives the page through the interface; a module that cannot be loaded
-// gives no view, a log line saying why, and a plain notice where the page would be.
+// shared for it (which would load the graphics driver); the first view installs that context (valid where the
+// platform makes OpenGL contexts), loads the module from the program's folder and drives the page through the
+// interface; a module that cannot be loaded gives no view, a log line saying why, and a plain notice where the page
+// would be.
 
 #include "online/vtstore.h"
 #include "plugins/webenginemodule.h"
@@ -68,7 +69,8 @@ void TstWebEngineModule::firstViewLoadsTheModule()
     QVERIFY(view);
     std::unique_ptr<QWidget> owner(view->widget());
     QVERIFY(vt::test::isLibraryMapped("libQt6WebEngineCore"));
-    QCOMPARE(bool(QOpenGLContext::globalShareContext()), platformMakesOpenGLContexts());
+    QVERIFY(QOpenGLContext::globalShareContext());
+    QCOMPARE(QOpenGLContext::globalShareContext()->isValid(), platformMakesOpenGLContexts());
 
     QTemporaryDir folder;
     const QString page = folder.filePath(QStringLiteral("page.html"));
