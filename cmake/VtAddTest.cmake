@@ -3,8 +3,9 @@
 # environment every test runs in: offscreen platform (or, when XVFB is given, an X server and session bus of the
 # test's own, started by tests/support/run-with-display.sh), a UTF-8 locale, the web engine's sandbox off (CI runs as
 # root) and a HOME of its own under the build tree. A BASE test links only the base library and its fixtures: no
-# widgets, no web engine. The others link the core, which loads the web engine only when a page is shown; a test of
-# the web views themselves names vt_webengine among its LIBS.
+# widgets, no web engine. The others link the core, which loads the web engine only when a page is shown and Qt
+# Multimedia only when a sound is played or the outputs are listed; a test of the web views themselves names
+# vt_webengine among its LIBS, one that looks at the media back end itself Qt6::Multimedia.
 function(vt_add_test source)
     cmake_parse_arguments(ARG "XVFB;BASE" "TIMEOUT" "LIBS" ${ARGN})
     get_filename_component(name ${source} NAME_WE)
@@ -16,8 +17,8 @@ function(vt_add_test source)
         target_link_libraries(${target} PRIVATE vt_test_base vt_base Qt6::Test ${ARG_LIBS})
     else()
         target_link_libraries(${target} PRIVATE vt_test_support vt_core Qt6::Test ${ARG_LIBS})
-        # The core loads the web engine module from the test's folder the first time it shows a page.
-        add_dependencies(${target} vt_webengine)
+        # The core loads the web engine and multimedia modules from the test's folder on first use.
+        add_dependencies(${target} vt_webengine vt_multimedia)
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)

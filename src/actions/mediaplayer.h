@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QAudioDevice>
-#include <QMediaPlayer>
+#include "actions/audiooutputdevice.h"
+#include "actions/soundplayer.h"
+
 #include <QObject>
 #include <QString>
 
-class QAudioOutput;
-class QVideoWidget;
-
 // Plays the sound file of a soundboard action on a chosen output, and reports the start, pause and end of playback
-// with the action's identifier. Video files are played for their sound; their picture goes to a hidden widget.
-// Main thread only.
+// with the action's identifier. The sound itself is played by the multimedia module's player, made at the first
+// play; without the module nothing sounds (the module's loader says why, once). Video files are played for their
+// sound. Main thread only.
 class MediaPlayer : public QObject
 {
     Q_OBJECT
@@ -28,13 +27,14 @@ public:
     // 0 to 1.
     void setVolume(float volume);
     // A null device selects the system's default output; a playing file moves over to the new output.
-    void setAudioDevice(const QAudioDevice& device);
+    void setAudioDevice(const AudioOutputDevice& device);
     // The soundboard's play mode, kept for the caller.
     void setAudioActionType(int type) { m_audioActionType = type; }
     int audioActionType() const { return m_audioActionType; }
     // While set, the end of playback is not reported.
     void setOverlap(bool overlap) { m_overlap = overlap; }
-    QMediaPlayer::PlaybackState currentPlaybackState() const;
+    SoundPlayer::State currentPlaybackState() const;
+    bool isPlaying() const { return currentPlaybackState() == SoundPlayer::State::Playing; }
     // Plays the source when its suffix is one of the accepted ones.
     void play();
     // Starts the file over from its beginning.
@@ -44,7 +44,7 @@ public:
     // Whether a file of that path is one the player accepts (by its suffix, whatever its case).
     static bool isPlayableFile(const QString& filePath);
     // The sound output of that description, the default output first; a null device when none has it.
-    static QAudioDevice outputDeviceNamed(const QString& description);
+    static AudioOutputDevice outputDeviceNamed(const QString& description);
 
 Q_SIGNALS:
     void sigStartPlaying(const QString& actionID);
@@ -54,16 +54,13 @@ Q_SIGNALS:
     void sigPlaybackEnded();
 
 private:
-    void onPlaybackStateChanged(QMediaPlayer::PlaybackState state);
-    void onMediaStatusChanged(QMediaPlayer::MediaStatus status);
-    void onErrorOccurred(QMediaPlayer::Error error);
-    // The media player, made at the first call.
-    QMediaPlayer* player();
+    void onPlaybackStateChanged(SoundPlayer::State state);
+    // The module's player, made at the first call; nullptr without the module.
+    SoundPlayer* player();
 
-    QMediaPlayer* m_player = nullptr;
-    QVideoWidget* m_videoWidget = nullptr;
-    QAudioDevice m_audioDevice;
-    QAudioOutput* m_audioOutput = nullptr;
+    SoundPlayer* m_player = nullptr;
+    bool m_playerTried = false;
+    AudioOutputDevice m_audioDevice;
     QString m_source;
     int m_loops = 1;
     float m_volume = 1.0f;

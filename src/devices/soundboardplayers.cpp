@@ -89,8 +89,7 @@ void SoundboardPlayers::correctTileState(VTActionCanvasLabel* label)
     if (!vt::actions::isKind(label->getActionData().uuid, vt::actions::ActionKind::PlayAudio) || label->getState() != 1)
         return;
     const QString playing = m_mainPlayer->getActionID();
-    const bool stillPlaying = (playing.isEmpty() || playing == label->getActionID())
-        && m_mainPlayer->currentPlaybackState() == QMediaPlayer::PlayingState;
+    const bool stillPlaying = (playing.isEmpty() || playing == label->getActionID()) && m_mainPlayer->isPlaying();
     label->setState(stillPlaying ? 1 : 0);
     label->updateThisPixmap();
 }
@@ -118,7 +117,7 @@ void SoundboardPlayers::play(VTActionCanvasLabel* label, int index)
     Sound sound;
     if (!readSound(label, index, &sound))
         return;
-    const QAudioDevice output = MediaPlayer::outputDeviceNamed(sound.outputType);
+    const AudioOutputDevice output = MediaPlayer::outputDeviceNamed(sound.outputType);
     const float volume = static_cast<float>(sound.volume / 100.0);
     if (sound.actionID.isEmpty() || sound.path.isEmpty())
         return;
@@ -137,7 +136,7 @@ void SoundboardPlayers::play(VTActionCanvasLabel* label, int index)
         disconnect(parked, nullptr, this, nullptr);
         parked->setOverlap(true);
         replaceMainPlayer();
-        if (parked->currentPlaybackState() != QMediaPlayer::PlayingState) {
+        if (!parked->isPlaying()) {
             parked->deleteLater();
         } else {
             m_extraPlayers.append(parked);
@@ -154,7 +153,7 @@ void SoundboardPlayers::play(VTActionCanvasLabel* label, int index)
     m_mainPlayer->setAudioDevice(output);
     m_mainPlayer->setAudioActionType(sound.mode);
 
-    const bool playing = m_mainPlayer->currentPlaybackState() == QMediaPlayer::PlayingState;
+    const bool playing = m_mainPlayer->isPlaying();
     switch (sound.mode) {
     case LoopOrStop:
         m_mainPlayer->setLoops(-1);

@@ -1,10 +1,10 @@
 #include "inspector/audiooutputdeviceselectbutton.h"
 
 #include "actions/mediaplayer.h"
+#include "actions/multimediamodule.h"
 #include "inspector/choosermenustyle.h"
 #include "widgets/inspectortext.h"
 
-#include <QMediaDevices>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -26,7 +26,7 @@ AudioOutputDeviceSelectButton::~AudioOutputDeviceSelectButton()
     delete m_menu;
 }
 
-QAudioDevice AudioOutputDeviceSelectButton::findAudioOutputDeviceByName(const QString& name)
+AudioOutputDevice AudioOutputDeviceSelectButton::findAudioOutputDeviceByName(const QString& name)
 {
     return MediaPlayer::outputDeviceNamed(name);
 }
@@ -35,20 +35,20 @@ void AudioOutputDeviceSelectButton::setCurrentDevice(const QString& name)
 {
     m_currentDevice = findAudioOutputDeviceByName(name);
     if (m_currentDevice.isNull()) {
-        m_currentDevice = QMediaDevices::defaultAudioOutput();
+        m_currentDevice = MultimediaModule::defaultAudioOutput();
         Q_EMIT audioOutputDeviceChanged(m_currentDevice);
     }
-    setText(m_currentDevice.description());
+    setText(m_currentDevice.description);
 }
 
 void AudioOutputDeviceSelectButton::updateMenu()
 {
     m_menu->clear();
-    m_menu->addAction(QMediaDevices::defaultAudioOutput().description());
+    m_menu->addAction(MultimediaModule::defaultAudioOutput().description);
     m_menu->addSeparator();
-    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
-    for (const QAudioDevice& device : outputs) {
-        const QString description = device.description();
+    const QList<AudioOutputDevice> outputs = MultimediaModule::audioOutputs();
+    for (const AudioOutputDevice& device : outputs) {
+        const QString& description = device.description;
         bool listed = false;
         for (QAction* action : m_menu->actions())
             listed = listed || action->text() == description;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAudioDevice>
+#include "actions/audiooutputdevice.h"
+
 #include <QIcon>
 #include <QPushButton>
 
@@ -8,6 +9,7 @@ class QMenu;
 
 // The audio output chooser of the soundboard page: the system's default output first, then every other output once,
 // read afresh each time the menu opens. A stored output that no longer exists falls back to the default output.
+// Without the multimedia module no output is listed.
 class AudioOutputDeviceSelectButton : public QPushButton
 {
     Q_OBJECT
@@ -17,14 +19,14 @@ public:
     ~AudioOutputDeviceSelectButton() override;
 
     // The default output when its description is the name, else the first output of that description, else null.
-    static QAudioDevice findAudioOutputDeviceByName(const QString& name);
+    static AudioOutputDevice findAudioOutputDeviceByName(const QString& name);
     void setCurrentDevice(const QString& name);
-    QAudioDevice currentDevice() const { return m_currentDevice; }
+    AudioOutputDevice currentDevice() const { return m_currentDevice; }
     void updateMenu();
     QMenu* menu() const { return m_menu; }
 
 Q_SIGNALS:
-    void audioOutputDeviceChanged(QAudioDevice device);
+    void audioOutputDeviceChanged(AudioOutputDevice device);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -34,6 +36,6 @@ private:
     void showMenu();
 
     QMenu* m_menu = nullptr;
-    QAudioDevice m_currentDevice;
+    AudioOutputDevice m_currentDevice;
     QIcon m_markIcon;
 };

@@ -20,7 +20,6 @@
 #include "widgets/inspectortext.h"
 #include "widgets/vttextedit.h"
 
-#include <QAudioDevice>
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
@@ -448,13 +447,13 @@ void SystemActionPages::volumeChanged(int volume)
     m_key.writeSetting(QStringLiteral("volume"), volume);
 }
 
-void SystemActionPages::audioOutputDeviceChanged(const QAudioDevice& device)
+void SystemActionPages::audioOutputDeviceChanged(const AudioOutputDevice& device)
 {
     VTActionCanvasLabel* tile = m_key.tile();
     if (!tile)
         return;
     tile->stopOwnSound();
-    m_key.writeSetting(QStringLiteral("outputType"), device.description());
+    m_key.writeSetting(QStringLiteral("outputType"), device.description);
 }
 
 void SystemActionPages::selectAudioFile()

@@ -4,10 +4,10 @@
 #include <QString>
 
 class AudioOutputDeviceSelectButton;
+struct AudioOutputDevice;
 class AudioPlayTypeSelectButton;
 class EditedKey;
 class FileInformation;
-class QAudioDevice;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -79,7 +79,7 @@ public:
     void networkPacketChanged();
     void audioPlayTypeChanged(int actionType);
     void volumeChanged(int volume);
-    void audioOutputDeviceChanged(const QAudioDevice& device);
+    void audioOutputDeviceChanged(const AudioOutputDevice& device);
     void selectAudioFile();
     // A path typed or dropped into the open page's or the sound page's field; any other field is ignored.
     void filePathChanged(const QObject* field);

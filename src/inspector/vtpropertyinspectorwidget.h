@@ -13,7 +13,6 @@
 
 class QLabel;
 class QPushButton;
-class QAudioDevice;
 class QRadioButton;
 class QTextEdit;
 class VTActionCanvasLabel;
@@ -177,7 +176,7 @@ public Q_SLOTS:
 
     void audioPlayTypeChanged(int actionType) { m_systemPages->audioPlayTypeChanged(actionType); }
     void volumeChanged(int volume) { m_systemPages->volumeChanged(volume); }
-    void audioOutputDeviceChanged(const QAudioDevice& device) { m_systemPages->audioOutputDeviceChanged(device); }
+    void audioOutputDeviceChanged(const AudioOutputDevice& device) { m_systemPages->audioOutputDeviceChanged(device); }
     void selectAudioFile() { m_systemPages->selectAudioFile(); }
     void filePathChanged() { m_systemPages->filePathChanged(sender()); }
     void selectDir() { m_systemPages->selectDir(); }

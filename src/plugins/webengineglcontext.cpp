@@ -36,11 +36,10 @@ void WebEngineGLContext::prepare()
     // Kept to the end of the process, as Qt keeps the one it makes: the web engine's threads draw with it until then.
     auto* context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create()) {
+    // Installed even when it cannot be made, as Qt does: with the attribute set the web engine reads the shared
+    // context without asking whether there is one, and it draws without OpenGL when the context is not valid.
+    if (!context->create())
         qWarning() << "No OpenGL context could be made for the web engine: its pages are drawn without the graphics "
                       "processor";
-        delete context;
-        return;
-    }
     qt_gl_set_global_share_context(context);
 }

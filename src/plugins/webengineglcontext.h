@@ -11,7 +11,7 @@ public:
 
     // Before the web engine's library is loaded, which checks that contexts are to be shared.
     static void allowSharing();
-    // Once it is loaded, before its first page: makes and installs the shared context unless there is one. When none
-    // can be made, the web engine draws its pages without the graphics processor, as on a system without OpenGL.
+    // Once it is loaded, before its first page: makes and installs the shared context unless there is one. When it
+    // cannot be made, the web engine draws its pages without the graphics processor, as on a system without OpenGL.
     static void prepare();
 };

@@ -1,51 +1,30 @@
 #include "plugins/webenginemodule.h"
 
 #include "appcore/languageutilities.h"
+#include "appcore/programmodule.h"
 #include "plugins/webengineglcontext.h"
 #include "plugins/webviewfactory.h"
 #include "plugins/webviewservices.h"
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QPluginLoader>
 
 namespace {
 
-struct ModuleState
+ProgramModule makeModule()
 {
-    QString path;
-    bool tried = false;
-    WebViewFactory* factory = nullptr;
-    QString error;
-};
-
-ModuleState& state()
-{
-    static ModuleState loaded;
-    return loaded;
+    ProgramModule made(QStringLiteral("vt_webengine"), QStringLiteral("The web engine module"),
+        QStringLiteral("so no web page can be shown"), QStringLiteral("a web view factory"));
+    // The web engine's library checks as it loads that contexts are shared; the shared one is made before its
+    // first page.
+    made.setLoadSteps(&WebEngineGLContext::allowSharing, &WebEngineGLContext::prepare);
+    return made;
 }
 
-// Loads the module once; a module that failed is not tried again, so the reason is logged once.
-WebViewFactory* factory()
+// Unloading the web engine while its threads and profiles live would crash the program: the module stays to the end.
+ProgramModule& module()
 {
-    ModuleState& module = state();
-    if (module.tried)
-        return module.factory;
-    module.tried = true;
-    WebEngineGLContext::allowSharing();
-    // Unloading the web engine while its threads and profiles live would crash the program: it stays to the end.
-    auto* loader = new QPluginLoader(WebEngineModule::modulePath(), QCoreApplication::instance());
-    loader->setLoadHints(QLibrary::PreventUnloadHint);
-    if (loader->load())
-        WebEngineGLContext::prepare();
-    QObject* instance = loader->instance();
-    module.factory = qobject_cast<WebViewFactory*>(instance);
-    if (!module.factory) {
-        module.error = instance ? QStringLiteral("it is not a web view factory") : loader->errorString();
-        qCritical().noquote() << "The web engine module" << WebEngineModule::modulePath()
-                              << "could not be loaded, so no web page can be shown:" << module.error;
-    }
-    return module.factory;
+    static ProgramModule loaded = makeModule();
+    return loaded;
 }
 
 } // namespace
@@ -53,9 +32,9 @@ WebViewFactory* factory()
 WebView* WebEngineModule::createView(const QString& softwareUUID, const QString& softwareName,
     const QString& extraString, WebView::Content content, QWidget* parent)
 {
-    WebViewFactory* made = factory();
+    auto* made = module().entry<WebViewFactory>();
     if (!made) {
-        qWarning().noquote() << "No web view without the web engine module:" << state().error;
+        qWarning().noquote() << "No web view without the web engine module:" << module().error();
         return nullptr;
     }
     return made->create(softwareUUID, softwareName, extraString, content, &WebViewServices::instance(), parent);
@@ -74,15 +53,10 @@ QWidget* WebEngineModule::unavailableNotice(QWidget* parent)
 
 QString WebEngineModule::modulePath()
 {
-    const ModuleState& module = state();
-    return module.path.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/vt_webengine")
-                                 : module.path;
+    return module().path();
 }
 
 void WebEngineModule::setModulePath(const QString& path)
 {
-    ModuleState& module = state();
-    module.path = path;
-    if (!module.factory)
-        module.tried = false;
+    module().setPath(path);
 }

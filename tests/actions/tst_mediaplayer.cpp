@@ -4,9 +4,8 @@
 #include "support/testenvironment.h"
 #include "support/tonefile.h"
 
-#include <QAudioDevice>
 #include <QFile>
-#include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,7 +76,7 @@ void TestMediaPlayer::acceptedSuffixes()
     player.setSource(QString());
     player.play();
     QCOMPARE(logs.count(QtCriticalMsg, QStringLiteral("请设置多媒体文件！")), 1);
-    QCOMPARE(player.currentPlaybackState(), QMediaPlayer::StoppedState);
+    QCOMPARE(player.currentPlaybackState(), SoundPlayer::State::Stopped);
     // A stop before any source reached the player does nothing.
     player.stop();
     QVERIFY(started.isEmpty());
@@ -90,7 +89,7 @@ void TestMediaPlayer::playsOnceAndReportsTheEnd()
     player.setLoops(1);
     player.setSource(m_tone);
     player.setVolume(0.5f);
-    player.setAudioDevice(QAudioDevice());
+    player.setAudioDevice(AudioOutputDevice());
     QSignalSpy started(&player, &MediaPlayer::sigStartPlaying);
     QSignalSpy stopped(&player, &MediaPlayer::sigStopPlaying);
     player.play();
@@ -100,7 +99,7 @@ void TestMediaPlayer::playsOnceAndReportsTheEnd()
     QTRY_VERIFY(!sinkInputs().isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(stopped.count(), 1, 5000);
     QCOMPARE(stopped.at(0).at(0).toString(), QStringLiteral("A1"));
-    QCOMPARE(player.currentPlaybackState(), QMediaPlayer::StoppedState);
+    QCOMPARE(player.currentPlaybackState(), SoundPlayer::State::Stopped);
 }
 
 void TestMediaPlayer::loopsUntilStopped()
@@ -115,10 +114,10 @@ void TestMediaPlayer::loopsUntilStopped()
     QTRY_COMPARE(started.count(), 1);
     // Well past the tone's own 300 ms it still plays.
     QVERIFY(!stopped.wait(1200));
-    QCOMPARE(player.currentPlaybackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(player.currentPlaybackState(), SoundPlayer::State::Playing);
     player.stop();
     QTRY_COMPARE(stopped.count(), 1);
-    QCOMPARE(player.currentPlaybackState(), QMediaPlayer::StoppedState);
+    QCOMPARE(player.currentPlaybackState(), SoundPlayer::State::Stopped);
 }
 
 void TestMediaPlayer::overlappingPlayerEndsSilently()
@@ -139,7 +138,7 @@ void TestMediaPlayer::overlappingPlayerEndsSilently()
     // Both sound at once.
     QTRY_COMPARE(sinkInputs().split(QLatin1Char('\n')).size(), 2);
     first.stop();
-    QTRY_COMPARE(first.currentPlaybackState(), QMediaPlayer::StoppedState);
+    QTRY_COMPARE(first.currentPlaybackState(), SoundPlayer::State::Stopped);
     QVERIFY(firstStopped.isEmpty());
     second.stop();
 }
@@ -157,7 +156,7 @@ void TestMediaPlayer::replayStartsOver()
     QTRY_VERIFY(media->position() > 600);
     player.replay();
     QTRY_VERIFY(media->position() < 500);
-    QCOMPARE(player.currentPlaybackState(), QMediaPlayer::PlayingState);
+    QCOMPARE(player.currentPlaybackState(), SoundPlayer::State::Playing);
     player.stop();
 }
 
@@ -171,7 +170,7 @@ void TestMediaPlayer::outputChangeWhilePlayingPausesAndPlays()
     QSignalSpy paused(&player, &MediaPlayer::sigPausePlay);
     player.play();
     QTRY_COMPARE(started.count(), 1);
-    player.setAudioDevice(QAudioDevice());
+    player.setAudioDevice(AudioOutputDevice());
     QTRY_COMPARE(paused.count(), 1);
     QTRY_COMPARE(started.count(), 2);
     player.stop();

@@ -15,6 +15,7 @@
 #include "widgets/vtbaseselectbutton.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QLabel>

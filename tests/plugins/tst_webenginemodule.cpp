@@ -1,12 +1,14 @@
 // The web engine loaded on first use: a process that has shown no page maps none of it and has no OpenGL context
-// shared for it (which would load the graphics driver); the first view makes that context where the platform can,
-// loads the module from the program's folder and drives the page through the interface; a module that cannot be loaded
-// gives no view, a log line saying why, and a plain notice where the page would be.
+// shared for it (which would load the graphics driver); the first view installs that context (valid where the
+// platform makes OpenGL contexts), loads the module from the program's folder and drives the page through the
+// interface; a module that cannot be loaded gives no view, a log line saying why, and a plain notice where the page
+// would be.
 
 #include "online/vtstore.h"
 #include "plugins/webenginemodule.h"
 #include "plugins/webview.h"
 #include "support/logcapture.h"
+#include "support/mappedlibrary.h"
 #include "support/testenvironment.h"
 
 #include <QFile>
@@ -18,12 +20,6 @@
 #include <memory>
 
 namespace {
-
-bool webEngineMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
-}
 
 // Whether this platform makes OpenGL contexts at all (the sanitizer run's offscreen tests have no display for one).
 bool platformMakesOpenGLContexts()
@@ -60,20 +56,21 @@ void TstWebEngineModule::missingModuleLeavesANotice()
     // The reason is told once; later pages only say they are not shown.
     QCOMPARE(log.count(QtCriticalMsg, QStringLiteral("could not be loaded")), 1);
     QCOMPARE(log.count(QtWarningMsg, QStringLiteral("No web view without the web engine module")), 2);
-    QVERIFY(!webEngineMapped());
+    QVERIFY(!vt::test::isLibraryMapped("libQt6WebEngineCore"));
     WebEngineModule::setModulePath(QString());
 }
 
 void TstWebEngineModule::firstViewLoadsTheModule()
 {
-    QVERIFY(!webEngineMapped());
+    QVERIFY(!vt::test::isLibraryMapped("libQt6WebEngineCore"));
     QVERIFY(!QOpenGLContext::globalShareContext());
     WebView* view
         = WebEngineModule::createView(QString(), QStringLiteral("Vantor"), QString(), WebView::Content::WebPage);
     QVERIFY(view);
     std::unique_ptr<QWidget> owner(view->widget());
-    QVERIFY(webEngineMapped());
-    QCOMPARE(bool(QOpenGLContext::globalShareContext()), platformMakesOpenGLContexts());
+    QVERIFY(vt::test::isLibraryMapped("libQt6WebEngineCore"));
+    QVERIFY(QOpenGLContext::globalShareContext());
+    QCOMPARE(QOpenGLContext::globalShareContext()->isValid(), platformMakesOpenGLContexts());
 
     QTemporaryDir folder;
     const QString page = folder.filePath(QStringLiteral("page.html"));
