@@ -4,13 +4,9 @@
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "profiles/utilities.h"
+#include "widgets/querydialog.h"
 
-#include <QCheckBox>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -47,38 +43,14 @@ bool ExitQuestion::confirmExit()
                   QStringLiteral("确定要退出 %1？\r\n再次启动此应用之前，按下按键不会有任何反应。"))
               .arg(softwareName);
 
-    QDialog dialog;
-    dialog.setWindowTitle(title);
-    dialog.setWindowFlags(Qt::WindowFlags(0xa000000));
-    dialog.setMinimumSize(200, 120);
-    auto* label = new QLabel(message, &dialog);
-    label->setWordWrap(true);
-    auto* askNoMore
-        = new QCheckBox(language->getTranslation(QStringLiteral("AskNoMore"), QStringLiteral("不再询问")), &dialog);
-    askNoMore->setObjectName(QStringLiteral("askNoMore"));
-    askNoMore->setStyleSheet(QStringLiteral("QCheckBox:focus { outline: none; }"));
-    auto* exitButton
-        = new QPushButton(language->getTranslation(QStringLiteral("Exit"), QStringLiteral("退出")), &dialog);
-    exitButton->setObjectName(QStringLiteral("exitButton"));
-    auto* cancelButton
-        = new QPushButton(language->getTranslation(QStringLiteral("Cancel"), QStringLiteral("取消")), &dialog);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    QObject::connect(exitButton, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancelButton, &QPushButton::clicked, &dialog, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(10, 5, 10, 5);
-    layout->addWidget(label, 1);
-    layout->addWidget(askNoMore);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch();
-    buttons->addWidget(exitButton);
-    buttons->addWidget(cancelButton);
-    layout->addLayout(buttons);
+    QueryDialog dialog(
+        {title, message, language->getTranslation(QStringLiteral("AskNoMore"), QStringLiteral("不再询问")),
+            language->getTranslation(QStringLiteral("Exit"), QStringLiteral("退出")),
+            language->getTranslation(QStringLiteral("Cancel"), QStringLiteral("取消"))});
+    dialog.confirmButton()->setObjectName(QStringLiteral("exitButton"));
 
     const bool accepted = exitDialogHook() ? exitDialogHook()(&dialog) : dialog.exec() == QDialog::Accepted;
-    if (accepted && askNoMore->isChecked()) {
+    if (accepted && dialog.askNoMoreChecked()) {
         Utilities::setShowQueryExitApplicationDialogFlag(false);
     }
     return accepted;

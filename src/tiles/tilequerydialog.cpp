@@ -3,13 +3,7 @@
 #include "appcore/languageutilities.h"
 #include "editions/vtcoreconfiguration.h"
 #include "profiles/utilities.h"
-
-#include <QCheckBox>
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include "widgets/querydialog.h"
 
 namespace {
 
@@ -31,33 +25,10 @@ TileQueryDialog::Answer TileQueryDialog::ask(const Texts& texts)
     if (answerHook())
         return answerHook()(texts);
 
-    QDialog dialog;
-    dialog.setWindowTitle(texts.title);
-    dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    dialog.setMinimumSize(200, 120);
-    auto* label = new QLabel(texts.question, &dialog);
-    label->setWordWrap(true);
-    auto* askNoMore = new QCheckBox(texts.askNoMore, &dialog);
-    askNoMore->setStyleSheet(QStringLiteral("QCheckBox:focus { outline: none; }"));
-    auto* confirm = new QPushButton(texts.confirm, &dialog);
-    auto* cancel = new QPushButton(texts.cancel, &dialog);
-    QObject::connect(confirm, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(10, 5, 10, 5);
-    layout->addWidget(label, 1);
-    layout->addWidget(askNoMore);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch();
-    buttons->addWidget(confirm);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-
+    QueryDialog dialog(texts);
     Answer answer;
     answer.confirmed = dialog.exec() == QDialog::Accepted;
-    answer.askNoMore = askNoMore->isChecked();
+    answer.askNoMore = dialog.askNoMoreChecked();
     return answer;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/querydialog.h"
+
 #include <QString>
 
 #include <functional>
@@ -12,14 +14,7 @@ class TileQueryDialog
 public:
     TileQueryDialog() = delete;
 
-    struct Texts
-    {
-        QString title;
-        QString question;
-        QString askNoMore;
-        QString confirm;
-        QString cancel;
-    };
+    using Texts = QueryDialog::Texts;
     struct Answer
     {
         bool confirmed = false;
