@@ -5,12 +5,11 @@
 #include "online/userbuttonpictures.h"
 #include "online/vtuser.h"
 #include "profiles/utilities.h"
+#include "widgets/roundedcorners.h"
 
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QWidgetAction>
 
 namespace {
@@ -187,16 +186,5 @@ void VTUserButton::resizeEvent(QResizeEvent* event)
 
 void VTUserButton::addRoundedCorners(QPixmap& pixmap, qreal xRadius, qreal yRadius)
 {
-    if (pixmap.isNull())
-        return;
-    QPixmap canvas(pixmap.size());
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(canvas.rect()), xRadius, yRadius);
-    painter.setClipPath(clip, Qt::ReplaceClip);
-    painter.drawPixmap(canvas.rect(), pixmap);
-    painter.end();
-    pixmap = canvas;
+    RoundedCorners::cut(pixmap, xRadius, yRadius);
 }

@@ -7,9 +7,9 @@
 #include "plugins/vtpluginmanager.h"
 #include "profiles/utilities.h"
 #include "tiles/tilepicturecache.h"
+#include "widgets/roundedcorners.h"
 
 #include <QMetaMethod>
-#include <QPainter>
 
 #include <utility>
 
@@ -78,10 +78,9 @@ void VTActionCanvasLabel::updateThisPixmap()
     // Kept for the device: the send that usually follows finds the same recipe and encodes this picture.
     KeyPictureRecipe recipe = getPictureRecipe(false);
     const QImage picture = KeyPictureComposer::compose(recipe);
-    QPixmap pixmap = QPixmap::fromImage(picture);
     m_sender.keepShownPicture(std::move(recipe), picture);
     const int radius = cornerRadius();
-    addRoundedCorners(pixmap, radius, radius);
+    const QPixmap pixmap = QPixmap::fromImage(RoundedCorners::cut(picture, radius, radius));
     if (vt::actions::isController(m_controller, vt::actions::Controller::Button))
         return;
     setPixmap(pixmap);
@@ -166,18 +165,7 @@ void VTActionCanvasLabel::drawTextToPixmap(QPixmap& pixmap, bool outlined)
 
 void VTActionCanvasLabel::addRoundedCorners(QPixmap& pixmap, double radiusX, double radiusY)
 {
-    if (pixmap.isNull())
-        return;
-    QPixmap rounded(pixmap.size());
-    rounded.fill(Qt::transparent);
-    QPainter painter(&rounded);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixmap.size())), radiusX, radiusY, Qt::AbsoluteSize);
-    painter.setClipPath(clip);
-    painter.drawPixmap(rounded.rect(), pixmap);
-    painter.end();
-    pixmap = rounded;
+    RoundedCorners::cut(pixmap, radiusX, radiusY);
 }
 
 void VTActionCanvasLabel::progressBar(QImage& image)
