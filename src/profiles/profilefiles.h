@@ -84,13 +84,14 @@ inline bool resolvesInside(const QString& path, const QString& root)
 inline bool staysInside(const QString& folderPath, const QString& root)
 {
     const QFileInfo folder(folderPath);
-    // Nothing there, nothing to write through: the reader reports the missing manifest.
-    if (!folder.exists() && !folder.isSymLink())
+    // Nothing there, nothing to write through: the reader reports the missing manifest. Asked link first: the one
+    // lstat also answers whether an entry that is no link exists, where asking existence first costs a call more.
+    if (!folder.isSymLink() && !folder.exists())
         return true;
     bool inside = resolvesInside(folderPath, root);
     for (const QString& name : {kManifestFile, kPackageFile}) {
         const QFileInfo manifest(joinPath(folderPath, name));
-        if (inside && (manifest.exists() || manifest.isSymLink()))
+        if (inside && (manifest.isSymLink() || manifest.exists()))
             inside = resolvesInside(manifest.filePath(), folderPath);
     }
     if (!inside)
