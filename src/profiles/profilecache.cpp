@@ -34,69 +34,83 @@ ProfileCache::ProfileCache(Reader reader)
     : m_reader(std::move(reader))
 { }
 
-QString ProfileCache::keyOf(const QString& profileName, const QString& profilePath)
+std::optional<int> ProfileCache::indexOf(const QString& profileName, const QString& profilePath) const
 {
-    return profileName + QLatin1Char('\n') + nativePath(profilePath);
+    const auto it = m_index.constFind(nativePath(profilePath));
+    if (it == m_index.constEnd() || m_entries.at(*it).profile.folderName != profileName)
+        return std::nullopt;
+    return *it;
 }
 
-void ProfileCache::readUnread(const QStringList& keys) const
+void ProfileCache::reindex() const
 {
-    for (const QString& key : keys) {
+    m_index.clear();
+    m_index.reserve(m_entries.size());
+    for (int i = 0; i < m_entries.size(); ++i)
+        m_index.insert(nativePath(m_entries.at(i).profile.folderPath), i);
+}
+
+void ProfileCache::store(Entry&& entry)
+{
+    // The path is the key, sharing the entry's characters: a key made of the name and the path was one more block per
+    // scene and page, left between the blocks that start-up frees again after every manifest.
+    const QString key = nativePath(entry.profile.folderPath);
+    const auto it = m_index.constFind(key);
+    if (it != m_index.constEnd()) {
+        m_entries[*it] = std::move(entry);
+        return;
+    }
+    m_index.insert(key, static_cast<int>(m_entries.size()));
+    m_entries.append(std::move(entry));
+}
+
+void ProfileCache::readUnread(const QList<Location>& locations) const
+{
+    for (const Location& location : locations) {
         QString folderPath;
         {
             QMutexLocker locker(&m_mutex);
-            const auto it = m_index.constFind(key);
-            if (it == m_index.constEnd() || !m_entries.at(*it).unread)
+            const std::optional<int> at = indexOf(location.name, location.path);
+            if (!at || !m_entries.at(*at).unread)
                 continue;
-            folderPath = m_entries.at(*it).profile.folderPath;
+            folderPath = m_entries.at(*at).profile.folderPath;
         }
         // Read without the lock: the reader goes to the file system and may call back into the store.
         const ProfileData profile = m_reader(folderPath);
         QMutexLocker locker(&m_mutex);
-        const auto it = m_index.constFind(key);
+        const std::optional<int> at = indexOf(location.name, location.path);
         // Put, replaced or read by another caller meanwhile: that record holds.
-        if (it == m_index.constEnd() || !m_entries.at(*it).unread)
+        if (!at || !m_entries.at(*at).unread)
             continue;
         if (profile.isEmpty()) {
-            const int removed = *it;
-            m_entries.removeAt(removed);
-            m_index.clear();
-            for (int i = 0; i < m_entries.size(); ++i)
-                m_index.insert(keyOf(m_entries.at(i).profile.folderName, m_entries.at(i).profile.folderPath), i);
+            m_entries.removeAt(*at);
+            reindex();
             continue;
         }
-        m_entries[*it] = Entry {profile, false, {}};
+        m_entries[*at] = Entry {profile, false, {}};
     }
 }
 
 std::optional<ProfileData> ProfileCache::find(const QString& profileName, const QString& profilePath) const
 {
-    const QString key = keyOf(profileName, profilePath);
-    readUnread({key});
+    readUnread({{profileName, profilePath}});
     QMutexLocker locker(&m_mutex);
-    const auto it = m_index.constFind(key);
-    if (it == m_index.constEnd())
+    const std::optional<int> at = indexOf(profileName, profilePath);
+    if (!at)
         return std::nullopt;
-    return m_entries.at(*it).profile;
+    return m_entries.at(*at).profile;
 }
 
 bool ProfileCache::contains(const QString& profileName, const QString& profilePath) const
 {
     QMutexLocker locker(&m_mutex);
-    return m_index.contains(keyOf(profileName, profilePath));
+    return indexOf(profileName, profilePath).has_value();
 }
 
 void ProfileCache::put(const ProfileData& profile)
 {
     QMutexLocker locker(&m_mutex);
-    const QString key = keyOf(profile.folderName, profile.folderPath);
-    const auto it = m_index.constFind(key);
-    if (it != m_index.constEnd()) {
-        m_entries[*it] = Entry {profile, false, {}};
-        return;
-    }
-    m_index.insert(key, static_cast<int>(m_entries.size()));
-    m_entries.append(Entry {profile, false, {}});
+    store(Entry {profile, false, {}});
 }
 
 void ProfileCache::putUnread(const QString& folderName, const QString& folderPath, const QByteArray& actionIDs)
@@ -107,14 +121,7 @@ void ProfileCache::putUnread(const QString& folderName, const QString& folderPat
     entry.unread = true;
     entry.unreadActionIDs = actionIDs;
     QMutexLocker locker(&m_mutex);
-    const QString key = keyOf(folderName, folderPath);
-    const auto it = m_index.constFind(key);
-    if (it != m_index.constEnd()) {
-        m_entries[*it] = entry;
-        return;
-    }
-    m_index.insert(key, static_cast<int>(m_entries.size()));
-    m_entries.append(entry);
+    store(std::move(entry));
 }
 
 QByteArray ProfileCache::actionIDLines(const QJsonObject& manifest)
@@ -134,13 +141,12 @@ QByteArray ProfileCache::actionIDLines(const QJsonObject& manifest)
 bool ProfileCache::update(
     const QString& profileName, const QString& profilePath, const std::function<void(ProfileData&)>& change)
 {
-    const QString key = keyOf(profileName, profilePath);
-    readUnread({key});
+    readUnread({{profileName, profilePath}});
     QMutexLocker locker(&m_mutex);
-    const auto it = m_index.constFind(key);
-    if (it == m_index.constEnd())
+    const std::optional<int> at = indexOf(profileName, profilePath);
+    if (!at)
         return false;
-    change(m_entries[*it].profile);
+    change(m_entries[*at].profile);
     return true;
 }
 
@@ -157,9 +163,7 @@ QList<ProfileData> ProfileCache::takeUnder(const QString& folderPath)
             kept.append(entry);
     }
     m_entries = kept;
-    m_index.clear();
-    for (int i = 0; i < m_entries.size(); ++i)
-        m_index.insert(keyOf(m_entries.at(i).profile.folderName, m_entries.at(i).profile.folderPath), i);
+    reindex();
     return removed;
 }
 
@@ -172,12 +176,12 @@ std::optional<ProfileData> ProfileCache::findParentOf(
         const QString native = nativePath(path);
         return native == mainPath || native.startsWith(childrenRoot + QDir::separator());
     };
-    QStringList unread;
+    QList<Location> unread;
     {
         QMutexLocker locker(&m_mutex);
         for (const Entry& entry : std::as_const(m_entries)) {
             if (entry.unread && belongs(entry.profile.folderPath))
-                unread.append(keyOf(entry.profile.folderName, entry.profile.folderPath));
+                unread.append({entry.profile.folderName, entry.profile.folderPath});
         }
     }
     readUnread(unread);

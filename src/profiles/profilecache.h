@@ -59,14 +59,27 @@ private:
         QByteArray unreadActionIDs;
     };
 
+    // A profile as callers name it: its folder's name and path.
+    struct Location
+    {
+        QString name;
+        QString path;
+    };
+
     QSet<QString> actionIDsInUseLocked() const;
-    static QString keyOf(const QString& profileName, const QString& profilePath);
-    // Reads the unread profiles among keys (outside the lock) and stores what was read.
-    void readUnread(const QStringList& keys) const;
+    // Where the profile of that name and path is in m_entries. A profile's folder name is the last part of its path,
+    // so the path finds it and the name must match it.
+    std::optional<int> indexOf(const QString& profileName, const QString& profilePath) const;
+    // Puts the entry in the place of the one with its path, or at the end.
+    void store(Entry&& entry);
+    void reindex() const;
+    // Reads the unread profiles among locations (outside the lock) and stores what was read.
+    void readUnread(const QList<Location>& locations) const;
 
     Reader m_reader;
     mutable QMutex m_mutex;
     mutable QList<Entry> m_entries;
+    // By folder path (native separators), into m_entries.
     mutable QHash<QString, int> m_index;
     QSet<QString> m_issuedActionIDs;
 };

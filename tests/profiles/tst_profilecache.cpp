@@ -48,6 +48,8 @@ private Q_SLOTS:
     void newIdentifiersAvoidUnreadOnes();
     void batchOfIdentifiersAvoidsTakenAndRepeatsNone();
     void takeUnderRemovesUnreadProfilesToo();
+    void foundOnlyByItsNameAndPath();
+    void droppingOneKeepsTheOthersInPlace();
 
 private:
     QStringList m_read;
@@ -147,6 +149,37 @@ void TestProfileCache::takeUnderRemovesUnreadProfilesToo()
     QVERIFY(!m_cache->contains("P1.vtProfile", pagePath("P1.vtProfile")));
     QVERIFY(m_cache->contains("KEEP.vtProfile", "/scenes/KEEP.vtProfile"));
     QVERIFY(m_read.isEmpty());
+}
+
+void TestProfileCache::foundOnlyByItsNameAndPath()
+{
+    m_cache->put(profileAt(pagePath("P1.vtProfile"), QJsonObject()));
+    m_cache->putUnread("P2.vtProfile", pagePath("P2.vtProfile"), QByteArray());
+    QVERIFY(m_cache->contains("P1.vtProfile", pagePath("P1.vtProfile")));
+    QVERIFY(m_cache->contains("P2.vtProfile", pagePath("P2.vtProfile")));
+    // The other's name at a path, or a name at another path, finds nothing.
+    QVERIFY(!m_cache->contains("P2.vtProfile", pagePath("P1.vtProfile")));
+    QVERIFY(!m_cache->find("P1.vtProfile", pagePath("P2.vtProfile")));
+    QVERIFY(!m_cache->find("P1.vtProfile", "/elsewhere/P1.vtProfile"));
+    QVERIFY(m_read.isEmpty());
+}
+
+void TestProfileCache::droppingOneKeepsTheOthersInPlace()
+{
+    const QStringList names {"A.vtProfile", "GONE.vtProfile", "B.vtProfile", "C.vtProfile"};
+    for (const QString& name : names) {
+        if (name != QLatin1String("GONE.vtProfile"))
+            m_files.insert(pagePath(name), profileAt(pagePath(name), QJsonObject {{name, QJsonObject {}}}));
+        m_cache->putUnread(name, pagePath(name), QByteArray());
+    }
+    QVERIFY(!m_cache->find("GONE.vtProfile", pagePath("GONE.vtProfile")));
+    // The profiles after the dropped one moved up a place; each is still found as itself.
+    for (const QString& name : QStringList {"A.vtProfile", "B.vtProfile", "C.vtProfile"}) {
+        const std::optional<ProfileData> found = m_cache->find(name, pagePath(name));
+        QVERIFY2(found, qPrintable(name));
+        QCOMPARE(found->folderPath, pagePath(name));
+        QVERIFY(found->manifestObject().value("Actions").toObject().contains(name));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProfileCache)
