@@ -18,9 +18,9 @@ SoundPlayer* MediaPlayer::player()
 {
     // Made when a sound first needs it: the multimedia module, the media back end with its plugins and the sound
     // server connection are set up with it, and most starts play nothing.
-    if (m_playerTried)
+    // Without the module this asks again, at the cost of a look at the module's remembered failure.
+    if (m_player)
         return m_player;
-    m_playerTried = true;
     m_player = MultimediaModule::createPlayer(this);
     if (!m_player)
         return nullptr;

@@ -59,7 +59,6 @@ private:
     SoundPlayer* player();
 
     SoundPlayer* m_player = nullptr;
-    bool m_playerTried = false;
     AudioOutputDevice m_audioDevice;
     QString m_source;
     int m_loops = 1;

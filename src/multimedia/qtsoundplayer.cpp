@@ -66,11 +66,14 @@ void QtSoundPlayer::setVolume(float volume)
 
 void QtSoundPlayer::setOutput(const QByteArray& deviceId)
 {
-    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
-    for (const QAudioDevice& device : outputs) {
-        if (!deviceId.isEmpty() && device.id() == deviceId) {
-            m_audioOutput->setDevice(device);
-            return;
+    // The outputs are asked of the sound server only when one is named.
+    if (!deviceId.isEmpty()) {
+        const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+        for (const QAudioDevice& device : outputs) {
+            if (device.id() == deviceId) {
+                m_audioOutput->setDevice(device);
+                return;
+            }
         }
     }
     m_audioOutput->setDevice(QMediaDevices::defaultAudioOutput());
