@@ -30,15 +30,7 @@ void StoreContentCommands::updatePlugin(const QString& pluginName, const QString
 
 void StoreContentCommands::uninstallPlugin(const QString& fileName, const QString& pluginsFolder)
 {
-    QString title;
-    const QJsonArray entries = VTStoreCacheHandler::getDownloadedPluginsData(Utilities::getCurrentDevice());
-    for (const QJsonValue& entry : entries) {
-        if (entry.toObject().value(QStringLiteral("fileName")).toString() == fileName) {
-            title = entry.toObject().value(QStringLiteral("title")).toString();
-            break;
-        }
-    }
-    onUninstallUpdateVantorStoreDownloadedData(QStringLiteral("plugins"), fileName);
+    const QString title = markUninstalled(QStringLiteral("plugins"), fileName);
     // Only the last device that has the plugin takes its folder with it; for the others it is hidden.
     if (VTStoreCacheHandler::isDeletePluginDir(title, fileName)) {
         m_actionTree->requestUninstallPlugin(fileName, pluginsFolder);
@@ -78,9 +70,11 @@ void StoreContentCommands::uninstallIconPack(const QString& packName, const QStr
 
 void StoreContentCommands::onUninstallUpdateVantorStoreDownloadedData(const QString& category, const QString& fileName)
 {
-    if (!m_store) {
-        return;
-    }
+    markUninstalled(category, fileName);
+}
+
+QString StoreContentCommands::markUninstalled(const QString& category, const QString& fileName)
+{
     QJsonArray entries;
     if (category == QLatin1String("plugins")) {
         entries = VTStoreCacheHandler::getDownloadedPluginsData(Utilities::getCurrentDevice());
@@ -99,6 +93,9 @@ void StoreContentCommands::onUninstallUpdateVantorStoreDownloadedData(const QStr
         }
     }
     const QString title = found.value(QStringLiteral("title")).toString();
+    if (!m_store) {
+        return title;
+    }
     VTStoreCacheHandler::updateStoreCacheData(category, title, fileName,
         found.value(QStringLiteral("localFile")).toString(), found.value(QStringLiteral("serverFile")).toString(),
         QStringLiteral("uninstall"));
@@ -107,4 +104,5 @@ void StoreContentCommands::onUninstallUpdateVantorStoreDownloadedData(const QStr
             {QStringLiteral("vantorStoreEvent"), QStringLiteral("uninstall")},
             {QStringLiteral("payload"), QJsonObject {{QStringLiteral("title"), title}}}});
     }
+    return title;
 }

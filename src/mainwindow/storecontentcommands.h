@@ -28,6 +28,10 @@ public:
     void onUninstallUpdateVantorStoreDownloadedData(const QString& category, const QString& fileName);
 
 private:
+    // Writes the uninstallation into the store's cache and tells an open store page (only while there is a store);
+    // returns the title the cache gave the download, empty when it has none.
+    QString markUninstalled(const QString& category, const QString& fileName);
+
     VTActionTreeWidget* m_actionTree;
     VTStore* m_store;
     IconLibraryLookup m_iconLibrary;
