@@ -48,7 +48,13 @@ function(vt_add_test source)
     else()
         add_test(NAME ${subsystem}/${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
     endif()
+    # The leak checker finds a thread's blocks of a loaded library's thread-locals by watching __tls_get_addr, and
+    # this libasan takes a block that starts 16 bytes into a page for an older C library's layout: it reads the heap
+    # chunk's header as that block's bounds and crashes scanning them ("Tracer caught signal 11"), about once in a
+    # few hundred runs. Without the watch, the memory the dynamic linker hands out, those blocks among it, is still
+    # scanned as reachable, so what the thread-locals hold is not reported as leaked.
+    set(asan_options "new_delete_type_mismatch=0:detect_leaks=1:intercept_tls_get_addr=0")
     set_tests_properties(${subsystem}/${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "${graphics}QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/ubsan.supp")
+        ENVIRONMENT "${graphics}QT_QPA_PLATFORM=${platform};LANG=C.UTF-8;LC_ALL=C.UTF-8;QTWEBENGINE_DISABLE_SANDBOX=1;HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;ASAN_OPTIONS=${asan_options};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/ubsan.supp")
 endfunction()
