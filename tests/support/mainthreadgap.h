@@ -18,7 +18,7 @@ class MainThreadGap : public QObject
 public:
     // What a user feels as a frozen window.
     static constexpr qint64 kBusyLimitMs = 200;
-    // A wait on the interface's thread (a blocking read, a nested wait on a reply) that a loaded machine cannot explain.
+    // A wait on the interface's thread (a blocking read, a nested wait on a reply) that load cannot explain.
     static constexpr qint64 kBlockedLimitMs = 3000;
 
     explicit MainThreadGap(QObject* parent = nullptr);
