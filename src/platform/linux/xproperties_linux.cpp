@@ -24,3 +24,17 @@ uint32_t XProperties::readCardinal(xcb_connection_t* connection, uint32_t window
     std::free(reply);
     return value;
 }
+
+std::vector<uint32_t> XProperties::readList(
+    xcb_connection_t* connection, uint32_t window, uint32_t property, uint32_t type, uint32_t maxCount)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, maxCount), nullptr);
+    std::vector<uint32_t> values;
+    if (reply && reply->format == 32) {
+        const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values.assign(first, first + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
