@@ -1,11 +1,13 @@
 #include "inspector/navigationactionpages.h"
 
+#include "actions/actiondispatch.h"
 #include "actions/actionregistry.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/actionsettingsschema.h"
 #include "inspector/customselectbutton.h"
 #include "inspector/editedkey.h"
+#include "platform/system/touchbarcontrol.h"
 #include "profiles/scenelistsource.h"
 #include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
@@ -222,6 +224,9 @@ void NavigationActionPages::buildChoicePages(QWidget* parent)
 void NavigationActionPages::buildTouchBarAndDelayPages(QWidget* parent)
 {
     Widgets& p = m_pages;
+    p.touchBarNothingHere = new QLabel(translated("DoesNothingOnThisDesktop", "此操作在当前桌面上没有作用。"), parent);
+    p.touchBarNothingHere->setObjectName(QStringLiteral("touchBarNothingHere"));
+    p.touchBarNothingHere->setWordWrap(true);
     p.touchBar = new QWidget(parent);
     QVBoxLayout* touchBarLayout = columnOf(p.touchBar);
     auto* shortcutRow = new QWidget(p.touchBar);
@@ -397,6 +402,12 @@ bool NavigationActionPages::showTouchBarShortcut(const QString& shortUuid)
     return false;
 }
 
+void NavigationActionPages::showWhetherTouchBarActionWorks(vt::actions::ActionKind kind)
+{
+    const TouchBarControl::Function function = vt::actions::touchBarFunction(kind);
+    m_pages.touchBarNothingHere->setVisible(function && !TouchBarControl::worksOnThisDesktop(function));
+}
+
 void NavigationActionPages::showDelayItem(VTActionCanvasLabel* tile, int index)
 {
     QJsonObject settings = tile->model().itemSettings(index);
@@ -427,8 +438,9 @@ void NavigationActionPages::onMultiActionsDelayValueChanged(const QString& delay
 
 void NavigationActionPages::hideAll()
 {
-    for (QWidget* page : {m_pages.cycleArea, m_pages.countRow, m_pages.scene, m_pages.pageGoto, m_pages.brightness,
-             m_pages.microphone, m_pages.touchBar, m_pages.delay})
+    for (QWidget* page :
+        std::initializer_list<QWidget*> {m_pages.cycleArea, m_pages.countRow, m_pages.scene, m_pages.pageGoto,
+            m_pages.brightness, m_pages.microphone, m_pages.touchBar, m_pages.touchBarNothingHere, m_pages.delay})
         page->hide();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actions/actionregistry.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -45,6 +47,8 @@ public:
         QWidget* microphone = nullptr;
         QWidget* microphoneRotateRow = nullptr;
         QWidget* touchBar = nullptr;
+        // The line under the title of a touch-bar action that does nothing on this desktop.
+        QLabel* touchBarNothingHere = nullptr;
         QLabel* touchBarShortcut = nullptr;
         QLabel* touchBarPermissionTip = nullptr;
         QPushButton* keyboardButton = nullptr;
@@ -72,6 +76,8 @@ public:
     void showMicrophone(VTActionCanvasLabel* tile);
     // The Touch Bar shortcut shown for the UUID; false for the Touch Bar actions without a page.
     bool showTouchBarShortcut(const QString& shortUuid);
+    // Says so under the title when the touch-bar action of the kind does nothing on this desktop.
+    void showWhetherTouchBarActionWorks(vt::actions::ActionKind kind);
     void showDelayItem(VTActionCanvasLabel* tile, int index);
 
     void onPageIndexChanged(int newPageIndex);

@@ -160,9 +160,10 @@ VTPropertyInspectorWidget::VTPropertyInspectorWidget(QWidget* parent)
     auto* pageStack = new QVBoxLayout;
     pageStack->setContentsMargins(0, 5, 0, 5);
     pageStack->addLayout(titleRow);
-    pageStack->addSpacing(5);
     m_navigation = new NavigationActionPages(*m_key, settingsColumn);
     const NavigationPages& navigation = m_navigation->widgets();
+    pageStack->addWidget(navigation.touchBarNothingHere);
+    pageStack->addSpacing(5);
     for (QWidget* page : {navigation.cycleArea, navigation.countRow, navigation.scene, navigation.pageGoto,
              navigation.brightness, navigation.microphone})
         pageStack->addWidget(page);
@@ -539,6 +540,7 @@ void VTPropertyInspectorWidget::dispatchPage(VTActionCanvasLabel* tile, const QS
         if (!isItem)
             m_categoryLabel->setText(QStringLiteral("Touchbar："));
         m_navigation->showTouchBarShortcut(shortForm(uuid));
+        m_navigation->showWhetherTouchBarActionWorks(kind);
         return;
     }
     switch (kind) {

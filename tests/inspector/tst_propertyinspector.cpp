@@ -93,6 +93,8 @@ private Q_SLOTS:
     void emptyYouTubeMessageIsRefused();
     void touchBarShortcutsAndHeader_data();
     void touchBarShortcutsAndHeader();
+    void touchBarActionThatDoesNothingHereSaysSo_data();
+    void touchBarActionThatDoesNothingHereSaysSo();
     void microphoneRotateRowOnlyOnAKnob();
     void itemDispatch_data();
     void itemDispatch();
@@ -508,6 +510,52 @@ void TstPropertyInspector::touchBarShortcutsAndHeader()
     for (QLabel* label : panel.findChildren<QLabel*>())
         header = header || label->text() == QStringLiteral("Touchbar：");
     QVERIFY(header);
+}
+
+void TstPropertyInspector::touchBarActionThatDoesNothingHereSaysSo_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QString>("controller");
+    QTest::addColumn<QByteArray>("desktop");
+    QTest::addColumn<bool>("saysSo");
+    QTest::newRow("Siri") << builtIn("touchbar.siri") << "Keypad" << QByteArray("GNOME") << true;
+    QTest::newRow("Launchpad") << builtIn("touchbar.launchpad") << "Keypad" << QByteArray() << true;
+    QTest::newRow("screen lock") << builtIn("touchbar.screenlock") << "Keypad" << QByteArray() << false;
+    QTest::newRow("show desktop") << builtIn("touchbar.showdesktop") << "Keypad" << QByteArray() << false;
+    QTest::newRow("do not disturb on GNOME") << builtIn("touchbar.dndmode") << "Keypad" << QByteArray("GNOME") << false;
+    QTest::newRow("do not disturb elsewhere") << builtIn("touchbar.dndmode") << "Keypad" << QByteArray("LXDE") << true;
+    QTest::newRow("knob volume") << builtIn("touchbar.volume") << "Knob" << QByteArray() << false;
+}
+
+void TstPropertyInspector::touchBarActionThatDoesNothingHereSaysSo()
+{
+    QFETCH(QString, uuid);
+    QFETCH(QString, controller);
+    QFETCH(QByteArray, desktop);
+    QFETCH(bool, saysSo);
+    const QByteArray before = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", desktop);
+    vt::test::InspectorFixture fixture;
+    VTPropertyInspectorWidget panel;
+    // Shown after an action that says so, the line must go again.
+    panel.showActionPropertyInspectorWidget(fixture.tile(builtIn("touchbar.siri"), {}, "Keypad", {}, 1, 0));
+    panel.showActionPropertyInspectorWidget(fixture.tile(uuid, {}, controller));
+    QLabel* line = panel.navigationPages().touchBarNothingHere;
+    qputenv("XDG_CURRENT_DESKTOP", before);
+    QCOMPARE(!line->isHidden(), saysSo);
+    QCOMPARE(line->text(), QStringLiteral("此操作在当前桌面上没有作用。"));
+    // An item of a multi-action says so as well.
+    if (saysSo && controller == QLatin1String("Keypad")) {
+        VTActionCanvasLabel* routine = fixture.tile(builtIn("multiactions.routine"), {}, "Keypad", {}, 2, 0);
+        routine->setMultiActionData({item(builtIn("system.text")), item(uuid)});
+        panel.showActionPropertyInspectorWidget(routine);
+        QVERIFY(line->isHidden());
+        panel.onShowMultiActionConfigWidget();
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
+        panel.onMultiActionCurrentItemChanged(1, uuid);
+        qputenv("XDG_CURRENT_DESKTOP", before);
+        QVERIFY(!line->isHidden());
+    }
 }
 
 void TstPropertyInspector::microphoneRotateRowOnlyOnAKnob()
