@@ -12,6 +12,7 @@
 #include "platform/input/simulatedkeyboardevent.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/utilities.h"
+#include "routedkeypad.h"
 #include "support/inputrecorderwindow.h"
 #include "support/testenvironment.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -98,28 +99,13 @@ void TestMultiActionEditorRun::initTestCase()
 
 void TestMultiActionEditorRun::builtInTheEditorRunsOnAKeyPress()
 {
-    VirtualKeypad keypad(kModel, QStringLiteral("M1"));
-    QVERIFY(keypad.start(m_devicesFolder.path()));
-    Utilities::saveCurrentDevice(kModel);
-    VTActionCanvasWidget router;
-    const ModelCatalogue::Model* model = ModelCatalogue::instance().model(kModel);
-    VTDevice* device = router.onDeviceConnected(model->vendorId, model->productId, QString(), -1, -1);
-    QVERIFY(device && device->isHidDeviceOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(keypad.finishCount() >= 1, 10000);
-    router.updateCurrentWidgetDisplay(kModel, QString(), false);
-    VTActionCanvasLabel* key = nullptr;
-    for (VTActionCanvasLabel* tile : router.getAllActionCanvasLabel()) {
-        if (tile->getLocation() == kLocation)
-            key = tile;
-    }
+    vt::test::RoutedKeypad routed(kModel, QStringLiteral("M1"), m_devicesFolder.path());
+    QVERIFY(routed.isOpen());
+    VirtualKeypad& keypad = routed.keypad;
+    VTActionCanvasLabel* key = routed.key(kLocation);
     QVERIFY(key);
-    ActionData routine;
-    routine.coordinates = ActionData::coordinatesKey(key->getColumn(), key->getRow());
-    routine.uuid = QStringLiteral("com.corvel.vantor.multiactions.routine");
-    routine.name = QStringLiteral("Routine");
-    routine.controller = key->getController();
-    routine.states = QJsonArray {QJsonObject {{"Title", QString()}}};
-    key->setActionData(routine);
+    const ActionData routine
+        = vt::test::RoutedKeypad::place(key, QStringLiteral("com.corvel.vantor.multiactions.routine"), "Routine");
     key->setMultiActionData({});
 
     // The editor and the inspector, wired as the main window wires them.
@@ -194,7 +180,6 @@ void TestMultiActionEditorRun::builtInTheEditorRunsOnAKeyPress()
     QVERIFY2(firstGap >= 1 + 400 - 20 && firstGap < 401 + slack, qPrintable(QString::number(firstGap)));
     QVERIFY2(secondGap >= 1 + 700 - 20 && secondGap < 701 + slack, qPrintable(QString::number(secondGap)));
     QTRY_VERIFY(!key->isMultiActionRunning());
-    router.closeAllDeviceConnected();
 }
 
 QTEST_MAIN(TestMultiActionEditorRun)
