@@ -8,6 +8,7 @@
 
 #include <functional>
 
+// The log of the touch-bar functions, which each of their parts writes to ("vantor.platform.touchbar").
 Q_DECLARE_LOGGING_CATEGORY(lcTouchBar)
 
 // One call to a service of the desktop on D-Bus, sent without waiting: its reply or its error is handed to a
