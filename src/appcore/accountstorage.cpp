@@ -31,7 +31,8 @@ bool writeAccountFile(const QString& fileName, const QByteArray& plain)
 // The account token is a secret: it lives in the keychain, never in a file.
 KeychainStore accountKeychain()
 {
-    return KeychainStore(QStringLiteral("com.corvel.vantor.account"));
+    return KeychainStore(QStringLiteral("Vantor account"), KeychainStore::kDefaultTimeoutMs,
+        {QStringLiteral("com.corvel.vantor.account")});
 }
 const QString tokenKey = QStringLiteral("token");
 const QString userInfoFile = QStringLiteral("user.info");

@@ -263,6 +263,17 @@ void SettingsStore::alreadyCopyDefaultProfile()
     writeSetting(QStringLiteral("DefaultProfileCopyState/copyState"), true);
 }
 
+void SettingsStore::noteDefaultProfileNotCopied()
+{
+    writeSetting(QStringLiteral("DefaultProfileCopyState/copyState"), false);
+}
+
+bool SettingsStore::wasDefaultProfileCopyMissed()
+{
+    const QVariant stored = readSetting(QStringLiteral("DefaultProfileCopyState/copyState"), QVariant());
+    return stored.isValid() && !stored.toBool();
+}
+
 bool SettingsStore::isCopyDefaultRV50Profile()
 {
     return readBool(QStringLiteral("DefaultRV50ProfileCopyState/copyState"), false);

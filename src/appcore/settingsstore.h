@@ -22,6 +22,10 @@ public:
     static void saveLanguage(int index);
     static bool isCopyDefaultProfile();
     static void alreadyCopyDefaultProfile();
+    // "DefaultProfileCopyState/copyState" stored as false: an earlier start looked for the default scenes and copied
+    // none (the bundle lacked them), so scenes found beside them are the user's, not an earlier installation's.
+    static void noteDefaultProfileNotCopied();
+    static bool wasDefaultProfileCopyMissed();
     // "DefaultRV50ProfileCopyState/copyState": the RV50 keypad's default scenes have been offered.
     static bool isCopyDefaultRV50Profile();
     static void alreadyCopyDefaultRV50Profile();

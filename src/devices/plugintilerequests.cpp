@@ -109,7 +109,7 @@ void sendSettings(const QString& target, VTActionCanvasLabel* tile)
 PluginTileRequests::PluginTileRequests(const DeviceViews& views, QObject* parent)
     : QObject(parent)
     , m_views(views)
-    , m_globalSettings(VTController::keychainService())
+    , m_globalSettings(VTController::keychainService(), VTController::formerKeychainServices())
 { }
 
 VTActionCanvasLabel* PluginTileRequests::findPluginTile(const std::function<bool(VTActionCanvasLabel*)>& test) const

@@ -18,7 +18,6 @@
 #include "platform/input/hotkeykeyvaluehandler.h"
 #include "platform/monitor/monitorapplicationstool.h"
 #include "platform/monitor/monitordisplayfrontapplicationtool.h"
-#include "platform/singleapplication/singleapplication.h"
 #include "platform/system/vtwebsocketserver.h"
 #include "plugins/monitorpluginprogresstool.h"
 #include "plugins/vtpluginmanager.h"
@@ -246,18 +245,5 @@ Vantor::~Vantor()
     // The event loop has ended, so a deferred deletion would never run.
     delete m_debugger;
     m_debugger = nullptr;
-
-    if (m_restart) {
-        const QString program = QCoreApplication::applicationFilePath();
-        const QStringList arguments = QCoreApplication::arguments().mid(1);
-        const QString folder = QCoreApplication::applicationDirPath();
-        // The single-instance object hands its place to the new process, which waits for this one to end before it
-        // claims it, so the restart ends with exactly one running instance.
-        auto* application = qobject_cast<SingleApplication*>(QCoreApplication::instance());
-        if (!application) {
-            qCritical() << "no restart without the single-instance application object:" << program;
-        } else if (!application->startRestartedInstance(program, arguments, folder)) {
-            qCritical() << "the program could not be started again:" << program;
-        }
-    }
+    // A restart is the start-up sequence's business, once the application object is gone (VantorStartup::run).
 }

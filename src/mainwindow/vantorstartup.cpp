@@ -9,6 +9,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "inspector/fontfamilyselectbutton.h"
 #include "mainwindow/vantor.h"
+#include "platform/singleapplication/processreplacement.h"
 #include "platform/singleapplication/singleapplication.h"
 #include "platform/system/displayaccess.h"
 #include "platform/system/webenginesandbox.h"
@@ -117,8 +118,21 @@ int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)
     }
 
     const int exitCode = application->exec();
-    // The window goes first: its destructor releases the services and, for a restart, hands the single instance on.
+    const bool restart = window->isRestarting();
+    const QString program = QCoreApplication::applicationFilePath();
+    const QStringList startArguments = QCoreApplication::arguments().mid(1);
+    const QString folder = QCoreApplication::applicationDirPath();
+    // The window goes first: its destructor releases the services, the keypads and the plugins.
     delete window;
+    // The application object takes the single-instance lock and the display connection with it.
     delete application;
+    if (restart) {
+        // In place, so that whoever started the program (a terminal, scripts/run with its virtual keypad and
+        // servers) still has it: a detached new process would leave the starter believing it had ended.
+        LogHandler::uninstall();
+        const QString failure = ProcessReplacement::replaceWith(program, startArguments, folder);
+        qCritical().noquote() << failure;
+        return 1;
+    }
     return exitCode;
 }

@@ -11,9 +11,10 @@
 
 #include <memory>
 
-PluginGlobalSettings::PluginGlobalSettings(const QString& service, QObject* parent)
+PluginGlobalSettings::PluginGlobalSettings(const QString& service, const QStringList& formerServices, QObject* parent)
     : QObject(parent)
     , m_service(service)
+    , m_formerServices(formerServices)
 { }
 
 PluginGlobalSettings::~PluginGlobalSettings()
@@ -57,17 +58,14 @@ void PluginGlobalSettings::read(const QString& key, QObject* context, Answer ans
         QTimer::singleShot(0, this, [reply, settings] { reply(settings); });
         return;
     }
-    auto* job = new QKeychain::ReadPasswordJob(m_service);
-    job->setInsecureFallback(false);
-    job->setAutoDelete(true);
-    job->setKey(key);
-    connect(job, &QKeychain::Job::finished, this, [this, key, reply](QKeychain::Job* finished) {
-        if (finished->error() != QKeychain::NoError) {
-            qCritical().noquote() << QStringLiteral("Read key failed: %1").arg(finished->errorString());
+    const KeychainStore store(m_service, kAnswerTimeoutMs, m_formerServices);
+    store.readLater(key, this, [this, key, reply](const KeychainStore::Result& result) {
+        if (!result.ok()) {
+            qCritical().noquote() << QStringLiteral("Read key failed: %1").arg(result.errorText);
             reply(isWritePending(key) ? settingsOf(m_entries.value(key).text) : QJsonObject());
             return;
         }
-        const QString text = static_cast<QKeychain::ReadPasswordJob*>(finished)->textData();
+        const QString text = result.text;
         Entry& entry = m_entries[key];
         if (entry.storedWrite == entry.latestWrite) {
             entry.text = text;
@@ -83,7 +81,6 @@ void PluginGlobalSettings::read(const QString& key, QObject* context, Answer ans
         const Entry entry = m_entries.value(key);
         reply(entry.isKnown ? settingsOf(entry.text) : QJsonObject());
     });
-    job->start();
 }
 
 void PluginGlobalSettings::write(const QString& key, const QString& text)

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,7 +33,9 @@ public:
 
     using Answer = std::function<void(const QJsonObject& settings)>;
 
-    explicit PluginGlobalSettings(const QString& service, QObject* parent = nullptr);
+    // formerServices: where earlier versions kept the settings; read there when the service has none (KeychainStore).
+    explicit PluginGlobalSettings(
+        const QString& service, const QStringList& formerServices = {}, QObject* parent = nullptr);
     ~PluginGlobalSettings() override;
 
     // Answers later, never during the call; not at all once `context` is gone.
@@ -64,5 +67,6 @@ private:
     void scheduleRetry(const QString& key);
 
     QString m_service;
+    QStringList m_formerServices;
     QHash<QString, Entry> m_entries;
 };

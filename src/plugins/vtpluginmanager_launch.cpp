@@ -33,16 +33,42 @@ bool isScript(const QString& codePath)
         || codePath.endsWith(QLatin1String(".cjs"));
 }
 
-QString connectScript(const QJsonObject& manifest, const QStringList& values)
+// Pages written for the common plugin SDK define connectElgatoStreamDeckSocket; the name stays as they use it.
+const QString kCommonConnectFunction = QStringLiteral("connectElgatoStreamDeckSocket");
+const QString kOwnConnectFunction = QStringLiteral("connectQuenbyVTSocket");
+
+QString connectFunction(const QJsonObject& manifest)
 {
-    // Pages written for the common plugin SDK define connectElgatoStreamDeckSocket; the name stays as they use it.
-    const QString function = manifest.value(QLatin1String("APIVersion")).toString().isEmpty()
-        ? QStringLiteral("connectElgatoStreamDeckSocket")
-        : QStringLiteral("connectQuenbyVTSocket");
+    return manifest.value(QLatin1String("APIVersion")).toString().isEmpty() ? kCommonConnectFunction
+                                                                            : kOwnConnectFunction;
+}
+
+// Calls the page's connect function and answers "called"; a page without it answers "other" when it defines the
+// connect function of the other kind of manifest, else "none", so that the log can say why it never registers.
+QString connectScript(const QString& function, const QStringList& values)
+{
+    const QString other = function == kOwnConnectFunction ? kCommonConnectFunction : kOwnConnectFunction;
     QStringList arguments;
     for (const QString& value : values)
         arguments.append(javaScriptStringLiteral(value));
-    return function + QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1Char(')');
+    return QStringLiteral("(function () { if (typeof %1 !== 'function') return typeof %2 === 'function' ? 'other' "
+                          ": 'none'; %1(%3); return 'called'; })()")
+        .arg(function, other, arguments.join(QLatin1Char(',')));
+}
+
+void reportMissingConnectFunction(const QString& folderName, const QString& function, const QString& answer)
+{
+    const QString other = function == kOwnConnectFunction ? kCommonConnectFunction : kOwnConnectFunction;
+    const QString expected = function == kOwnConnectFunction
+        ? QStringLiteral("which is called when the manifest names an \"APIVersion\"")
+        : QStringLiteral("which is called when the manifest names no \"APIVersion\"");
+    const QString found = answer == QLatin1String("other")
+        ? QStringLiteral("; it defines %1, the one for a manifest %2 \"APIVersion\"")
+              .arg(other, function == kOwnConnectFunction ? QStringLiteral("without") : QStringLiteral("with"))
+        : QString();
+    qCritical().noquote() << QStringLiteral("The HTML plugin '%1' is not connected: its page defines no function "
+                                            "%2, %3%4")
+                                 .arg(folderName, function, expected, found);
 }
 
 void logOutput(const QString& folderName, const QByteArray& output)
@@ -161,8 +187,15 @@ void VTPluginManager::startPlugin(PluginCode pluginCode, const QJsonObject& mani
             qCritical() << "The HTML plugin" << pluginCode.folderName << "was not started: it needs the web engine";
             return;
         }
-        const QString script = connectScript(manifest, values);
-        view->whenLoadFinished(this, [view, script](bool) { view->runJavaScript(script); });
+        const QString function = connectFunction(manifest);
+        const QString script = connectScript(function, values);
+        const QString folderName = pluginCode.folderName;
+        view->whenLoadFinished(this, [this, view, script, function, folderName](bool) {
+            view->runJavaScript(script, this, [folderName, function](const QVariant& answer) {
+                if (answer.toString() == QLatin1String("other") || answer.toString() == QLatin1String("none"))
+                    reportMissingConnectFunction(folderName, function, answer.toString());
+            });
+        });
         view->load(QUrl::fromLocalFile(QFileInfo(pluginCode.codePath).absoluteFilePath()));
         pluginCode.webView = view;
         setPluginCode(pluginCode.uuid, pluginCode);

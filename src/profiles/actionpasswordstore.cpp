@@ -1,7 +1,8 @@
 #include "profiles/actionpasswordstore.h"
 
 ActionPasswordStore::ActionPasswordStore()
-    : m_keychain(QStringLiteral("com.corvel.vantor.actionpassword"))
+    : m_keychain(
+        keychainService(), KeychainStore::kDefaultTimeoutMs, {QStringLiteral("com.corvel.vantor.actionpassword")})
 { }
 
 bool ActionPasswordStore::writePassword(const QString& actionID, const QString& password)

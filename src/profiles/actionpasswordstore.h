@@ -9,6 +9,9 @@
 class ActionPasswordStore
 {
 public:
+    // The service the desktop's password manager lists the passwords under.
+    static QString keychainService() { return QStringLiteral("Vantor key passwords"); }
+
     ActionPasswordStore();
 
     bool writePassword(const QString& actionID, const QString& password);

@@ -39,8 +39,9 @@ bool holdsPasswordActions(const QString& folderPath)
 
 } // namespace
 
-ProfileArchives::ProfileArchives(VTProfileManager& store)
-    : m_store(store)
+ProfileArchives::ProfileArchives(VTProfileManager& store, QString defaultScenesFolder)
+    : m_defaultScenesFolder(std::move(defaultScenesFolder))
+    , m_store(store)
 { }
 
 ProfileArchives::~ProfileArchives()
@@ -184,7 +185,9 @@ QString ProfileArchives::defaultScenesFolder()
 void ProfileArchives::importDefaultProfile()
 {
     const QString edition = VTCoreConfiguration::getSoftwareUUID();
-    if (!Utilities::isCopyDefaultProfile() && !m_store.getAllMainVTProfileNames().isEmpty()) {
+    // A start that found no default scenes said so in the settings; the scenes made since then are the user's own.
+    if (!Utilities::isCopyDefaultProfile() && !SettingsStore::wasDefaultProfileCopyMissed()
+        && !m_store.getAllMainVTProfileNames().isEmpty()) {
         // Scenes are there, but the settings that record the installation are not (a settings file kept aside as
         // unreadable, or deleted): installed again, every default scene would stand twice, the second as a copy.
         qWarning().noquote() << "The default scenes are not installed again: the settings do not record them, but"
@@ -193,13 +196,32 @@ void ProfileArchives::importDefaultProfile()
         SettingsStore::alreadyCopyDefaultRV50Profile();
         return;
     }
+    const int language = Utilities::getLanguage(edition);
     if (!Utilities::isCopyDefaultProfile()) {
-        installDefaultScenes(edition, Utilities::getLanguage(edition), DefaultSceneTable::Run::FirstInstallation);
-        Utilities::alreadyCopyDefaultProfile();
+        const int installed = installDefaultScenes(edition, language, DefaultSceneTable::Run::FirstInstallation);
+        if (finishDefaultSceneRun(edition, language, DefaultSceneTable::Run::FirstInstallation, installed))
+            Utilities::alreadyCopyDefaultProfile();
+        else
+            SettingsStore::noteDefaultProfileNotCopied();
     } else if (!SettingsStore::isCopyDefaultRV50Profile()) {
-        installDefaultScenes(edition, Utilities::getLanguage(edition), DefaultSceneTable::Run::RV50);
-        SettingsStore::alreadyCopyDefaultRV50Profile();
+        const int installed = installDefaultScenes(edition, language, DefaultSceneTable::Run::RV50);
+        if (finishDefaultSceneRun(edition, language, DefaultSceneTable::Run::RV50, installed))
+            SettingsStore::alreadyCopyDefaultRV50Profile();
     }
+}
+
+bool ProfileArchives::finishDefaultSceneRun(
+    const QString& edition, int languageIndex, DefaultSceneTable::Run run, int installed)
+{
+    const QStringList folders = DefaultSceneTable::folders(edition, languageIndex, run);
+    if (installed > 0 || folders.isEmpty())
+        return true;
+    qWarning().noquote() << QStringLiteral("No default scene was installed from %1 (looked in %2): the program was "
+                                           "built without its default scenes, or none could be unpacked; the next "
+                                           "start looks again")
+                                .arg(QDir::toNativeSeparators(m_defaultScenesFolder),
+                                    folders.join(QStringLiteral(", ")));
+    return false;
 }
 
 int ProfileArchives::installDefaultScenes(const QString& edition, int languageIndex, DefaultSceneTable::Run run)
@@ -209,17 +231,20 @@ int ProfileArchives::installDefaultScenes(const QString& edition, int languageIn
         ? DefaultSceneTable::folders(edition, languageIndex, DefaultSceneTable::Run::RV50)
         : QStringList();
     int installed = 0;
+    bool reachedLaterRunFolder = false;
     for (const QString& folder : DefaultSceneTable::folders(edition, languageIndex, run)) {
-        const QString folderPath = QDir::toNativeSeparators(defaultScenesFolder() + folder + QLatin1Char('/'));
-        // Reached once, the RV50 scenes are never offered again by the later run.
-        if (laterRunFolders.contains(folder))
-            SettingsStore::alreadyCopyDefaultRV50Profile();
+        const QString folderPath = QDir::toNativeSeparators(m_defaultScenesFolder + folder + QLatin1Char('/'));
+        reachedLaterRunFolder = reachedLaterRunFolder || laterRunFolders.contains(folder);
         for (const QString& name : names) {
             const QString archivePath = folderPath + name;
             if (QFileInfo(archivePath).isFile() && installDefaultScene(archivePath))
                 ++installed;
         }
     }
+    // Offered once, the RV50 scenes are never offered again by the later run; a run that installed nothing offered
+    // nothing.
+    if (reachedLaterRunFolder && installed > 0)
+        SettingsStore::alreadyCopyDefaultRV50Profile();
     return installed;
 }
 

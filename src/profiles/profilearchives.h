@@ -23,17 +23,22 @@ struct ProfileInformation;
 class ProfileArchives
 {
 public:
-    explicit ProfileArchives(VTProfileManager& store);
+    // The default scenes are looked for in defaultScenesFolder (the bundle's, unless a test gives another).
+    explicit ProfileArchives(
+        VTProfileManager& store, QString defaultScenesFolder = ProfileArchives::defaultScenesFolder());
     // Waits for the imports still being prepared: they work on the store.
     ~ProfileArchives();
 
     // Copies the archive beside the scenes and unpacks it there; true when unpacking has started.
     bool importProfile(const QString& archivePath);
 
-    // The first installation, or the RV50 run, as the two settings flags say; waits for every archive.
+    // The first installation, or the RV50 run, as the two settings flags say; waits for every archive. A run that
+    // was to find scenes and installed none (the bundle lacks them, or none could be unpacked) is not recorded as
+    // done, so that a later start installs them.
     void importDefaultProfile();
     // One run over the default-scene folders of the edition and language index; the number of scenes registered.
-    // Sets no flag but the RV50 one, which the first installation sets once it reaches the RV50 folder.
+    // Sets no flag but the RV50 one, which a first installation that installed scenes sets when it covered the RV50
+    // folder.
     int installDefaultScenes(const QString& edition, int languageIndex, DefaultSceneTable::Run run);
 
     // Packs the scene folder's entries (hidden ones left out) into "<destination>.zip" and copies that to the
@@ -59,7 +64,11 @@ private:
     // The archive each running import was made from, by scene folder name.
     QString takeImportSource(const QString& folderName);
 
+    // True when the run is recorded as done: it installed a scene, or the edition has no scenes to look for.
+    bool finishDefaultSceneRun(const QString& edition, int languageIndex, DefaultSceneTable::Run run, int installed);
+
     QHash<QString, QString> m_importSources;
+    QString m_defaultScenesFolder;
 
     VTProfileManager& m_store;
     QList<QFuture<void>> m_running;

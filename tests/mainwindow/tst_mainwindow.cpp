@@ -500,10 +500,6 @@ void TestMainWindow::mainlandChinaKeypad()
     }
     QCOMPARE(window->isRestarting(), restarting);
     QCOMPARE(Utilities::getLanguage(VTCoreConfiguration::getSoftwareUUID()), languageAfter);
-    if (restarting) {
-        // Without the single-instance application object of the program the window starts nothing again.
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^no restart without")));
-    }
 }
 
 void TestMainWindow::saveButtonWritesTheSceneIntoTheKeypad()

@@ -1,5 +1,6 @@
-// A restart of the real start-up sequence under an X server: the program ends, its successor takes the single
-// instance, and exactly one process is left, which a further start finds running.
+// A restart of the real start-up sequence under an X server: the program starts again in place, as the same process
+// of its starter with the same output, takes the single instance again, and is the one process a further start finds
+// running and a signal from its starter ends.
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,10 +53,10 @@ class TestRestart : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void restartLeavesExactlyOneInstance();
+    void restartKeepsTheStartersProcess();
 };
 
-void TestRestart::restartLeavesExactlyOneInstance()
+void TestRestart::restartKeepsTheStartersProcess()
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/vt-restart-helper");
     QVERIFY(QFileInfo::exists(program));
@@ -77,28 +78,32 @@ void TestRestart::restartLeavesExactlyOneInstance()
 
     QProcess first;
     first.setProcessEnvironment(environment);
-    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    QByteArray output;
+    connect(&first, &QProcess::readyRead, this, [&] { output += first.readAll(); });
     first.start(program, {QStringLiteral("--RunInBackground")});
     QVERIFY(first.waitForStarted());
-    QVERIFY2(first.waitForFinished(30000), "the first instance did not end for its restart");
-    QCOMPARE(first.exitCode(), 0);
+    const qint64 started = first.processId();
+    // The restarted start writes to the output it was given, as the same child of its starter: a starter that waits
+    // for its child (scripts/run) still waits, and keeps its helpers.
+    QTRY_COMPARE_WITH_TIMEOUT(output.count("vt-restart-helper shown"), 2, 40000);
     QVERIFY(QFile::exists(marker));
+    QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(helperProcesses(program, marker), QList<qint64> {started});
+    QCOMPARE(startsLogged(home.filePath(QStringLiteral(".local/share/Corvel/Vantor/logs"))), 2);
 
-    QTRY_COMPARE_WITH_TIMEOUT(helperProcesses(program, marker).size(), 1, 10000);
-    const qint64 successor = helperProcesses(program, marker).first();
-    // The successor has claimed the single instance once its window is up.
-    QTRY_COMPARE_WITH_TIMEOUT(startsLogged(home.filePath(QStringLiteral(".local/share/Corvel/Vantor/logs"))), 2, 20000);
-
-    // The successor holds the single instance: a further start finds it running and ends.
+    // The restarted program holds the single instance: a further start finds it running and ends.
     QProcess further;
     further.setProcessEnvironment(environment);
     further.start(program);
     QVERIFY(further.waitForFinished(30000));
     QCOMPARE(further.exitCode(), 0);
     QVERIFY2(further.readAllStandardOutput().contains("is already running"), "the further start did not find it");
-    QCOMPARE(helperProcesses(program, marker), QList<qint64> {successor});
+    QCOMPARE(helperProcesses(program, marker), QList<qint64> {started});
 
-    ::kill(pid_t(successor), SIGTERM);
+    // The starter still ends it, as Ctrl+C under scripts/run does.
+    ::kill(pid_t(started), SIGTERM);
+    QVERIFY(first.waitForFinished(10000));
     QTRY_VERIFY_WITH_TIMEOUT(helperProcesses(program, marker).isEmpty(), 10000);
 }
 

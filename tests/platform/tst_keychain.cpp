@@ -64,6 +64,9 @@ private Q_SLOTS:
     void missingEntry();
     void servicesAreSeparate();
     void controllerWritesWhereAReadJobFindsIt();
+    void entryOfAFormerServiceIsFoundAndMoved_data();
+    void entryOfAFormerServiceIsFoundAndMoved();
+    void removalLeavesNoFormerCopy();
     void noSecretInAnyLogLine();
 };
 
@@ -154,6 +157,57 @@ void TestKeychain::controllerWritesWhereAReadJobFindsIt()
     QVERIFY(controller.deleteKey(key));
     readWithJob(service, key, &error);
     QCOMPARE(error, QKeychain::EntryNotFound);
+}
+
+void TestKeychain::entryOfAFormerServiceIsFoundAndMoved_data()
+{
+    QTest::addColumn<bool>("later");
+    QTest::newRow("read") << false;
+    QTest::newRow("read without waiting") << true;
+}
+
+void TestKeychain::entryOfAFormerServiceIsFoundAndMoved()
+{
+    QFETCH(bool, later);
+    // Written by an earlier version under a name nobody recognises in the password manager.
+    const KeychainStore former(uniqueService());
+    QVERIFY(former.write("com.corvel.vantor.obsstudio.vtPlugin", "kept").ok());
+    const KeychainStore store(uniqueService(), KeychainStore::kDefaultTimeoutMs, {uniqueService(), former.service()});
+
+    KeychainStore::Result found;
+    if (later) {
+        QObject context;
+        bool answered = false;
+        store.readLater("com.corvel.vantor.obsstudio.vtPlugin", &context, [&](const KeychainStore::Result& result) {
+            found = result;
+            answered = true;
+        });
+        QVERIFY(!answered);
+        QTRY_VERIFY(answered);
+    } else {
+        found = store.read("com.corvel.vantor.obsstudio.vtPlugin");
+    }
+    QVERIFY2(found.ok(), qPrintable(found.errorText));
+    QCOMPARE(found.text, QStringLiteral("kept"));
+    // Moved: under the new name only, and still found from there.
+    const KeychainStore alone(store.service());
+    QTRY_COMPARE(alone.read("com.corvel.vantor.obsstudio.vtPlugin").text, QStringLiteral("kept"));
+    QTRY_COMPARE(former.read("com.corvel.vantor.obsstudio.vtPlugin").status, KeychainStore::Status::NotFound);
+    QCOMPARE(store.read("com.corvel.vantor.obsstudio.vtPlugin").text, QStringLiteral("kept"));
+    QVERIFY(store.remove("com.corvel.vantor.obsstudio.vtPlugin").ok());
+}
+
+void TestKeychain::removalLeavesNoFormerCopy()
+{
+    const KeychainStore former(uniqueService());
+    const KeychainStore store(uniqueService(), KeychainStore::kDefaultTimeoutMs, {former.service()});
+    QVERIFY(former.write("k", "old").ok());
+    QVERIFY(store.write("k", "new").ok());
+    QCOMPARE(store.read("k").text, QStringLiteral("new"));
+    // The old copy would come back with the next read.
+    QVERIFY(store.remove("k").ok());
+    QCOMPARE(store.read("k").status, KeychainStore::Status::NotFound);
+    QCOMPARE(former.read("k").status, KeychainStore::Status::NotFound);
 }
 
 void TestKeychain::noSecretInAnyLogLine()

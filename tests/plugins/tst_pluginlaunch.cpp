@@ -100,6 +100,8 @@ private slots:
     void stoppingAPluginWhileTheRegistryIsLocked();
     void pagePluginConnectFunction_data();
     void pagePluginConnectFunction();
+    void pageWithoutItsConnectFunction_data();
+    void pageWithoutItsConnectFunction();
     void wakeReloadRegistersAgain();
 
 private:
@@ -406,6 +408,55 @@ void TstPluginLaunch::pagePluginConnectFunction()
     QCOMPARE(report.value("version").toString(), version);
     QTRY_VERIFY(entryOf(folderName).isRegistered);
     QVERIFY(entryOf(folderName).webView);
+}
+
+void TstPluginLaunch::pageWithoutItsConnectFunction_data()
+{
+    QTest::addColumn<QString>("apiVersion");
+    QTest::addColumn<QString>("definedFunction");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("common SDK page, manifest names a version")
+        << "1"
+        << "connectElgatoStreamDeckSocket"
+        << "defines no function connectQuenbyVTSocket, which is called when the manifest names an \"APIVersion\"; "
+           "it defines connectElgatoStreamDeckSocket, the one for a manifest without \"APIVersion\"";
+    QTest::newRow("own protocol page, manifest names none")
+        << ""
+        << "connectQuenbyVTSocket"
+        << "defines no function connectElgatoStreamDeckSocket, which is called when the manifest names no "
+           "\"APIVersion\"; it defines connectQuenbyVTSocket, the one for a manifest with \"APIVersion\"";
+    QTest::newRow("page without either") << "1"
+                                         << "somethingElse"
+                                         << "defines no function connectQuenbyVTSocket, which is called when the "
+                                            "manifest names an \"APIVersion\"";
+}
+
+void TstPluginLaunch::pageWithoutItsConnectFunction()
+{
+    QFETCH(QString, apiVersion);
+    QFETCH(QString, definedFunction);
+    QFETCH(QString, logged);
+    const QString folderName
+        = QStringLiteral("com.example.unconnected%1.vtPlugin").arg(QTest::currentDataTag()).remove(' ').remove(',');
+    const QString folder = installFixture("com.example.page.vtPlugin", folderName, {{"APIVersion", apiVersion}});
+    QFile page(QDir(folder).filePath("index.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    page.write("<!DOCTYPE html><html><body><script>function " + definedFunction.toUtf8()
+        + "(port, uuid, registerEvent, info) { }</script></body></html>");
+    page.close();
+    LogCapture log;
+    VTPluginManager::instance()->loadPlugin(folder);
+    const QString expected
+        = QStringLiteral("The HTML plugin '%1' is not connected: its page ").arg(folderName) + logged;
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QtCriticalMsg, expected), 1, 30000);
+    // Said once, in full: the line ends where the row's text ends.
+    const auto lines = log.lines();
+    for (const LogCapture::Line& line : lines) {
+        if (line.text.contains(expected))
+            QVERIFY2(line.text.endsWith(logged), qPrintable(line.text));
+    }
+    QVERIFY(!entryOf(folderName).isRegistered);
+    QVERIFY(VTPluginManager::instance()->removePluginCode(folderName));
 }
 
 void TstPluginLaunch::wakeReloadRegistersAgain()

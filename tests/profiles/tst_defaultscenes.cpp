@@ -61,6 +61,9 @@ private Q_SLOTS:
     void everyRowInstallsItsScenes();
     void flagsMakeItHappenOnce();
     void lostSettingsDoNotInstallThemTwice();
+    void runThatInstalledNothingIsNotRecorded_data();
+    void runThatInstalledNothingIsNotRecorded();
+    void missedScenesComeWithALaterStart();
     void clashingNameGetsTheCopyName();
     void failedCopyLeavesNoFolder();
 
@@ -255,6 +258,65 @@ void TestDefaultScenes::lostSettingsDoNotInstallThemTwice()
     QVERIFY(Utilities::isCopyDefaultProfile());
     QVERIFY(SettingsStore::isCopyDefaultRV50Profile());
     QCOMPARE(QDir(Utilities::getVantorConfigPath()).entryList({"VantorConfig.plist.unreadable-*"}).size(), 1);
+}
+
+void TestDefaultScenes::runThatInstalledNothingIsNotRecorded_data()
+{
+    QTest::addColumn<bool>("firstDone");
+    QTest::addColumn<bool>("fullDisk");
+    // A bundle without its default scenes (a build of the program alone), and one whose archives cannot be copied.
+    QTest::newRow("first installation, no archives") << false << false;
+    QTest::newRow("first installation, full disk") << false << true;
+    QTest::newRow("RV50 run, no archives") << true << false;
+    QTest::newRow("RV50 run, full disk") << true << true;
+}
+
+void TestDefaultScenes::runThatInstalledNothingIsNotRecorded()
+{
+    QFETCH(bool, firstDone);
+    QFETCH(bool, fullDisk);
+    Utilities::saveLanguage(1);
+    setFlags(firstDone, false);
+    QTemporaryDir emptyBundle;
+    FullFileSystem disk;
+    QVERIFY(emptyBundle.isValid() && disk.isValid());
+    const QString folder = fullDisk ? ProfileArchives::defaultScenesFolder() : emptyBundle.path() + '/';
+    VTProfileManager store(disk.filePath("profiles"));
+    QVERIFY(QDir().mkpath(disk.filePath("profiles")));
+    if (fullDisk)
+        QVERIFY(disk.fill());
+
+    ProfileArchives archives(store, folder);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No default scene was installed from .*the next start"));
+    archives.importDefaultProfile();
+    disk.release();
+    QVERIFY(store.getManifestProfileNameList().isEmpty());
+    QCOMPARE(Utilities::isCopyDefaultProfile(), firstDone);
+    QVERIFY(!SettingsStore::isCopyDefaultRV50Profile());
+    QCOMPARE(SettingsStore::wasDefaultProfileCopyMissed(), !firstDone);
+}
+
+void TestDefaultScenes::missedScenesComeWithALaterStart()
+{
+    Utilities::saveLanguage(1);
+    {
+        QSettings settings(Utilities::getVantorConfigFilePath(), QSettings::IniFormat);
+        settings.remove("DefaultProfileCopyState");
+        settings.remove("DefaultRV50ProfileCopyState");
+    }
+    QTemporaryDir emptyBundle;
+    QVERIFY(emptyBundle.isValid());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No default scene was installed"));
+    ProfileArchives(*m_store, emptyBundle.path() + '/').importDefaultProfile();
+    // The first start then made a scene of its own for the keypad; it is the user's, no earlier installation's.
+    QVERIFY(!m_store->createProfile("Velk-RV50", QString()).isEmpty());
+    QCOMPARE(allScenes(*m_store).size(), 1);
+
+    // A later start from a bundle that has them installs them beside it.
+    m_store->importDefaultProfile();
+    QCOMPARE(allScenes(*m_store).size(), 13);
+    QVERIFY(Utilities::isCopyDefaultProfile());
+    QVERIFY(SettingsStore::isCopyDefaultRV50Profile());
 }
 
 void TestDefaultScenes::clashingNameGetsTheCopyName()

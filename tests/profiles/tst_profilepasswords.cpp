@@ -1,5 +1,6 @@
 #include "platform/keychain/keychainstore.h"
 #include "platform/zip/zipmanager.h"
+#include "profiles/actionpasswordstore.h"
 #include "profiles/profiletestfiles.h"
 #include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
@@ -39,7 +40,7 @@ QJsonObject storedSettings(const QJsonObject& manifest, const QString& key, bool
 
 KeychainStore keychain()
 {
-    return KeychainStore(QStringLiteral("com.corvel.vantor.actionpassword"));
+    return KeychainStore(ActionPasswordStore::keychainService());
 }
 
 ActionData passwordAction(const QString& coordinates, const QString& actionID, const QString& uuid = kPasswordUUID)

@@ -7,7 +7,6 @@
 #include "support/testenvironment.h"
 
 #include "platform/keychain/keychainstore.h"
-#include "platform/keychain/vtcontroller.h"
 #include "platform/sql/qtsqlite.h"
 #include "streaming/obs/obsconnectionstore.h"
 #include "streaming/obs/obspropertyinspector.h"
@@ -24,6 +23,8 @@
 #include <QTest>
 #include <QValidator>
 
+#include <algorithm>
+
 #include <memory>
 
 using vt::test::FakeOBSWebSocketServer;
@@ -37,7 +38,7 @@ const QString LongPassword = QStringLiteral("a-password-of-more-than-thirty-two-
 
 KeychainStore keychain()
 {
-    return KeychainStore(VTController::keychainService());
+    return KeychainStore(OBSConnectionStore::keychainService());
 }
 
 QJsonObject keychainObject()
@@ -75,6 +76,7 @@ private slots:
     void storedConnectionIsApplied();
     void identificationStoresOneRowAndTheKeychainEntry();
     void oldPasswordRowMovesToTheKeychain();
+    void lateKeychainAnswerIsTaken();
     void resetWhileConnectedStoresZeroAndStaysDown();
     void connectButtonNamesTheEmptyField_data();
     void connectButtonNamesTheEmptyField();
@@ -226,7 +228,7 @@ void TstOBSPanel::identificationStoresOneRowAndTheKeychainEntry()
     panel->client()->enableReconnect(false);
     panel->client()->disconnectFromOBSStudioWebSocketServer();
     const auto next = makePanel();
-    QCOMPARE(next->client()->getWebSocketServerPassword(), LongPassword);
+    QTRY_COMPARE(next->client()->getWebSocketServerPassword(), LongPassword);
     QTRY_COMPARE_WITH_TIMEOUT(identified.size(), 3, 5000);
 }
 
@@ -242,9 +244,10 @@ void TstOBSPanel::oldPasswordRowMovesToTheKeychain()
     QSignalSpy identified(&obs.server(), &FakeOBSWebSocketServer::clientIdentified);
     const auto panel = makePanel();
     QCOMPARE(panel->client()->getWebSocketServerPassword(), QStringLiteral("old-secret"));
-    QCOMPARE(keychainObject(), QJsonObject({{"ServerPassword", "old-secret"}}));
-    for (const QJsonValue& row : rows())
-        QCOMPARE(row.toObject().value("ServerPassword").toString(), QString());
+    // Moved once the keychain has answered that it holds none.
+    QTRY_COMPARE(keychainObject(), QJsonObject({{"ServerPassword", "old-secret"}}));
+    QTRY_VERIFY(std::all_of(rows().cbegin(), rows().cend(),
+        [](const QJsonValue& row) { return row.toObject().value("ServerPassword").toString().isEmpty(); }));
     for (const vt::test::LogCapture::Line& line : log.lines())
         QVERIFY2(!line.text.contains(QLatin1String("secret")), qPrintable(line.text));
     // The latest row's connection is used, and its identification leaves one row. (The keychain reads above let the
@@ -253,6 +256,31 @@ void TstOBSPanel::oldPasswordRowMovesToTheKeychain()
     QTRY_COMPARE(rows().size(), 1);
     QCOMPARE(rows().first().toObject().value("ServerPort").toInt(), int(obs.port()));
     panel->client()->enableReconnect(false);
+}
+
+void TstOBSPanel::lateKeychainAnswerIsTaken()
+{
+    ScriptedOBSStudio obs;
+    obs.server().setPassword(LongPassword);
+    QVERIFY(obs.start());
+    insertRow(QStringLiteral("127.0.0.1"), obs.port(), QString(), 1);
+    QVERIFY(keychain().write(OBSConnectionStore::keychainKey(), R"({"ServerPassword":")" + LongPassword + "\"}").ok());
+
+    // Given no time at all, the panel tries the stored connection before the keychain can answer, without the
+    // password, which the server refuses; the answer that comes after is taken and connects.
+    vt::test::LogCapture log;
+    QSignalSpy identified(&obs.server(), &FakeOBSWebSocketServer::clientIdentified);
+    OBSPropertyInspector::Seams seams;
+    seams.databasePath = m_database;
+    seams.keychainTimeoutMs = 0;
+    OBSPropertyInspector panel(seams, nullptr);
+    panel.client()->setReconnectIntervalMs(ReconnectIntervalMs);
+    QTRY_COMPARE(log.count(QtCriticalMsg, QStringLiteral("the keychain did not answer within 0 ms")), 1);
+    QTRY_COMPARE(panel.client()->getWebSocketServerPassword(), LongPassword);
+    QTRY_COMPARE_WITH_TIMEOUT(identified.size(), 1, 5000);
+    QCOMPARE(child<QLineEdit>(panel, "passwordField")->text(), LongPassword);
+    QCOMPARE(keychainObject(), QJsonObject({{"ServerPassword", LongPassword}}));
+    panel.client()->enableReconnect(false);
 }
 
 void TstOBSPanel::resetWhileConnectedStoresZeroAndStaysDown()

@@ -1,12 +1,11 @@
 // The OBS panel with a keychain that never answers: a Secret Service that takes every call and replies to none
-// holds the name on the private session bus. The panel still starts within the keychain's time limit, says why the
-// password is missing, and connects with the stored address and port.
+// holds the name on the private session bus. The panel starts without waiting for it, says why the password is
+// missing once the keychain's time limit has passed, and connects with the stored address and port.
 
 #include "support/logcapture.h"
 #include "support/scriptedobsstudio.h"
 #include "support/testenvironment.h"
 
-#include "platform/sql/qtsqlite.h"
 #include "streaming/obs/obspropertyinspector.h"
 #include "streaming/obs/obswebsocketclient.h"
 
@@ -58,12 +57,7 @@ void TstOBSSilentKeychain::panelStaysUsableAndSaysSo()
     QVERIFY(obs.start());
     QTemporaryDir folder;
     const QString database = folder.filePath(QStringLiteral("DataCache.db"));
-    QtSQLite sql;
-    QVERIFY(sql.execute(database,
-        QStringLiteral("CREATE TABLE OBSServerInfo(ServerHost TEXT, ServerPort INTEGER, ServerPassword TEXT, "
-                       "ConnectionAvailable INTEGER);")));
-    QVERIFY(sql.execute(
-        database, QStringLiteral("INSERT INTO OBSServerInfo VALUES('127.0.0.1', ?, '', 1)"), {int(obs.port())}));
+    QVERIFY(obs.storeAutomaticConnection(database));
 
     vt::test::LogCapture log;
     OBSPropertyInspector::Seams seams;
@@ -73,9 +67,9 @@ void TstOBSSilentKeychain::panelStaysUsableAndSaysSo()
     started.start();
     OBSPropertyInspector panel(seams, nullptr);
     QVERIFY(started.elapsed() < 20 * KeychainTimeoutMs);
-    QCOMPARE(log.count(QtCriticalMsg, QStringLiteral("Read obs studio global settings failed")), 1);
+    QTRY_COMPARE(log.count(QtCriticalMsg, QStringLiteral("Read obs studio global settings failed")), 1);
     auto* errorLine = panel.connectionWindow()->findChild<QLabel*>(QStringLiteral("errorLine"));
-    QVERIFY(errorLine->isVisibleTo(panel.connectionWindow()));
+    // Said until the connection, which needs no password here, goes through.
     QVERIFY(errorLine->text().contains(QLatin1String("keychain")));
     QCOMPARE(int(panel.client()->getWebSocketServerPort()), int(obs.port()));
     // The stored connection is still made; the server needs no password.

@@ -166,7 +166,7 @@ void TestYouTubeClient::signInKeepsTheTokensInTheKeychainOnly()
     }
 
     // The keychain holds the tokens; the settings hold no secret.
-    KeychainStore keychain(QStringLiteral("com.corvel.vantor.oauth"));
+    KeychainStore keychain(YouTube::keychainService());
     QCOMPARE(keychain.read(QStringLiteral("google/refreshtoken")).text, refreshToken);
     QCOMPARE(keychain.read(QStringLiteral("google/token")).text, accessToken);
     QSettings settings;
@@ -255,8 +255,8 @@ void TestYouTubeClient::expiredTokenIsRefreshedAndTheRequestRepeatedOnce()
     QCOMPARE(awaitText(status, 2), kEmail);
     QCOMPARE(result.size(), 1);
     // The new access token is the one kept.
-    QCOMPARE(KeychainStore(QStringLiteral("com.corvel.vantor.oauth")).read(QStringLiteral("google/token")).text,
-        m_provider->accessToken());
+    QCOMPARE(
+        KeychainStore(YouTube::keychainService()).read(QStringLiteral("google/token")).text, m_provider->accessToken());
 }
 
 void TestYouTubeClient::lastingRefusalAsksForANewSignIn()
@@ -301,7 +301,7 @@ void TestYouTubeClient::failedRefresh()
     QTRY_COMPARE(m_log->count(QtWarningMsg, QStringLiteral("could not be refreshed")), 1);
     QCOMPARE(client.getLinkedStatus(), stillLinked);
     const KeychainStore::Status kept
-        = KeychainStore(QStringLiteral("com.corvel.vantor.oauth")).read(QStringLiteral("google/refreshtoken")).status;
+        = KeychainStore(YouTube::keychainService()).read(QStringLiteral("google/refreshtoken")).status;
     QCOMPARE(kept, stillLinked ? KeychainStore::Status::Ok : KeychainStore::Status::NotFound);
     // A refresh of its own reports nothing to the account row.
     QCOMPARE(status.size(), 0);
@@ -543,7 +543,7 @@ void TestYouTubeClient::logoutForgetsTheAccount()
     QVERIFY(!client->getLinkedStatus());
     QVERIFY(client->getEmail().isEmpty());
     QCOMPARE(succeeded.size(), 0);
-    KeychainStore keychain(QStringLiteral("com.corvel.vantor.oauth"));
+    KeychainStore keychain(YouTube::keychainService());
     QCOMPARE(keychain.read(QStringLiteral("google/token")).status, KeychainStore::Status::NotFound);
     QCOMPARE(keychain.read(QStringLiteral("google/refreshtoken")).status, KeychainStore::Status::NotFound);
     QVERIFY(!YouTube().getLinkedStatus());

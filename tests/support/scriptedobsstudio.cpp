@@ -1,5 +1,7 @@
 #include "support/scriptedobsstudio.h"
 
+#include "platform/sql/qtsqlite.h"
+
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -29,6 +31,16 @@ QJsonObject ScriptedOBSStudio::item(const QString& sourceName, int sceneItemId, 
 QJsonObject ScriptedOBSStudio::input(const QString& inputName, const QString& inputKind)
 {
     return QJsonObject {{"inputName", inputName}, {"inputKind", inputKind}, {"unversionedInputKind", inputKind}};
+}
+
+bool ScriptedOBSStudio::storeAutomaticConnection(const QString& databasePath) const
+{
+    QtSQLite sql;
+    return sql.execute(databasePath,
+               QStringLiteral("CREATE TABLE IF NOT EXISTS OBSServerInfo(ServerHost TEXT, ServerPort INTEGER, "
+                              "ServerPassword TEXT, ConnectionAvailable INTEGER);"))
+        && sql.execute(
+            databasePath, QStringLiteral("INSERT INTO OBSServerInfo VALUES('127.0.0.1', ?, '', 1)"), {int(port())});
 }
 
 int ScriptedOBSStudio::requestCount(const QString& requestType) const

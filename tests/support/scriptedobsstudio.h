@@ -26,6 +26,9 @@ public:
     bool start() { return m_server.start(); }
     FakeOBSWebSocketServer& server() { return m_server; }
     quint16 port() const { return m_server.port(); }
+    // Writes into the cache database at databasePath the stored connection to this server that the OBS panel makes by
+    // itself at start (no password in the table); false when it cannot be written.
+    bool storeAutomaticConnection(const QString& databasePath) const;
 
     // The scripted state; items are obs-websocket scene items ("sourceName", "sceneItemId", "isGroup", ...).
     static QJsonObject item(const QString& sourceName, int sceneItemId, bool isGroup = false, bool enabled = true);

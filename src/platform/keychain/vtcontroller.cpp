@@ -18,7 +18,8 @@ void VTController::release()
 
 VTController::VTController(const QString& service, QObject* parent)
     : QObject(parent)
-    , m_store(service)
+    , m_store(service, KeychainStore::kDefaultTimeoutMs,
+          service == keychainService() ? formerKeychainServices() : QStringList())
 { }
 
 VTController::~VTController()

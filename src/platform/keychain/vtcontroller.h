@@ -15,7 +15,10 @@ class VTController : public QObject
     Q_OBJECT
 
 public:
-    static QString keychainService() { return QStringLiteral("ulloxwuv.syzelk.ebxhypx.jyl"); }
+    // The service the desktop's password manager lists the plugins' settings under, and the one earlier versions
+    // used, which is still read.
+    static QString keychainService() { return QStringLiteral("Vantor plugin settings"); }
+    static QStringList formerKeychainServices() { return {QStringLiteral("ulloxwuv.syzelk.ebxhypx.jyl")}; }
 
     // The process-wide writer, made on first use. It shows no text, so the translation lookup is not kept.
     static VTController* instance(LanguageUtilities* language = nullptr, QObject* parent = nullptr);

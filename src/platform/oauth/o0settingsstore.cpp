@@ -2,9 +2,9 @@
 
 #include <QSettings>
 
-O0SettingsStore::O0SettingsStore(const QString& keychainService, QObject* parent)
+O0SettingsStore::O0SettingsStore(const QString& keychainService, const QStringList& formerServices, QObject* parent)
     : O0AbstractStore(parent)
-    , m_keychain(keychainService)
+    , m_keychain(keychainService, KeychainStore::kDefaultTimeoutMs, formerServices)
 { }
 
 bool O0SettingsStore::isPlainKey(const QString& key)

@@ -12,7 +12,9 @@ class O0SettingsStore : public O0AbstractStore
     Q_OBJECT
 
 public:
-    explicit O0SettingsStore(const QString& keychainService, QObject* parent = nullptr);
+    // formerServices: where earlier versions kept the secrets (KeychainStore).
+    explicit O0SettingsStore(
+        const QString& keychainService, const QStringList& formerServices = {}, QObject* parent = nullptr);
 
     void setGroupKey(const QString& groupKey) { m_groupKey = groupKey; }
     QString groupKey() const { return m_groupKey; }

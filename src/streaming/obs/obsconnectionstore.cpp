@@ -84,35 +84,43 @@ bool OBSConnectionStore::writeKeychain(const QJsonObject& object) const
     return true;
 }
 
-QJsonObject OBSConnectionStore::load(bool* keychainAnswered) const
+QStringList OBSConnectionStore::formerKeychainServices()
 {
-    if (keychainAnswered)
-        *keychainAnswered = true;
-    QJsonObject connection = readRow();
-    if (connection.isEmpty())
-        return connection;
-
-    KeychainStore::Status status = KeychainStore::Status::Failed;
-    const QJsonObject secrets = readKeychain(&status);
-    if (keychainAnswered)
-        *keychainAnswered = status != KeychainStore::Status::TimedOut;
-    const QString clearPassword = connection.value(kPassword).toString();
-    if (secrets.contains(kPassword)) {
-        connection.insert(kPassword, secrets.value(kPassword).toString());
-        if (!clearPassword.isEmpty())
-            blankStoredPasswords();
-    } else if (!clearPassword.isEmpty()
-        && (status == KeychainStore::Status::Ok || status == KeychainStore::Status::NotFound)) {
-        // Only a keychain that answered "nothing there" is written: one that did not answer may hold a newer one.
-        movePasswordToKeychain(clearPassword);
-    }
-    return connection;
+    return {QStringLiteral("ulloxwuv.syzelk.ebxhypx.jyl")};
 }
 
-bool OBSConnectionStore::store(const QJsonObject& connection) const
+bool OBSConnectionStore::loadPassword(
+    const QJsonObject& row, QObject* context, std::function<void(const PasswordAnswer&)> answer) const
+{
+    if (row.isEmpty())
+        return false;
+    const QString clearPassword = row.value(kPassword).toString();
+    const OBSConnectionStore store = *this;
+    m_keychain.readLater(keychainKey(), context, [store, clearPassword, answer](const KeychainStore::Result& result) {
+        PasswordAnswer said;
+        said.answered = result.ok() || result.status == KeychainStore::Status::NotFound;
+        if (!said.answered)
+            qCritical().noquote() << QStringLiteral("Read obs studio global settings failed: %1").arg(result.errorText);
+        const QJsonObject secrets = QJsonDocument::fromJson(result.text.toUtf8()).object();
+        if (result.ok() && secrets.contains(kPassword)) {
+            said.found = true;
+            said.password = secrets.value(kPassword).toString();
+            if (!clearPassword.isEmpty())
+                store.blankStoredPasswords();
+        } else if (said.answered && !clearPassword.isEmpty()) {
+            // Only a keychain that answered "nothing there" is written: one that did not answer may hold a newer one.
+            store.movePasswordToKeychain(clearPassword);
+        }
+        answer(said);
+    });
+    return true;
+}
+
+bool OBSConnectionStore::store(const QJsonObject& connection, bool withPassword) const
 {
     const bool written = writeRow(connection);
-    writeKeychain(QJsonObject {{kPassword, connection.value(kPassword).toString()}});
+    if (withPassword)
+        writeKeychain(QJsonObject {{kPassword, connection.value(kPassword).toString()}});
     return written;
 }
 

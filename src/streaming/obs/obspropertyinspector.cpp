@@ -81,26 +81,76 @@ OBSPropertyInspector::OBSPropertyInspector(QWidget* parent)
 
 OBSPropertyInspector::OBSPropertyInspector(const Seams& seams, QWidget* parent)
     : QWidget(parent)
-    , m_store(databasePathOf(seams), KeychainStore(VTController::keychainService(), seams.keychainTimeoutMs))
+    , m_store(databasePathOf(seams),
+          KeychainStore(OBSConnectionStore::keychainService(), seams.keychainTimeoutMs,
+              OBSConnectionStore::formerKeychainServices()))
     , m_clock(seams.clock ? seams.clock : [] { return QDateTime::currentDateTime(); })
     , m_client(new OBSWebSocketClient)
 {
     wireClient();
     m_store.createTable();
-    bool keychainAnswered = true;
-    m_storedConnection = m_store.load(&keychainAnswered);
+    m_storedConnection = m_store.readRow();
     applyStoredConnection();
     buildConnectionWindow();
     buildActionPage();
-    if (!keychainAnswered) {
+    // The start never waits for the keychain: a locked one asks for its password first, for as long as the user
+    // takes. The stored connection is made once it has answered, or with address and port alone once it is late.
+    m_passwordPending = m_store.loadPassword(m_storedConnection, this,
+        [this](const OBSConnectionStore::PasswordAnswer& answer) { onKeychainAnswered(answer); });
+    if (m_passwordPending) {
+        const int waitMs = m_store.keychainTimeoutMs();
+        QTimer::singleShot(waitMs, this, [this, waitMs] { onKeychainSilent(waitMs); });
+    } else {
+        QTimer::singleShot(0, this, [this] { connectToStoredConnection(); });
+    }
+}
+
+void OBSPropertyInspector::onKeychainAnswered(const OBSConnectionStore::PasswordAnswer& answer)
+{
+    const bool late = m_storedConnectionTried;
+    m_passwordPending = false;
+    if (!answer.answered) {
         // The address and port still work; the user can type the password and connect.
         showConnectionError(translated("OBSKeychainNoAnswer",
             "The keychain did not answer, so the OBS Studio password could not be read. Enter it to connect."));
+        if (!late)
+            connectToStoredConnection();
+        return;
     }
-    QTimer::singleShot(0, this, [this] {
-        if (storedConnectionAvailable())
-            m_client->connectToOBSStudioWebSocketServer();
-    });
+    // A password the user typed meanwhile is newer than the stored one.
+    if (!m_passwordTyped && answer.found) {
+        m_passwordKnown = true;
+        m_storedConnection.insert(kPassword, answer.password);
+        m_client->setWebSocketServerPassword(answer.password);
+        m_passwordField->setText(answer.password);
+    }
+    if (!late) {
+        connectToStoredConnection();
+        return;
+    }
+    hideConnectionError();
+    // Tried without it while the keychain was silent: with it, the connection may go through now.
+    if (answer.found && !m_passwordTyped && storedConnectionAvailable() && !m_client->isConnected())
+        m_client->connectToOBSStudioWebSocketServer();
+}
+
+void OBSPropertyInspector::onKeychainSilent(int waitedMs)
+{
+    if (!m_passwordPending)
+        return;
+    qCritical().noquote() << QStringLiteral("Read obs studio global settings failed: the keychain did not answer "
+                                            "within %1 ms; its answer is still taken when it comes")
+                                 .arg(waitedMs);
+    showConnectionError(translated("OBSKeychainNoAnswer",
+        "The keychain did not answer, so the OBS Studio password could not be read. Enter it to connect."));
+    connectToStoredConnection();
+}
+
+void OBSPropertyInspector::connectToStoredConnection()
+{
+    m_storedConnectionTried = true;
+    if (storedConnectionAvailable())
+        m_client->connectToOBSStudioWebSocketServer();
 }
 
 OBSPropertyInspector::~OBSPropertyInspector()
@@ -276,8 +326,11 @@ void OBSPropertyInspector::buildConnectionWindow()
         [this](const QString& text) { m_client->setWebSocketServerHost(text); });
     connect(m_portField, &QLineEdit::textEdited, this,
         [this](const QString& text) { m_client->setWebSocketServerPort(portOf(text)); });
-    connect(m_passwordField, &QLineEdit::textEdited, this,
-        [this](const QString& text) { m_client->setWebSocketServerPassword(text); });
+    connect(m_passwordField, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_passwordTyped = true;
+        m_passwordKnown = true;
+        m_client->setWebSocketServerPassword(text);
+    });
     connect(m_connectButton, &QPushButton::clicked, this, &OBSPropertyInspector::onConnectClicked);
     connect(m_resetButton, &QPushButton::clicked, this, &OBSPropertyInspector::onResetClicked);
 }
@@ -312,6 +365,8 @@ void OBSPropertyInspector::onResetClicked()
     m_hostField->setText(kDefaultHost);
     m_portField->setText(QString::number(kDefaultPort));
     m_passwordField->clear();
+    m_passwordTyped = true;
+    m_passwordKnown = true;
     m_client->enableReconnect(false);
     if (m_client->isConnected())
         m_client->disconnectFromOBSStudioWebSocketServer();
@@ -326,7 +381,10 @@ void OBSPropertyInspector::storeConnection(const QString& host, quint16 port, co
     m_storedConnection.insert(kPort, int(port));
     m_storedConnection.insert(kPassword, password);
     m_storedConnection.insert(kAvailable, available);
-    setGlobalSettingsSQL(m_storedConnection);
+    if (m_passwordKnown)
+        setGlobalSettingsSQL(m_storedConnection);
+    else
+        m_store.store(m_storedConnection, false);
 }
 
 void OBSPropertyInspector::showConnectionError(const QString& text)

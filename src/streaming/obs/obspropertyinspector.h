@@ -165,6 +165,11 @@ private:
     void buildActionPage();
     QWidget* buildSettingsArea();
     void applyStoredConnection();
+    // The keychain's answer for the stored password, whenever it comes; and the notice when it is late.
+    void onKeychainAnswered(const OBSConnectionStore::PasswordAnswer& answer);
+    void onKeychainSilent(int waitedMs);
+    // The automatic connection of a start with a stored connection, made once.
+    void connectToStoredConnection();
     // What alreadySetServerInfo tells, for the panel's own use (also while it is constructed).
     bool storedConnectionAvailable() const;
     void passFieldsToClient();
@@ -200,6 +205,14 @@ private:
     OBSConnectionStore m_store;
     std::function<QDateTime()> m_clock;
     QJsonObject m_storedConnection;
+    // The keychain has yet to say what the stored password is.
+    bool m_passwordPending = false;
+    // The password is known (the keychain gave it, or the user typed or reset it): only a known one is stored, so that
+    // a keychain that has not answered, or said "none" for a locked entry (a dismissed unlock prompt does), keeps
+    // what it holds.
+    bool m_passwordKnown = false;
+    bool m_passwordTyped = false;
+    bool m_storedConnectionTried = false;
 
     QString m_shownActionUUID;
     QString m_shownContext;

@@ -14,7 +14,6 @@
 
 namespace {
 
-const QString kKeychainService = QStringLiteral("com.corvel.vantor.oauth");
 const QString kNotLinked = QStringLiteral("ERROR: Application is not linked!");
 const QString kNoBroadcast
     = QStringLiteral("Could not find an appropriate broadcast. Please make sure that you are live streaming.");
@@ -58,7 +57,7 @@ YouTube::YouTube(QObject* parent)
     m_o2->setScope(m_configuration.scope);
     m_o2->setRequestUrl(m_configuration.authorizationUrl);
     m_o2->setTokenUrl(m_configuration.tokenUrl);
-    auto* store = new O0SettingsStore(kKeychainService);
+    auto* store = new O0SettingsStore(keychainService(), {QStringLiteral("com.corvel.vantor.oauth")});
     store->setGroupKey(QStringLiteral("google"));
     m_o2->setStore(store);
 

@@ -27,6 +27,9 @@ class YouTube : public QObject
     Q_OBJECT
 
 public:
+    // The service the desktop's password manager lists the sign-in's tokens under.
+    static QString keychainService() { return QStringLiteral("Vantor YouTube sign-in"); }
+
     explicit YouTube(QObject* parent = nullptr);
     ~YouTube() override;
 
