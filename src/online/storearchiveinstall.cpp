@@ -71,9 +71,10 @@ void StoreArchiveInstall::onUnpacked()
         fail(reason);
         return;
     }
-    // The old version and the staging folder go before anyone looks at the folder.
+    // The old version, the staging folder and the archive go before anyone looks at the folder.
     delete m_staging;
     m_staging = nullptr;
+    QFile::remove(m_archivePath);
     qInfo() << "Installed the store item" << m_itemName << "in" << m_folder;
     Q_EMIT installed(m_itemName, QDir::toNativeSeparators(m_folder));
     deleteLater();
@@ -112,6 +113,9 @@ bool StoreArchiveInstall::moveIntoPlace(QString* reason)
 void StoreArchiveInstall::fail(const QString& reason)
 {
     qWarning() << "The store item" << m_itemName << "from" << m_archivePath << "was not installed:" << reason;
+    delete m_zip;
+    m_zip = nullptr;
+    QFile::remove(m_archivePath);
     Q_EMIT failed(m_itemName, reason);
     deleteLater();
 }
