@@ -206,6 +206,20 @@ void Updater::checkForUpdates(bool silent)
     if (!alive)
         return;
     m_updateInformation = QJsonDocument::fromJson(information).object();
+    if (!m_updateInformation.value(QLatin1String("CurrentVersion")).isObject()) {
+        // No feed came (a server error, a body past the limit, a stall) or it is no feed: the check failed, which is
+        // not the same as being up to date.
+        qWarning().noquote() << "Update: no update information could be read from" << m_updateInformationUrl;
+        if (!silent) {
+            m_messageLabel->setText(
+                translated(QStringLiteral("UpdateCheckFailed"), QStringLiteral("无法读取更新信息")));
+            isShowUpdateWidget(false, QString(), QString());
+            raise();
+            show();
+        }
+        m_checking = false;
+        return;
+    }
     const QString version = currentVersion().value(QLatin1String("Version")).toString();
     const QString editionId = VTCoreConfiguration::getSoftwareUUID();
     if (needToUpdate(version)) {

@@ -150,6 +150,8 @@ private Q_SLOTS:
     void unverifiedInstallerIsNotOpened();
     void releaseNotesAreReadOnlyFromTheWeb_data();
     void releaseNotesAreReadOnlyFromTheWeb();
+    void hostileFeedIsAFailedCheck_data();
+    void hostileFeedIsAFailedCheck();
     void hostileInstallerDownloadSaysWhy_data();
     void hostileInstallerDownloadSaysWhy();
     void hostileFileNameDownloadsNothing_data();
@@ -284,7 +286,13 @@ void TstUpdater::check_data()
     QTest::newRow("silent, offline") << true << false << newer << false << QString() << QStringList() << 0;
     QTest::newRow("asked, newer") << false << true << newer << true << "检测到新版本：V2.11.0.0" << offer << 0;
     QTest::newRow("asked, same") << false << true << same << true << upToDate << ok << 0;
-    QTest::newRow("asked, not JSON") << false << true << QByteArray("<html>") << true << upToDate << ok << 0;
+    // A feed that cannot be read is a failed check, not an up-to-date program.
+    const QString failed = QStringLiteral("无法读取更新信息");
+    QTest::newRow("asked, not JSON") << false << true << QByteArray("<html>") << true << failed << ok << 0;
+    QTest::newRow("silent, not JSON") << true << true << QByteArray("<html>") << false << QString() << QStringList()
+                                      << 0;
+    QTest::newRow("asked, no version object")
+        << false << true << QByteArray("{\"CurrentVersion\":\"2.11\"}") << true << failed << ok << 0;
     QTest::newRow("asked, offline") << false << false << newer << false << QString() << QStringList() << 1;
 }
 
@@ -299,6 +307,8 @@ void TstUpdater::check()
     QFETCH(int, errorBoxes);
     m_server->serve("/update.json", information, false, "application/json");
     auto updater = makeUpdater(online);
+    if (online && !information.contains("\"CurrentVersion\":{"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Update: no update information could be read"));
     updater->checkForUpdates(silent);
 
     QCOMPARE(updater->isVisible(), shown);
@@ -480,6 +490,38 @@ void TstUpdater::releaseNotesAreReadOnlyFromTheWeb()
     QVERIFY(updater->releaseNotesView());
     QCOMPARE(updater->releaseNotesView()->toPlainText(), QString());
     QCOMPARE(m_server->count("GET", "/notes/en.html"), 0);
+}
+
+void TstUpdater::hostileFeedIsAFailedCheck_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("feed without end") << "endless";
+    QTest::newRow("huge feed") << "huge";
+    QTest::newRow("stalled feed") << "stall";
+}
+
+void TstUpdater::hostileFeedIsAFailedCheck()
+{
+    QFETCH(QString, kind);
+    if (kind == "endless")
+        m_server->serveMade("/update.json", LoopbackHttpServer::kEndless);
+    else if (kind == "huge")
+        m_server->serveMade("/update.json", qint64(4) * 1024 * 1024 * 1024);
+    else
+        m_server->stallAfter("/update.json", QJsonDocument(feed("2.11.0.0")).toJson(), 20, false);
+    auto updater = makeUpdater();
+    QVERIFY(updater->checkIsNetworkOnline());
+    updater->downloader()->setRequestTimeoutMs(1000);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Request of .* failed"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Update: no update information could be read"));
+    MainThreadGap gap;
+    PeakMemory memory;
+    updater->checkForUpdates(false);
+    QVERIFY2(gap.withinLimits(), qPrintable(gap.describe()));
+    QVERIFY2(memory.withinLimit(), qPrintable(memory.describe()));
+    QVERIFY(updater->isVisible());
+    QCOMPARE(updater->messageText(), QStringLiteral("无法读取更新信息"));
+    QCOMPARE(shownButtons(*updater), QStringList {"ok"});
 }
 
 void TstUpdater::hostileInstallerDownloadSaysWhy_data()
