@@ -73,6 +73,8 @@ void VTStore::startDownload(const StoreDownloadData& download)
         m_network = new QNetworkAccessManager(this);
     }
     m_pendingDownloads.append(download);
+    // A first install may come before anything made the item's folder.
+    QDir().mkpath(download.downloadFolder);
     const QString staging = stagingPathOf(download);
     auto* transfer
         = new FileDownload(m_network, QUrl(download.url), staging, m_downloadSizeLimit, m_stallTimeoutMs, this);
