@@ -33,6 +33,7 @@ Q_SIGNALS:
     void failed(const QString& itemName, const QString& reason);
 
 private:
+    void unpack();
     void onUnpacked();
     void fail(const QString& reason);
     bool moveIntoPlace(QString* reason);
