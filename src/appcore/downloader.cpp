@@ -1,6 +1,7 @@
 #include "appcore/downloader.h"
 
 #include "appcore/apppaths.h"
+#include "appcore/filedownload.h"
 #include "platform/files/atomicfile.h"
 
 #include <QDebug>
@@ -26,6 +27,17 @@ int httpStatus(const QNetworkReply* reply)
 {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
+
+// A reply's own error, in the words the user is shown. Nothing of ours aborts a reply that is still connected to
+// us, so an abort is the request's transfer time-out.
+QString replyErrorText(const QNetworkReply* reply, int timeoutMs)
+{
+    return reply->error() == QNetworkReply::OperationCanceledError ? FileDownload::stalledText(timeoutMs)
+                                                                   : reply->errorString();
+}
+
+// What the socket may hold before the reply stops reading from it: the body never piles up in memory.
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
 } // namespace
 
@@ -113,16 +125,40 @@ QByteArray Downloader::downloadAppInformation(const QString& url, bool followRed
     QNetworkRequest request = makeRequest(address, followRedirects);
     request.setTransferTimeout(m_requestTimeoutMs);
     QNetworkReply* reply = m_manager->get(request);
+    reply->setReadBufferSize(kReadBufferBytes);
+    QByteArray body;
+    bool tooLarge = false;
     QEventLoop loop;
+    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        body += reply->readAll();
+        if (body.size() > FileDownload::kDocumentLimitBytes) {
+            tooLarge = true;
+            body.clear();
+            reply->disconnect(&loop);
+            reply->abort();
+            loop.quit();
+        }
+    });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished() && !waitInLoop(loop))
         return {};
     reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << "Request of" << url << "failed:" << reply->errorString();
+    if (tooLarge) {
+        qWarning().noquote() << "Request of" << url
+                             << "failed:" << FileDownload::tooLargeText(FileDownload::kDocumentLimitBytes);
         return {};
     }
-    return reply->readAll();
+    if (reply->error() != QNetworkReply::NoError) {
+        qWarning().noquote() << "Request of" << url << "failed:" << replyErrorText(reply, m_requestTimeoutMs);
+        return {};
+    }
+    body += reply->readAll();
+    if (body.size() > FileDownload::kDocumentLimitBytes) {
+        qWarning().noquote() << "Request of" << url
+                             << "failed:" << FileDownload::tooLargeText(FileDownload::kDocumentLimitBytes);
+        return {};
+    }
+    return body;
 }
 
 void Downloader::readyToDownload(const QString& url, const QString& filePath, int parts, bool followRedirects)
@@ -169,7 +205,7 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
         m_phase = Phase::Idle;
         const auto error = head->error() != QNetworkReply::NoError ? head->error() : QNetworkReply::ProtocolFailure;
         const QString text = head->error() != QNetworkReply::NoError
-            ? head->errorString()
+            ? replyErrorText(head, m_requestTimeoutMs)
             : QStringLiteral("Unexpected HTTP status %1").arg(httpStatus(head));
         qCritical() << "Download of" << url << "failed at the size probe:" << text;
         Q_EMIT sigDownloadError(error, text);
@@ -181,6 +217,13 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
     // The probe has followed any redirects already; the body comes from where it ended.
     const QUrl source = head->url();
     m_totalSize = lengthKnown && length > 0 ? length : 0;
+    if (m_totalSize > m_sizeLimit) {
+        m_phase = Phase::Idle;
+        const QString text = FileDownload::tooLargeText(m_sizeLimit);
+        qCritical().noquote() << "Download of" << url << "refused:" << text;
+        Q_EMIT sigDownloadError(QNetworkReply::ContentAccessDenied, text);
+        return;
+    }
     Q_EMIT sigGetContentLength(m_totalSize);
     if (!alive || m_cancelled) {
         if (alive)
@@ -248,10 +291,12 @@ void Downloader::readyToDownload(const QString& url, const QString& filePath, in
 void Downloader::startTransfer(const QNetworkRequest& baseRequest, qint64 offset, qint64 length, bool ranged)
 {
     QNetworkRequest request = baseRequest;
+    request.setTransferTimeout(m_requestTimeoutMs);
     if (ranged)
         request.setRawHeader(
             "Range", QByteArray("bytes=") + QByteArray::number(offset) + '-' + QByteArray::number(offset + length - 1));
     QNetworkReply* reply = m_manager->get(request);
+    reply->setReadBufferSize(kReadBufferBytes);
     const int index = int(m_transfers.size());
     Transfer transfer;
     transfer.reply = reply;
@@ -289,11 +334,19 @@ void Downloader::onTransferData(int index)
                 transfer.expected = length;
                 m_totalSize = length;
             }
+            if (m_totalSize > m_sizeLimit) {
+                failTransfer(QNetworkReply::ContentAccessDenied, FileDownload::tooLargeText(m_sizeLimit));
+                return;
+            }
         }
     }
     const QByteArray data = reply->readAll();
     if (data.isEmpty())
         return;
+    if (m_received + data.size() > m_sizeLimit) {
+        failTransfer(QNetworkReply::ContentAccessDenied, FileDownload::tooLargeText(m_sizeLimit));
+        return;
+    }
     if (transfer.expected >= 0 && transfer.received + data.size() > transfer.expected) {
         failTransfer(QNetworkReply::ProtocolFailure, QStringLiteral("The server sent more bytes than announced"));
         return;
@@ -329,7 +382,7 @@ void Downloader::onTransferFinished(int index)
     if (m_cancelled || m_failed) {
         // The cancel or the transfer that failed first has settled the outcome.
     } else if (reply && reply->error() != QNetworkReply::NoError) {
-        failTransfer(reply->error(), reply->errorString());
+        failTransfer(reply->error(), replyErrorText(reply, m_requestTimeoutMs));
     } else {
         // Drain what readyRead has not delivered yet; a body without data still passes the status check here.
         if (reply && (reply->bytesAvailable() > 0 || m_transfers[index].received == 0))

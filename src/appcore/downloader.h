@@ -17,8 +17,10 @@ class QSaveFile;
 // responsive, cancel calls from slots take effect at once, and the object may even be deleted from a slot while one of
 // its calls waits: the call then returns without touching it.
 //
-// A download is written to a temporary file beside the target and only replaces the target once every byte has
-// arrived, so a failed or cancelled download never leaves a partial file under the target's name.
+// A download is streamed to a temporary file beside the target and only replaces the target once every byte has
+// arrived, so a failed, stalled or cancelled download never leaves a partial file behind. Nothing a server sends is
+// unbounded: a document is held to FileDownload::kDocumentLimitBytes, a file to the size limit, and a server that
+// sends nothing for the request time-out fails the transfer with a message.
 class Downloader : public QObject
 {
     Q_OBJECT
@@ -29,7 +31,7 @@ public:
 
     // Host lookup of the probe host, setting "Network/probeHost" of "VantorConfig.plist".
     bool checkIsNetworkOnline();
-    // The body of a GET, empty when the request failed.
+    // The body of a GET, empty when the request failed or the body passed the document limit.
     QByteArray downloadAppInformation(const QString& url, bool followRedirects);
     // Returns once the download has completed, failed or been cancelled.
     void readyToDownload(const QString& url, const QString& filePath, int parts, bool followRedirects);
@@ -40,10 +42,16 @@ public:
 
     static QString probeHost();
 
-    // The information request and the size probe have no cancel of their own: a server that stops answering
-    // fails them after this long without data instead of holding the caller forever. Body transfers have none,
-    // since they can be cancelled.
+    // A server that sends nothing for this long fails the request, the size probe or the transfer it serves, instead
+    // of holding the caller (or a partial file) for ever.
     void setRequestTimeoutMs(int timeoutMs) { m_requestTimeoutMs = timeoutMs; }
+    // The most a file download may bring (the announced length and the bytes that arrive); the caller sets the
+    // limit of what it fetches, such as the edition's limit for installers.
+    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
+    qint64 sizeLimit() const { return m_sizeLimit; }
+
+    // Large enough for any installer the program has shipped; a caller with a limit of its own sets it.
+    static constexpr qint64 kDefaultSizeLimitBytes = qint64(1024) * 1024 * 1024;
 
 signals:
     void sigGetContentLength(qint64 length);
@@ -95,4 +103,5 @@ private:
     qint64 m_totalSize = 0;
     qint64 m_received = 0;
     int m_requestTimeoutMs = 30000;
+    qint64 m_sizeLimit = kDefaultSizeLimitBytes;
 };

@@ -38,7 +38,8 @@
 // OAuth endpoints, API hosts, scope, OAuth client and redirect port, read by
 // streaming/youtube/youtubeserviceconfiguration.h); "accountSite" (the account service's site address, read by
 // online/accountsite.h); "updateSigningKey" (the PEM public key that signs the updater's installers);
-// "updaterVersionMark" (put before the version the updater's up-to-date message shows) and
+// "updaterVersionMark" (put before the version the updater's up-to-date message shows); "downloadSizeLimitMiB" (the
+// most an installer or a store item download may bring, in MiB) and
 // "obsConnectionLabelWidth" (the width of the OBS connection window's field captions).
 class EditionCatalogue
 {

@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtConcurrent>
 
 StoreArchiveInstall::StoreArchiveInstall(
     const QString& archivePath, const QString& expectedSha256, const QString& itemName, QObject* parent)
@@ -48,14 +50,25 @@ void StoreArchiveInstall::start()
         QTimer::singleShot(0, this, [this] { fail(QStringLiteral("the catalogue lists no digest for it")); });
         return;
     }
-    if (sha256OfFile(m_archivePath) != m_expectedSha256) {
-        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("the download does not match its digest")); });
-        return;
-    }
+    // An archive may be large: its digest is taken off the interface's thread.
+    auto* digest = new QFutureWatcher<QString>(this);
+    connect(digest, &QFutureWatcher<QString>::finished, this, [this, digest] {
+        digest->deleteLater();
+        if (digest->result() != m_expectedSha256) {
+            fail(QStringLiteral("the download does not match its digest"));
+            return;
+        }
+        unpack();
+    });
+    digest->setFuture(QtConcurrent::run(&StoreArchiveInstall::sha256OfFile, m_archivePath));
+}
+
+void StoreArchiveInstall::unpack()
+{
     // Beside the target, so that the finished folder moves into place by a rename on the same file system.
     m_staging = new QTemporaryDir(m_folder + QStringLiteral("/.store-unpack-XXXXXX"));
     if (!m_staging->isValid()) {
-        QTimer::singleShot(0, this, [this] { fail(QStringLiteral("no temporary folder could be made")); });
+        fail(QStringLiteral("no temporary folder could be made"));
         return;
     }
     m_zip = new ZipManager;
@@ -71,9 +84,10 @@ void StoreArchiveInstall::onUnpacked()
         fail(reason);
         return;
     }
-    // The old version and the staging folder go before anyone looks at the folder.
+    // The old version, the staging folder and the archive go before anyone looks at the folder.
     delete m_staging;
     m_staging = nullptr;
+    QFile::remove(m_archivePath);
     qInfo() << "Installed the store item" << m_itemName << "in" << m_folder;
     Q_EMIT installed(m_itemName, QDir::toNativeSeparators(m_folder));
     deleteLater();
@@ -112,6 +126,9 @@ bool StoreArchiveInstall::moveIntoPlace(QString* reason)
 void StoreArchiveInstall::fail(const QString& reason)
 {
     qWarning() << "The store item" << m_itemName << "from" << m_archivePath << "was not installed:" << reason;
+    delete m_zip;
+    m_zip = nullptr;
+    QFile::remove(m_archivePath);
     Q_EMIT failed(m_itemName, reason);
     deleteLater();
 }

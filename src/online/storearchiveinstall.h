@@ -9,7 +9,8 @@ class ZipManager;
 // One downloaded store archive on its way into place. The file must match the SHA-256 digest the catalogue lists for
 // it before anything is unpacked; it is unpacked into a temporary folder beside the target, must hold exactly one
 // plain folder named `itemName` and nothing else, and only then replaces the old folder of that name. Any failure
-// leaves the old folder as it was. The job deletes itself after it has reported.
+// leaves the old folder as it was. The downloaded archive is removed once the job has ended either way: it is of no
+// use after the install, and a refused one must leave nothing behind. The job deletes itself after it has reported.
 class StoreArchiveInstall : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ Q_SIGNALS:
     void failed(const QString& itemName, const QString& reason);
 
 private:
+    void unpack();
     void onUnpacked();
     void fail(const QString& reason);
     bool moveIntoPlace(QString* reason);

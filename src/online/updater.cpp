@@ -1,6 +1,7 @@
 #include "online/updater.h"
 
 #include "appcore/downloader.h"
+#include "appcore/filedownload.h"
 #include "appcore/languageutilities.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
@@ -48,6 +49,9 @@ Updater::Updater(QWidget* parent)
     , m_verifier(EditionCatalogue::instance()
                      .text(VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("updateSigningKey"))
                      .toUtf8())
+    , m_installerSizeLimit(qint64(EditionCatalogue::instance().number(
+                               VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("downloadSizeLimitMiB")))
+          * 1024 * 1024)
 {
     setAttribute(Qt::WA_ShowModal);
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint);
@@ -202,6 +206,20 @@ void Updater::checkForUpdates(bool silent)
     if (!alive)
         return;
     m_updateInformation = QJsonDocument::fromJson(information).object();
+    if (!m_updateInformation.value(QLatin1String("CurrentVersion")).isObject()) {
+        // No feed came (a server error, a body past the limit, a stall) or it is no feed: the check failed, which is
+        // not the same as being up to date.
+        qWarning().noquote() << "Update: no update information could be read from" << m_updateInformationUrl;
+        if (!silent) {
+            m_messageLabel->setText(
+                translated(QStringLiteral("UpdateCheckFailed"), QStringLiteral("无法读取更新信息")));
+            isShowUpdateWidget(false, QString(), QString());
+            raise();
+            show();
+        }
+        m_checking = false;
+        return;
+    }
     const QString version = currentVersion().value(QLatin1String("Version")).toString();
     const QString editionId = VTCoreConfiguration::getSoftwareUUID();
     if (needToUpdate(version)) {
@@ -209,6 +227,12 @@ void Updater::checkForUpdates(bool silent)
         QString notesUrl = notes.value(Utilities::getLanguageString(editionId)).toString();
         if (notesUrl.isEmpty())
             notesUrl = notes.value(QLatin1String("en")).toString();
+        // The notes are a page of the update server: an address of another kind (a local file above all) is not
+        // read, and the dialog offers the update without notes.
+        if (!notesUrl.isEmpty() && !FileDownload::isWebAddress(QUrl(notesUrl.trimmed()))) {
+            qWarning().noquote() << "Update: the release notes address" << notesUrl << "is not an http(s) address";
+            notesUrl.clear();
+        }
         const QString html
             = notesUrl.isEmpty() ? QString() : QString::fromUtf8(m_downloader->downloadAppInformation(notesUrl, true));
         if (!alive)
@@ -306,6 +330,9 @@ void Updater::startUpdate()
         qWarning() << "Update: the update information names no file for the installer";
         return;
     }
+    // The version the download is checked against is the one the dialog offered, whatever the feed says later.
+    m_offeredVersion = currentVersion().value(QLatin1String("Version")).toString();
+    m_downloader->setSizeLimit(m_installerSizeLimit);
     m_downloader->readyToDownload(currentVersion().value(QLatin1String("downloadURL")).toString(), target, 8, true);
 }
 
@@ -343,10 +370,10 @@ void Updater::downloadCompleted(const QString& fileName)
     const QByteArray signature = m_downloader->downloadAppInformation(signatureUrl.toString(), true);
     if (!alive)
         return;
-    openInstaller(fileName.trimmed(), signature);
+    openInstaller(fileName.trimmed(), m_offeredVersion, signature);
 }
 
-void Updater::openInstaller(const QString& fileName, const QByteArray& signature)
+void Updater::openInstaller(const QString& fileName, const QString& version, const QByteArray& signature)
 {
     struct Outcome
     {
@@ -356,9 +383,9 @@ void Updater::openInstaller(const QString& fileName, const QByteArray& signature
     auto outcome = std::make_shared<Outcome>();
     const std::shared_ptr<DesktopOpener> opener = m_opener;
     const InstallerVerifier verifier = m_verifier;
-    QThread* thread = QThread::create([outcome, opener, verifier, fileName, signature] {
+    QThread* thread = QThread::create([outcome, opener, verifier, fileName, version, signature] {
         const QUrl address = QUrl::fromLocalFile(QDir::cleanPath(fileName));
-        if (!verifier.verify(fileName, signature, &outcome->reason)) {
+        if (!verifier.verify(fileName, version, signature, &outcome->reason)) {
             qCritical().noquote() << "operator()" << QStringLiteral("无法打开文件Url：") << address.toString() << ":"
                                   << outcome->reason;
             return;

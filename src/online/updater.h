@@ -21,7 +21,8 @@ class QVBoxLayout;
 // The update dialog of the settings window. A check reads the edition's update information ("CurrentVersion" with
 // "Version", "ReleaseNotes" per language, "fileURL" and "downloadURL"); for a newer version it shows the release notes
 // and offers the download. The installer is downloaded into the update folder in ranged parts, checked against its
-// detached signature ("<downloadURL>.sig") with the edition's public key, and only then handed to the desktop;
+// detached signature ("<downloadURL>.sig", over the release statement that binds the offered version to the
+// installer's digest, see InstallerVerifier) with the edition's public key, and only then handed to the desktop;
 // sigStartInstallNewVersion, on which the application quits, follows only when the installer was opened.
 class Updater : public QWidget
 {
@@ -53,6 +54,8 @@ public:
     void setUpdateInformationUrl(const QString& url) { m_updateInformationUrlOverride = url; }
     void setDesktopOpener(std::shared_ptr<DesktopOpener> opener) { m_opener = std::move(opener); }
     void setInstallerVerifier(const InstallerVerifier& verifier) { m_verifier = verifier; }
+    // The most an installer download may bring: the edition's "downloadSizeLimitMiB" unless set here.
+    void setInstallerSizeLimit(qint64 bytes) { m_installerSizeLimit = bytes; }
 
     // For tests.
     QString messageText() const;
@@ -81,7 +84,7 @@ private:
     QString updateInformationUrl() const;
     QJsonObject currentVersion() const;
     void showOnly(std::initializer_list<QPushButton*> buttons);
-    void openInstaller(const QString& fileName, const QByteArray& signature);
+    void openInstaller(const QString& fileName, const QString& version, const QByteArray& signature);
     void installerOpened(bool opened, const QString& reason);
 
     bool m_checking = false;
@@ -95,6 +98,7 @@ private:
     Downloader* m_downloader = nullptr;
     QString m_updateInformationUrl;
     QJsonObject m_updateInformation;
+    QString m_offeredVersion;
     QTextBrowser* m_releaseNotesView = nullptr;
     QVBoxLayout* m_topLayout = nullptr;
     // The progress bar counts in 32 bits: sizes beyond that are shown in coarser steps.
@@ -104,4 +108,5 @@ private:
     QString m_updateInformationUrlOverride;
     std::shared_ptr<DesktopOpener> m_opener;
     InstallerVerifier m_verifier;
+    qint64 m_installerSizeLimit = 0;
 };

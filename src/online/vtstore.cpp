@@ -1,6 +1,8 @@
 #include "online/vtstore.h"
 
+#include "appcore/filedownload.h"
 #include "appcore/languageutilities.h"
+#include "editions/editioncatalogue.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "online/storebridge.h"
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -31,6 +34,10 @@ QString scriptString(const QString& text)
 
 VTStore::VTStore(QWidget* parent)
     : QWidget(parent)
+    , m_stallTimeoutMs(FileDownload::kDefaultStallTimeoutMs)
+    , m_downloadSizeLimit(qint64(EditionCatalogue::instance().number(
+                              VTCoreConfiguration::getSoftwareUUID(), QStringLiteral("downloadSizeLimitMiB")))
+          * 1024 * 1024)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
         | Qt::WindowCloseButtonHint);
@@ -49,6 +56,7 @@ VTStore::VTStore(QWidget* parent)
 
 VTStore::~VTStore()
 {
+    // The downloads still running go with their children of this window, and their partial files with them.
     m_pendingDownloads.clear();
     // A subclass is gone by now: this class's own release is the one that runs.
     VTStore::releaseWebView();
@@ -147,11 +155,9 @@ void VTStore::loadStore(const QString& parameter)
             QStringLiteral("connectSocket(%1, %2)")
                 .arg(scriptString(QString::number(getServerPort())), scriptString(m_bridge->token())));
     });
+    // The store fetches its items itself, under its limits: a download the page would start is not one of them.
     m_webView->whenDownloadRequested(
-        this,
-        [this](
-            const QString& url, QString* folder, QString* fileName) { return acceptDownload(url, folder, fileName); },
-        [this](const QString& url) { downloadCompleted(url); });
+        this, [](const QString&, QString*, QString*) { return false; }, [](const QString&) {});
     m_webView->load(QUrl::fromLocalFile(page));
 }
 
@@ -174,29 +180,4 @@ void VTStore::releaseWebView()
     shown->close();
     delete m_webView;
     m_webView = nullptr;
-}
-
-bool VTStore::acceptDownload(const QString& url, QString* folder, QString* fileName) const
-{
-    for (const StoreDownloadData& download : m_pendingDownloads) {
-        if (download.url == url) {
-            *folder = download.downloadFolder;
-            *fileName = download.fileName;
-            return true;
-        }
-    }
-    return false;
-}
-
-void VTStore::downloadCompleted(const QString& url)
-{
-    for (int index = 0; index < m_pendingDownloads.size(); ++index) {
-        if (m_pendingDownloads.at(index).url == url) {
-            const StoreDownloadData download = m_pendingDownloads.takeAt(index);
-            const QString path
-                = QDir::toNativeSeparators(download.downloadFolder + QLatin1Char('/') + download.fileName);
-            QTimer::singleShot(0, this, [this, download, path] { downloadFinished(download, path); });
-            return;
-        }
-    }
 }

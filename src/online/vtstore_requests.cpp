@@ -1,3 +1,4 @@
+#include "appcore/filedownload.h"
 #include "appcore/languageutilities.h"
 #include "online/storearchiveinstall.h"
 #include "online/storebridge.h"
@@ -13,8 +14,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QUrl>
 
 namespace {
@@ -34,6 +33,38 @@ QString itemNameOf(const QString& fileName)
 QString sha256Of(const QJsonObject& payload)
 {
     return payload.value(QStringLiteral("sha256")).toString().trimmed().toLower();
+}
+
+// Sounds the store may bring: the formats the sound players read.
+const QStringList kSoundSuffixes {QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("ogg"),
+    QStringLiteral("flac"), QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("opus")};
+
+// Why the store does not fetch this item, or nothing when it may.
+QString refusalOf(const StoreDownloadData& download)
+{
+    if (!FileDownload::isWebAddress(QUrl(download.url))) {
+        return QStringLiteral("the store fetches only http and https addresses");
+    }
+    if (download.sha256.isEmpty()) {
+        return QStringLiteral("the catalogue lists no digest for it");
+    }
+    // The kind of file is read from the address's path: a query after it (a signed address) says nothing of it.
+    const QString pathName = QUrl(download.url).fileName();
+    switch (download.kind) {
+    case StoreDownloadData::Kind::Plugin:
+        return pathName.endsWith(QLatin1String(".vtPlugin.zip"))
+            ? QString()
+            : QStringLiteral("a plugin must be a .vtPlugin archive");
+    case StoreDownloadData::Kind::IconPack:
+        return pathName.endsWith(QLatin1String(".vtIconPack.zip"))
+            ? QString()
+            : QStringLiteral("an icon pack must be a .vtIconPack archive");
+    case StoreDownloadData::Kind::Sound:
+        return kSoundSuffixes.contains(QFileInfo(pathName).suffix().toLower())
+            ? QString()
+            : QStringLiteral("a sound must be an audio file");
+    }
+    return QString();
 }
 
 } // namespace
@@ -79,7 +110,7 @@ void VTStore::onPageEvent(
             reply(module, QStringLiteral("cancelInstallPlugin"), title);
             return;
         }
-        requestInstall(module, url, title, sha256Of(payload), Utilities::getVantorPluginsPath(), true);
+        requestInstall(module, url, title, sha256Of(payload), StoreDownloadData::Kind::Plugin);
     } else if (event == QLatin1String("requestUninstallPlugin")) {
         const bool confirmed = askUser(QString::fromUtf8("请求卸载插件"), QStringLiteral("SureUninstallPlugin"),
             QString::fromUtf8("确定要卸载插件“%1”吗？"), title);
@@ -94,7 +125,7 @@ void VTStore::onPageEvent(
             reply(module, QStringLiteral("cancelInstallIconPack"), title);
             return;
         }
-        requestInstall(module, url, title, sha256Of(payload), Utilities::getVantorIconsPath(), false);
+        requestInstall(module, url, title, sha256Of(payload), StoreDownloadData::Kind::IconPack);
     } else if (event == QLatin1String("requestUninstallIconPack")) {
         if (!askUser(QString::fromUtf8("请求卸载图标库"), QStringLiteral("SureUninstallIconLibrary"),
                 QString::fromUtf8("确定要卸载图标库“%1”吗？"), title)) {
@@ -108,7 +139,7 @@ void VTStore::onPageEvent(
             reply(module, QStringLiteral("cancelDownloadAudio"), title);
             return;
         }
-        requestInstall(module, url, title, sha256Of(payload), Utilities::getVantorAudioPath(), false);
+        requestInstall(module, url, title, sha256Of(payload), StoreDownloadData::Kind::Sound);
     } else if (event == QLatin1String("requestDeleteAudio")) {
         if (!askUser(QString::fromUtf8("请求删除音频文件"), QStringLiteral("SureDeleteFile"),
                 QString::fromUtf8("确定要删除“%1”吗？"), title)) {
@@ -120,23 +151,24 @@ void VTStore::onPageEvent(
 }
 
 void VTStore::requestInstall(const QString& module, const QString& url, const QString& title, const QString& sha256,
-    const QString& folder, bool isPlugin)
+    StoreDownloadData::Kind kind)
 {
-    const StoreDownloadData download {module, url, fileNameOf(url), folder, title, sha256};
-    const QString confirmation = isPlugin           ? QStringLiteral("confirmInstallPlugin")
-        : folder == Utilities::getVantorAudioPath() ? QStringLiteral("confirmDownloadAudio")
-                                                    : QStringLiteral("confirmInstallIconPack");
+    const bool isPlugin = kind == StoreDownloadData::Kind::Plugin;
+    const QString folder = isPlugin                 ? Utilities::getVantorPluginsPath()
+        : kind == StoreDownloadData::Kind::IconPack ? Utilities::getVantorIconsPath()
+                                                    : Utilities::getVantorAudioPath();
+    const StoreDownloadData download {module, url, fileNameOf(url), folder, title, sha256, kind};
+    const QString confirmation = isPlugin        ? QStringLiteral("confirmInstallPlugin")
+        : kind == StoreDownloadData::Kind::Sound ? QStringLiteral("confirmDownloadAudio")
+                                                 : QStringLiteral("confirmInstallIconPack");
     const QString name = itemNameOf(download.fileName);
     if (!PathComponent::isPlain(download.fileName) || !PathComponent::isPlain(name)) {
         // "..zip" or a name with separators names nothing in the folder: no download is expected for it.
         qWarning() << "The store asked for an item without a plain name:" << url;
         reply(module, confirmation, title,
             isPlugin ? QJsonObject {{QStringLiteral("needToDownload"), false}} : QJsonObject());
+        installFailed(download, QStringLiteral("the item has no plain file name"));
         return;
-    }
-    const QString existing = folder + QLatin1Char('/') + download.fileName;
-    if (QFileInfo(existing).isFile()) {
-        QFile::remove(existing);
     }
     if (isPlugin && (VTStoreCacheHandler::isPluginInstall(title, name) || VTStoreCacheHandler::isPluginExist(name))) {
         VTStoreCacheHandler::updateStoreCacheData(module, title, name, QString(), url, QStringLiteral("install"));
@@ -144,14 +176,21 @@ void VTStore::requestInstall(const QString& module, const QString& url, const QS
         reply(module, confirmation, title, QJsonObject {{QStringLiteral("needToDownload"), false}});
         return;
     }
-    m_pendingDownloads.append(download);
+    // What an item may be is decided before anything is fetched: its address, its digest and its kind of file.
+    const QString refusal = refusalOf(download);
+    if (!refusal.isEmpty()) {
+        reply(module, confirmation, title,
+            isPlugin ? QJsonObject {{QStringLiteral("needToDownload"), true}} : QJsonObject());
+        installFailed(download, refusal);
+        return;
+    }
+    const QString existing = folder + QLatin1Char('/') + download.fileName;
+    if (QFileInfo(existing).isFile() && kind != StoreDownloadData::Kind::Sound) {
+        QFile::remove(existing);
+    }
     reply(
         module, confirmation, title, isPlugin ? QJsonObject {{QStringLiteral("needToDownload"), true}} : QJsonObject());
-    // A page loaded from a local file cannot start a download of a remote address in this web engine: the view
-    // starts it for the page, through the same download hook.
-    if (m_webView) {
-        m_webView->download(QUrl(url), download.fileName);
-    }
+    startDownload(download);
 }
 
 void VTStore::requestUninstallPlugin(const QString& module, const QString& url, const QString& title)
@@ -187,73 +226,4 @@ void VTStore::requestDeleteAudio(const QString& module, const QString& url, cons
         VTStoreCacheHandler::updateStoreCacheData(module, title, fileName, QString(), url, QStringLiteral("uninstall"));
     }
     reply(module, QStringLiteral("confirmDeleteAudio"), title);
-}
-
-void VTStore::downloadFinished(const StoreDownloadData& download, const QString& filePath)
-{
-    const QFileInfo file(filePath);
-    if (!file.fileName().endsWith(QLatin1String(".zip"))) {
-        if (!download.sha256.isEmpty() && StoreArchiveInstall::sha256OfFile(filePath) != download.sha256) {
-            qWarning() << "The store download" << filePath << "does not match its digest and was deleted";
-            QFile::remove(filePath);
-            reply(download.category, QStringLiteral("installFailed"), download.title,
-                QJsonObject {{QStringLiteral("reason"), QStringLiteral("the download does not match its digest")}});
-            return;
-        }
-        VTStoreCacheHandler::updateStoreCacheData(download.category, download.title, file.fileName(),
-            QDir::toNativeSeparators(filePath), download.url, QStringLiteral("install"));
-        return;
-    }
-    auto* install = new StoreArchiveInstall(filePath, download.sha256, file.completeBaseName(), this);
-    connect(
-        install, &StoreArchiveInstall::installed, this, [this, download](const QString& name, const QString& folder) {
-            VTStoreCacheHandler::updateStoreCacheData(download.category, download.title, name,
-                QDir::toNativeSeparators(folder + QLatin1Char('/') + name), download.url, QStringLiteral("install"));
-            if (name.endsWith(QLatin1String(".vtIconPack"))) {
-                Q_EMIT sigLoadIconPack(name, folder);
-            } else if (name.endsWith(QLatin1String(".vtPlugin"))) {
-                Q_EMIT sigLoadPlugin(name, folder);
-            }
-        });
-    connect(install, &StoreArchiveInstall::failed, this, [this, download](const QString&, const QString& reason) {
-        reply(download.category, QStringLiteral("installFailed"), download.title,
-            QJsonObject {{QStringLiteral("reason"), reason}});
-    });
-    install->start();
-}
-
-void VTStore::sendCatalogue(const QString& module)
-{
-    // The page is a local file and may not read the content server itself; the application fetches the list for it.
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-    }
-    const QUrl address(catalogueUrl());
-    const QString scheme = address.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("file")) {
-        qWarning() << "The store has no catalogue address it may read:" << address.toString();
-        reply(module, QStringLiteral("catalogue"), QString(),
-            {{QStringLiteral("error"), QStringLiteral("no connection")}});
-        return;
-    }
-    QNetworkReply* answer = m_network->get(QNetworkRequest(address));
-    connect(answer, &QNetworkReply::finished, this, [this, answer, module, address] {
-        answer->deleteLater();
-        const QJsonDocument document = QJsonDocument::fromJson(answer->readAll());
-        if (answer->error() != QNetworkReply::NoError || !document.isObject()) {
-            qWarning() << "The store catalogue" << address.toString() << "could not be read:" << answer->errorString();
-            reply(module, QStringLiteral("catalogue"), QString(),
-                {{QStringLiteral("error"), QStringLiteral("no connection")}});
-            return;
-        }
-        // Item addresses may be relative to the catalogue's, so that a catalogue folder works on any port.
-        QJsonArray items;
-        for (const QJsonValue& value : document.object().value(QStringLiteral("items")).toArray()) {
-            QJsonObject item = value.toObject();
-            item.insert(
-                QStringLiteral("url"), address.resolved(QUrl(item.value(QStringLiteral("url")).toString())).toString());
-            items.append(item);
-        }
-        reply(module, QStringLiteral("catalogue"), QString(), {{QStringLiteral("items"), items}});
-    });
 }

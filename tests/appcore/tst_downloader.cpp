@@ -2,6 +2,8 @@
 #include "profiles/utilities.h"
 #include "support/fullfilesystem.h"
 #include "support/loopbackhttpserver.h"
+#include "support/mainthreadgap.h"
+#include "support/peakmemory.h"
 #include "support/testbytes.h"
 #include "support/testenvironment.h"
 
@@ -15,6 +17,8 @@
 #include <QTest>
 
 using vt::test::LoopbackHttpServer;
+using vt::test::MainThreadGap;
+using vt::test::PeakMemory;
 
 class tst_Downloader : public QObject
 {
@@ -140,6 +144,92 @@ private slots:
         downloader.setRequestTimeoutMs(200);
         QVERIFY(
             downloader.downloadAppInformation(m_server->url(QStringLiteral("/info.json")).toString(), true).isEmpty());
+    }
+
+    // Feeds, notes and signatures are small: a server that sends more, or never stops, gets nothing read whole.
+    void appInformationIsBounded_data()
+    {
+        QTest::addColumn<qint64>("madeBytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("body without end") << LoopbackHttpServer::kEndless << "larger than the limit";
+        QTest::newRow("huge body") << qint64(200) * 1024 * 1024 << "larger than the limit";
+        QTest::newRow("stall after the first bytes") << qint64(0) << "sent nothing for";
+    }
+
+    void appInformationIsBounded()
+    {
+        QFETCH(qint64, madeBytes);
+        QFETCH(QString, reason);
+        if (madeBytes != 0)
+            m_server->serveMade(QStringLiteral("/info.json"), madeBytes);
+        else
+            m_server->stallAfter(QStringLiteral("/info.json"), makeBody(100000), 10, false);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Request of .* failed: .*") + reason));
+        Downloader downloader;
+        downloader.setRequestTimeoutMs(300);
+        MainThreadGap gap;
+        PeakMemory memory;
+        QVERIFY(
+            downloader.downloadAppInformation(m_server->url(QStringLiteral("/info.json")).toString(), true).isEmpty());
+        QVERIFY2(gap.withinLimits(), qPrintable(gap.describe()));
+        QVERIFY2(memory.withinLimit(), qPrintable(memory.describe()));
+    }
+
+    // A hostile or broken server ends the download with a message; the old file stays, no partial file is left.
+    void hostileServersEndTheDownload_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("body without end") << "endless" << 1 << "the download is larger than the limit of 32 MiB";
+        QTest::newRow("announced length beyond the limit, in parts")
+            << "huge" << 8 << "the download is larger than the limit of 32 MiB";
+        QTest::newRow("announced length beyond the limit")
+            << "huge" << 1 << "the download is larger than the limit of 32 MiB";
+        QTest::newRow("stall in one GET") << "stall" << 1 << "the server sent nothing for 1 s";
+        QTest::newRow("stall in parts") << "stall" << 4 << "the server sent nothing for 1 s";
+        QTest::newRow("size probe without an answer") << "silent" << 4 << "the server sent nothing for 1 s";
+    }
+
+    void hostileServersEndTheDownload()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, parts);
+        QFETCH(QString, reason);
+        const QString path = QStringLiteral("/setup.pkg");
+        if (kind == QLatin1String("endless")) {
+            m_server->serveMade(path, LoopbackHttpServer::kEndless);
+        } else if (kind == QLatin1String("huge")) {
+            m_server->serveMade(path, qint64(16) * 1024 * 1024 * 1024);
+        } else if (kind == QLatin1String("stall")) {
+            m_server->stallAfter(path, makeBody(100000), 2000);
+        } else {
+            m_server->handle(path, [](const LoopbackHttpServer::Request&) {
+                LoopbackHttpServer::Response response;
+                response.silent = true;
+                return response;
+            });
+        }
+        writeTarget("the installer from last time");
+
+        Downloader downloader;
+        downloader.setSizeLimit(qint64(32) * 1024 * 1024);
+        downloader.setRequestTimeoutMs(1000);
+        QSignalSpy completed(&downloader, &Downloader::sigDownloadCompleted);
+        QSignalSpy failed(&downloader, &Downloader::sigDownloadError);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Download of .*") + reason));
+        MainThreadGap gap;
+        PeakMemory memory;
+        downloader.readyToDownload(m_server->url(path).toString(), target(), parts, true);
+
+        QVERIFY2(gap.withinLimits(), qPrintable(gap.describe()));
+        QVERIFY2(memory.withinLimit(), qPrintable(memory.describe()));
+        QCOMPARE(completed.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(1).toString(), reason);
+        QVERIFY(!downloader.isDownloading());
+        QCOMPARE(contentOf(target()), QByteArray("the installer from last time"));
+        QCOMPARE(leftovers(), QStringList {QStringLiteral("installer.pkg")});
     }
 
     void downloadsWholeFile_data()

@@ -412,9 +412,9 @@ void TestAccountClient::anUpdateReplacesARunningNodePluginInPlace()
     QTRY_VERIFY_WITH_TIMEOUT(processIsGone(oldPid), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(runningPlugin(kNodePlugin).process, 20000);
     QVERIFY(runningPlugin(kNodePlugin).process->processId() != oldPid);
-    // Nothing of the unpack is left beside the plugins.
+    // Nothing of the download or the unpack is left beside the plugins, the archive included.
     QCOMPARE(QDir(pluginsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        (QStringList {kNodePlugin, kNodePlugin + ".zip"}));
+        (QStringList {kNodePlugin}));
     VTPluginManager::instance()->onUninstallPlugin(kNodePlugin, pluginsFolder());
 }
 

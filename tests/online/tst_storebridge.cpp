@@ -3,6 +3,7 @@
 #include "online/vtstore.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "profiles/utilities.h"
+#include "support/loopbackhttpserver.h"
 #include "support/storepageclient.h"
 #include "support/testenvironment.h"
 
@@ -289,11 +290,23 @@ void TestStoreBridge::requestReplies()
     QVERIFY(page.connectTo(m_store->getServerPort()));
     QVERIFY(page.registerWith(m_store->bridge()->token()));
     const QString title = QString::fromUtf8("Clock “1”");
-    // An item the store cache does not list and nothing on disk names: nothing is installed, so no "uninstall" notice
-    // is left out by the table below but the plugin uninstall's own.
+    // An item of the request's kind that the store cache does not list and nothing on disk names: nothing is
+    // installed, so no "uninstall" notice is left out by the table below but the plugin uninstall's own. Its server
+    // says nothing, so a download it starts stays pending.
+    const QString fileName = event == QLatin1String("requestInstallIconPack") ? QStringLiteral("none.vtIconPack.zip")
+        : event == QLatin1String("requestDownloadAudio")                      ? QStringLiteral("none.wav")
+                                                                              : QStringLiteral("none.vtPlugin.zip");
+    vt::test::LoopbackHttpServer server;
+    QVERIFY(server.start());
+    server.handle(QStringLiteral("/files/") + fileName, [](const vt::test::LoopbackHttpServer::Request&) {
+        vt::test::LoopbackHttpServer::Response response;
+        response.silent = true;
+        return response;
+    });
+    const QString url = server.url(QStringLiteral("/files/") + fileName).toString();
     page.send(QStringLiteral("plugins"), event,
-        {{QStringLiteral("url"), QStringLiteral("  http://127.0.0.1:1/files/none.vtPlugin.zip  ")},
-            {QStringLiteral("title"), title}});
+        {{QStringLiteral("url"), QString(QStringLiteral("  ") + url + QStringLiteral("  "))},
+            {QStringLiteral("title"), title}, {QStringLiteral("sha256"), QString(64, QLatin1Char('a'))}});
     QTRY_VERIFY(!page.received().isEmpty());
     QCOMPARE(QJsonDocument(page.received().first()).toJson(QJsonDocument::Compact), reply);
     QCOMPARE(asked.size(), 1);
@@ -310,7 +323,9 @@ void TestStoreBridge::requestReplies()
             || event == QLatin1String("requestDownloadAudio"));
     QCOMPARE(m_store->pendingDownloads().size(), registers ? 1 : 0);
     if (registers) {
-        QCOMPARE(m_store->pendingDownloads().first().url, QStringLiteral("http://127.0.0.1:1/files/none.vtPlugin.zip"));
+        QCOMPARE(m_store->pendingDownloads().first().url, url);
+        // The download that is still running goes with the store, and its partial file with it.
+        QTRY_COMPARE(server.count("GET", QStringLiteral("/files/") + fileName), 1);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
 #include "support/fakepluginhostservices.h"
+#include "support/mainthreadgap.h"
+#include "support/peakmemory.h"
 #include "support/storecontentserver.h"
 #include "support/storepageclient.h"
 #include "support/testenvironment.h"
@@ -14,13 +16,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 
+using vt::test::LoopbackHttpServer;
+using vt::test::MainThreadGap;
+using vt::test::PeakMemory;
 using vt::test::StoreContentServer;
 using vt::test::StorePageClient;
 using Files = QList<QPair<QString, QByteArray>>;
@@ -86,7 +90,11 @@ private Q_SLOTS:
     void nodePluginInstallsAndRegisters();
     void refusedArchivesKeepTheOldVersion_data();
     void refusedArchivesKeepTheOldVersion();
-    void downloadsNoRequestAskedForAreRefused();
+    void theConfirmedAddressIsFetchedAsItIs();
+    void hostileDownloadsEndWithAMessage_data();
+    void hostileDownloadsEndWithAMessage();
+    void theCategoryDecidesWhatAnItemMayBe_data();
+    void theCategoryDecidesWhatAnItemMayBe();
     void notPlainNamesNameNoItem_data();
     void notPlainNamesNameNoItem();
     void iconPackInstallAndUninstall();
@@ -95,9 +103,9 @@ private Q_SLOTS:
     void catalogueForThePage();
 
 private:
-    // Confirms the request and plays the page's part: downloads the address into the folder the store names and
-    // tells it the download completed. False when the store did not accept the download.
-    bool requestAndDownload(
+    // Sends the confirmed request and waits until the store says how the install ended: the "installed" or
+    // "installFailed" message, or an empty object when it said neither.
+    QJsonObject requestAndDownload(
         const QString& module, const QString& event, const QString& url, const QString& title, const QString& sha256);
     QJsonObject itemOf(const QString& url) const;
 
@@ -105,7 +113,6 @@ private:
     std::unique_ptr<StoreContentServer> m_content;
     std::unique_ptr<VTStore> m_store;
     std::unique_ptr<StorePageClient> m_page;
-    QNetworkAccessManager m_network;
 };
 
 void TestStoreInstall::initTestCase()
@@ -153,23 +160,26 @@ QJsonObject TestStoreInstall::itemOf(const QString& url) const
     return {};
 }
 
-bool TestStoreInstall::requestAndDownload(
+QJsonObject TestStoreInstall::requestAndDownload(
     const QString& module, const QString& event, const QString& url, const QString& title, const QString& sha256)
 {
+    const int before = m_page->received().size();
     m_page->send(module, event, {{"url", url}, {"title", title}, {"sha256", sha256}});
-    QString folder;
-    QString fileName;
-    if (!QTest::qWaitFor([&] { return m_store->acceptDownload(url, &folder, &fileName); }, 5000))
-        return false;
-    QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(url)));
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!finished.wait(5000) || reply->error() != QNetworkReply::NoError)
-        return false;
-    if (!writeFile(QDir(folder).filePath(fileName), reply->readAll()))
-        return false;
-    reply->deleteLater();
-    m_store->downloadCompleted(url);
-    return true;
+    QJsonObject end;
+    (void)QTest::qWaitFor(
+        [&] {
+            const QList<QJsonObject> received = m_page->received();
+            for (qsizetype index = before; index < received.size(); ++index) {
+                const QString name = received.at(index).value("vantorStoreEvent").toString();
+                if (name == QLatin1String("installed") || name == QLatin1String("installFailed")) {
+                    end = received.at(index);
+                    return true;
+                }
+            }
+            return false;
+        },
+        30000);
+    return end;
 }
 
 void TestStoreInstall::nodePluginInstallsAndRegisters()
@@ -177,19 +187,21 @@ void TestStoreInstall::nodePluginInstallsAndRegisters()
     const QString url
         = m_content->addItem("plugins", "Node counter", kPlugin + ".zip", vt::test::zipArchive(nodePluginFiles()));
     QSignalSpy loaded(m_store.get(), &VTStore::sigLoadPlugin);
-    QVERIFY(requestAndDownload(
-        "plugins", "requestInstallPlugin", url, "Node counter", itemOf(url).value("sha256").toString()));
+    const QJsonObject end = requestAndDownload(
+        "plugins", "requestInstallPlugin", url, "Node counter", itemOf(url).value("sha256").toString());
+    QCOMPARE(end.value("vantorStoreEvent").toString(), QString("installed"));
+    QCOMPARE(end.value("payload").toObject().value("title").toString(), QString("Node counter"));
     const QJsonObject confirmation = m_page->take("confirmInstallPlugin");
     QCOMPARE(confirmation.value("payload").toObject().value("needToDownload"), QJsonValue(true));
 
-    QVERIFY(loaded.wait(10000));
+    QCOMPARE(loaded.size(), 1);
     const QString pluginsFolder = QDir::toNativeSeparators(Utilities::getVantorPluginsPath());
     QCOMPARE(loaded.first(), (QVariantList {kPlugin, pluginsFolder}));
     const QString folder = QDir(pluginsFolder).filePath(kPlugin);
     QCOMPARE(readFile(folder + "/bin/plugin.js"), readFile(kFixture + "/bin/plugin.js"));
-    // Nothing of the unpack is left beside the plugins.
-    QCOMPARE(QDir(pluginsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        (QStringList {kPlugin, kPlugin + ".zip"}));
+    // Nothing of the download or the unpack is left beside the plugins, the archive included.
+    QCOMPARE(
+        QDir(pluginsFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), (QStringList {kPlugin}));
     const QJsonObject entry = cacheEntry("plugins", kPlugin);
     QCOMPARE(entry.value("title").toString(), QString("Node counter"));
     QCOMPARE(entry.value("serverFile").toString(), url);
@@ -212,8 +224,7 @@ void TestStoreInstall::nodePluginInstallsAndRegisters()
     QCOMPARE(again.value("payload").toObject().value("needToDownload"), QJsonValue(false));
     QCOMPARE(shownAgain.size(), 1);
     QVERIFY(m_store->pendingDownloads().isEmpty());
-    // The archive the first download left is gone; the plugin folder stays.
-    QVERIFY(!QFile::exists(QDir(pluginsFolder).filePath(kPlugin + ".zip")));
+    QVERIFY(QFileInfo(QDir(pluginsFolder).filePath(kPlugin)).isDir());
 }
 
 void TestStoreInstall::refusedArchivesKeepTheOldVersion_data()
@@ -245,27 +256,144 @@ void TestStoreInstall::refusedArchivesKeepTheOldVersion()
         tampered ? vt::test::zipArchive({{"x.vtIconPack/icons.json", "listed"}}) : archive);
 
     QSignalSpy loaded(m_store.get(), &VTStore::sigLoadIconPack);
-    QVERIFY(requestAndDownload("icons", "requestInstallIconPack", url, "X", itemOf(url).value("sha256").toString()));
-    const QJsonObject failure = m_page->take("installFailed", 10000);
-    QVERIFY(!failure.isEmpty());
+    const QJsonObject failure
+        = requestAndDownload("icons", "requestInstallIconPack", url, "X", itemOf(url).value("sha256").toString());
+    QCOMPARE(failure.value("vantorStoreEvent").toString(), QString("installFailed"));
     QCOMPARE(failure.value("payload").toObject().value("title").toString(), QString("X"));
+    QVERIFY(!failure.value("payload").toObject().value("reason").toString().isEmpty());
     QCOMPARE(loaded.size(), 0);
     QCOMPARE(readFile(icons + "/x.vtIconPack/icons.json"), QByteArray("old"));
-    QCOMPARE(treeOf(icons), (QStringList {"x.vtIconPack", "x.vtIconPack.zip", "x.vtIconPack/icons.json"}));
+    // The refused archive goes too: only the old pack is left.
+    QCOMPARE(treeOf(icons), (QStringList {"x.vtIconPack", "x.vtIconPack/icons.json"}));
     QVERIFY(!QFile::exists(QFileInfo(icons).absolutePath() + "/escaped.txt"));
     QVERIFY(cacheEntry("icons", "x.vtIconPack").isEmpty());
 }
 
-void TestStoreInstall::downloadsNoRequestAskedForAreRefused()
+void TestStoreInstall::theConfirmedAddressIsFetchedAsItIs()
 {
-    const QString url = m_content->addItem("plugins", "X", "x.vtPlugin.zip", "bytes");
-    QString folder;
-    QString fileName;
-    QVERIFY(!m_store->acceptDownload(url, &folder, &fileName));
-    m_page->send("icons", "requestInstallIconPack", {{"url", QString(url + "?sig=1")}, {"title", "X"}});
-    QVERIFY(!m_page->take("confirmInstallIconPack").isEmpty());
-    QVERIFY(!m_store->acceptDownload(url, &folder, &fileName));
-    QVERIFY(m_store->acceptDownload(url + "?sig=1", &folder, &fileName));
+    const QString pack = "x.vtIconPack";
+    const QByteArray archive = vt::test::zipArchive({{pack + "/icons.json", "[]"}});
+    const QString url = m_content->addItem("icons", "X", pack + ".zip", archive) + "?sig=1";
+    const QJsonObject end
+        = requestAndDownload("icons", "requestInstallIconPack", url, "X", StoreContentServer::sha256(archive));
+    QCOMPARE(end.value("vantorStoreEvent").toString(), QString("installed"));
+    QList<QUrl> fetched;
+    for (const LoopbackHttpServer::Request& request : m_content->http().requests()) {
+        if (request.path.startsWith("/files/"))
+            fetched.append(request.url);
+    }
+    QCOMPARE(fetched, (QList<QUrl> {QUrl(url)}));
+    QVERIFY(m_store->pendingDownloads().isEmpty());
+}
+
+// A server that never ends, sends too much or stalls ends the install with a message, and leaves nothing behind.
+void TestStoreInstall::hostileDownloadsEndWithAMessage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("body without end") << "endless"
+                                      << "the download failed: the download is larger than the limit of 32 MiB";
+    QTest::newRow("announced length beyond the limit")
+        << "huge"
+        << "the download failed: the download is larger than the limit of 32 MiB";
+    QTest::newRow("stall after the first bytes") << "stall"
+                                                 << "the download failed: the server sent nothing for 1 s";
+    QTest::newRow("missing file") << "missing"
+                                  << "the download failed: the server answered HTTP 404";
+}
+
+void TestStoreInstall::hostileDownloadsEndWithAMessage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString icons = Utilities::getVantorIconsPath();
+    QDir(icons).removeRecursively();
+    QVERIFY(writeFile(icons + "/x.vtIconPack/icons.json", "old"));
+    const QString path = "/files/x.vtIconPack.zip";
+    if (kind == QLatin1String("endless"))
+        m_content->http().serveMade(path, LoopbackHttpServer::kEndless);
+    else if (kind == QLatin1String("huge"))
+        m_content->http().serveMade(path, qint64(16) * 1024 * 1024 * 1024);
+    else if (kind == QLatin1String("stall"))
+        m_content->http().stallAfter(path, QByteArray(100000, 'x'), 1000);
+    m_store->setDownloadSizeLimit(qint64(32) * 1024 * 1024);
+    m_store->setStallTimeoutMs(1000);
+
+    MainThreadGap gap;
+    PeakMemory memory;
+    const QJsonObject end = requestAndDownload(
+        "icons", "requestInstallIconPack", m_content->http().url(path).toString(), "X", QString(64, QLatin1Char('a')));
+    QVERIFY2(gap.withinLimits(), qPrintable(gap.describe()));
+    QVERIFY2(memory.withinLimit(), qPrintable(memory.describe()));
+    QCOMPARE(end.value("vantorStoreEvent").toString(), QString("installFailed"));
+    QCOMPARE(end.value("payload").toObject().value("reason").toString(), reason);
+    QCOMPARE(treeOf(icons), (QStringList {"x.vtIconPack", "x.vtIconPack/icons.json"}));
+    QVERIFY(m_store->pendingDownloads().isEmpty());
+}
+
+void TestStoreInstall::theCategoryDecidesWhatAnItemMayBe_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    // "listed": the digest of the bytes, "none": no digest, or an address to list in place of the served one.
+    QTest::addColumn<QString>("listing");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray plugin = vt::test::zipArchive(nodePluginFiles());
+    const QByteArray sound
+        = "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x44\xac\0\0\x88\x58\x01\0\x02\0\x10\0data\0\0\0\0";
+    QTest::newRow("icon pack that is a plugin") << "requestInstallIconPack" << kPlugin + ".zip" << plugin << "listed"
+                                                << "an icon pack must be a .vtIconPack archive";
+    QTest::newRow("sound that is a plugin") << "requestDownloadAudio" << kPlugin + ".zip" << plugin << "listed"
+                                            << "a sound must be an audio file";
+    QTest::newRow("sound named as audio holding an archive") << "requestDownloadAudio"
+                                                             << "rain.wav" << plugin << "listed"
+                                                             << "a sound must be an audio file, not application/zip";
+    QTest::newRow("plugin that is an icon pack")
+        << "requestInstallPlugin"
+        << "sky.vtIconPack.zip" << vt::test::zipArchive({{"sky.vtIconPack/icons.json", "[]"}}) << "listed"
+        << "a plugin must be a .vtPlugin archive";
+    QTest::newRow("sound without a digest") << "requestDownloadAudio"
+                                            << "rain.wav" << sound << "none"
+                                            << "the catalogue lists no digest for it";
+    QTest::newRow("plugin without a digest") << "requestInstallPlugin" << kPlugin + ".zip" << plugin << "none"
+                                             << "the catalogue lists no digest for it";
+    QTest::newRow("local file as a sound") << "requestDownloadAudio"
+                                           << "passwd.wav" << sound << "file:///etc/passwd.wav"
+                                           << "the store fetches only http and https addresses";
+}
+
+void TestStoreInstall::theCategoryDecidesWhatAnItemMayBe()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, listing);
+    QFETCH(QString, reason);
+    const QStringList folders {
+        Utilities::getVantorPluginsPath(), Utilities::getVantorIconsPath(), Utilities::getVantorAudioPath()};
+    for (const QString& folder : folders) {
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+    }
+    QString url = m_content->addItem("sounds", "Item", fileName, bytes);
+    if (listing.contains(QLatin1Char(':')))
+        url = listing;
+    const QString sha256 = listing == QLatin1String("none") ? QString() : StoreContentServer::sha256(bytes);
+    QSignalSpy plugins(m_store.get(), &VTStore::sigLoadPlugin);
+    QSignalSpy iconPacks(m_store.get(), &VTStore::sigLoadIconPack);
+    const QString module = event == QLatin1String("requestInstallPlugin") ? "plugins"
+        : event == QLatin1String("requestInstallIconPack")                ? "icons"
+                                                                          : "sounds";
+    const QJsonObject end = requestAndDownload(module, event, url, "Item", sha256);
+    QCOMPARE(end.value("vantorStoreEvent").toString(), QString("installFailed"));
+    QCOMPARE(end.value("payload").toObject().value("reason").toString(), reason);
+    QCOMPARE(plugins.size(), 0);
+    QCOMPARE(iconPacks.size(), 0);
+    for (const QString& folder : folders)
+        QVERIFY2(treeOf(folder).isEmpty(), qPrintable(folder + ": " + treeOf(folder).join(", ")));
+    QVERIFY(cacheEntry(module, fileName).isEmpty());
 }
 
 void TestStoreInstall::notPlainNamesNameNoItem_data()
@@ -286,6 +414,7 @@ void TestStoreInstall::notPlainNamesNameNoItem()
     const QString url = QStringLiteral("http://127.0.0.1:1/files/") + QUrl::fromPercentEncoding(fileName.toUtf8());
     m_page->send("icons", "requestInstallIconPack", {{"url", url}, {"title", "X"}});
     QVERIFY(!m_page->take("confirmInstallIconPack").isEmpty());
+    QVERIFY(!m_page->take("installFailed").isEmpty());
     m_page->send("icons", "requestUninstallIconPack", {{"url", url}, {"title", "X"}});
     QVERIFY(!m_page->take("confirmUninstallIconPack").isEmpty());
     m_page->send("sounds", "requestDeleteAudio", {{"url", url}, {"title", "X"}});
@@ -303,8 +432,11 @@ void TestStoreInstall::iconPackInstallAndUninstall()
     const QString url = m_content->addItem(
         "icons", "Sky", pack + ".zip", vt::test::zipArchive({{pack + "/icons.json", "[]"}, {pack + "/a.png", "p"}}));
     QSignalSpy loaded(m_store.get(), &VTStore::sigLoadIconPack);
-    QVERIFY(requestAndDownload("icons", "requestInstallIconPack", url, "Sky", itemOf(url).value("sha256").toString()));
-    QVERIFY(loaded.wait(10000));
+    QCOMPARE(requestAndDownload("icons", "requestInstallIconPack", url, "Sky", itemOf(url).value("sha256").toString())
+                 .value("vantorStoreEvent")
+                 .toString(),
+        QString("installed"));
+    QCOMPARE(loaded.size(), 1);
     QCOMPARE(loaded.first(), (QVariantList {pack, QDir::toNativeSeparators(icons)}));
     QCOMPARE(readFile(icons + "/" + pack + "/icons.json"), QByteArray("[]"));
     QCOMPARE(cacheEntry("icons", pack).value("title").toString(), QString("Sky"));
@@ -322,9 +454,12 @@ void TestStoreInstall::soundDownloadAndDelete()
     const QByteArray sound = "RIFF....WAVEfmt ";
     const QString url = m_content->addItem("sounds", "Rain", "rain.wav", sound);
     const QString audio = Utilities::getVantorAudioPath();
-    QVERIFY(requestAndDownload("sounds", "requestDownloadAudio", url, "Rain", itemOf(url).value("sha256").toString()));
+    QCOMPARE(requestAndDownload("sounds", "requestDownloadAudio", url, "Rain", itemOf(url).value("sha256").toString())
+                 .value("vantorStoreEvent")
+                 .toString(),
+        QString("installed"));
     QVERIFY(!m_page->take("confirmDownloadAudio").isEmpty());
-    QTRY_COMPARE(cacheEntry("sounds", "rain.wav").value("title").toString(), QString("Rain"));
+    QCOMPARE(cacheEntry("sounds", "rain.wav").value("title").toString(), QString("Rain"));
     QCOMPARE(readFile(audio + "/rain.wav"), sound);
 
     m_page->send("sounds", "requestDeleteAudio", {{"url", url}, {"title", "Rain"}});
@@ -334,43 +469,75 @@ void TestStoreInstall::soundDownloadAndDelete()
 
     // A sound whose bytes do not match the catalogue is not kept.
     const QString tampered = m_content->addItem("sounds", "Wind", "wind.wav", sound, "other");
-    QVERIFY(requestAndDownload(
-        "sounds", "requestDownloadAudio", tampered, "Wind", itemOf(tampered).value("sha256").toString()));
-    QVERIFY(!m_page->take("installFailed").isEmpty());
+    QCOMPARE(requestAndDownload(
+                 "sounds", "requestDownloadAudio", tampered, "Wind", itemOf(tampered).value("sha256").toString())
+                 .value("payload")
+                 .toObject()
+                 .value("reason")
+                 .toString(),
+        QString("the download does not match its digest"));
     QVERIFY(!QFile::exists(audio + "/wind.wav"));
+    QVERIFY(treeOf(audio).isEmpty());
     QVERIFY(cacheEntry("sounds", "wind.wav").isEmpty());
 }
 
 void TestStoreInstall::catalogueForThePage_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<bool>("reachable");
+    // The items the page is sent, or -1 when it is told "no connection".
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("content server") << "served" << true;
-    QTest::newRow("nothing listening") << "http://127.0.0.1:1/catalogue.json" << false;
-    QTest::newRow("not a catalogue") << "served:/files/rain.wav" << false;
-    QTest::newRow("no address") << "" << false;
+    QTest::newRow("content server") << "served" << 1 << "";
+    QTest::newRow("large catalogue") << "served:/large.json" << 20000 << "";
+    QTest::newRow("nothing listening") << "http://127.0.0.1:1/catalogue.json" << -1 << "Connection refused";
+    QTest::newRow("not a catalogue") << "served:/files/rain.wav" << -1 << "the server sent no catalogue";
+    QTest::newRow("no address") << "" << -1 << "the store has no catalogue address it may read";
+    QTest::newRow("catalogue without end") << "served:/endless.json" << -1 << "larger than the limit of 8 MiB";
+    QTest::newRow("huge catalogue") << "served:/huge.json" << -1 << "larger than the limit of 8 MiB";
+    QTest::newRow("stalled catalogue") << "served:/stalled.json" << -1 << "the server sent nothing for 1 s";
 }
 
 void TestStoreInstall::catalogueForThePage()
 {
     QFETCH(QString, address);
-    QFETCH(bool, reachable);
+    QFETCH(int, items);
+    QFETCH(QString, reason);
     m_content->addItem("sounds", "Rain", "rain.wav", "RIFF");
+    QJsonArray many;
+    for (int index = 0; index < 20000; ++index)
+        many.append(QJsonObject {{"category", "sounds"}, {"title", QString("Sound %1").arg(index)},
+            {"url", QString("files/%1.wav").arg(index)}, {"sha256", QString(64, QLatin1Char('a'))}});
+    m_content->http().serve("/large.json", QJsonDocument(QJsonObject {{"items", many}}).toJson(), false);
+    m_content->http().serveMade("/endless.json", LoopbackHttpServer::kEndless);
+    m_content->http().serveMade("/huge.json", qint64(200) * 1024 * 1024);
+    m_content->http().stallAfter("/stalled.json", QByteArray(100000, ' '), 10, false);
     if (address == QLatin1String("served")) {
         address = m_content->catalogueUrl().toString();
     } else if (address.startsWith(QLatin1String("served:"))) {
         address = m_content->http().url(address.mid(7)).toString();
     }
     qputenv("VT_STORE_CATALOGUE_URL", address.toUtf8());
+    m_store->setStallTimeoutMs(1000);
+    MainThreadGap gap;
+    PeakMemory memory;
     m_page->send("sounds", "requestCatalogue");
-    const QJsonObject payload = m_page->take("catalogue", 10000).value("payload").toObject();
+    const QJsonObject payload = m_page->take("catalogue", 20000).value("payload").toObject();
     qunsetenv("VT_STORE_CATALOGUE_URL");
-    if (reachable) {
+    QVERIFY2(gap.withinLimits(), qPrintable(gap.describe()));
+    QVERIFY2(memory.withinLimit(), qPrintable(memory.describe()));
+    if (items == 1) {
         QCOMPARE(payload.value("items").toArray(), m_content->items());
+    } else if (items > 0) {
+        QCOMPARE(payload.value("items").toArray().size(), items);
+        QCOMPARE(payload.value("items").toArray().last().toObject().value("url").toString(),
+            m_content->http().url("/files/19999.wav").toString());
+    }
+    if (items > 0) {
         QVERIFY(!payload.contains("error"));
     } else {
         QCOMPARE(payload.value("error").toString(), QString("no connection"));
+        QVERIFY2(payload.value("reason").toString().contains(reason), qPrintable(payload.value("reason").toString()));
     }
 }
 

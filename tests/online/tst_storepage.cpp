@@ -74,10 +74,15 @@ void TestStorePage::pageListsTheCatalogueAndInstallsOnClick()
     QTRY_COMPARE_WITH_TIMEOUT(
         evaluate(store, "String(document.querySelectorAll('#items li').length)"), QString("1"), 20000);
     QCOMPARE(evaluate(store, "document.querySelector('#items li .title').textContent"), QString("Node counter"));
+    // The count is of the tab's items (the catalogue holds two, one of them in another tab).
+    QCOMPARE(evaluate(store, "document.getElementById('status').textContent"), QString("1 item"));
 
     evaluate(store, "document.querySelector('#items li .install').click(); 'clicked'");
     QVERIFY(loaded.wait(20000));
     QCOMPARE(loaded.first().first().toString(), kPlugin);
+    // The end of the download is shown, not "downloading…".
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(store, "document.querySelector('#items li .state').textContent"), QString("installed"), 10000);
     QCOMPARE(readFile(Utilities::getVantorPluginsPath() + "/" + kPlugin + "/bin/plugin.js"),
         readFile(kFixture + "/bin/plugin.js"));
     qunsetenv("VT_STORE_CATALOGUE_URL");
@@ -88,8 +93,8 @@ void TestStorePage::unreachableContentServerSaysSo()
     qputenv("VT_STORE_CATALOGUE_URL", "http://127.0.0.1:1/catalogue.json");
     VTStore store;
     store.loadStore("discover");
-    QTRY_COMPARE_WITH_TIMEOUT(
-        evaluate(store, "(document.getElementById('status') || {}).textContent"), QString("no connection"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(store, "(document.getElementById('status') || {}).textContent"),
+        QString("no connection: Connection refused"), 20000);
     qunsetenv("VT_STORE_CATALOGUE_URL");
 }
 

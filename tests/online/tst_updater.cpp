@@ -6,8 +6,11 @@
 #include "platform/system/desktopopener.h"
 #include "profiles/utilities.h"
 #include "support/loopbackhttpserver.h"
+#include "support/mainthreadgap.h"
+#include "support/peakmemory.h"
 #include "support/testenvironment.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -16,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
@@ -27,6 +31,8 @@
 #include <openssl/rsa.h>
 
 using vt::test::LoopbackHttpServer;
+using vt::test::MainThreadGap;
+using vt::test::PeakMemory;
 
 namespace {
 
@@ -142,6 +148,12 @@ private Q_SLOTS:
     void installerIsDownloadedCheckedAndOpened();
     void unverifiedInstallerIsNotOpened_data();
     void unverifiedInstallerIsNotOpened();
+    void releaseNotesAreReadOnlyFromTheWeb_data();
+    void releaseNotesAreReadOnlyFromTheWeb();
+    void hostileFeedIsAFailedCheck_data();
+    void hostileFeedIsAFailedCheck();
+    void hostileInstallerDownloadSaysWhy_data();
+    void hostileInstallerDownloadSaysWhy();
     void hostileFileNameDownloadsNothing_data();
     void hostileFileNameDownloadsNothing();
     void cancelAndClose_data();
@@ -151,7 +163,10 @@ private Q_SLOTS:
 private:
     QJsonObject feed(const QString& version, const QString& fileUrl = QStringLiteral("http://any/setup.bin")) const;
     void serveFeed(const QJsonObject& feed);
-    void serveInstaller(const QByteArray& content, bool acceptRanges, bool signedWell = true);
+    // The installer and its signature, which binds signedVersion to the bytes (of other bytes when not signedWell).
+    void serveInstaller(const QByteArray& content, bool acceptRanges, bool signedWell = true,
+        const QString& signedVersion = QStringLiteral("2.11.0.0"));
+    QByteArray signatureOf(const QByteArray& content, const QString& version) const;
     std::unique_ptr<Updater> makeUpdater(bool online = true);
 
     std::unique_ptr<LoopbackHttpServer> m_server;
@@ -202,10 +217,17 @@ void TstUpdater::serveFeed(const QJsonObject& feed)
     m_server->serve("/notes/zh.html", "<p>Chinese notes</p>", false, "text/html");
 }
 
-void TstUpdater::serveInstaller(const QByteArray& content, bool acceptRanges, bool signedWell)
+QByteArray TstUpdater::signatureOf(const QByteArray& content, const QString& version) const
+{
+    return m_key->sign(InstallerVerifier::releaseStatement(
+        version, QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()));
+}
+
+void TstUpdater::serveInstaller(
+    const QByteArray& content, bool acceptRanges, bool signedWell, const QString& signedVersion)
 {
     m_server->serve("/files/download.bin", content, acceptRanges);
-    m_server->serve("/files/download.bin.sig", m_key->sign(signedWell ? content : content + "x"), false);
+    m_server->serve("/files/download.bin.sig", signatureOf(signedWell ? content : content + "x", signedVersion), false);
 }
 
 std::unique_ptr<Updater> TstUpdater::makeUpdater(bool online)
@@ -264,7 +286,13 @@ void TstUpdater::check_data()
     QTest::newRow("silent, offline") << true << false << newer << false << QString() << QStringList() << 0;
     QTest::newRow("asked, newer") << false << true << newer << true << "检测到新版本：V2.11.0.0" << offer << 0;
     QTest::newRow("asked, same") << false << true << same << true << upToDate << ok << 0;
-    QTest::newRow("asked, not JSON") << false << true << QByteArray("<html>") << true << upToDate << ok << 0;
+    // A feed that cannot be read is a failed check, not an up-to-date program.
+    const QString failed = QStringLiteral("无法读取更新信息");
+    QTest::newRow("asked, not JSON") << false << true << QByteArray("<html>") << true << failed << ok << 0;
+    QTest::newRow("silent, not JSON") << true << true << QByteArray("<html>") << false << QString() << QStringList()
+                                      << 0;
+    QTest::newRow("asked, no version object")
+        << false << true << QByteArray("{\"CurrentVersion\":\"2.11\"}") << true << failed << ok << 0;
     QTest::newRow("asked, offline") << false << false << newer << false << QString() << QStringList() << 1;
 }
 
@@ -279,6 +307,8 @@ void TstUpdater::check()
     QFETCH(int, errorBoxes);
     m_server->serve("/update.json", information, false, "application/json");
     auto updater = makeUpdater(online);
+    if (online && !information.contains("\"CurrentVersion\":{"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Update: no update information could be read"));
     updater->checkForUpdates(silent);
 
     QCOMPARE(updater->isVisible(), shown);
@@ -390,6 +420,11 @@ void TstUpdater::unverifiedInstallerIsNotOpened_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("signature of other bytes") << "bad"
                                               << "the signature does not match the installer";
+    // An old signed installer offered under a newer number.
+    QTest::newRow("signature of another version") << "old version"
+                                                  << "the signature does not match the installer and its version";
+    QTest::newRow("signature of the bare installer") << "bare"
+                                                     << "the signature does not match the installer";
     QTest::newRow("no signature on the server") << "missing"
                                                 << "the installer has no signature";
     QTest::newRow("no key in the edition") << "no key"
@@ -406,7 +441,9 @@ void TstUpdater::unverifiedInstallerIsNotOpened()
     QFETCH(QString, reason);
     const QByteArray content = randomBytes(4096);
     serveFeed(feed("2.11.0.0"));
-    serveInstaller(content, true, fault != "bad");
+    serveInstaller(content, true, fault != "bad", fault == "old version" ? "2.10.0.0" : "2.11.0.0");
+    if (fault == "bare")
+        m_server->serve("/files/download.bin.sig", m_key->sign(content), false);
     if (fault == "missing")
         m_server->fail("/files/download.bin.sig", 404);
     auto updater = makeUpdater();
@@ -427,6 +464,104 @@ void TstUpdater::unverifiedInstallerIsNotOpened()
     QCOMPARE(shownButtons(*updater), QStringList {"ok"});
     button(*updater, "ok")->click();
     QVERIFY(!updater->isVisible());
+}
+
+void TstUpdater::releaseNotesAreReadOnlyFromTheWeb_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("local file") << "file:///etc/passwd";
+    QTest::newRow("data address") << "data:text/html,<p>forged</p>";
+    QTest::newRow("relative path") << "/notes/en.html";
+}
+
+void TstUpdater::releaseNotesAreReadOnlyFromTheWeb()
+{
+    QFETCH(QString, address);
+    QJsonObject information = feed("2.11.0.0");
+    QJsonObject version = information.value("CurrentVersion").toObject();
+    version.insert("ReleaseNotes", QJsonObject {{"en", address}, {"zh_CN", address}});
+    information.insert("CurrentVersion", version);
+    serveFeed(information);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("release notes address .* is not an http\\(s\\) address"));
+    auto updater = makeUpdater();
+    updater->checkForUpdates(true);
+    // The update is still offered, without notes.
+    QCOMPARE(shownButtons(*updater), (QStringList {"start", "notNow"}));
+    QVERIFY(updater->releaseNotesView());
+    QCOMPARE(updater->releaseNotesView()->toPlainText(), QString());
+    QCOMPARE(m_server->count("GET", "/notes/en.html"), 0);
+}
+
+void TstUpdater::hostileFeedIsAFailedCheck_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("feed without end") << "endless";
+    QTest::newRow("huge feed") << "huge";
+    QTest::newRow("stalled feed") << "stall";
+}
+
+void TstUpdater::hostileFeedIsAFailedCheck()
+{
+    QFETCH(QString, kind);
+    if (kind == "endless")
+        m_server->serveMade("/update.json", LoopbackHttpServer::kEndless);
+    else if (kind == "huge")
+        m_server->serveMade("/update.json", qint64(4) * 1024 * 1024 * 1024);
+    else
+        m_server->stallAfter("/update.json", QJsonDocument(feed("2.11.0.0")).toJson(), 20, false);
+    auto updater = makeUpdater();
+    QVERIFY(updater->checkIsNetworkOnline());
+    updater->downloader()->setRequestTimeoutMs(1000);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Request of .* failed"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Update: no update information could be read"));
+    MainThreadGap gap;
+    PeakMemory memory;
+    updater->checkForUpdates(false);
+    QVERIFY2(gap.withinLimits(), qPrintable(gap.describe()));
+    QVERIFY2(memory.withinLimit(), qPrintable(memory.describe()));
+    QVERIFY(updater->isVisible());
+    QCOMPARE(updater->messageText(), QStringLiteral("无法读取更新信息"));
+    QCOMPARE(shownButtons(*updater), QStringList {"ok"});
+}
+
+void TstUpdater::hostileInstallerDownloadSaysWhy_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("installer without end") << "endless"
+                                           << "the download is larger than the limit of 16 MiB";
+    QTest::newRow("installer beyond the limit") << "huge"
+                                                << "the download is larger than the limit of 16 MiB";
+    QTest::newRow("stalled installer") << "stall"
+                                       << "the server sent nothing for 1 s";
+}
+
+void TstUpdater::hostileInstallerDownloadSaysWhy()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    serveFeed(feed("2.11.0.0", "https://cdn.example/releases/Vantor-2.11.0.0.run"));
+    if (kind == "endless")
+        m_server->serveMade("/files/download.bin", LoopbackHttpServer::kEndless);
+    else if (kind == "huge")
+        m_server->serveMade("/files/download.bin", qint64(20) * 1024 * 1024 * 1024);
+    else
+        m_server->stallAfter("/files/download.bin", randomBytes(100000), 1000);
+    auto updater = makeUpdater();
+    updater->setInstallerSizeLimit(qint64(16) * 1024 * 1024);
+    updater->checkForUpdates(true);
+    updater->downloader()->setRequestTimeoutMs(1000);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Download of .*"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("downloadError"));
+    MainThreadGap gap;
+    PeakMemory memory;
+    button(*updater, "start")->click(); // returns when the download has ended
+    QVERIFY2(gap.withinLimits(), qPrintable(gap.describe()));
+    QVERIFY2(memory.withinLimit(), qPrintable(memory.describe()));
+    QCOMPARE(updater->messageText(), QStringLiteral("Download error: ") + reason);
+    QCOMPARE(QDir(Utilities::getVantorUpdatePath()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(m_server->count("GET", "/files/download.bin.sig"), 0);
+    QCOMPARE(m_opener->opened().size(), 0);
 }
 
 void TstUpdater::hostileFileNameDownloadsNothing_data()
@@ -476,7 +611,7 @@ void TstUpdater::cancelAndClose()
     const QByteArray content = randomBytes(64 * 1024);
     serveFeed(feed("2.11.0.0"));
     m_server->stallAfter("/files/download.bin", content, 1024, false);
-    m_server->serve("/files/download.bin.sig", m_key->sign(content), false);
+    m_server->serve("/files/download.bin.sig", signatureOf(content, "2.11.0.0"), false);
     auto updater = makeUpdater();
     updater->checkForUpdates(true);
     m_answer = answer;

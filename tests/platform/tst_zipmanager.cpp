@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <quazip/quazip.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void unpackReportsTheProducedFolder_data();
     void unpackReportsTheProducedFolder();
     void unpackReplacesExistingFiles();
+    void unpackedModesKeepOnlyTheOwnersWriteBit_data();
+    void unpackedModesKeepOnlyTheOwnersWriteBit();
     void escapingEntryFailsTheWholeArchive_data();
     void escapingEntryFailsTheWholeArchive();
     void unreadableArchiveFails_data();
@@ -162,6 +165,34 @@ void TestZipManager::unpackReplacesExistingFiles()
     QCOMPARE(readFile(path("plugins/x.vtPlugin/manifest.json")), QByteArray("new"));
     QCOMPARE(readFile(path("plugins/x.vtPlugin/added.txt")), QByteArray("a"));
     QCOMPARE(readFile(path("plugins/x.vtPlugin/kept.txt")), QByteArray("kept"));
+}
+
+void TestZipManager::unpackedModesKeepOnlyTheOwnersWriteBit_data()
+{
+    QTest::addColumn<uint>("recorded");
+    QTest::addColumn<uint>("unpacked");
+    QTest::newRow("set-id bits and everyone's write") << 06777u << 0755u;
+    QTest::newRow("writable by all") << 0666u << 0644u;
+    QTest::newRow("writable by the group") << 0775u << 0755u;
+    QTest::newRow("owner only") << 0700u << 0700u;
+    QTest::newRow("read-only stays replaceable") << 0444u << 0644u;
+}
+
+void TestZipManager::unpackedModesKeepOnlyTheOwnersWriteBit()
+{
+    QFETCH(uint, recorded);
+    QFETCH(uint, unpacked);
+    vt::test::ArchiveEntry entry {"x.vtPlugin/bin/tool", "#!/bin/sh\n"};
+    entry.mode = recorded;
+    QVERIFY(writeArchive(path("x.vtPlugin.zip"), {entry}));
+    ZipManager manager;
+    QSignalSpy finished(&manager, &ZipManager::unPackageFinish);
+    manager.unPackage(path("x.vtPlugin.zip"), path("plugins"), QString(), false);
+    QVERIFY(finished.wait(10000));
+    struct stat status
+    { };
+    QCOMPARE(::stat(QFile::encodeName(path("plugins/x.vtPlugin/bin/tool")).constData(), &status), 0);
+    QCOMPARE(uint(status.st_mode & 07777), unpacked);
 }
 
 void TestZipManager::escapingEntryFailsTheWholeArchive_data()

@@ -9,6 +9,9 @@ namespace {
 
 using Header = QPair<QByteArray, QByteArray>;
 
+// A made body goes out in pieces of this size, while the socket holds less than two of them unsent.
+constexpr qint64 kMadePieceBytes = 64 * 1024;
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
@@ -161,6 +164,16 @@ void LoopbackHttpServer::stallAfter(
     });
 }
 
+void LoopbackHttpServer::serveMade(const QString& path, qint64 bytes)
+{
+    handle(path, [bytes](const Request&) {
+        Response response;
+        response.madeBodyBytes = bytes;
+        response.headers.append(Header("Content-Type", "application/octet-stream"));
+        return response;
+    });
+}
+
 void LoopbackHttpServer::handle(const QString& path, Handler handler)
 {
     m_handlers.insert(path, std::move(handler));
@@ -179,8 +192,10 @@ void LoopbackHttpServer::onNewConnection()
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { sendMadeBody(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_madeRemaining.remove(socket);
             socket->deleteLater();
         });
     }
@@ -227,14 +242,22 @@ void LoopbackHttpServer::respond(QTcpSocket* socket, const Request& request)
     }
     if (response.silent)
         return;
+    const bool made = response.madeBodyBytes != 0;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
-        + "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        + "\r\nConnection: close\r\n";
+    if (response.madeBodyBytes != kEndless)
+        head += "Content-Length: " + QByteArray::number(made ? response.madeBodyBytes : response.body.size()) + "\r\n";
     for (const auto& header : std::as_const(response.headers))
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
     socket->write(head);
     if (request.method == "HEAD") {
         socket->disconnectFromHost();
+        return;
+    }
+    if (made) {
+        m_madeRemaining.insert(socket, response.madeBodyBytes);
+        sendMadeBody(socket);
         return;
     }
     const qint64 bodyBytes = response.sendBodyBytes < 0 ? response.body.size()
@@ -245,6 +268,24 @@ void LoopbackHttpServer::respond(QTcpSocket* socket, const Request& request)
         return;
     }
     socket->disconnectFromHost();
+}
+
+void LoopbackHttpServer::sendMadeBody(QTcpSocket* socket)
+{
+    auto remaining = m_madeRemaining.find(socket);
+    if (remaining == m_madeRemaining.end())
+        return;
+    static const QByteArray piece(kMadePieceBytes, 'x');
+    while (socket->bytesToWrite() < 2 * kMadePieceBytes && *remaining != 0) {
+        const qint64 size = *remaining == kEndless ? kMadePieceBytes : qMin(*remaining, kMadePieceBytes);
+        socket->write(piece.constData(), size);
+        if (*remaining != kEndless)
+            *remaining -= size;
+    }
+    if (*remaining == 0) {
+        m_madeRemaining.erase(remaining);
+        socket->disconnectFromHost();
+    }
 }
 
 } // namespace vt::test

@@ -17,7 +17,9 @@ namespace vt::test {
 // A small HTTP/1.1 server on 127.0.0.1, port 0, for tests that must not leave the machine. Paths are served from a
 // table: a body (with HEAD, GET and byte ranges "bytes=a-b", "bytes=a-", "bytes=-n"), a redirect, an error status,
 // or a handler that builds any answer. Answers can stall after some body bytes (the connection stays open) or drop
-// the connection there, for cancel and failure tests. Every answer closes its connection.
+// the connection there, for cancel and failure tests. A hostile server is played by the same table: a body that never
+// ends, a huge body made as the client reads it (neither is ever held whole), a stall after some bytes. Every answer
+// closes its connection.
 class LoopbackHttpServer : public QObject
 {
     Q_OBJECT
@@ -42,7 +44,12 @@ public:
         bool stall = false;
         // Nothing at all is sent, not even the status line; the connection stays open.
         bool silent = false;
+        // A body made as the client reads it, in place of `body`: this many bytes, announced in Content-Length, or
+        // with kEndless one without a length that only the client can stop.
+        qint64 madeBodyBytes = 0;
     };
+
+    static constexpr qint64 kEndless = -1;
 
     using Handler = std::function<Response(const Request&)>;
 
@@ -60,6 +67,8 @@ public:
     void handle(const QString& path, Handler handler);
     // A resource whose every GET sends its headers and the first bytes, then goes silent.
     void stallAfter(const QString& path, const QByteArray& body, qint64 bytesBeforeStall, bool acceptRanges = true);
+    // A resource of that many made bytes (kEndless: a body that never ends), for HEAD and GET alike.
+    void serveMade(const QString& path, qint64 bytes);
 
     QList<Request> requests() const { return m_requests; }
     int count(const QByteArray& method, const QString& path) const;
@@ -75,11 +84,14 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void respond(QTcpSocket* socket, const Request& request);
+    void sendMadeBody(QTcpSocket* socket);
 
     QTcpServer m_server;
     QHash<QString, Handler> m_handlers;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<Request> m_requests;
+    // Made bytes still to send per socket, kEndless for a body without end.
+    QHash<QTcpSocket*, qint64> m_madeRemaining;
 };
 
 } // namespace vt::test

@@ -21,6 +21,8 @@ bool writeArchive(const QString& path, const QList<ArchiveEntry>& entries)
         QuaZipNewInfo info(entry.name);
         if (entry.symlink)
             info.externalAttr = (0120777u << 16);
+        else if (entry.mode != 0)
+            info.externalAttr = ((0100000u | entry.mode) << 16);
         QuaZipFile file(&zip);
         if (!file.open(QIODevice::WriteOnly, info))
             return false;

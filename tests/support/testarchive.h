@@ -15,6 +15,8 @@ struct ArchiveEntry
     QString name;
     QByteArray data;
     bool symlink = false;
+    // The Unix mode the entry records (such as 06777); 0 leaves the tool's default.
+    quint32 mode = 0;
 };
 
 // Builds zip archives the way other tools might, including entries this system must refuse (names with "..",

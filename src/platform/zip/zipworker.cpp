@@ -40,10 +40,10 @@ QFile::Permissions extractedPermissions(const QuaZipFileInfo64& info)
     const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     if ((info.externalAttr >> 16) == 0)
         return owner | QFile::ReadGroup | QFile::ReadOther;
-    // Only the read, write and execute bits travel; the owner can always read and replace what was unpacked.
+    // Only the read and execute bits and the owner's write bit travel: an archive may not make what it unpacks
+    // writable by other users. The owner can always read and replace what was unpacked.
     const QFile::Permissions kept = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
-        | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
+        | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     return (info.getPermissions() & kept) | owner;
 }
 

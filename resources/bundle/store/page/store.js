@@ -8,6 +8,8 @@ const store = {
   items: [],
   installed: {},
   states: {},
+  // What the catalogue request ended with: "" while it runs, "ok", or the error the application gave.
+  catalogueError: null,
 };
 
 const requestEvents = {
@@ -56,10 +58,10 @@ function onMessage(message) {
     case "catalogue":
       if (payload.error) {
         store.items = [];
-        setStatus("no connection", true);
+        store.catalogueError = payload.reason ? payload.error + ": " + payload.reason : payload.error;
       } else {
         store.items = payload.items || [];
-        setStatus(store.items.length + " items", false);
+        store.catalogueError = "";
       }
       render();
       break;
@@ -78,6 +80,9 @@ function onMessage(message) {
     case "confirmDeleteAudio":
     case "uninstall":
       setState(payload.title, "");
+      break;
+    case "installed":
+      setState(payload.title, "installed");
       break;
     case "installFailed":
       setState(payload.title, "failed: " + (payload.reason || "unknown reason"));
@@ -126,7 +131,14 @@ function setState(title, state) {
 function render() {
   const list = document.getElementById("items");
   list.textContent = "";
-  for (const item of store.items.filter((entry) => entry.category === store.category)) {
+  const shown = store.items.filter((entry) => entry.category === store.category);
+  // The count is of what the tab lists, not of the whole catalogue.
+  if (store.catalogueError) {
+    setStatus(store.catalogueError, true);
+  } else if (store.catalogueError === "") {
+    setStatus(shown.length + (shown.length === 1 ? " item" : " items"), false);
+  }
+  for (const item of shown) {
     const row = document.createElement("li");
     const title = document.createElement("span");
     title.className = "title";
