@@ -357,5 +357,5 @@ void VTSetting::changedLogo()
             &VTSetting::sigShowUploadProgressDialog);
     }
     m_bootLogoUpload->setCurrentDevice(m_device);
-    m_bootLogoUpload->changedLogo(this);
+    m_bootLogoUpload->changedLogo();
 }
