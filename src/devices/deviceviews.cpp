@@ -2,7 +2,6 @@
 
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
-#include "platform/device/vtdevice.h"
 #include "profiles/actionuuids.h"
 #include "profiles/utilities.h"
 #include "tiles/vtactioncanvaslabel.h"
@@ -11,15 +10,6 @@ VTDeviceDisplayWidget* DeviceViews::find(const QString& modelKey, const QString&
 {
     for (VTDeviceDisplayWidget* view : m_views) {
         if (view->getCurrentDeviceUUID() == modelKey && view->getCurrentDeviceSerialNumber() == serialNumber)
-            return view;
-    }
-    // A view made before its keypad was plugged in keeps an empty serial number; the keypad's own number, which it
-    // reports when opened, is the one the rest of the program knows it by.
-    if (serialNumber.isEmpty())
-        return nullptr;
-    for (VTDeviceDisplayWidget* view : m_views) {
-        const VTDevice* device = view->getCurrentDevice();
-        if (view->getCurrentDeviceUUID() == modelKey && device && device->getSerialNumber() == serialNumber)
             return view;
     }
     return nullptr;
