@@ -136,7 +136,8 @@ private Q_SLOTS:
     void terminationQuitsThroughTheQuitPath();
     void editionLayoutsAndNetworkKeypads_data();
     void editionLayoutsAndNetworkKeypads();
-    // Runs before the mainland-China keypad: after that test a later window's logo upload does not reach its keypad.
+    // Runs before the mainland-China keypad: the restart that test asks for leaves the application quitting, and a
+    // wait for the keypad's answer then ends at once.
     void bootLogoDialogFollowsTheUploadToItsEnd();
     void mainlandChinaKeypad_data();
     void mainlandChinaKeypad();
