@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -192,10 +193,12 @@ void VTMultiActionListWidget::addMultiActionItem(const PluginData& plugin, const
     ActionData item = action;
     item.actionID = VTProfileManager::instance()->getTheUniqueActionID();
     const QString pluginFolder = joinPath(plugin.holderFolder, plugin.folderName);
-    const QString category = !plugin.category.isEmpty()
-        ? plugin.category
-        : PluginCategories::getActionCategory(
-            pluginFolder, VTCoreConfiguration::getCategory(), VTCoreConfiguration::getSoftwareUUID());
+    // The category the rows of a reopened editor and a paste show, not the manifest's own word for it: one action has
+    // one label however it came into the list. Only a record whose plugin folder is not there names its own.
+    const QString category = QFileInfo::exists(pluginFolder) || plugin.category.isEmpty()
+        ? PluginCategories::getActionCategory(
+            pluginFolder, VTCoreConfiguration::getCategory(), VTCoreConfiguration::getSoftwareUUID())
+        : plugin.category;
     item.settings = MultiActionItemDefaults::settingsFor(item.uuid);
 
     const QString modelKey = key->getCurrentDeviceUUID();
@@ -537,9 +540,13 @@ void VTMultiActionListWidget::onTriggeredPasteItemAction()
             setCurrentRow(current + 1);
         }
         insertMultiActionItemData(current, child);
-        if (VTActionCanvasLabel* key = editedTile())
-            key->setSelectedItemIndex(current + 1);
-        Q_EMIT sigMultiActionCurrentItemChanged(current + 1, uuid);
+        VTActionCanvasLabel* key = editedTile();
+        if (!key)
+            return;
+        key->setSelectedItemIndex(current + 1);
+        // The inspector goes on showing the current item, so it is told that item's action, not the pasted one's.
+        const QString currentUuid = key->getMultiActionItemData(current + 1).value(QLatin1String("UUID")).toString();
+        Q_EMIT sigMultiActionCurrentItemChanged(current + 1, currentUuid);
         return;
     }
     addCustomItemWidget(child, iconPath, text, title);

@@ -228,8 +228,18 @@ QList<VTActionCanvasLabel*> VTActionCanvasWidget::getAllActionCanvasLabel() cons
 
 VTDevice* VTActionCanvasWidget::getDevice(const QString& modelKey, const QString& serialNumber) const
 {
-    VTDeviceDisplayWidget* view = m_views.find(modelKey, serialNumber);
-    return view ? view->getCurrentDevice() : nullptr;
+    if (VTDeviceDisplayWidget* view = m_views.find(modelKey, serialNumber))
+        return view->getCurrentDevice();
+    // A view made before its keypad was plugged in keeps an empty serial number; the keypad's own number, which it
+    // reports when opened, is the one the rest of the program asks for (the settings window's uploads).
+    if (serialNumber.isEmpty())
+        return nullptr;
+    for (VTDeviceDisplayWidget* view : m_views.views()) {
+        VTDevice* device = view->getCurrentDevice();
+        if (view->getCurrentDeviceUUID() == modelKey && device && device->getSerialNumber() == serialNumber)
+            return device;
+    }
+    return nullptr;
 }
 
 bool VTActionCanvasWidget::isDeviceConnected(const QString& modelKey, const QString& serialNumber) const

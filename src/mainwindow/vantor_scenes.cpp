@@ -20,6 +20,7 @@
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "settings/vtsetting.h"
 #include "tiles/vtactioncanvaslabel.h"
+#include "widgets/windowplacement.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ void Vantor::showDebuggerWindow()
 
 void Vantor::showSettingWindow()
 {
+    WindowPlacement::centreOver(settingWindow(), this);
     showAndRaise(settingWindow());
 }
 
@@ -149,6 +151,7 @@ void Vantor::showStoreWindow(const QString& parameter)
         m_store->activateWindow();
         m_store->raise();
     }
+    WindowPlacement::centreOver(m_store, this);
     m_store->loadStore(parameter);
 }
 
@@ -166,6 +169,7 @@ void Vantor::showIconLibraryWindow()
         library, &VTIconLibrary::sigUninstallIconLibrary, this, &Vantor::onUninstallUpdateVantorStoreDownloadedData);
     connect(library, &VTIconLibrary::sigUpdateActionIcon, m_propertyInspector->getActionPropertyInspectorLabel(),
         &VTActionPropertyInspectorLabel::loadCustomImage);
+    WindowPlacement::centreOver(library, this);
     library->show();
 }
 

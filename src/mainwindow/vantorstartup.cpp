@@ -13,6 +13,7 @@
 #include "platform/singleapplication/singleapplication.h"
 #include "platform/system/displayaccess.h"
 #include "platform/system/webenginesandbox.h"
+#include "widgets/programtheme.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -99,6 +100,7 @@ int VantorStartup::run(int argc, char* argv[], const std::function<void(Vantor*)
         return 0;
     }
     QApplication::setFont(setUpFonts());
+    ProgramTheme::apply();
     EditionLanguage::loadEditionLanguage(
         *LanguageUtilities::instance(application), VTCoreConfiguration::getSoftwareUUID());
 

@@ -4,11 +4,11 @@
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "platform/dialogs/filedialogs.h"
 #include "platform/image/dataformatconversion.h"
 #include "platform/image/vtgiftool.h"
 #include "profiles/utilities.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
@@ -87,7 +87,7 @@ bool VTBootLogoUpload::takesAnimations(const QString& modelKey, const QString& f
     return ModelCatalogue::instance().modelOrBlank(modelKey).logo.animated || isFrameByFrameFirmware(firmwareVersion);
 }
 
-void VTBootLogoUpload::changedLogo(QWidget* dialogParent)
+void VTBootLogoUpload::changedLogo()
 {
     if (!m_device || !m_device->isHidDeviceOpen()) {
         CustomMessageBox::showError(LanguageUtilities::instance(), nullptr,
@@ -100,7 +100,8 @@ void VTBootLogoUpload::changedLogo(QWidget* dialogParent)
         = QStringLiteral("%1 ( %2 )")
               .arg(translation(QStringLiteral("Image"), QStringLiteral("图像")),
                   animations ? QStringLiteral("*.jpg *.jpeg *.png *.gif") : QStringLiteral("*.jpg *.jpeg *.png"));
-    const QString path = QFileDialog::getOpenFileName(dialogParent,
+    // Without the settings window as parent: its style sheet would darken the dialog's lists under their dark text.
+    const QString path = FileDialogs::getOpenFileName(
         translation(QStringLiteral("SelectFile"), QStringLiteral("选择文件")), Utilities::getOpenFilePath(), filter);
     if (path.isEmpty())
         return;

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 
-class QWidget;
 class VTDevice;
 class VTGIFTool;
 
@@ -36,8 +35,8 @@ public:
     void setCurrentDevice(VTDevice* device);
     VTDevice* currentDevice() const { return m_device; }
 
-    // The button's slot: lets the user choose the file (dialogs open over dialogParent), then uploadLogo.
-    void changedLogo(QWidget* dialogParent);
+    // The button's slot: lets the user choose the file, then uploadLogo.
+    void changedLogo();
     // Checks the file and starts the upload; false when it was refused at once (the user was told why). A refusal
     // found after decoding, or the queued upload, ends with sigFinished.
     bool uploadLogo(const QString& path);

@@ -4,10 +4,10 @@
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "platform/dialogs/filedialogs.h"
 #include "profiles/utilities.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -157,8 +157,9 @@ bool VTDeviceUploadWindow::isFormEnabled() const
 void VTDeviceUploadWindow::chooseFile(
     const QString& captionKey, const QString& captionFallback, const QString& patterns)
 {
+    // Without this window as parent: its style sheet would darken the dialog's lists under their dark text.
     const QString path
-        = QFileDialog::getOpenFileName(this, translation(captionKey, captionFallback), Utilities::getOpenFilePath(),
+        = FileDialogs::getOpenFileName(translation(captionKey, captionFallback), Utilities::getOpenFilePath(),
             QStringLiteral("%1 ( %2 )").arg(translation(QStringLiteral("Image"), QStringLiteral("图像")), patterns));
     if (path.isEmpty())
         return;

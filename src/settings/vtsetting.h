@@ -135,6 +135,9 @@ private:
     void showPluginsTab(bool shown);
 
     QPointer<VTDevice> m_device;
+    QMetaObject::Connection m_brightnessReport;
+    // Whether the brightness row is shown for the model on the page.
+    bool m_brightnessShown = false;
     QString m_comboStyle;
     QString m_scrollStyle;
     QString m_sliderStyle;

@@ -204,6 +204,13 @@ void VTSetting::setCurrentDevice(VTDevice* device)
     if (m_bootLogoUpload)
         m_bootLogoUpload->setCurrentDevice(device);
     selectStoredScreenOffTime();
+    // The slider shows the brightness the keypad has, which it tells once it is open.
+    disconnect(m_brightnessReport);
+    if (device)
+        m_brightnessReport = connect(device, &VTDevice::sigBrightnessReported, this, [this](int percent) {
+            if (m_brightnessShown)
+                updateDeviceBrightnessDisplay(percent);
+        });
 }
 
 void VTSetting::selectStoredScreenOffTime()
@@ -228,9 +235,13 @@ void VTSetting::updateDisplay(QString modelKey)
 
     const bool brightness = Utilities::getSupportAdjustBrightnessDevices().contains(modelKey)
         && EditionCatalogue::instance().flag(edition, QStringLiteral("brightnessSetting"));
+    m_brightnessShown = brightness;
     if (brightness) {
-        const QSignalBlocker quiet(m_brightnessSlider);
-        m_brightnessSlider->setValue(Utilities::getDeviceBrightness(edition, modelKey));
+        // What the keypad reported wins over the value last chosen here: the keypad may have been set elsewhere.
+        const bool reported = m_device && m_device->isHidDeviceOpen() && m_device->hasReportedBrightness()
+            && m_device->getCurrentDeviceUUID() == modelKey;
+        updateDeviceBrightnessDisplay(
+            reported ? m_device->getCurrentBrightness() : Utilities::getDeviceBrightness(edition, modelKey));
     }
     m_brightnessCaption->setVisible(brightness);
     m_brightnessSlider->setVisible(brightness);
@@ -346,5 +357,5 @@ void VTSetting::changedLogo()
             &VTSetting::sigShowUploadProgressDialog);
     }
     m_bootLogoUpload->setCurrentDevice(m_device);
-    m_bootLogoUpload->changedLogo(this);
+    m_bootLogoUpload->changedLogo();
 }

@@ -128,6 +128,10 @@ QString TileModel::image(int state) const
         return object.value(QLatin1String("Image1")).toString();
     if (phase == 0 && object.contains(QLatin1String("Image0")))
         return object.value(QLatin1String("Image0")).toString();
+    // A switch as the catalogue makes it carries the picture of its second phase as its second state; without a
+    // picture of the user's for that phase, the key shows that one.
+    if (phase == 1 && state == 0 && record.states.size() > 1)
+        return record.states.at(1).toObject().value(QLatin1String("Image")).toString();
     return object.value(QLatin1String("Image")).toString();
 }
 

@@ -22,19 +22,9 @@ QString readText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The translation keys the sources ask for, each with the files that ask: string literals passed to getTranslation,
-// and to a function that passes its key parameter on to getTranslation (the small "translated(key, fallback)" helpers
-// of the widgets).
-QMap<QString, QStringList> keysAskedFor()
+// Every source file of the program, by its path in the tree.
+QMap<QString, QString> programSources()
 {
-    static const QString literal = QStringLiteral(
-        R"re(\(\s*(?:QStringLiteral\(|QLatin1String\(|QString::fromUtf8\(|QString::fromLatin1\(|u)?"([^"\\]+)")re");
-    static const QRegularExpression direct(QStringLiteral(R"re(\bgetTranslation)re") + literal);
-    static const QRegularExpression helper(
-        QStringLiteral(
-            R"re(^\S[^;]*?\b(\w+)\((?:const char\* ?|const QString& ?|QLatin1String |QStringView )\w*[kK]ey\b)re"),
-        QRegularExpression::MultilineOption);
-
     QMap<QString, QString> sources;
     QDirIterator files(kSourceRoot + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
         QDir::Files, QDirIterator::Subdirectories);
@@ -42,9 +32,54 @@ QMap<QString, QStringList> keysAskedFor()
         const QString path = files.next();
         sources.insert(QDir(kSourceRoot).relativeFilePath(path), readText(path));
     }
+    return sources;
+}
+
+// A string literal's text as the program sees it: "\xE5\x95\x86" escapes are UTF-8 bytes.
+QString literalText(const QString& written)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        bool isByte = false;
+        if (written.at(i) == QLatin1Char('\\') && i + 3 < written.size() && written.at(i + 1) == QLatin1Char('x')) {
+            const int byte = written.mid(i + 2, 2).toInt(&isByte, 16);
+            if (isByte) {
+                bytes.append(static_cast<char>(byte));
+                i += 3;
+            }
+        }
+        if (!isByte)
+            bytes.append(QString(written.at(i)).toUtf8());
+    }
+    return QString::fromUtf8(bytes);
+}
+
+// The translation keys the sources ask for, each with the files that ask: string literals passed to getTranslation,
+// and to a function that passes its key parameter on to getTranslation (the small "translated(key, fallback)" helpers
+// of the widgets); and every key written beside its Chinese fallback, however it travels to the lookup (a table of
+// texts, a window's text record, a lambda or a method that takes the key with other arguments).
+QMap<QString, QStringList> keysAskedFor(const QMap<QString, QString>& sources)
+{
+    static const QString literal = QStringLiteral(
+        "\\(\\s*(?:QStringLiteral\\(|QLatin1String\\(|QString::fromUtf8\\(|QString::fromLatin1\\(|u)?\"([^\"\\\\]+)\"");
+    static const QRegularExpression direct(QStringLiteral(R"re(\bgetTranslation)re") + literal);
+    static const QRegularExpression helper(
+        QStringLiteral(
+            R"re(^\S[^;]*?\b(\w+)\((?:const char\* ?|const QString& ?|QLatin1String |QStringView )\w*[kK]ey\b)re"),
+        QRegularExpression::MultilineOption);
+    // A key and, next to it, its fallback; a lookahead, so that in ("name", "Key", "fallback") both neighbours are
+    // tried.
+    static const QString wrapped
+        = QStringLiteral("(?:QStringLiteral\\(|QLatin1String\\(|QString::fromUtf8\\(|QString::fromLatin1\\(|u8)?\\s*");
+    static const QRegularExpression keyBesideFallback(QStringLiteral("(?<![\\w\"])(?=") + wrapped
+        + QStringLiteral("\"([A-Za-z0-9]\\w*)\"\\s*\\)?\\s*,\\s*") + wrapped
+        + QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\")"));
+    static const QRegularExpression chinese(QStringLiteral("[\\x{3000}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    // A language code beside the language's own name ("zh_CN", "中文") is not a text to look up.
+    static const QRegularExpression languageCode(QStringLiteral("^[a-z]{2}(_[A-Z]{2})?$"));
 
     QSet<QString> helpers;
-    for (const QString& text : std::as_const(sources)) {
+    for (const QString& text : sources) {
         if (!text.contains(QLatin1String("getTranslation")))
             continue;
         for (auto match = helper.globalMatch(text); match.hasNext();)
@@ -57,10 +92,20 @@ QMap<QString, QStringList> keysAskedFor()
         calls.append(QRegularExpression(QStringLiteral("(?<![.>])\\b") + name + literal));
 
     QMap<QString, QStringList> keys;
+    auto ask = [&keys](const QString& key, const QString& file) {
+        QStringList& files = keys[key];
+        if (!files.contains(file))
+            files.append(file);
+    };
     for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
         for (const QRegularExpression& call : std::as_const(calls)) {
             for (auto match = call.globalMatch(source.value()); match.hasNext();)
-                keys[match.next().captured(1)].append(source.key());
+                ask(match.next().captured(1), source.key());
+        }
+        for (auto match = keyBesideFallback.globalMatch(source.value()); match.hasNext();) {
+            const QRegularExpressionMatch pair = match.next();
+            if (literalText(pair.captured(2)).contains(chinese) && !languageCode.match(pair.captured(1)).hasMatch())
+                ask(pair.captured(1), source.key());
         }
     }
     return keys;
@@ -82,7 +127,7 @@ QStringList packFiles()
 QStringList keysInFileOrder(const QString& path)
 {
     static const QRegularExpression key(
-        QStringLiteral(R"re(^\s*"((?:[^"\\]|\\.)*)"\s*:)re"), QRegularExpression::MultilineOption);
+        QStringLiteral("^\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*:"), QRegularExpression::MultilineOption);
     QStringList keys;
     for (auto match = key.globalMatch(readText(path)); match.hasNext();)
         keys.append(match.next().captured(1));
@@ -96,14 +141,62 @@ class TestLanguagePacks : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void scanFindsEveryWayOfAsking_data();
+    void scanFindsEveryWayOfAsking();
     void everyKeyTheCodeAsksForIsInEveryPack();
     void packsAreSortedAndAgree();
     void latinTextsHaveNoFullWidthPunctuation();
 };
 
+void TestLanguagePacks::scanFindsEveryWayOfAsking_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("keys");
+
+    const QString helper
+        = QStringLiteral("QString translated(const char* key, const char* fallback)\n"
+                         "{\n    return LanguageUtilities::instance()->getTranslation(key, fallback);\n}\n");
+    QTest::newRow("direct, English fallback")
+        << QStringLiteral("language->getTranslation(QStringLiteral(\"Store\"), QStringLiteral(\"Store\"));")
+        << QStringList {QStringLiteral("Store")};
+    QTest::newRow("through a helper") << helper
+            + QStringLiteral("label->setText(translated(\"MouseLeftButton\", \"Left\"));")
+                                      << QStringList {QStringLiteral("MouseLeftButton")};
+    QTest::newRow("table of texts") << QStringLiteral("constexpr Choice kChoices {{{\"1Minute\", \"1分钟\", 60000}}};")
+                                    << QStringList {QStringLiteral("1Minute")};
+    QTest::newRow("text record of a window")
+        << QStringLiteral("Texts {QStringLiteral(\"UpdateScreensaver\"), QStringLiteral(\"更新屏保\"),\n"
+                          "    QStringLiteral(\"SelectScreensaver\"), QStringLiteral(\"选择屏保\")}")
+        << QStringList {QStringLiteral("SelectScreensaver"), QStringLiteral("UpdateScreensaver")};
+    QTest::newRow("lambda taking the key")
+        << QStringLiteral("m_mode = makeModeButton(\"ScreensaverMode\", QStringLiteral(\"屏保模式\"));")
+        << QStringList {QStringLiteral("ScreensaverMode")};
+    QTest::newRow("key after an object name")
+        << QStringLiteral("makeButton(QStringLiteral(\"ok\"), QStringLiteral(\"Ok\"), QStringLiteral(\"确定\"), 40);")
+        << QStringList {QStringLiteral("Ok")};
+    QTest::newRow("key after a log text")
+        << QStringLiteral("askUser(QString::fromUtf8(\"请求安装插件\"), QStringLiteral(\"SureInstallPlugin\"),\n"
+                          "    QString::fromUtf8(\"确定要安装插件“%1”吗？\"), title);")
+        << QStringList {QStringLiteral("SureInstallPlugin")};
+    QTest::newRow("escaped fallback") << QStringLiteral(
+        "show(QStringLiteral(\"StoreTitle\"), QString::fromUtf8(\"\\xE5\\x95\\x86\\xE5\\xBA\\x97\"));")
+                                      << QStringList {QStringLiteral("StoreTitle")};
+    QTest::newRow("no lookups") << QStringLiteral("names {{QStringLiteral(\"zh_CN\"), QStringLiteral(\"中文\")}};\n"
+                                                  "qInfo() << \"已存在相同配置文件\";\n"
+                                                  "json.insert(QStringLiteral(\"name\"), QStringLiteral(\"value\"));")
+                                << QStringList {};
+}
+
+void TestLanguagePacks::scanFindsEveryWayOfAsking()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, keys);
+    QCOMPARE(keysAskedFor({{QStringLiteral("src/widgets/sample.cpp"), code}}).keys(), keys);
+}
+
 void TestLanguagePacks::everyKeyTheCodeAsksForIsInEveryPack()
 {
-    const QMap<QString, QStringList> asked = keysAskedFor();
+    const QMap<QString, QStringList> asked = keysAskedFor(programSources());
     // The scan itself must see both ways of asking, or an empty scan would pass.
     QVERIFY2(asked.contains(QStringLiteral("ACopyOf")), "no direct getTranslation call found");
     QVERIFY2(asked.contains(QStringLiteral("MouseLeftButton")), "no key passed through a helper found");

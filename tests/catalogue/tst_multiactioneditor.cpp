@@ -121,6 +121,8 @@ private Q_SLOTS:
     void pasteIsAcceptedOrRefused();
     void pastedItemsGetIdentifiersOfTheirOwn();
     void pasteGoesAboveTheCurrentRow();
+    void pasteKeepsTheInspectorOnTheCurrentItem();
+    void oneActionHasOneLabel();
     void keysDeleteAndCopy_data();
     void keysDeleteAndCopy();
     void itemTitleChangesTheSecondLine();
@@ -400,8 +402,9 @@ void TstMultiActionEditor::catalogueActionShowsCategoryAndName()
     QVERIFY(drop(catalogueRecord(kText), QPoint(60, 300)));
     const QJsonObject entry = VTPluginManager::instance()->findActionDataFromPluginByUUID(kText);
     const QString folder = VTPluginManager::instance()->findPluginPathByUUID(kText);
-    const QString category = Utilities::getManifestJsonData(folder).value("Category").toString();
-    QVERIFY(!category.isEmpty());
+    // The built-in actions' category as the catalogue groups them, not their manifest's own "Category".
+    const QString category = LanguageUtilities::instance()->getTranslation("Toolbox", "工具箱");
+    QVERIFY(category != Utilities::getManifestJsonData(folder).value("Category").toString());
     QCOMPARE(list()->item(0)->data(VTMultiActionListWidget::TextRole).toString(),
         category + QChar(0xFF1A) + entry.value("Name").toString());
     QCOMPARE(list()->item(0)->data(VTMultiActionListWidget::IconPathRole).toString(),
@@ -657,6 +660,41 @@ void TstMultiActionEditor::pasteGoesAboveTheCurrentRow()
     QCOMPARE(list()->currentRow(), 3);
     QCOMPARE(tile->getSelectedItemIndex(), 3);
     QCOMPARE(current.last(), (QVariantList {3, kText}));
+}
+
+// Pasting above the current item leaves it current: what the inspector is told names that item, not the pasted one.
+void TstMultiActionEditor::pasteKeepsTheInspectorOnTheCurrentItem()
+{
+    VTActionCanvasLabel* tile = openKey(kRoutine, {child(kText, "W"), child(kHotkey, "H")});
+    list()->setCurrentRow(0);
+    list()->onTriggeredCopyItemAction();
+    list()->setCurrentRow(1);
+    QSignalSpy current(list(), &VTMultiActionListWidget::sigMultiActionCurrentItemChanged);
+    list()->onTriggeredPasteItemAction();
+    QCOMPARE(rowNames(*list()).right(1), QStringLiteral("H"));
+    QCOMPARE(list()->currentRow(), 2);
+    QCOMPARE(tile->getSelectedItemIndex(), 2);
+    QCOMPARE(current.last(), (QVariantList {2, kHotkey}));
+}
+
+// An action's row reads the same however it came into the list: dropped from the catalogue, pasted, or shown again
+// when the editor is opened anew.
+void TstMultiActionEditor::oneActionHasOneLabel()
+{
+    VTActionCanvasLabel* tile = openKey(kRoutine, {});
+    QVERIFY(drop(catalogueRecord(kText), QPoint(60, 300)));
+    list()->setCurrentRow(0);
+    list()->onTriggeredCopyItemAction();
+    list()->setCurrentRow(-1);
+    list()->onTriggeredPasteItemAction();
+    QCOMPARE(list()->count(), 2);
+    const QString dropped = list()->item(0)->data(VTMultiActionListWidget::TextRole).toString();
+    QCOMPARE(list()->item(1)->data(VTMultiActionListWidget::TextRole).toString(), dropped);
+
+    m_editor->setMultiActionPointer(tile);
+    QCOMPARE(list()->count(), 2);
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(list()->item(row)->data(VTMultiActionListWidget::TextRole).toString(), dropped);
 }
 
 void TstMultiActionEditor::keysDeleteAndCopy_data()

@@ -16,6 +16,7 @@
 #include "platform/device/deviceprotocol.h"
 #include "platform/device/imagestruct.h"
 #include "platform/dialogs/custommessagebox.h"
+#include "platform/dialogs/filedialogs.h"
 #include "platform/tcp/vttcpserver.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/utilities.h"
@@ -24,6 +25,7 @@
 #include "scenes/vtdeviceprofilemanagewidget.h"
 #include "scenes/vtprofileeditor.h"
 #include "scenes/vtprofilelistwidget.h"
+#include "settings/vtuploaddialog.h"
 #include "support/callrecorder.h"
 #include "support/fakesubwindows.h"
 #include "support/socketfolder.h"
@@ -101,6 +103,14 @@ private:
     int* m_made;
 };
 
+// The real settings window and upload dialog, as the program makes them; the other sub-windows as fakes.
+class RealUploadFactory : public vt::test::FakeSubWindowFactory
+{
+public:
+    VTSetting* createSetting() override { return new VTSettingScenePage; }
+    VTUploadDialog* createUploadDialog() override { return new VTUploadDialog; }
+};
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -126,6 +136,9 @@ private Q_SLOTS:
     void terminationQuitsThroughTheQuitPath();
     void editionLayoutsAndNetworkKeypads_data();
     void editionLayoutsAndNetworkKeypads();
+    // Runs before the mainland-China keypad: the restart that test asks for leaves the application quitting, and a
+    // wait for the keypad's answer then ends at once.
+    void bootLogoDialogFollowsTheUploadToItsEnd();
     void mainlandChinaKeypad_data();
     void mainlandChinaKeypad();
     void saveButtonWritesTheSceneIntoTheKeypad();
@@ -638,6 +651,60 @@ void TestMainWindow::settingsWindowIsMadeAtFirstOpen()
     }
     QCOMPARE(shown.value(kept.folderName), kept.name);
     QCOMPARE(shown.value(renamed.folderName), newName);
+}
+
+// The boot logo chosen on the settings window's Device page goes to the keypad the window shows; the progress dialog
+// follows that upload to its end, and closing it then leaves the keypad's new logo alone.
+void TestMainWindow::bootLogoDialogFollowsTheUploadToItsEnd()
+{
+    std::unique_ptr<VirtualKeypad> keypad = startKeypad(QStringLiteral("BL1"));
+    QVERIFY(keypad);
+    VTPluginManager::reviveAfterRelease();
+    Vantor window(std::make_unique<RealUploadFactory>());
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(keypad->isConnected(), 5000);
+    // The keypad's model is the one the window shows, whatever an earlier window left chosen.
+    window.onUsbDeviceChanged(VTCoreConfiguration::getDeviceInfoName(Model));
+
+    const ModelCatalogue::LogoForm form = keypad->model()->logo;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("logo.png"));
+    QImage picture(form.width, form.height, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(path));
+    FileDialogs::setAnswerHook([path](const FileDialogs::Request&) { return QStringList {path}; });
+    QSignalSpy stored(keypad.get(), &VirtualKeypad::uploadEnded);
+
+    // A refusal would be a message box; it is recorded instead of shown.
+    QStringList messages;
+    CustomMessageBox::setAnswerHook([&messages](const CustomMessageBox::Request& request) {
+        messages.append(request.text);
+        return QMessageBox::Ok;
+    });
+    window.settingWindow()->findChild<QPushButton*>(QStringLiteral("BootLogoButton"))->click();
+    FileDialogs::setAnswerHook({});
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+    VTUploadDialog* dialog = window.uploadDialog();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(stored.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isCloseEnabled(), 5000);
+    QVERIFY(dialog->progressMaximum() > 0);
+    QCOMPARE(dialog->progressValue(), dialog->progressMaximum());
+    QCOMPARE(dialog->statusText(),
+        LanguageUtilities::instance()->getTranslation(QStringLiteral("UploadSuccessful"), QStringLiteral("上传成功")));
+
+    VTDevice* device = dialog->currentDevice();
+    QVERIFY(device);
+    keypad->clearReceivedCommands();
+    dialog->close();
+    QCOMPARE(keypad->bootLogo().size(), 1);
+    // The device sends its commands in order: once the screen-off marker sent now has arrived, a cancel the close had
+    // queued would have arrived before it.
+    QVERIFY(keypad->isScreenOn());
+    device->sendScreenOffPack();
+    QTRY_VERIFY(!keypad->isScreenOn());
+    for (const VirtualKeypad::ReceivedCommand& command : keypad->receivedCommands())
+        QVERIFY(command.command != DeviceProtocol::UploadCancel);
 }
 
 QTEST_MAIN(TestMainWindow)

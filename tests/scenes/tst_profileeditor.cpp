@@ -11,11 +11,13 @@
 #include "support/testenvironment.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void defaultBoxFollowsTheValue();
     void chooserMovesTheShownValueSecond();
     void otherEntryBindsTheProgramOfADesktopEntry();
+    void barControlsShowTheirPictures();
 
 private:
     void makeEditor(const QStringList& names);
@@ -423,6 +426,24 @@ void TstProfileEditor::otherEntryBindsTheProgramOfADesktopEntry()
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.first().first().toString(), QFileInfo(program).absoluteFilePath());
     QCOMPARE(Utilities::getOpenFilePath(), dir.path() + QLatin1Char('/'));
+}
+
+// The bar's controls are small boxes with no text: each is known by its picture, in its normal and hover form, which
+// must be in the resources.
+void TstProfileEditor::barControlsShowTheirPictures()
+{
+    makeEditor({QStringLiteral("One")});
+    static const QRegularExpression picture(QStringLiteral("url\\((:/[^)]+)\\)"));
+    const QList<QWidget*> controls {
+        m_editor->removeButton(), m_editor->renameButton(), m_editor->importComboBox(), m_editor->exportComboBox()};
+    for (QWidget* control : controls) {
+        QStringList pictures;
+        for (auto match = picture.globalMatch(control->styleSheet()); match.hasNext();)
+            pictures.append(match.next().captured(1));
+        QCOMPARE(pictures.size(), 2);
+        for (const QString& path : std::as_const(pictures))
+            QVERIFY2(!QImage(path).isNull(), qPrintable(control->toolTip() + QStringLiteral(": ") + path));
+    }
 }
 
 QTEST_MAIN(TstProfileEditor)

@@ -40,10 +40,11 @@ bool shown(const QWidget* widget)
 // settings window that has it as its current device.
 struct ConnectedKeypad
 {
-    ConnectedKeypad(const QString& model, const QString& serial, const QString& folder)
+    ConnectedKeypad(const QString& model, const QString& serial, const QString& folder, int brightness = 100)
         : keypad(model, serial)
     {
         Utilities::saveCurrentDevice(model);
+        keypad.setBrightness(brightness);
         if (keypad.start(folder))
             plugIn();
     }
@@ -83,6 +84,8 @@ private Q_SLOTS:
     void rotationIsStoredAndShownAgain_data();
     void rotationIsStoredAndShownAgain();
     void choicesReachTheKeypad();
+    void sliderShowsTheKeypadsBrightness_data();
+    void sliderShowsTheKeypadsBrightness();
     void reconnectSendsNothing();
     void largeIconsRedrawTheKeys();
 
@@ -273,6 +276,31 @@ void TestDeviceTab::choicesReachTheKeypad()
     device->sendScreenOffPack();
     QTRY_VERIFY(!keypad.isScreenOn());
     QCOMPARE(keypad.brightness(), 50);
+}
+
+void TestDeviceTab::sliderShowsTheKeypadsBrightness_data()
+{
+    QTest::addColumn<int>("reported");
+    QTest::newRow("full") << 100;
+    QTest::newRow("dimmed") << 60;
+}
+
+// The keypad tells its brightness when it is opened; the slider shows that, not the value last chosen on the page
+// (or the edition's default when none was).
+void TestDeviceTab::sliderShowsTheKeypadsBrightness()
+{
+    QFETCH(int, reported);
+    const QString model = QStringLiteral("OrbilaneOne");
+    SettingsStore::saveDeviceBrightness(model, 25);
+    ConnectedKeypad plugged(model, QStringLiteral("K5"), m_devicesFolder.path(), reported);
+    QVERIFY(plugged.device);
+    auto* slider = plugged.window.findChild<QSlider*>(QStringLiteral("BrightnessSlider"));
+    QTRY_COMPARE(slider->value(), reported);
+
+    // The page filled again (the window opened later) still shows the keypad's brightness, and sends nothing.
+    plugged.window.updateDisplay(model);
+    QCOMPARE(slider->value(), reported);
+    QCOMPARE(plugged.keypad.brightness(), reported);
 }
 
 void TestDeviceTab::reconnectSendsNothing()

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void closedDeviceStillMirrorsTheDataUri();
     void clearCommandKeepsTheWholeKeyNumber();
     void exchangeSwapsOnlyTheRunTimeTitleImageAndTarget();
+    void hotkeySwitchShowsEachPhasePicture_data();
+    void hotkeySwitchShowsEachPhasePicture();
 
 private:
     // A fixture whose device object is open on a virtual keypad of the model.
@@ -272,6 +274,62 @@ void TstTileSending::exchangeSwapsOnlyTheRunTimeTitleImageAndTarget()
     QCOMPARE(a->getTmpBackgroundImageRect(), QRect(1, 1, 5, 5));
     VTActionCanvasLabel::exchangeTmpDisplayData(a, nullptr);
     QCOMPARE(a->getTmpDisplayString(), QStringLiteral("B"));
+}
+
+void TstTileSending::hotkeySwitchShowsEachPhasePicture_data()
+{
+    QTest::addColumn<bool>("ownPictures");
+    QTest::addColumn<QColor>("first");
+    QTest::addColumn<QColor>("second");
+    // As the catalogue makes the switch: one state per phase, each with its shipped picture.
+    QTest::newRow("shipped pictures, one per state") << false << QColor(Qt::red) << QColor(Qt::green);
+    // Pictures the user gave each phase win over the shipped ones.
+    QTest::newRow("the user's phase pictures") << true << QColor(Qt::blue) << QColor(Qt::yellow);
+}
+
+// Each press of a Hotkey Switch key turns it to its other phase, and the keypad gets that phase's picture.
+void TstTileSending::hotkeySwitchShowsEachPhasePicture()
+{
+    QFETCH(bool, ownPictures);
+    QFETCH(QColor, first);
+    QFETCH(QColor, second);
+    const QString hotkeySwitch = QStringLiteral("com.corvel.vantor.system.hotkeySwitch");
+    TileFixture* fixture = vt::test::openOnVirtualKeypad(
+        QStringLiteral("Vantor[L714V2]"), m_folder.path(), hotkeySwitch, m_fixture, m_keypad);
+    QVERIFY(fixture);
+    VTActionCanvasLabel* tile = fixture->tile(4);
+    ActionData record = tile->getActionData();
+    record.uuid = hotkeySwitch;
+    QJsonObject firstState = TileFixture::state(flatDataUri(Qt::red));
+    if (ownPictures) {
+        firstState.insert(QStringLiteral("Image0"), flatDataUri(Qt::blue));
+        firstState.insert(QStringLiteral("Image1"), flatDataUri(Qt::yellow));
+    }
+    record.states = QJsonArray {firstState, TileFixture::state(flatDataUri(Qt::green))};
+    record.settings.insert(QStringLiteral("Index"), 0);
+    tile->setActionData(record);
+
+    // The colour in the upper middle of the picture the keypad got last (the title is drawn at the bottom).
+    const auto shownColour = [this] {
+        const QImage picture = QImage::fromData(m_keypad->keyImage(4));
+        return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 4);
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+    };
+    int finishes = m_keypad->finishCount();
+    tile->sendThisPixmap();
+    QTRY_COMPARE_WITH_TIMEOUT(m_keypad->finishCount(), finishes + 1, 5000);
+    QVERIFY2(near(shownColour(), first), qPrintable(shownColour().name()));
+
+    for (const QColor& expected : {second, first}) {
+        finishes = m_keypad->finishCount();
+        tile->performActionKeyDown();
+        tile->performActionKeyUp();
+        QTRY_COMPARE_WITH_TIMEOUT(m_keypad->finishCount(), finishes + 1, 5000);
+        QVERIFY2(near(shownColour(), expected),
+            qPrintable(shownColour().name() + QStringLiteral(" for ") + expected.name()));
+    }
 }
 
 QTEST_MAIN(TstTileSending)

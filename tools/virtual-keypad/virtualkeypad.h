@@ -113,6 +113,8 @@ public:
 
     // Behaviour that tests vary.
     void setFirmwareVersion(const QString& version) { m_firmwareVersion = version; }
+    // The brightness the keypad has and reports when it is opened.
+    void setBrightness(int percent) { m_brightness = percent; }
     QString firmwareVersion() const { return m_firmwareVersion; }
     void setUploadLimit(quint32 bytes) { m_uploadLimit = bytes; }
     void setAnswerUploads(bool answer) { m_answerUploads = answer; }

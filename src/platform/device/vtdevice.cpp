@@ -135,6 +135,7 @@ bool VTDevice::open(int vendorId, int productId, const QString& serialNumber, in
     auto queue = std::make_shared<DeviceWriteQueue>();
     queue->push(WriteJob {{ImageStruct {ImageStructType::InfoRequestCommand}}});
     const quint64 session = ++m_session;
+    m_brightnessReported = false;
     auto thread = std::make_unique<DeviceIoThread>(
         std::move(factory), [this, session](DeviceWriter* writer) { connectWriter(writer, session); }, queue);
 
@@ -181,9 +182,11 @@ void VTDevice::connectWriter(DeviceWriter* writer, quint64 session)
             if (!current())
                 return;
             m_brightnessPercent = brightnessPercent;
+            m_brightnessReported = true;
             m_firmwareVersion = firmwareVersion;
             if (m_serialNumber.isEmpty())
                 m_serialNumber = serialNumber;
+            Q_EMIT sigBrightnessReported(brightnessPercent);
         });
     connect(writer, &DeviceWriter::keyEvent, this, [this, current](int code, int state) {
         if (current())

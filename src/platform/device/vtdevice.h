@@ -59,6 +59,8 @@ public:
     int getPid() const { return m_productId; }
     QString getHardwareFirmwareVersion() const { return m_firmwareVersion; }
     int getCurrentBrightness() const { return m_brightnessPercent.load(); }
+    // Whether the keypad has told its brightness since it was opened; before that getCurrentBrightness is a guess.
+    bool hasReportedBrightness() const { return m_brightnessReported.load(); }
 
     // isUpload false: each record is sent on its own, in order. true: the list is one upload followed through the
     // upload signals, ending with the finish command.
@@ -109,6 +111,8 @@ Q_SIGNALS:
     void sigHandleKeyEvents(int code, int state);
     void sigRefreshDisplay();
     void sigWriteThreadHasStarted();
+    // The keypad told the brightness it has (when it is opened).
+    void sigBrightnessReported(int percent);
     void sigClosedHidDeviceConnection(const QString& reason);
     void sigPrintLog(const QString& text);
     void sigSoftwareNotification(VTDevice* device, const QString& text);
@@ -141,6 +145,7 @@ private:
     QString m_serialNumber;
     QString m_firmwareVersion;
     std::atomic<int> m_brightnessPercent {100};
+    std::atomic<bool> m_brightnessReported {false};
 
     std::atomic<bool> m_open {false};
     quint64 m_session = 0;
