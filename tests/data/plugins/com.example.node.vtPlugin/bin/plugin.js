@@ -1,7 +1,9 @@
 // A plugin for the application's tests that behaves as plugins made with the common Node.js SDK do. It connects to
 // the port it was given and registers with the identifier and event it was given; it makes an action only from a
-// "willAppear" that names the action's controller, and handles the keys of the actions it made only. It reports what
-// it saw (arguments, working directory, PATH, its manifest's fixture mode) and the actions it made as "logMessage"s.
+// "willAppear" whose controller is "Keypad" (a key action) or "Encoder" (a dial action, which at once sends
+// "setFeedback"), and handles only the key events of its key actions and the dial events of its dial actions. It
+// reports what it saw (arguments, working directory, PATH, its manifest's fixture mode), the actions it made and the
+// dial events it handled as "logMessage"s.
 // A key press is answered with "setTitle", "setImage", "setSettings" (its settings with a press count),
 // "sendToPropertyInspector" without "action" (as the SDK sends it), then it awaits "getGlobalSettings" and stores
 // the count there with "setGlobalSettings" (in the "title-only" mode with the title alone). "systemDidWakeUp" is
@@ -96,11 +98,16 @@ function onMessage(text) {
     const payload = message.payload || {};
     switch (message.event) {
     case 'willAppear':
-        // The SDK refuses an event whose source is not a known controller and makes no action of it.
-        if (!payload.controller)
+        // The SDK makes a key action of a "Keypad" and a dial action of an "Encoder"; of any other source it makes
+        // nothing, and every later event of that context finds no action.
+        if (payload.controller !== 'Keypad' && payload.controller !== 'Encoder') {
+            log('made nothing of ' + message.context + ' on ' + payload.controller);
             return;
+        }
         actions.set(message.context, payload.controller);
         log('made ' + message.context + ' on ' + payload.controller);
+        if (payload.controller === 'Encoder')
+            send({event: 'setFeedback', context: message.context, payload: {title: 'dial', value: 0}});
         break;
     case 'willDisappear':
         actions.delete(message.context);
@@ -108,6 +115,14 @@ function onMessage(text) {
     case 'keyDown':
         if (actions.get(message.context) === 'Keypad')
             onKeyDown(message);
+        break;
+    case 'dialDown':
+    case 'dialUp':
+    case 'dialRotate':
+        if (actions.get(message.context) !== 'Encoder')
+            return;
+        log(message.event + ' ' + message.context + ' on ' + payload.controller
+            + (message.event === 'dialRotate' ? ' ticks ' + payload.ticks + ' pressed ' + payload.pressed : ''));
         break;
     case 'didReceiveGlobalSettings': {
         const waiters = globalSettingsWaiters;
