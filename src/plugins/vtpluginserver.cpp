@@ -2,6 +2,7 @@
 
 #include "actions/actionregistry.h"
 #include "platform/socketowner.h"
+#include "platform/tcp/lowdelaywebsocketserver.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/utilities.h"
@@ -170,10 +171,10 @@ VTPluginServer::~VTPluginServer()
 
 void VTPluginServer::closeListeners()
 {
-    for (QWebSocketServer** listener : {&webSocketServer, &webSocketServerV6}) {
+    for (LowDelayWebSocketServer** listener : {&webSocketServer, &webSocketServerV6}) {
         if (!*listener)
             continue;
-        QObject::disconnect(*listener, nullptr, nullptr, nullptr);
+        QObject::disconnect((*listener)->webSockets(), nullptr, nullptr, nullptr);
         (*listener)->close();
         (*listener)->deleteLater();
         *listener = nullptr;
@@ -183,9 +184,9 @@ void VTPluginServer::closeListeners()
 bool VTPluginServer::listenLoopback(unsigned short port, QString* error)
 {
     const auto makeListener = [this]() {
-        auto* listener = new QWebSocketServer(kServerName, QWebSocketServer::NonSecureMode);
+        auto* listener = new LowDelayWebSocketServer(kServerName);
         connect(
-            listener, &QWebSocketServer::originAuthenticationRequired, this,
+            listener->webSockets(), &QWebSocketServer::originAuthenticationRequired, this,
             [](QWebSocketCorsAuthenticator* authenticator) {
                 if (isWebPageOrigin(authenticator->origin())) {
                     qWarning() << "Refused a plugin connection from the web page" << authenticator->origin();
@@ -193,7 +194,7 @@ bool VTPluginServer::listenLoopback(unsigned short port, QString* error)
                 }
             },
             Qt::DirectConnection);
-        connect(listener, &QWebSocketServer::newConnection, this, &VTPluginServer::handleNewConnection);
+        connect(listener->webSockets(), &QWebSocketServer::newConnection, this, &VTPluginServer::handleNewConnection);
         return listener;
     };
     webSocketServer = makeListener();
@@ -212,7 +213,7 @@ bool VTPluginServer::listenLoopback(unsigned short port, QString* error)
             closeListeners();
             return false;
         }
-        QObject::disconnect(webSocketServerV6, nullptr, nullptr, nullptr);
+        QObject::disconnect(webSocketServerV6->webSockets(), nullptr, nullptr, nullptr);
         webSocketServerV6->deleteLater();
         webSocketServerV6 = nullptr;
     }

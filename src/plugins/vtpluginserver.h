@@ -14,8 +14,8 @@
 
 #include <functional>
 
+class LowDelayWebSocketServer;
 class QWebSocket;
-class QWebSocketServer;
 
 // The application's end of the plugin protocol: a WebSocket server on the loopback interface that plugins and
 // property-inspector pages connect to. A peer registers under the identifier the application issued to it (a
@@ -188,9 +188,9 @@ private:
     static VTPluginServer* instancePointer;
 
     unsigned short serverPort = kDefaultPort;
-    QWebSocketServer* webSocketServer = nullptr;
+    LowDelayWebSocketServer* webSocketServer = nullptr;
     // The same port on the IPv6 loopback address, when the machine has one.
-    QWebSocketServer* webSocketServerV6 = nullptr;
+    LowDelayWebSocketServer* webSocketServerV6 = nullptr;
     bool isReleasing = false;
     bool isSleeping = false;
     QList<QWebSocket*> websocketDisconnections;
