@@ -6,8 +6,10 @@
 // dial events it handled as "logMessage"s.
 // A key press is answered with "setTitle", "setImage", "setSettings" (its settings with a press count),
 // "sendToPropertyInspector" without "action" (as the SDK sends it), then it awaits "getGlobalSettings" and stores
-// the count there with "setGlobalSettings" (in the "title-only" mode with the title alone). "systemDidWakeUp" is
-// answered with a "logMessage".
+// the count there with "setGlobalSettings" (in the "title-only" mode with the title alone; in the "image-only" mode
+// with "setImage" alone, of the pictures its manifest lists under "FixturePictures" in turn; in the "stamp" mode not
+// at all). "systemDidWakeUp" is answered with a "logMessage": in the "stamp" mode one that lists when each keyDown
+// came, on the monotonic clock in nanoseconds.
 // The WebSocket client is written out here so the fixture needs no package.
 'use strict';
 const net = require('net');
@@ -35,6 +37,8 @@ const redSquare = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAAC
 
 const port = Number(argument('-port'));
 const socket = net.connect(port, '127.0.0.1');
+// As the WebSocket library of the SDK does: each message goes out when it is written.
+socket.setNoDelay(true);
 let buffer = Buffer.alloc(0);
 let open = false;
 
@@ -77,9 +81,19 @@ function getGlobalSettings() {
     });
 }
 
+// The keyDowns answered so far, which picks the picture of the "image-only" mode.
+let keyDowns = 0;
+// When each keyDown came, in the "stamp" mode.
+const stamps = [];
+
 async function onKeyDown(message) {
     const payload = message.payload || {};
     const presses = ((payload.settings || {}).presses || 0) + 1;
+    if (mode === 'image-only') {
+        const pictures = manifest.FixturePictures || [redSquare];
+        send({event: 'setImage', context: message.context, payload: {image: pictures[keyDowns++ % pictures.length]}});
+        return;
+    }
     send({event: 'setTitle', context: message.context, payload: {title: 'down ' + payload.state}});
     // For measuring one round trip alone.
     if (mode === 'title-only')
@@ -113,7 +127,9 @@ function onMessage(text) {
         actions.delete(message.context);
         break;
     case 'keyDown':
-        if (actions.get(message.context) === 'Keypad')
+        if (mode === 'stamp')
+            stamps.push(process.hrtime.bigint().toString());
+        else if (actions.get(message.context) === 'Keypad')
             onKeyDown(message);
         break;
     case 'dialDown':
@@ -132,7 +148,7 @@ function onMessage(text) {
         break;
     }
     case 'systemDidWakeUp':
-        log('woke');
+        log(mode === 'stamp' ? 'stamps ' + JSON.stringify(stamps) : 'woke');
         break;
     }
 }
