@@ -4,8 +4,8 @@
 //   beside it, in the same run, the floor: the same messages between two Node.js processes (bench/plugins/
 //   floorhost.js playing the application for the same plugin), and the ratio of the medians. With an argument of
 //   workers, that many processes keep the processor busy meanwhile.
-// - presses reaching the plugin: key reports 50 ms apart and at 200 per second, the plugin answering none of them,
-//   from the report to the plugin's keyDown on the monotonic clock both sides read.
+// - presses reaching the plugin: key reports 50 ms apart and at 200 per second, the plugin answering each keyDown and
+//   no keyUp, from the report to the plugin's keyDown on the monotonic clock both sides read.
 
 #include "benchdevice.h"
 #include "benchmain.h"
@@ -260,7 +260,8 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
     state.counters["workers"] = double(state.range(0));
 }
 
-// Key reports every `interval` ms (pressed, released halfway), to the plugin's keyDown; the plugin answers none.
+// Key reports every `interval` ms (pressed, released halfway), to the plugin's keyDown; the plugin answers each keyDown
+// with a short message and no keyUp, as a plugin that shows a press does.
 void BM_PressesReachNodePlugin(benchmark::State& state)
 {
     const int interval = int(state.range(0));

@@ -7,9 +7,9 @@
 // A key press is answered with "setTitle", "setImage", "setSettings" (its settings with a press count),
 // "sendToPropertyInspector" without "action" (as the SDK sends it), then it awaits "getGlobalSettings" and stores
 // the count there with "setGlobalSettings" (in the "title-only" mode with the title alone; in the "image-only" mode
-// with "setImage" alone, of the pictures its manifest lists under "FixturePictures" in turn; in the "stamp" mode not
-// at all). "systemDidWakeUp" is answered with a "logMessage": in the "stamp" mode one that lists when each keyDown
-// came, on the monotonic clock in nanoseconds.
+// with "setImage" alone, of the pictures its manifest lists under "FixturePictures" in turn; in the "stamp" mode with
+// a short "logMessage" alone, whatever action it is for). "systemDidWakeUp" is answered with a "logMessage": in the
+// "stamp" mode one that lists when each keyDown came, on the monotonic clock in nanoseconds.
 // The WebSocket client is written out here so the fixture needs no package.
 'use strict';
 const net = require('net');
@@ -127,9 +127,10 @@ function onMessage(text) {
         actions.delete(message.context);
         break;
     case 'keyDown':
-        if (mode === 'stamp')
+        if (mode === 'stamp') {
             stamps.push(process.hrtime.bigint().toString());
-        else if (actions.get(message.context) === 'Keypad')
+            log('down');
+        } else if (actions.get(message.context) === 'Keypad')
             onKeyDown(message);
         break;
     case 'dialDown':
