@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
@@ -65,9 +66,16 @@ QString pictureUri(const QColor& colour)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
-bool showsColour(const QByteArray& jpeg, const QColor& colour)
+// Whether the keypad's picture shows the colour in its middle: decoded at an eighth of its size while the round is
+// timed (the decoder's own scaling, from the coefficients alone), whole when checked afterwards.
+bool showsColour(const QByteArray& jpeg, const QColor& colour, bool whole = true)
 {
-    const QImage picture = QImage::fromData(jpeg, "JPG");
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    QImageReader reader(&buffer, "JPG");
+    if (!whole && reader.size().isValid())
+        reader.setScaledSize(reader.size() / 8);
+    const QImage picture = reader.read();
     if (picture.isNull())
         return false;
     const QColor centre = picture.pixelColor(picture.width() / 2, picture.height() / 2);
@@ -135,7 +143,6 @@ struct PluginKey
             return "the device did not open";
         Utilities::saveCurrentDevice(kModel);
         VTPluginServer* server = VTPluginServer::instance();
-        QObject::connect(server, &VTPluginServer::sigSetImage, fixture.router.get(), &VTActionCanvasWidget::onSetImage);
         QObject::connect(server, &VTPluginServer::sigPrintLog, fixture.router.get(),
             [this](const QString& text) { logs.append(text); });
         // The view finishes loading its page first, so it does not replace the key's action meanwhile.
@@ -222,21 +229,55 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
     double arrived = -1;
     QObject::connect(&keypad, &VirtualKeypad::keyImageChanged, key.tile, [&](int changed) {
         // Decoded and checked as it arrives: a picture of the other colour (the key's pressed look) is not the answer.
-        if (changed == location && arrived < 0 && showsColour(keypad.keyImage(location), kColours[expected]))
+        if (changed == location && arrived < 0 && showsColour(keypad.keyImage(location), kColours[expected], false))
             arrived = double(clock.nsecsElapsed()) / 1e6;
     });
+    // Where the round goes: the report read (the device's key event on the main thread), the plugin's answer
+    // decoded off its socket, the key's picture queued on the device.
+    double reported = -1;
+    double answered = -1;
+    double queued = -1;
+    const auto now = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
+    QObject::connect(key.fixture.device, &VTDevice::sigHandleKeyEvents, key.tile, [&](int, int keyState) {
+        if (keyState == 1 && reported < 0)
+            reported = now();
+    });
+    // Before the keys are told.
+    QObject::connect(VTPluginServer::instance(), &VTPluginServer::sigSetImage, key.tile, [&] {
+        if (answered < 0)
+            answered = now();
+    });
+    QObject::connect(VTPluginServer::instance(), &VTPluginServer::sigSetImage, key.fixture.router.get(),
+        &VTActionCanvasWidget::onSetImage);
+    // The key queues its picture before it raises its update signal.
+    QObject::connect(key.tile, &VTActionCanvasLabel::tryToUpdateChoosingLabelPixmap, key.tile, [&] {
+        if (answered >= 0 && queued < 0)
+            queued = now();
+    });
+    std::vector<double> reads;
+    std::vector<double> trips;
+    std::vector<double> composes;
+    std::vector<double> writes;
     std::vector<double> rounds;
     int round = 0;
     for (auto _ : state) {
         expected = round++ % 2;
-        arrived = -1;
+        arrived = reported = answered = queued = -1;
         clock.start();
         keypad.pressKey(location);
         if (!spinUntil([&] { return arrived >= 0; }, 10000)) {
             state.SkipWithError("the plugin's picture did not reach the keypad");
             return;
         }
+        if (!showsColour(keypad.keyImage(location), kColours[expected])) {
+            state.SkipWithError("the keypad's picture is not the plugin's");
+            return;
+        }
         rounds.push_back(arrived);
+        reads.push_back(reported);
+        trips.push_back(answered - reported);
+        composes.push_back(queued - answered);
+        writes.push_back(arrived - queued);
         state.SetIterationTime(arrived / 1e3);
         keypad.releaseKey(location);
         state.PauseTiming();
@@ -253,6 +294,10 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
     vt::bench::reportPercentiles(state, "", rounds);
     state.counters["p90_ms"] = vt::bench::percentile(rounds, 0.9);
     vt::bench::reportPercentiles(state, "floor_", floor);
+    state.counters["read_p50_ms"] = vt::bench::percentile(reads, 0.5);
+    state.counters["trip_p50_ms"] = vt::bench::percentile(trips, 0.5);
+    state.counters["picture_p50_ms"] = vt::bench::percentile(composes, 0.5);
+    state.counters["write_p50_ms"] = vt::bench::percentile(writes, 0.5);
     const double floorMedian = vt::bench::percentile(floor, 0.5);
     state.counters["ratio"] = floorMedian > 0 ? vt::bench::percentile(rounds, 0.5) / floorMedian : 0;
     state.counters["keydown_bytes"] = double(compact(key.message(QStringLiteral("keyDown"))).toUtf8().size());
