@@ -633,6 +633,9 @@ void VTPluginServer::send(QWebSocket* socket, const QJsonObject& message)
 {
     // QJsonObject keeps its members in key order, so the compact text lists them sorted at every level.
     socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    // Handed to the system now rather than when the event loop next looks at the socket: a key's event must not
+    // wait for the work that follows it in the same turn (the key's pressed look).
+    socket->flush();
 }
 
 PluginCode VTPluginServer::ownerOfAction(const QString& actionUUID, QJsonObject* entry)
