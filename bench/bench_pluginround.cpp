@@ -41,7 +41,6 @@ using vt::bench::DeviceFixture;
 using vt::bench::spinUntil;
 
 const QString kModel = QStringLiteral("Vantor[L714V2]");
-const QString kAction = QStringLiteral("com.example.node.counter");
 const QColor kColours[2] = {QColor(220, 30, 30), QColor(30, 60, 220)};
 
 QString compact(const QJsonObject& object)
@@ -128,6 +127,8 @@ struct PluginKey
     DeviceFixture fixture;
     VTActionCanvasLabel* tile = nullptr;
     PluginCode plugin;
+    // Its own for each plugin folder: the catalogue keeps the folders of plugins stopped before.
+    QString action;
     QStringList logs;
 
     ~PluginKey()
@@ -137,8 +138,12 @@ struct PluginKey
     }
 
     // Null when ready, else why not.
-    const char* open(const QString& folderName, const QJsonObject& manifestChanges)
+    const char* open(const QString& folderName, QJsonObject manifestChanges)
     {
+        action = QStringLiteral("com.example.bench.") + folderName.section(QLatin1Char('.'), 2, 2);
+        manifestChanges.insert(QStringLiteral("Actions"),
+            QJsonArray {
+                QJsonObject {{"Name", "Key"}, {"States", QJsonArray {QJsonObject {{"Image", ""}}}}, {"UUID", action}}});
         if (!fixture.open(kModel, true))
             return "the device did not open";
         Utilities::saveCurrentDevice(kModel);
@@ -149,7 +154,7 @@ struct PluginKey
         spinUntil([] { return false; }, 500);
         tile = fixture.view->getActionCanvasLabelList().first();
         ActionData record;
-        record.uuid = kAction;
+        record.uuid = action;
         record.actionID = QStringLiteral("node-key");
         record.states = QJsonArray {QJsonObject {{"Image", ""}}};
         tile->setActionData(record);
@@ -158,7 +163,7 @@ struct PluginKey
         if (plugin.uuid.isEmpty())
             return "the Node.js plugin did not register";
         // Like plugins made with the common SDK, it handles the keys it was shown only.
-        server->willAppear(kAction, tile->getContext(), kModel, QStringLiteral("Keypad"), {}, tile->getColumn(),
+        server->willAppear(action, tile->getContext(), kModel, QStringLiteral("Keypad"), {}, tile->getColumn(),
             tile->getRow(), 0, false);
         const QString made = QStringLiteral("made %1 on Keypad").arg(tile->getContext());
         if (!spinUntil([&] { return logs.contains(made); }))
@@ -174,7 +179,7 @@ struct PluginKey
             {"isInMultiAction", false}, {"settings", QJsonObject()}, {"state", 0}};
         if (event != QLatin1String("willAppear"))
             payload.insert(QStringLiteral("userDesiredState"), 0);
-        return QJsonObject {{"action", kAction}, {"context", tile->getContext()},
+        return QJsonObject {{"action", action}, {"context", tile->getContext()},
             {"device", Utilities::getDeviceInfo(kModel).value(QLatin1String("id")).toString()}, {"event", event},
             {"payload", payload}};
     }
@@ -232,8 +237,8 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
         if (changed == location && arrived < 0 && showsColour(keypad.keyImage(location), kColours[expected], false))
             arrived = double(clock.nsecsElapsed()) / 1e6;
     });
-    // Where the round goes: the report read (the device's key event on the main thread), the plugin's answer
-    // decoded off its socket, the key's picture queued on the device.
+    // Where the round goes: the report handled (read on the device's thread, the plugin told, the key's pressed look
+    // queued), the plugin's answer decoded off its socket, the key's picture queued on the device.
     double reported = -1;
     double answered = -1;
     double queued = -1;
