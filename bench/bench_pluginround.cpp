@@ -298,6 +298,8 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
     }
     vt::bench::reportPercentiles(state, "", rounds);
     state.counters["p90_ms"] = vt::bench::percentile(rounds, 0.9);
+    // A stall of the machine or of the program shows here first.
+    state.counters["max_ms"] = vt::bench::percentile(rounds, 1.0);
     vt::bench::reportPercentiles(state, "floor_", floor);
     state.counters["read_p50_ms"] = vt::bench::percentile(reads, 0.5);
     state.counters["trip_p50_ms"] = vt::bench::percentile(trips, 0.5);
@@ -363,6 +365,7 @@ void BM_PressesReachNodePlugin(benchmark::State& state)
     const double p90 = vt::bench::percentile(late, 0.9);
     state.counters["p90_ms"] = p90;
     state.counters["within_5ms_at_p90"] = p90 <= 5.0 ? 1 : 0;
+    state.counters["max_ms"] = vt::bench::percentile(late, 1.0);
 }
 
 } // namespace
