@@ -5,6 +5,7 @@
 
 #include "benchdevice.h"
 #include "benchmain.h"
+#include "benchnodeplugin.h"
 #include "benchrounds.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
@@ -28,11 +29,13 @@
 namespace {
 
 using vt::bench::DeviceFixture;
+using vt::bench::fixturesFolder;
+using vt::bench::installNodePlugin;
 using vt::bench::spinUntil;
+using vt::bench::writePlugin;
 
 const QString kModel = QStringLiteral("Vantor[L714V2]");
 const QString kAction = QStringLiteral("com.example.bench.keys");
-const QString kFixtures = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/data/plugins");
 
 QString compact(const QJsonObject& object)
 {
@@ -44,16 +47,6 @@ void wire(VTActionCanvasWidget* router)
     VTPluginServer* server = VTPluginServer::instance();
     QObject::connect(server, &VTPluginServer::sigSetTitle, router, &VTActionCanvasWidget::onSetTitle);
     QObject::connect(server, &VTPluginServer::sigSetImage, router, &VTActionCanvasWidget::onSetImage);
-}
-
-QString writePlugin(const QString& folderName, const QJsonObject& manifest)
-{
-    const QString folder = QDir(Utilities::getVantorPluginsPath()).filePath(folderName);
-    QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(QStringLiteral("manifest.json")));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QJsonDocument(manifest).toJson());
-    return folder;
 }
 
 // A plugin of the benchmark's own on a socket: its folder listed, its registry entry as a launch makes it, registered.
@@ -190,28 +183,12 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
     QObject::connect(VTPluginServer::instance(), &VTPluginServer::sigSetTitle, fixture.router.get(),
         [&round, &answered] { answered = double(round.nsecsElapsed()) / 1e6; });
     wire(fixture.router.get());
-    // The Node.js fixture plugin answers "keyDown" with the title "down <state>".
-    const QString folder
-        = QDir(Utilities::getVantorPluginsPath()).filePath(QStringLiteral("com.example.node.vtPlugin"));
-    QDir().mkpath(folder + QStringLiteral("/bin"));
-    QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/bin/plugin.js"),
-        folder + QStringLiteral("/bin/plugin.js"));
-    QFile source(kFixtures + QStringLiteral("/com.example.node.vtPlugin/manifest.json"));
-    QJsonObject manifest
-        = source.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(source.readAll()).object() : QJsonObject();
-    // It answers with the title alone.
-    manifest.insert(QStringLiteral("FixtureMode"), QStringLiteral("title-only"));
-    writePlugin(QStringLiteral("com.example.node.vtPlugin"), manifest);
+    // The Node.js fixture plugin answers "keyDown" with the title "down <state>", and with the title alone.
+    const QString folder = installNodePlugin(
+        QStringLiteral("com.example.node.vtPlugin"), {{"FixtureMode", QStringLiteral("title-only")}});
     VTPluginManager* manager = VTPluginManager::instance();
     manager->loadPlugin(folder);
-    const auto registered = [manager] {
-        for (const PluginCode& code : manager->getAllPluginCode()) {
-            if (code.folderName == QLatin1String("com.example.node.vtPlugin") && code.isRegistered)
-                return true;
-        }
-        return false;
-    };
-    if (!spinUntil(registered, 30000)) {
+    if (vt::bench::waitForRegistration(QStringLiteral("com.example.node.vtPlugin")).uuid.isEmpty()) {
         state.SkipWithError("the Node.js plugin did not register");
         return;
     }
@@ -220,16 +197,11 @@ void BM_KeyDownToNodePluginTitleQueued(benchmark::State& state)
     QStringList others;
     for (int i = 0; i < 19; ++i) {
         const QString name = QStringLiteral("com.example.idle%1.vtPlugin").arg(i);
-        const QString other = QDir(Utilities::getVantorPluginsPath()).filePath(name);
-        QDir().mkpath(other + QStringLiteral("/bin"));
-        QFile::copy(kFixtures + QStringLiteral("/com.example.node.vtPlugin/bin/plugin.js"),
-            other + QStringLiteral("/bin/plugin.js"));
-        writePlugin(name,
+        const QString other = installNodePlugin(name,
             {{"Actions",
                  QJsonArray {QJsonObject {{"Name", "Idle"}, {"States", QJsonArray {QJsonObject {{"Image", ""}}}},
                      {"UUID", QStringLiteral("com.example.node.idle%1").arg(i)}}}},
-                {"CodePath", "bin/plugin.js"}, {"Name", QStringLiteral("Idle %1").arg(i)},
-                {"Nodejs", QJsonObject {{"Version", "20"}}}, {"Version", "1.0"}});
+                {"Name", QStringLiteral("Idle %1").arg(i)}});
         manager->loadPlugin(other);
         others.append(name);
     }
@@ -330,20 +302,13 @@ void BM_ResidentMemoryWithOneHtmlPlugin(benchmark::State& state)
     const QString folder
         = QDir(Utilities::getVantorPluginsPath()).filePath(QStringLiteral("com.example.page.vtPlugin"));
     QDir().mkpath(folder);
-    QFile::copy(
-        kFixtures + QStringLiteral("/com.example.page.vtPlugin/index.html"), folder + QStringLiteral("/index.html"));
-    QFile::copy(kFixtures + QStringLiteral("/com.example.page.vtPlugin/manifest.json"),
+    QFile::copy(fixturesFolder() + QStringLiteral("/com.example.page.vtPlugin/index.html"),
+        folder + QStringLiteral("/index.html"));
+    QFile::copy(fixturesFolder() + QStringLiteral("/com.example.page.vtPlugin/manifest.json"),
         folder + QStringLiteral("/manifest.json"));
     VTPluginManager* manager = VTPluginManager::instance();
     manager->loadPlugin(folder);
-    const auto registered = [manager] {
-        for (const PluginCode& code : manager->getAllPluginCode()) {
-            if (code.folderName == QLatin1String("com.example.page.vtPlugin") && code.isRegistered)
-                return true;
-        }
-        return false;
-    };
-    if (!spinUntil(registered, 60000)) {
+    if (vt::bench::waitForRegistration(QStringLiteral("com.example.page.vtPlugin"), 60000).uuid.isEmpty()) {
         state.SkipWithError("the page plugin did not register");
         return;
     }

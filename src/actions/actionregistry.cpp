@@ -224,12 +224,14 @@ struct ControllerRow
     QString name;
 };
 
-// The controller strings of stored actions and layouts.
+// The controller strings of stored actions and layouts; a controller's first row gives its name. Plugins made with the
+// common SDK call a knob a dial, "Encoder", in their manifests and expect that name in the events of its actions.
 const QList<ControllerRow>& controllers()
 {
     static const QList<ControllerRow> rows {
         {Controller::Keypad, QStringLiteral("Keypad")},
         {Controller::Knob, QStringLiteral("Knob")},
+        {Controller::Knob, QStringLiteral("Encoder")},
         {Controller::Information, QStringLiteral("Information")},
         {Controller::SecondaryScreen, QStringLiteral("SecondaryScreen")},
         {Controller::Button, QStringLiteral("btn")},
@@ -343,6 +345,34 @@ QString controllerName(Controller controller)
             return row.name;
     }
     return QString();
+}
+
+bool isOfferedOn(const QJsonArray& declared, const QString& controller)
+{
+    if (declared.isEmpty())
+        return isController(controller, Controller::Keypad);
+    const Controller kind = controllerOf(controller);
+    for (const QJsonValue& value : declared) {
+        const QString name = value.toString();
+        if (name == controller || (kind != Controller::Other && controllerOf(name) == kind))
+            return true;
+    }
+    return false;
+}
+
+QString declaredName(const QJsonArray& declared, const QString& controller)
+{
+    if (declared.contains(QJsonValue(controller)))
+        return controller;
+    const Controller kind = controllerOf(controller);
+    if (kind == Controller::Other)
+        return controller;
+    for (const QJsonValue& value : declared) {
+        const QString name = value.toString();
+        if (controllerOf(name) == kind)
+            return name;
+    }
+    return controller;
 }
 
 } // namespace vt::actions

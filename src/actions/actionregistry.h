@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFlags>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 
@@ -171,5 +172,11 @@ inline bool isController(const QString& name, Controller controller)
 {
     return controllerOf(name) == controller;
 }
+// Whether an action that declares these controllers (its manifest's "Controllers") can sit on the named one, under
+// any of that controller's names; an action that declares none is a key's.
+bool isOfferedOn(const QJsonArray& declared, const QString& controller);
+// The name the declaration gives the named controller, which its plugin expects in the action's events: the name
+// itself when declared so, else the first declared name of the same controller, else the name itself.
+QString declaredName(const QJsonArray& declared, const QString& controller);
 
 } // namespace vt::actions

@@ -578,11 +578,7 @@ bool VTActionTreeWidget::passes(
     if (test == RowTest::Search && !action->data(0, DisplayNameRole).toString().contains(m_searchText))
         return false;
 
-    const QJsonArray controllers = entry.value(QLatin1String("Controllers")).toArray();
-    const bool controllerMatches
-        = (vt::actions::isController(m_currentController, vt::actions::Controller::Keypad) && controllers.isEmpty())
-        || controllers.contains(QJsonValue(m_currentController));
-    if (!controllerMatches)
+    if (!vt::actions::isOfferedOn(entry.value(QLatin1String("Controllers")).toArray(), m_currentController))
         return false;
 
     const bool supported = flag(entry, "SupportedInMultiActions", true);

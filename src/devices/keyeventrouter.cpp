@@ -96,9 +96,22 @@ void automaticPress(VTActionCanvasLabel* tile)
     tile->performAction(true, true, 50);
 }
 
+// A plugin hears of a press or release before the key's picture for it is drawn and encoded: the plugin's answer is
+// what the user waits for, and telling it changes nothing on the key meanwhile.
+bool isPluginAction(const VTActionCanvasLabel* tile)
+{
+    const QString uuid = tile->model().actionUUID();
+    return !uuid.isEmpty() && vt::actions::isKind(uuid, vt::actions::ActionKind::Plugin);
+}
+
 void press(VTActionCanvasLabel* tile)
 {
     tile->onKeyDown(true);
+    if (isPluginAction(tile)) {
+        tile->performActionKeyDown();
+        tile->sendThisPixmap();
+        return;
+    }
     tile->sendThisPixmap();
     if (!isReleaseTimeAction(tile->model().actionUUID()))
         tile->performActionKeyDown();
@@ -107,6 +120,11 @@ void press(VTActionCanvasLabel* tile)
 void release(VTActionCanvasLabel* tile)
 {
     tile->onKeyDown(false);
+    if (isPluginAction(tile)) {
+        tile->performActionKeyUp();
+        tile->sendThisPixmap();
+        return;
+    }
     tile->sendThisPixmap();
     if (isReleaseTimeAction(tile->model().actionUUID()))
         tile->performActionKeyDown();

@@ -13,6 +13,7 @@
 #include "profiles/plugindata.h"
 #include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
+#include "tiles/tilepicturecache.h"
 #include "tiles/vtactioncanvaslabel.h"
 
 #include <QBuffer>
@@ -72,7 +73,9 @@ QByteArray decodeImage(const QString& dataUri, QString* refusal)
         *refusal = QStringLiteral("it is no image data URI");
         return {};
     }
-    const QString mediaType = dataUri.mid(5, dataUri.indexOf(QRegularExpression(QStringLiteral("[;,]"))) - 5).toLower();
+    // Made once: compiling the pattern on every picture cost more than the rest of these checks.
+    static const QRegularExpression separator(QStringLiteral("[;,]"));
+    const QString mediaType = dataUri.mid(5, dataUri.indexOf(separator) - 5).toLower();
     if (mediaType.contains(QLatin1String("svg"))) {
         // A drawing may only refer to its own parts or embedded data, never to files or addresses.
         static const QRegularExpression external(
@@ -90,7 +93,8 @@ QByteArray decodeImage(const QString& dataUri, QString* refusal)
         *refusal = QStringLiteral("it has more than %1 pixels").arg(kMaximumImagePixels);
         return {};
     }
-    if (reader.read().isNull()) {
+    // Decoded into the keys' picture cache: the key's pictures are made from this decoded picture.
+    if (TilePictureCache::decode(bytes).isNull()) {
         *refusal = QStringLiteral("it does not decode");
         return {};
     }

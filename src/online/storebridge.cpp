@@ -1,5 +1,6 @@
 #include "online/storebridge.h"
 
+#include "platform/tcp/lowdelaywebsocketserver.h"
 #include "profiles/utilities.h"
 
 #include <QJsonDocument>
@@ -35,9 +36,9 @@ StoreBridge::StoreBridge(QObject* parent)
     : QObject(parent)
     , m_token(newToken())
 {
-    m_server = new QWebSocketServer(kServerName, QWebSocketServer::NonSecureMode, this);
+    m_server = new LowDelayWebSocketServer(kServerName, this);
     connect(
-        m_server, &QWebSocketServer::originAuthenticationRequired, this,
+        m_server->webSockets(), &QWebSocketServer::originAuthenticationRequired, this,
         [](QWebSocketCorsAuthenticator* authenticator) {
             if (isWebPageOrigin(authenticator->origin())) {
                 qWarning() << "Refused a store bridge connection from the web page" << authenticator->origin();
@@ -45,7 +46,7 @@ StoreBridge::StoreBridge(QObject* parent)
             }
         },
         Qt::DirectConnection);
-    connect(m_server, &QWebSocketServer::newConnection, this, &StoreBridge::handleNewConnection);
+    connect(m_server->webSockets(), &QWebSocketServer::newConnection, this, &StoreBridge::handleNewConnection);
 }
 
 StoreBridge::~StoreBridge()
@@ -81,7 +82,7 @@ bool StoreBridge::startListen(quint16 port)
 
 void StoreBridge::handleNewConnection()
 {
-    while (QWebSocket* socket = m_server->nextPendingConnection()) {
+    while (QWebSocket* socket = m_server->webSockets()->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketDisconnected(socket); });
         connect(socket, &QWebSocket::textMessageReceived, this,

@@ -8,8 +8,8 @@
 
 #include <functional>
 
+class LowDelayWebSocketServer;
 class QWebSocket;
-class QWebSocketServer;
 
 // The loopback WebSocket server the store page talks to. It serves only the page the application loaded: the page is
 // handed a token made anew for every start (`connectSocket(port, token)`) and must send it with "registerIndex";
@@ -49,7 +49,7 @@ private:
     void onSocketDisconnected(QWebSocket* socket);
     void onMessageReceived(QWebSocket* socket, const QString& text);
 
-    QWebSocketServer* m_server = nullptr;
+    LowDelayWebSocketServer* m_server = nullptr;
     quint16 m_port = kDefaultPort;
     QString m_token;
     bool m_destroying = false;

@@ -1,6 +1,8 @@
 #include "plugins/vtpluginserver.h"
 
+#include "actions/actionregistry.h"
 #include "platform/socketowner.h"
+#include "platform/tcp/lowdelaywebsocketserver.h"
 #include "plugins/pluginhostservices.h"
 #include "plugins/vtpluginmanager.h"
 #include "profiles/utilities.h"
@@ -32,9 +34,26 @@ const QStringList& ignoredEvents()
         QStringLiteral("systemDidWakeUp"), QStringLiteral("titleParametersDidChange"),
         QStringLiteral("didReceiveSettings"), QStringLiteral("didReceiveGlobalSettings"),
         QStringLiteral("propertyInspectorDidAppear"), QStringLiteral("propertyInspectorDidDisappear"),
-        QStringLiteral("dialDown"), QStringLiteral("dialUp"), QStringLiteral("dialRotate"), QStringLiteral("touchTap"),
-        QStringLiteral("setFeedback")};
+        QStringLiteral("dialDown"), QStringLiteral("dialUp"), QStringLiteral("dialRotate"), QStringLiteral("touchTap")};
     return events;
+}
+
+// What plugins made with the common SDK ask of a dial's display (its feedback layout and values, the texts of its
+// triggers). The keypads show a knob's picture only, so there is nothing to do and nothing to answer: the protocol has
+// no reply for them, and the plugin goes on as with a device that shows none of it.
+const QStringList& dialDisplayRequests()
+{
+    static const QStringList events {
+        QStringLiteral("setFeedback"), QStringLiteral("setFeedbackLayout"), QStringLiteral("setTriggerDescription")};
+    return events;
+}
+
+// The action as its plugin knows it: the controller under the name its manifest gives it.
+ActionEvent asDeclared(ActionEvent action, const QJsonObject& entry)
+{
+    action.controller
+        = vt::actions::declaredName(entry.value(QLatin1String("Controllers")).toArray(), action.controller);
+    return action;
 }
 
 // The "device" member for a model key: the id of its device information object, else the key itself.
@@ -90,6 +109,16 @@ QJsonObject dialPayload(const ActionEvent& action)
         {QStringLiteral("settings"), action.settings}};
 }
 
+QJsonObject dialButtonPayload(const ActionEvent& action, const QJsonObject&)
+{
+    return dialPayload(action);
+}
+
+QJsonObject appearanceOnly(const ActionEvent& action, const QJsonObject&)
+{
+    return appearancePayload(action);
+}
+
 QString fontStyle(bool italic, bool bold)
 {
     if (italic && bold)
@@ -142,10 +171,10 @@ VTPluginServer::~VTPluginServer()
 
 void VTPluginServer::closeListeners()
 {
-    for (QWebSocketServer** listener : {&webSocketServer, &webSocketServerV6}) {
+    for (LowDelayWebSocketServer** listener : {&webSocketServer, &webSocketServerV6}) {
         if (!*listener)
             continue;
-        QObject::disconnect(*listener, nullptr, nullptr, nullptr);
+        QObject::disconnect((*listener)->webSockets(), nullptr, nullptr, nullptr);
         (*listener)->close();
         (*listener)->deleteLater();
         *listener = nullptr;
@@ -155,9 +184,9 @@ void VTPluginServer::closeListeners()
 bool VTPluginServer::listenLoopback(unsigned short port, QString* error)
 {
     const auto makeListener = [this]() {
-        auto* listener = new QWebSocketServer(kServerName, QWebSocketServer::NonSecureMode);
+        auto* listener = new LowDelayWebSocketServer(kServerName);
         connect(
-            listener, &QWebSocketServer::originAuthenticationRequired, this,
+            listener->webSockets(), &QWebSocketServer::originAuthenticationRequired, this,
             [](QWebSocketCorsAuthenticator* authenticator) {
                 if (isWebPageOrigin(authenticator->origin())) {
                     qWarning() << "Refused a plugin connection from the web page" << authenticator->origin();
@@ -165,7 +194,7 @@ bool VTPluginServer::listenLoopback(unsigned short port, QString* error)
                 }
             },
             Qt::DirectConnection);
-        connect(listener, &QWebSocketServer::newConnection, this, &VTPluginServer::handleNewConnection);
+        connect(listener->webSockets(), &QWebSocketServer::newConnection, this, &VTPluginServer::handleNewConnection);
         return listener;
     };
     webSocketServer = makeListener();
@@ -184,7 +213,7 @@ bool VTPluginServer::listenLoopback(unsigned short port, QString* error)
             closeListeners();
             return false;
         }
-        QObject::disconnect(webSocketServerV6, nullptr, nullptr, nullptr);
+        QObject::disconnect(webSocketServerV6->webSockets(), nullptr, nullptr, nullptr);
         webSocketServerV6->deleteLater();
         webSocketServerV6 = nullptr;
     }
@@ -377,6 +406,9 @@ void VTPluginServer::handleMessage(QWebSocket* socket, const QString& message)
     const auto handler = requestHandlers().constFind(event);
     if (handler != requestHandlers().cend())
         (*handler)(*this, request);
+    else if (dialDisplayRequests().contains(event))
+        qDebug().noquote() << QStringLiteral("A plugin's %1 for %2 has nothing to show on this program's knobs")
+                                  .arg(event, request.context);
     else if (!ignoredEvents().contains(event))
         qDebug() << "A plugin sent an event the application does not know:" << event;
 }
@@ -601,6 +633,9 @@ void VTPluginServer::send(QWebSocket* socket, const QJsonObject& message)
 {
     // QJsonObject keeps its members in key order, so the compact text lists them sorted at every level.
     socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    // Handed to the system now rather than when the event loop next looks at the socket: a key's event must not
+    // wait for the work that follows it in the same turn (the key's pressed look).
+    socket->flush();
 }
 
 PluginCode VTPluginServer::ownerOfAction(const QString& actionUUID, QJsonObject* entry)
@@ -630,8 +665,10 @@ void VTPluginServer::sendActionEvent(const QString& event, const ActionEvent& ac
     // One search of the catalogues finds the plugin and the action's entry the payload may need.
     QJsonObject entry;
     const PluginCode pluginCode = ownerOfAction(action.actionUUID, &entry);
-    if (isServed(pluginCode))
-        send(pluginCode.webSocket, actionMessage(event, action, payload(entry)));
+    if (!isServed(pluginCode))
+        return;
+    const ActionEvent declared = asDeclared(action, entry);
+    send(pluginCode.webSocket, actionMessage(event, declared, payload(declared, entry)));
 }
 
 void VTPluginServer::sendAddressed(const QString& identifier, const QJsonObject& message)
@@ -660,38 +697,36 @@ void VTPluginServer::keyDown(const QString& actionUUID, const QString& context, 
     const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
     const ActionEvent action {actionUUID, context, device, controller, settings, column, row, state, isInMultiAction};
-    sendActionEvent(
-        QStringLiteral("keyDown"), action, [&action](const QJsonObject& entry) { return keyPayload(action, entry); });
+    sendActionEvent(QStringLiteral("keyDown"), action, keyPayload);
 }
 
 void VTPluginServer::keyUp(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
     const ActionEvent action {actionUUID, context, device, controller, settings, column, row, state, isInMultiAction};
-    sendActionEvent(
-        QStringLiteral("keyUp"), action, [&action](const QJsonObject& entry) { return keyPayload(action, entry); });
+    sendActionEvent(QStringLiteral("keyUp"), action, keyPayload);
 }
 
 void VTPluginServer::dialDown(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row)
 {
     const ActionEvent action {actionUUID, context, device, controller, settings, column, row};
-    sendActionEvent(QStringLiteral("dialDown"), action, [&action](const QJsonObject&) { return dialPayload(action); });
+    sendActionEvent(QStringLiteral("dialDown"), action, dialButtonPayload);
 }
 
 void VTPluginServer::dialUp(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row)
 {
     const ActionEvent action {actionUUID, context, device, controller, settings, column, row};
-    sendActionEvent(QStringLiteral("dialUp"), action, [&action](const QJsonObject&) { return dialPayload(action); });
+    sendActionEvent(QStringLiteral("dialUp"), action, dialButtonPayload);
 }
 
 void VTPluginServer::dialRotate(const QString& actionUUID, const QString& context, const QString& device,
     const QString& controller, const QJsonObject& settings, int column, int row, int ticks, bool pressed)
 {
     const ActionEvent action {actionUUID, context, device, controller, settings, column, row};
-    sendActionEvent(QStringLiteral("dialRotate"), action, [&](const QJsonObject&) {
-        QJsonObject payload = dialPayload(action);
+    sendActionEvent(QStringLiteral("dialRotate"), action, [&](const ActionEvent& declared, const QJsonObject&) {
+        QJsonObject payload = dialPayload(declared);
         payload.insert(QStringLiteral("pressed"), pressed);
         payload.insert(QStringLiteral("ticks"), ticks);
         return payload;
@@ -702,16 +737,14 @@ void VTPluginServer::willAppear(const QString& actionUUID, const QString& contex
     const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
     const ActionEvent action {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction};
-    sendActionEvent(
-        QStringLiteral("willAppear"), action, [&action](const QJsonObject&) { return appearancePayload(action); });
+    sendActionEvent(QStringLiteral("willAppear"), action, appearanceOnly);
 }
 
 void VTPluginServer::willDisappear(const QString& actionUUID, const QString& context, const QString& modelKey,
     const QString& controller, const QJsonObject& settings, int column, int row, int state, bool isInMultiAction)
 {
     const ActionEvent action {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction};
-    sendActionEvent(
-        QStringLiteral("willDisappear"), action, [&action](const QJsonObject&) { return appearancePayload(action); });
+    sendActionEvent(QStringLiteral("willDisappear"), action, appearanceOnly);
 }
 
 void VTPluginServer::titleParametersDidChange(const QString& actionUUID, const QString& context,
@@ -724,12 +757,13 @@ void VTPluginServer::titleParametersDidChange(const QString& actionUUID, const Q
         {QStringLiteral("fontSize"), fontSize}, {QStringLiteral("fontStyle"), fontStyle(italic, bold)},
         {QStringLiteral("fontUnderline"), underline}, {QStringLiteral("showTitle"), showTitle},
         {QStringLiteral("titleAlignment"), titleAlignment}, {QStringLiteral("titleColor"), titleColor}};
-    sendActionEvent(QStringLiteral("titleParametersDidChange"), action, [&](const QJsonObject&) {
-        return QJsonObject {{QStringLiteral("controller"), controller},
-            {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("settings"), settings},
-            {QStringLiteral("state"), state}, {QStringLiteral("title"), title},
-            {QStringLiteral("titleParameters"), titleParameters}};
-    });
+    sendActionEvent(
+        QStringLiteral("titleParametersDidChange"), action, [&](const ActionEvent& declared, const QJsonObject&) {
+            return QJsonObject {{QStringLiteral("controller"), declared.controller},
+                {QStringLiteral("coordinates"), coordinates(column, row)}, {QStringLiteral("settings"), settings},
+                {QStringLiteral("state"), state}, {QStringLiteral("title"), title},
+                {QStringLiteral("titleParameters"), titleParameters}};
+        });
 }
 
 void VTPluginServer::didReceiveSettings(const QString& targetIdentifier, const QString& actionUUID,
@@ -738,12 +772,14 @@ void VTPluginServer::didReceiveSettings(const QString& targetIdentifier, const Q
 {
     const ActionEvent action {actionUUID, context, modelKey, controller, settings, column, row, state, isInMultiAction};
     if (targetIdentifier.isEmpty()) {
-        sendActionEvent(QStringLiteral("didReceiveSettings"), action,
-            [&action](const QJsonObject&) { return appearancePayload(action); });
+        sendActionEvent(QStringLiteral("didReceiveSettings"), action, appearanceOnly);
         return;
     }
+    // A property inspector of the common SDK reads the controller as the plugin's manifest names it, too.
+    const ActionEvent declared
+        = asDeclared(action, VTPluginManager::instance()->findActionDataFromPluginByUUID(actionUUID));
     sendAddressed(
-        targetIdentifier, actionMessage(QStringLiteral("didReceiveSettings"), action, appearancePayload(action)));
+        targetIdentifier, actionMessage(QStringLiteral("didReceiveSettings"), declared, appearancePayload(declared)));
 }
 
 void VTPluginServer::didReceiveGlobalSettings(const QString& identifier, const QJsonObject& settings)

@@ -14,8 +14,8 @@
 
 #include <functional>
 
+class LowDelayWebSocketServer;
 class QWebSocket;
-class QWebSocketServer;
 
 // The application's end of the plugin protocol: a WebSocket server on the loopback interface that plugins and
 // property-inspector pages connect to. A peer registers under the identifier the application issued to it (a
@@ -66,7 +66,8 @@ public:
 
     // ---- events for one placed action ----
     // `controller` is the kind of control the action sits on ("Keypad", "Knob", ...): peers made with the common SDK
-    // make an action only from an event that names it.
+    // make an action only from an event that names it, and each event names it as the action's manifest does (a knob
+    // is "Encoder" to an action declared for "Encoder").
     void keyDown(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
         const QJsonObject& settings, int column, int row, int state, bool isInMultiAction);
     void keyUp(const QString& actionUUID, const QString& context, const QString& device, const QString& controller,
@@ -170,8 +171,8 @@ private:
     // The running plugin that lists the action, and (when asked for) the action's catalogue entry.
     PluginCode ownerOfAction(const QString& actionUUID, QJsonObject* entry = nullptr);
     static QJsonObject actionMessage(const QString& event, const ActionEvent& action, const QJsonObject& payload);
-    // Builds the payload from the action's catalogue entry.
-    using PayloadBuilder = std::function<QJsonObject(const QJsonObject& entry)>;
+    // Builds the payload of the action, as its plugin knows it, from its catalogue entry.
+    using PayloadBuilder = std::function<QJsonObject(const ActionEvent& action, const QJsonObject& entry)>;
     // Sends the event to the plugin of the action, when it is connected.
     void sendActionEvent(const QString& event, const ActionEvent& action, const PayloadBuilder& payload);
     void sendInspectorEvent(
@@ -187,9 +188,9 @@ private:
     static VTPluginServer* instancePointer;
 
     unsigned short serverPort = kDefaultPort;
-    QWebSocketServer* webSocketServer = nullptr;
+    LowDelayWebSocketServer* webSocketServer = nullptr;
     // The same port on the IPv6 loopback address, when the machine has one.
-    QWebSocketServer* webSocketServerV6 = nullptr;
+    LowDelayWebSocketServer* webSocketServerV6 = nullptr;
     bool isReleasing = false;
     bool isSleeping = false;
     QList<QWebSocket*> websocketDisconnections;

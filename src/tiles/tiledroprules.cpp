@@ -61,8 +61,7 @@ QString TileDropRules::droppedFilePath(const QMimeData* data, bool* isFileDrop)
 
 bool TileDropRules::takesCatalogueAction(const ActionData& action, const QString& controller)
 {
-    return action.controllers.contains(QJsonValue(controller))
-        || (vt::actions::isController(controller, vt::actions::Controller::Keypad) && action.controllers.isEmpty());
+    return vt::actions::isOfferedOn(action.controllers, controller);
 }
 
 void TileDropRules::prepareCatalogueStates(ActionData& action, bool ownKnobPictures)

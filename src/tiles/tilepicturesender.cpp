@@ -196,7 +196,15 @@ QList<ImageStruct> TilePictureSender::records(const QList<TilePictureSender*>& s
 
 ImageStruct TilePictureSender::scaledRecord()
 {
-    const QImage picture = m_host.devicePicture();
+    KeyPictureRecipe recipe = m_host.devicePictureRecipe();
+    const EncodingTarget target = encodingTarget();
+    if (!recipe.isNull() && !m_heldBytes.isEmpty() && recipe == m_heldRecipe && target == m_heldTarget) {
+        logSend(recipe.size);
+        return recordFor(m_heldBytes);
+    }
+    const QImage picture = recipe.isNull()                    ? QImage()
+        : recipe == m_shownRecipe && !m_shownPicture.isNull() ? m_shownPicture
+                                                              : KeyPictureComposer::compose(recipe);
     if (picture.isNull())
         return imageStructFor(picture);
     QImage canvas(picture.size(), QImage::Format_RGB32);
@@ -208,7 +216,11 @@ ImageStruct TilePictureSender::scaledRecord()
         painter.drawImage(QPoint(int(width * 0.2 * 0.5), int(height * 0.2 * 0.5)),
             picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    return imageStructFor(canvas);
+    logSend(canvas.size());
+    m_heldBytes = JpegLadder::encodeFrom(canvas, target.rotation, target.limitBytes, &m_heldQuality);
+    m_heldRecipe = std::move(recipe);
+    m_heldTarget = target;
+    return recordFor(m_heldBytes);
 }
 
 void TilePictureSender::queueRecord(const ImageStruct& record)

@@ -112,4 +112,10 @@ private:
     EncodingTarget m_encodedTarget;
     QByteArray m_encodedBytes;
     int m_encodedQuality = 100;
+    // The last held look made, and what it was made from: every press of an unchanged key shows the same one, and
+    // making it does not cost the key's plain picture its encoding.
+    KeyPictureRecipe m_heldRecipe;
+    EncodingTarget m_heldTarget;
+    QByteArray m_heldBytes;
+    int m_heldQuality = 100;
 };

@@ -328,6 +328,10 @@ void TstActionCatalogue::filtering_data()
                                                   << "test.both" << true;
     QTest::newRow("knob only not in keypad tab") << "normal" << keypad << ""
                                                  << "test.knob" << false;
+    QTest::newRow("dial (Encoder) in knob tab") << "normal" << knob << ""
+                                                << "test.dial" << true;
+    QTest::newRow("dial (Encoder) not in keypad tab") << "normal" << keypad << ""
+                                                      << "test.dial" << false;
     QTest::newRow("information tab") << "normal"
                                      << "Information"
                                      << ""
@@ -386,6 +390,7 @@ void TstActionCatalogue::filtering()
         QJsonArray {actionEntry("test.plain", "Plain Action"),
             actionEntry("test.both", "Both", {{"Controllers", QJsonArray {"Keypad", "Knob"}}}),
             actionEntry("test.knob", "Knob Only", {{"Controllers", QJsonArray {"Knob"}}}),
+            actionEntry("test.dial", "Dial", {{"Controllers", QJsonArray {"Encoder"}}}),
             actionEntry("test.invisible", "Invisible", {{"VisibleInActionsList", false}}),
             actionEntry("test.only", "Only", {{"OnlySupportedInMultiActions", true}}),
             actionEntry("test.unsupported", "Unsupported", {{"SupportedInMultiActions", false}}),

@@ -1,6 +1,7 @@
 // Plugins' requests on keys, answered by the device router for keys of a virtual keypad, with real plugins and
 // inspectors on the plugin server's sockets; global settings go through the private keyring of the test run.
 
+#include "actions/actionregistry.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
@@ -104,6 +105,7 @@ private slots:
     void globalSettingsStayInTheKeychain();
     void removedPluginShowsThePlaceholder();
     void sdkPluginRoundTripsThroughTheKeypad();
+    void sdkDialActionTurnsWithTheKnob();
 
 private:
     QList<QJsonObject> m_registration;
@@ -518,6 +520,68 @@ void TstPluginRequests::sdkPluginRoundTripsThroughTheKeypad()
     tile->changeToReleaseStyles();
     tile->setPropertyInspectorContext(QString());
     VTPluginManager::instance()->removePluginCode(folderName);
+}
+
+void TstPluginRequests::sdkDialActionTurnsWithTheKnob()
+{
+    // The same Node.js plugin with a dial action declared as SDK plugins declare it, on a knob of a second virtual
+    // keypad: it makes its dial action only when the knob is named "Encoder", and its dial handlers run only then.
+    const QString knobModel = QStringLiteral("Velk-RV70");
+    VirtualKeypad keypad(knobModel, QStringLiteral("K1"));
+    QVERIFY(keypad.start(m_devices.path()));
+    const ModelCatalogue::Model* model = keypad.model();
+    VTDevice* device = m_router->onDeviceConnected(model->vendorId, model->productId, QString(), -1, -1);
+    QVERIFY(device && device->isHidDeviceOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(keypad.finishCount() >= 1, 10000);
+    VTActionCanvasLabel* knob = nullptr;
+    for (VTActionCanvasLabel* tile : m_router->getAllActionCanvasLabel()) {
+        if (tile->getCurrentDeviceUUID() == knobModel
+            && vt::actions::isController(tile->getController(), vt::actions::Controller::Knob)) {
+            knob = tile;
+            break;
+        }
+    }
+    QVERIFY(knob);
+    const QString actionUUID = QStringLiteral("com.example.sdk.dial");
+    const QString folderName = QStringLiteral("com.example.sdkdial.vtPlugin");
+    ActionData record;
+    record.uuid = actionUUID;
+    record.actionID = QStringLiteral("dddd-0001");
+    record.states = twoStates().value("States").toArray();
+    knob->setActionData(record);
+    const QString code = QDir(Utilities::getVantorPluginsPath()).filePath(folderName + "/bin/plugin.js");
+    QVERIFY(QDir().mkpath(QFileInfo(code).absolutePath()));
+    QVERIFY(QFile::copy(QStringLiteral(VT_TEST_DATA_DIR "/plugins/com.example.node.vtPlugin/bin/plugin.js"), code));
+
+    LogCapture log;
+    VTPluginServer* server = VTPluginServer::instance();
+    QStringList logs;
+    const QMetaObject::Connection logging
+        = connect(server, &VTPluginServer::sigPrintLog, this, [&](const QString& text) { logs.append(text); });
+    vt::test::installPlugin(folderName,
+        QJsonObject {{"Actions",
+                         QJsonArray {QJsonObject {{"UUID", actionUUID}, {"Controllers", QJsonArray {"Encoder"}},
+                             {"States", twoStates().value("States")}}}},
+            {"CodePath", "bin/plugin.js"}, {"Nodejs", QJsonObject {{"Version", "20"}}}});
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains("made dddd0001 on Encoder"), 15000);
+
+    const int location = knob->getLocation();
+    QVERIFY(keypad.pressKnob(location) && keypad.releaseKnob(location));
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains("dialDown dddd0001 on Encoder"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains("dialUp dddd0001 on Encoder"), 10000);
+    QVERIFY(keypad.turnKnob(location, true));
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains("dialRotate dddd0001 on Encoder ticks 1 pressed false"), 10000);
+    QVERIFY(keypad.turnKnob(location, false));
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains("dialRotate dddd0001 on Encoder ticks -1 pressed false"), 10000);
+    // Its setFeedback at willAppear was taken without closing its connection.
+    QVERIFY(log.count(QtDebugMsg, QStringLiteral("setFeedback")) >= 1);
+    QCOMPARE(log.count(QtWarningMsg, QStringLiteral("Closed a plugin connection")), 0);
+
+    disconnect(logging);
+    VTPluginManager::instance()->removePluginCode(folderName);
+    // The keypad is unplugged: its view goes, and the other tests' keypad stays the only one.
+    keypad.stop();
+    QTRY_VERIFY(m_router->onDeviceDisconnected(model->vendorId, model->productId, QString()));
 }
 
 QTEST_MAIN(TstPluginRequests)

@@ -62,6 +62,10 @@ private slots:
     void actionEventGoldenText();
     void userDesiredState_data();
     void userDesiredState();
+    void controllerAsTheManifestNamesIt_data();
+    void controllerAsTheManifestNamesIt();
+    void dialDisplayRequestsAreAccepted_data();
+    void dialDisplayRequestsAreAccepted();
     void closeCodesAndSleep();
     void systemRequestsAndReplies();
     void messageSizeLimits_data();
@@ -601,6 +605,95 @@ void TstPluginServer::userDesiredState()
     QCOMPARE(compact(page->waitFor("didReceiveGlobalSettings")),
         QStringLiteral("{\"event\":\"didReceiveGlobalSettings\",\"payload\":{\"settings\":{\"k\":1}}}"));
     QVERIFY(peer->settle().isEmpty());
+}
+
+void TstPluginServer::controllerAsTheManifestNamesIt_data()
+{
+    QTest::addColumn<QJsonValue>("declared");
+    QTest::addColumn<QString>("controller");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("knob, written for this program") << QJsonValue(QJsonArray {"Knob"}) << "Knob"
+                                                    << "Knob";
+    QTest::newRow("knob, declared as a dial") << QJsonValue(QJsonArray {"Encoder"}) << "Knob"
+                                              << "Encoder";
+    QTest::newRow("knob, key and dial action") << QJsonValue(QJsonArray {"Keypad", "Encoder"}) << "Knob"
+                                               << "Encoder";
+    QTest::newRow("key of a key and dial action") << QJsonValue(QJsonArray {"Keypad", "Encoder"}) << "Keypad"
+                                                  << "Keypad";
+    QTest::newRow("knob, both names") << QJsonValue(QJsonArray {"Encoder", "Knob"}) << "Knob"
+                                      << "Knob";
+    QTest::newRow("key, nothing declared") << QJsonValue(QJsonValue::Undefined) << "Keypad"
+                                           << "Keypad";
+    QTest::newRow("knob, nothing declared") << QJsonValue(QJsonValue::Undefined) << "Knob"
+                                            << "Knob";
+}
+
+void TstPluginServer::controllerAsTheManifestNamesIt()
+{
+    QFETCH(QJsonValue, declared);
+    QFETCH(QString, controller);
+    QFETCH(QString, expected);
+    const QString uuid = QStringLiteral("com.example.controllers");
+    QJsonObject action {{"UUID", uuid}};
+    if (!declared.isUndefined())
+        action.insert("Controllers", declared);
+    auto peer = plugin("com.example.controllers.vtPlugin", QJsonArray {action});
+    QVERIFY(peer);
+    auto page = inspector();
+    QVERIFY(page);
+    VTPluginServer* server = VTPluginServer::instance();
+    const QJsonObject settings {{"s", 1}};
+    // Every event of the action that names its controller, and the settings its inspector asks for.
+    server->willAppear(uuid, "c", kModel, controller, settings, 1, 0, 0, false);
+    server->keyDown(uuid, "c", kModel, controller, settings, 1, 0, 0, false);
+    server->keyUp(uuid, "c", kModel, controller, settings, 1, 0, 0, false);
+    server->dialDown(uuid, "c", kModel, controller, settings, 1, 0);
+    server->dialUp(uuid, "c", kModel, controller, settings, 1, 0);
+    server->dialRotate(uuid, "c", kModel, controller, settings, 1, 0, 2, false);
+    server->titleParametersDidChange(
+        uuid, "c", kModel, controller, settings, 1, 0, 0, "T", "Sans", 12, false, false, false, true, "top", "#ffffff");
+    server->didReceiveSettings(QString(), uuid, "c", kModel, controller, settings, 1, 0, 0, false);
+    server->willDisappear(uuid, "c", kModel, controller, settings, 1, 0, 0, false);
+    const QStringList events {"willAppear", "keyDown", "keyUp", "dialDown", "dialUp", "dialRotate",
+        "titleParametersDidChange", "didReceiveSettings", "willDisappear"};
+    for (const QString& event : events) {
+        const QJsonObject message = peer->waitFor(event);
+        QVERIFY2(!message.isEmpty(), qPrintable(event));
+        QCOMPARE(message.value("payload").toObject().value("controller").toString(), expected);
+    }
+    server->didReceiveSettings(page->identifier, uuid, "c", kModel, controller, settings, 1, 0, 0, false);
+    QCOMPARE(page->waitFor("didReceiveSettings").value("payload").toObject().value("controller").toString(), expected);
+}
+
+void TstPluginServer::dialDisplayRequestsAreAccepted_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QJsonObject>("payload");
+    QTest::newRow("setFeedback") << "setFeedback" << QJsonObject {{"title", "Volume"}, {"value", 40}};
+    QTest::newRow("setFeedbackLayout") << "setFeedbackLayout" << QJsonObject {{"layout", "$B1"}};
+    QTest::newRow("setTriggerDescription")
+        << "setTriggerDescription" << QJsonObject {{"rotate", "Volume"}, {"push", "Mute"}};
+}
+
+void TstPluginServer::dialDisplayRequestsAreAccepted()
+{
+    QFETCH(QString, event);
+    QFETCH(QJsonObject, payload);
+    VTPluginServer* server = VTPluginServer::instance();
+    m_plugin->settle();
+    LogCapture log;
+    QSignalSpy closed(&m_plugin->socket, &QWebSocket::disconnected);
+    QSignalSpy handled(server, &VTPluginServer::sigShowOk);
+    m_plugin->send(QJsonObject {{"event", event}, {"context", "DIAL"}, {"payload", payload}});
+    // Messages of one socket are handled in order: once the next one is, this one was.
+    m_plugin->send(QJsonObject {{"event", "showOk"}, {"context", "DIAL"}});
+    QVERIFY(handled.wait(5000) || !handled.isEmpty());
+    QCOMPARE(log.count(QtDebugMsg, event), 1);
+    QCOMPARE(log.count(QtWarningMsg, QString()), 0);
+    // The plugin stays connected, and nothing answers a request the protocol has no reply for.
+    QVERIFY(m_plugin->settle().isEmpty());
+    QCOMPARE(closed.size(), 0);
+    QCOMPARE(m_plugin->socket.state(), QAbstractSocket::ConnectedState);
 }
 
 void TstPluginServer::closeCodesAndSleep()

@@ -210,6 +210,8 @@ void TstTileEditing::dragEnterByControllerAndKind_data()
         {"Keypad", "catalogue, Keypad and Knob", true},
         {"Knob", "catalogue, Keypad and Knob", true},
         {"Information", "catalogue, Keypad and Knob", false},
+        {"Knob", "catalogue, Encoder", true},
+        {"Keypad", "catalogue, Encoder", false},
         {"btn", "catalogue, btn", true},
         {"Keypad", "file", true},
         {"Knob", "file", false},
@@ -239,6 +241,8 @@ void TstTileEditing::dragEnterByControllerAndKind()
         data.reset(catalogueRecord(kAction));
     else if (kind == QLatin1String("catalogue, Keypad and Knob"))
         data.reset(catalogueRecord(kAction, QJsonArray {"Keypad", "Knob"}));
+    else if (kind == QLatin1String("catalogue, Encoder"))
+        data.reset(catalogueRecord(kAction, QJsonArray {"Encoder"}));
     else if (kind == QLatin1String("catalogue, btn"))
         data.reset(catalogueRecord(kAction, QJsonArray {"btn"}));
     else if (kind == QLatin1String("file") || kind == QLatin1String("missing file")) {

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void byteLimitHeld_data();
     void byteLimitHeld();
     void heldKeyIsShrunkOnBlack();
+    void heldLookFollowsThePluginsPicture();
     void secondaryScreenGetsNoFinish();
     void nothingSentWhenSendingIsOffOrNoPicture();
     void closedDeviceStillMirrorsTheDataUri();
@@ -64,6 +65,8 @@ private Q_SLOTS:
 private:
     // A fixture whose device object is open on a virtual keypad of the model.
     TileFixture* openFixture(const QString& modelKey);
+    // Key 2 of a fresh fixture with a plugin's action showing a white picture; null when the fixture did not open.
+    VTActionCanvasLabel* whiteKey();
 
     vt::test::SocketFolder m_folder;
     std::unique_ptr<VirtualKeypad> m_keypad;
@@ -129,15 +132,23 @@ void TstTileSending::byteLimitHeld()
     QCOMPARE(mirror.at(0).at(4).toByteArray(), bytes);
 }
 
-void TstTileSending::heldKeyIsShrunkOnBlack()
+VTActionCanvasLabel* TstTileSending::whiteKey()
 {
     TileFixture* fixture = openFixture(QStringLiteral("Vantor[L714V2]"));
-    QVERIFY(fixture);
+    if (!fixture)
+        return nullptr;
     VTActionCanvasLabel* tile = fixture->tile(2);
     ActionData record = tile->getActionData();
     record.uuid = kAction;
     record.states = QJsonArray {TileFixture::state(flatDataUri(Qt::white))};
     tile->setActionData(record);
+    return tile;
+}
+
+void TstTileSending::heldKeyIsShrunkOnBlack()
+{
+    VTActionCanvasLabel* tile = whiteKey();
+    QVERIFY(tile);
 
     tile->onKeyDown(true);
     tile->sendThisPixmap();
@@ -156,6 +167,39 @@ void TstTileSending::heldKeyIsShrunkOnBlack()
     tile->sendThisPixmap();
     QTRY_COMPARE_WITH_TIMEOUT(m_keypad->finishCount(), finishes + 1, 5000);
     QVERIFY(qGray(QImage::fromData(m_keypad->keyImage(2)).pixel(1, 1)) > 225);
+}
+
+void TstTileSending::heldLookFollowsThePluginsPicture()
+{
+    VTActionCanvasLabel* tile = whiteKey();
+    QVERIFY(tile);
+    const auto pngOf = [](const QColor& colour) { return Utilities::getImageFromDataURIScheme(flatDataUri(colour)); };
+    // The key's colour in the middle and in a corner (black while held) after the next picture the keypad gets.
+    const auto shown = [&](bool held, bool plugin, const QColor& colour) {
+        tile->onKeyDown(held);
+        if (plugin)
+            tile->setTmpDisplayImageData(pngOf(colour));
+        const int finishes = m_keypad->finishCount();
+        tile->sendThisPixmap();
+        if (!QTest::qWaitFor([&] { return m_keypad->finishCount() > finishes; }, 5000))
+            return QStringLiteral("nothing sent");
+        const QImage picture = QImage::fromData(m_keypad->keyImage(2));
+        const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+        const QColor corner = picture.pixelColor(1, 1);
+        const bool matches = qAbs(middle.red() - colour.red()) < 40 && qAbs(middle.blue() - colour.blue()) < 40
+            && qAbs(middle.green() - colour.green()) < 40;
+        const bool cornerRight = held ? qGray(corner.rgb()) < 30 : qAbs(corner.red() - colour.red()) < 40;
+        return matches && cornerRight ? QStringLiteral("ok") : QStringLiteral("wrong picture");
+    };
+    // Pressed, a plugin's answer while held, let go, pressed again: each time the picture of that moment.
+    QCOMPARE(shown(true, false, Qt::white), QStringLiteral("ok"));
+    QCOMPARE(shown(true, true, Qt::red), QStringLiteral("ok"));
+    QCOMPARE(shown(false, false, Qt::red), QStringLiteral("ok"));
+    QCOMPARE(shown(true, false, Qt::red), QStringLiteral("ok"));
+    QCOMPARE(shown(false, true, Qt::blue), QStringLiteral("ok"));
+    QCOMPARE(shown(true, false, Qt::blue), QStringLiteral("ok"));
+    QCOMPARE(shown(true, true, Qt::red), QStringLiteral("ok"));
+    tile->onKeyDown(false);
 }
 
 void TstTileSending::secondaryScreenGetsNoFinish()

@@ -172,6 +172,9 @@ void VTTcpServer::onNewConnection()
             socket->deleteLater();
             continue;
         }
+        // The application answers a keypad's presses with small writes (pictures, brightness) that must not wait for
+        // the keypad's delayed acknowledgement.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_clients.insert(socket, Client {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });

@@ -1,11 +1,15 @@
 // A plugin for the application's tests that behaves as plugins made with the common Node.js SDK do. It connects to
 // the port it was given and registers with the identifier and event it was given; it makes an action only from a
-// "willAppear" that names the action's controller, and handles the keys of the actions it made only. It reports what
-// it saw (arguments, working directory, PATH, its manifest's fixture mode) and the actions it made as "logMessage"s.
+// "willAppear" whose controller is "Keypad" (a key action) or "Encoder" (a dial action, which at once sends
+// "setFeedback"), and handles only the key events of its key actions and the dial events of its dial actions. It
+// reports what it saw (arguments, working directory, PATH, its manifest's fixture mode), the actions it made and the
+// dial events it handled as "logMessage"s.
 // A key press is answered with "setTitle", "setImage", "setSettings" (its settings with a press count),
 // "sendToPropertyInspector" without "action" (as the SDK sends it), then it awaits "getGlobalSettings" and stores
-// the count there with "setGlobalSettings" (in the "title-only" mode with the title alone). "systemDidWakeUp" is
-// answered with a "logMessage".
+// the count there with "setGlobalSettings" (in the "title-only" mode with the title alone; in the "image-only" mode
+// with "setImage" alone, of the pictures its manifest lists under "FixturePictures" in turn; in the "stamp" mode with
+// a short "logMessage" alone, whatever action it is for). "systemDidWakeUp" is answered with a "logMessage": in the
+// "stamp" mode one that lists when each keyDown came, on the monotonic clock in nanoseconds.
 // The WebSocket client is written out here so the fixture needs no package.
 'use strict';
 const net = require('net');
@@ -33,6 +37,8 @@ const redSquare = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAAC
 
 const port = Number(argument('-port'));
 const socket = net.connect(port, '127.0.0.1');
+// As the WebSocket library of the SDK does: each message goes out when it is written.
+socket.setNoDelay(true);
 let buffer = Buffer.alloc(0);
 let open = false;
 
@@ -75,9 +81,19 @@ function getGlobalSettings() {
     });
 }
 
+// The keyDowns answered so far, which picks the picture of the "image-only" mode.
+let keyDowns = 0;
+// When each keyDown came, in the "stamp" mode.
+const stamps = [];
+
 async function onKeyDown(message) {
     const payload = message.payload || {};
     const presses = ((payload.settings || {}).presses || 0) + 1;
+    if (mode === 'image-only') {
+        const pictures = manifest.FixturePictures || [redSquare];
+        send({event: 'setImage', context: message.context, payload: {image: pictures[keyDowns++ % pictures.length]}});
+        return;
+    }
     send({event: 'setTitle', context: message.context, payload: {title: 'down ' + payload.state}});
     // For measuring one round trip alone.
     if (mode === 'title-only')
@@ -96,18 +112,34 @@ function onMessage(text) {
     const payload = message.payload || {};
     switch (message.event) {
     case 'willAppear':
-        // The SDK refuses an event whose source is not a known controller and makes no action of it.
-        if (!payload.controller)
+        // The SDK makes a key action of a "Keypad" and a dial action of an "Encoder"; of any other source it makes
+        // nothing, and every later event of that context finds no action.
+        if (payload.controller !== 'Keypad' && payload.controller !== 'Encoder') {
+            log('made nothing of ' + message.context + ' on ' + payload.controller);
             return;
+        }
         actions.set(message.context, payload.controller);
         log('made ' + message.context + ' on ' + payload.controller);
+        if (payload.controller === 'Encoder')
+            send({event: 'setFeedback', context: message.context, payload: {title: 'dial', value: 0}});
         break;
     case 'willDisappear':
         actions.delete(message.context);
         break;
     case 'keyDown':
-        if (actions.get(message.context) === 'Keypad')
+        if (mode === 'stamp') {
+            stamps.push(process.hrtime.bigint().toString());
+            log('down');
+        } else if (actions.get(message.context) === 'Keypad')
             onKeyDown(message);
+        break;
+    case 'dialDown':
+    case 'dialUp':
+    case 'dialRotate':
+        if (actions.get(message.context) !== 'Encoder')
+            return;
+        log(message.event + ' ' + message.context + ' on ' + payload.controller
+            + (message.event === 'dialRotate' ? ' ticks ' + payload.ticks + ' pressed ' + payload.pressed : ''));
         break;
     case 'didReceiveGlobalSettings': {
         const waiters = globalSettingsWaiters;
@@ -117,7 +149,7 @@ function onMessage(text) {
         break;
     }
     case 'systemDidWakeUp':
-        log('woke');
+        log(mode === 'stamp' ? 'stamps ' + JSON.stringify(stamps) : 'woke');
         break;
     }
 }
