@@ -25,6 +25,16 @@ quint8 opCodeOf(const QJsonObject& object)
 
 } // namespace
 
+OBSWebSocketMessage readOBSWebSocketMessage(const QString& message)
+{
+    const QJsonObject object = messageObject(message);
+    const quint8 op = opCodeOf(object);
+    const QJsonValue d = object.value(QStringLiteral("d"));
+    if (op == quint8(OBSWebSocketOpCode::Invalid) || !d.isObject())
+        return {};
+    return {OBSWebSocketOpCode(op), d.toObject()};
+}
+
 bool isOBSWebSocketMessage(const QString& message)
 {
     const QJsonObject object = messageObject(message);
