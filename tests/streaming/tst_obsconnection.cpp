@@ -9,6 +9,7 @@
 #include "support/streamingwebsocketpeer.h"
 #include "support/testenvironment.h"
 
+#include "appcore/languageutilities.h"
 #include "streaming/obs/obswebsocketclient.h"
 
 #include <QElapsedTimer>
@@ -42,6 +43,12 @@ QJsonObject parse(const QString& text)
 QString compact(const QJsonObject& object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The text the user is shown for that key: the language pack's when one is loaded, otherwise the built-in one.
+QString userText(const char* key, const char* builtIn)
+{
+    return LanguageUtilities::instance()->getTranslation(QLatin1String(key), QString::fromUtf8(builtIn));
 }
 
 QString translatedConnectError()
@@ -488,7 +495,8 @@ void TstOBSConnection::oversizedMessageClosesTheConnection()
     QVERIFY(!client.isConnected());
     QVERIFY2(server.sentBytes() < kMessageBytes, qPrintable(QString::number(server.sentBytes())));
     QCOMPARE(errors.at(0).at(0).toString(),
-        QStringLiteral("OBS Studio sent a message larger than the client accepts, so the connection was closed."));
+        userText("OBSMessageTooLarge",
+            "OBS Studio sent a message larger than the client accepts, so the connection was closed."));
     QCOMPARE(log.count(QtWarningMsg, QStringLiteral("sent a message of more than")), 1);
 }
 
@@ -626,7 +634,8 @@ void TstOBSConnection::refusedPasswordIsRetriedEverMoreSlowly()
     QCOMPARE(rejected.size(), delays.size());
     for (const QString& error : qAsConst(errors))
         QCOMPARE(error,
-            QStringLiteral("OBS Studio refused the password. Enter the password of its WebSocket server to connect."));
+            userText("OBSPasswordRefused",
+                "OBS Studio refused the password. Enter the password of its WebSocket server to connect."));
 
     // The right password identifies at the next attempt, and the usual interval is back.
     client.setWebSocketServerPassword(VectorPassword);

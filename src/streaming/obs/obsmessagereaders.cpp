@@ -35,20 +35,9 @@ OBSWebSocketMessage readOBSWebSocketMessage(const QString& message)
     return {OBSWebSocketOpCode(op), d.toObject()};
 }
 
-bool isOBSWebSocketMessage(const QString& message)
-{
-    const QJsonObject object = messageObject(message);
-    return opCodeOf(object) != quint8(OBSWebSocketOpCode::Invalid) && object.value(QStringLiteral("d")).isObject();
-}
-
 QJsonObject getMessageData(const QString& message)
 {
     return messageObject(message).value(QStringLiteral("d")).toObject();
-}
-
-quint8 getMessageOpCode(const QString& message)
-{
-    return opCodeOf(messageObject(message));
 }
 
 QJsonObject getResponseData(const QString& message)

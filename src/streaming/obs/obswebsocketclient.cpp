@@ -2,7 +2,6 @@
 
 #include "appcore/languageutilities.h"
 #include "streaming/obs/obsjsonreader.h"
-#include "streaming/obs/obsmessagereaders.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -19,9 +18,9 @@
 namespace {
 
 const char* const NoSocketText = "Websocket 没有初始化！";
+const char* const NotConnectedText = "Websocket 没有连接到服务器！";
 // The close code obs-websocket gives a client whose authentication string is wrong.
 constexpr int AuthenticationFailedCloseCode = 4009;
-const char* const NotConnectedText = "Websocket 没有连接到服务器！";
 
 QByteArray base64Sha256(const QByteArray& bytes)
 {
