@@ -587,6 +587,7 @@ void TstOBSConnection::serverThatDoesNotIdentifyIsLeft()
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     connect(&server, &QWebSocketServer::newConnection, this, [&server, greets] {
         QWebSocket* socket = server.nextPendingConnection();
+        socket->setParent(&server);
         if (greets)
             socket->sendTextMessage(QStringLiteral(R"({"op":0,"d":{"obsWebSocketVersion":"5.1.0","rpcVersion":1}})"));
     });

@@ -6,6 +6,14 @@ namespace vt::test {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Redzones around every block and a quarantine of freed ones (256 MB by default): a long scene list that needs under
+// 300 MB takes about 1.3 GB there.
+constexpr qint64 kSanitizerAllowance = 4;
+#else
+constexpr qint64 kSanitizerAllowance = 1;
+#endif
+
 // A line "<name>: <number> kB" of /proc/self/status, in kB; -1 when absent.
 qint64 statusKilobytes(const QByteArray& name)
 {
@@ -34,9 +42,14 @@ qint64 PeakMemory::peakMegabytes() const
     return statusKilobytes("VmHWM") / 1024;
 }
 
+qint64 PeakMemory::limitMegabytes()
+{
+    return kLimitMegabytes * kSanitizerAllowance;
+}
+
 QString PeakMemory::describe() const
 {
-    return QStringLiteral("peak resident memory: %1 MB (limit %2 MB)").arg(peakMegabytes()).arg(kLimitMegabytes);
+    return QStringLiteral("peak resident memory: %1 MB (limit %2 MB)").arg(peakMegabytes()).arg(limitMegabytes());
 }
 
 } // namespace vt::test

@@ -18,7 +18,9 @@ public:
 
     void restart();
     qint64 peakMegabytes() const;
-    bool withinLimit() const { return peakMegabytes() < kLimitMegabytes; }
+    // The limit, scaled for a sanitizer build, whose allocator holds the same work in several times the memory.
+    static qint64 limitMegabytes();
+    bool withinLimit() const { return peakMegabytes() < limitMegabytes(); }
     QString describe() const;
 };
 
