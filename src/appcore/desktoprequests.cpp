@@ -61,6 +61,14 @@ void DesktopRequests::setUrlOpener(UrlOpener opener)
 void DesktopRequests::openWebUrl(const QString& address)
 {
     QString url = address.trimmed();
+    if (url.size() > DesktopRequests::MaximumWebAddressLength) {
+        qWarning().noquote() << QStringLiteral(
+            "Utilities: refused to open an address of %1 characters (at most %2): %3…")
+                                    .arg(url.size())
+                                    .arg(DesktopRequests::MaximumWebAddressLength)
+                                    .arg(url.left(64));
+        return;
+    }
     // Only web addresses are opened here; anything else (a bare host, file:, a script scheme) is taken as a host.
     if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
         && !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {

@@ -10,6 +10,10 @@ class DesktopRequests
 public:
     DesktopRequests() = delete;
 
+    // Longer than any page's address (web servers refuse request lines past 8 to 16 KiB); a longer one comes from a
+    // broken or hostile sender and is refused with a warning rather than handed to the browser.
+    static constexpr int MaximumWebAddressLength = 16 * 1024;
+
     // Each of these returns at once; the work runs on a short-lived thread that deletes itself.
     static void openWebUrl(const QString& address);
     static void openFileUrl(const QString& path);

@@ -119,7 +119,14 @@ QString LogHandler::formatLine(QtMsgType type, const QString& text, const QDateT
     QStringView body(text);
     if (body.startsWith(level, Qt::CaseInsensitive))
         body = body.mid(level.size()).trimmed();
-    return QStringLiteral("%1 %2 %3\r\n").arg(stamp, level, body);
+    if (body.size() <= MaximumTextLength)
+        return QStringLiteral("%1 %2 %3\r\n").arg(stamp, level, body);
+    // The note fits within the limit, so a line formatted again from a cut text is cut no further.
+    const QString note = QStringLiteral(" [cut: the message had %1 characters]").arg(body.size());
+    qsizetype kept = MaximumTextLength - note.size();
+    if (body.at(kept - 1).isHighSurrogate())
+        --kept;
+    return QStringLiteral("%1 %2 %3%4\r\n").arg(stamp, level, body.left(kept), note);
 }
 
 QStringList LogHandler::defaultDroppedMessages()
@@ -200,8 +207,9 @@ bool LogHandler::write(QtMsgType type, const QString& text)
     bool admitted = true;
     if (type == QtWarningMsg || type == QtCriticalMsg) {
         QStringList summaries;
-        admitted = m_warningLimiter.admit(
-            levelText(type) + QLatin1Char(' ') + RepeatedMessageLimiter::kindOf(text), &summaries);
+        admitted = m_warningLimiter.admit(levelText(type) + QLatin1Char(' ')
+                + RepeatedMessageLimiter::kindOf(QStringView(text).left(MaximumTextLength).toString()),
+            &summaries);
         for (const QString& summary : std::as_const(summaries)) {
             const QByteArray summaryLine = formatLine(QtWarningMsg, summary, now).toUtf8();
             if (!appendLine(summaryLine) || serious) {

@@ -34,7 +34,11 @@ public:
     static QString logFileName(const QDateTime& startTime);
     static QString defaultLogFilePath(const QDateTime& startTime);
     static QString levelText(QtMsgType type);
+    // The line of one message; a text longer than MaximumTextLength is cut and says so, so that one huge message
+    // (an address or a document a peer sent) can neither fill the file nor hide the lines around it.
     static QString formatLine(QtMsgType type, const QString& text, const QDateTime& time);
+    // Far more than any message of the program needs, small enough to read in an editor.
+    static constexpr int MaximumTextLength = 8 * 1024;
 
     // Messages that begin with one of these texts are dropped: known warnings of the image libraries that say
     // nothing about this program. setDroppedMessages replaces the list.

@@ -85,14 +85,48 @@ void StoreBridge::handleNewConnection()
     while (QWebSocket* socket = m_server->webSockets()->nextPendingConnection()) {
         socket->setParent(this);
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketDisconnected(socket); });
+        const int open = int(m_registered.size() + m_unregistered.size());
+        if (open >= kMaximumConnections && !closeOldestUnregistered()) {
+            refuse(socket, QStringLiteral("%1 registered pages are open already").arg(open));
+            continue;
+        }
+        socket->setMaxAllowedIncomingFrameSize(kUnregisteredMessageBytes);
+        socket->setMaxAllowedIncomingMessageSize(kUnregisteredMessageBytes);
+        m_unregistered.append(socket);
+        QTimer::singleShot(kRegistrationTimeoutMs, socket, [this, socket] {
+            if (m_unregistered.contains(socket)) {
+                refuse(socket, QStringLiteral("no registration within %1 ms").arg(kRegistrationTimeoutMs));
+            }
+        });
         connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& text) { onMessageReceived(socket, text); });
     }
 }
 
+bool StoreBridge::closeOldestUnregistered()
+{
+    m_unregistered.removeAll(nullptr);
+    if (m_unregistered.isEmpty()) {
+        return false;
+    }
+    refuse(m_unregistered.first(),
+        QStringLiteral("it had not registered and %1 sockets were open, so a new one takes its place")
+            .arg(m_registered.size() + m_unregistered.size()));
+    return true;
+}
+
+void StoreBridge::refuse(QWebSocket* socket, const QString& reason)
+{
+    qWarning().noquote() << "Closed a store bridge socket:" << reason;
+    // It no longer counts against the limit, though its closing handshake may take a while.
+    m_unregistered.removeAll(socket);
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, reason);
+}
+
 void StoreBridge::onSocketDisconnected(QWebSocket* socket)
 {
     m_registered.removeAll(socket);
+    m_unregistered.removeAll(socket);
     if (m_current == socket) {
         // The page that registered before it, if still open, takes the replies again.
         m_current = m_registered.isEmpty() ? nullptr : m_registered.last();
@@ -121,6 +155,9 @@ void StoreBridge::onMessageReceived(QWebSocket* socket, const QString& text)
         }
         if (!m_registered.contains(socket)) {
             m_registered.append(socket);
+            m_unregistered.removeAll(socket);
+            socket->setMaxAllowedIncomingFrameSize(kRegisteredMessageBytes);
+            socket->setMaxAllowedIncomingMessageSize(kRegisteredMessageBytes);
         }
         m_current = socket;
         sendMessage(QJsonObject {{QStringLiteral("vantorStoreModule"), module},

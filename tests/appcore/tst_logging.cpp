@@ -172,6 +172,45 @@ private slots:
         QCOMPARE(linesOf(handler.filePath()).size(), dropped ? 0 : 1);
     }
 
+    void longTextsAreCutWithANote_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        const int limit = LogHandler::MaximumTextLength;
+        const QString note = QStringLiteral(" [cut: the message had %1 characters]");
+        const QString emoji = QStringLiteral("\U0001F600");
+        QTest::newRow("at the limit") << QString(limit, 'a') << QString(limit, 'a');
+        const QString oneMore = QString(limit + 1, 'b');
+        QTest::newRow("one past the limit")
+            << oneMore << QString(limit - note.arg(limit + 1).size(), 'b') + note.arg(limit + 1);
+        // What a plugin's address of 8 MB once made of a single line.
+        const int huge = 8 * 1024 * 1024;
+        QTest::newRow("eight megabytes") << QString(huge, 'c')
+                                         << QString(limit - note.arg(huge).size(), 'c') + note.arg(huge);
+        // The cut would fall between the two halves of a character: the whole character goes.
+        const int before = limit - note.arg(2 * limit).size() - 1;
+        QTest::newRow("no half character at the cut") << QString(before, 'd') + emoji + QString(limit, 'e')
+                                                      << QString(before, 'd') + note.arg(before + 2 + limit);
+    }
+
+    void longTextsAreCutWithANote()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+
+        QTemporaryDir dir(scratch());
+        LogHandler handler(dir.filePath(QStringLiteral("log.txt")));
+        QVERIFY(handler.write(QtInfoMsg, text));
+        QVERIFY(handler.write(QtInfoMsg, QStringLiteral("next")));
+        const QStringList lines = linesOf(handler.filePath());
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(withoutStamp(lines.at(0)), QStringLiteral("Info: ") + kept);
+        QCOMPARE(withoutStamp(lines.at(1)), QStringLiteral("Info: next"));
+        // A line made again from a cut text is cut no further.
+        const QString again = LogHandler::formatLine(QtInfoMsg, kept, QDateTime::currentDateTime());
+        QCOMPARE(withoutStamp(again), QStringLiteral("Info: %1\r\n").arg(kept));
+    }
+
     void removedLogFolderIsMadeAgain()
     {
         QTemporaryDir dir(scratch());

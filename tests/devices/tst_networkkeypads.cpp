@@ -101,6 +101,7 @@ private Q_SLOTS:
     void aFloodOfBadLinesGivesAFewWarnings();
     void aConnectionThatDoesNotGreetIsClosed();
     void connectionsBeyondTheCapAreRefused();
+    void silentConnectionsMakeRoomForARealKeypad();
 
 private:
     void connectRouter();
@@ -394,16 +395,23 @@ void TestNetworkKeypads::aConnectionThatDoesNotGreetIsClosed()
 
 void TestNetworkKeypads::connectionsBeyondTheCapAreRefused()
 {
+    // Every place is held by a keypad that greeted: none of them makes room.
+    m_router.reset();
+    QSignalSpy greeted(m_server.get(), &VTTcpServer::sigClientConnected);
     std::vector<std::unique_ptr<NetworkKeypad>> keypads;
     for (int i = 0; i < VTTcpServer::MaxConnections; ++i) {
         keypads.push_back(std::make_unique<NetworkKeypad>(m_server->serverPort()));
         QVERIFY(keypads.back()->socket.waitForConnected(5000));
+        keypads.back()->socket.write(hello("3A7F", "2001", QStringLiteral("DEV-%1").arg(i)));
     }
-    QTRY_COMPARE(m_server->connectionCount(), VTTcpServer::MaxConnections);
+    QTRY_COMPARE(greeted.size(), VTTcpServer::MaxConnections);
+    QCOMPARE(m_server->connectionCount(), VTTcpServer::MaxConnections);
 
     NetworkKeypad refused(m_server->serverPort());
     QTRY_COMPARE_WITH_TIMEOUT(refused.socket.state(), QAbstractSocket::UnconnectedState, 5000);
     QCOMPARE(m_server->connectionCount(), VTTcpServer::MaxConnections);
+    for (const auto& keypad : keypads)
+        QCOMPARE(keypad->socket.state(), QAbstractSocket::ConnectedState);
 
     // A place that frees up is taken again.
     keypads.front()->socket.disconnectFromHost();
@@ -412,6 +420,39 @@ void TestNetworkKeypads::connectionsBeyondTheCapAreRefused()
     QVERIFY(next.socket.waitForConnected(5000));
     QTRY_COMPARE(m_server->connectionCount(), VTTcpServer::MaxConnections);
     QCOMPARE(next.socket.state(), QAbstractSocket::ConnectedState);
+}
+
+void TestNetworkKeypads::silentConnectionsMakeRoomForARealKeypad()
+{
+    vt::test::LogCapture capture;
+    // A peer holds every place without a word, one keypad that greeted among them.
+    std::vector<std::unique_ptr<NetworkKeypad>> silent;
+    NetworkKeypad greetedEarly(m_server->serverPort());
+    QVERIFY(admittedView(greetedEarly));
+    for (int i = 1; i < VTTcpServer::MaxConnections; ++i) {
+        silent.push_back(std::make_unique<NetworkKeypad>(m_server->serverPort()));
+        QVERIFY(silent.back()->socket.waitForConnected(5000));
+        QTRY_COMPARE(m_server->connectionCount(), i + 1);
+    }
+
+    // Each new keypad takes the place of the silent connection that came first, never of the one that greeted.
+    NetworkKeypad keypad(m_server->serverPort());
+    QVERIFY(keypad.socket.waitForConnected(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(silent.at(0)->socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    NetworkKeypad another(m_server->serverPort());
+    QVERIFY(another.socket.waitForConnected(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(silent.at(1)->socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    QCOMPARE(m_server->connectionCount(), VTTcpServer::MaxConnections);
+    for (size_t i = 2; i < silent.size(); ++i)
+        QCOMPARE(silent.at(i)->socket.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(greetedEarly.socket.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(capture.count(QtWarningMsg, QStringLiteral("it had not greeted")), 2);
+
+    // The keypad that got in is heard.
+    QSignalSpy greeted(m_server.get(), &VTTcpServer::sigClientConnected);
+    keypad.socket.write(hello("3A7F", "2001", "DEV-7"));
+    QTRY_COMPARE(greeted.size(), 1);
+    QCOMPARE(greeted.first().at(3).toString(), QStringLiteral("DEV-7"));
 }
 
 QTEST_MAIN(TestNetworkKeypads)

@@ -3,8 +3,11 @@
 #include "online/vtstore.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "profiles/utilities.h"
+#include "support/logcapture.h"
 #include "support/loopbackhttpserver.h"
+#include "support/mainthreadgap.h"
 #include "support/storepageclient.h"
+#include "support/streamingwebsocketpeer.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -14,6 +17,11 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QWebSocket>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using vt::test::StorePageClient;
 
@@ -61,6 +69,10 @@ private Q_SLOTS:
     void requestReplies();
     void openUrlOnlyOpensWebAddresses_data();
     void openUrlOnlyOpensWebAddresses();
+    void largeMessageBeforeRegistrationIsRefused_data();
+    void largeMessageBeforeRegistrationIsRefused();
+    void silentSocketIsClosed();
+    void strangersCannotCrowdOutThePage();
 
 private:
     VTStore* m_store = nullptr;
@@ -366,6 +378,85 @@ void TestStoreBridge::openUrlOnlyOpensWebAddresses()
     page.send(QString(), QStringLiteral("openUrl"), {{QStringLiteral("url"), sentinel}});
     QTRY_VERIFY(openedUrls().contains(sentinel));
     QCOMPARE(openedUrls(), QStringList {sentinel});
+}
+
+void TestStoreBridge::largeMessageBeforeRegistrationIsRefused_data()
+{
+    QTest::addColumn<qint64>("frameBytes");
+    // Large frames are refused on a frame's length, small ones once the message outgrows a registration.
+    QTest::newRow("100 MB in frames of 1 MiB") << qint64(1024 * 1024);
+    QTest::newRow("100 MB in frames of 1 KiB") << qint64(1024);
+}
+
+void TestStoreBridge::largeMessageBeforeRegistrationIsRefused()
+{
+    QFETCH(qint64, frameBytes);
+    constexpr qint64 kMessageBytes = 100 * 1024 * 1024;
+    vt::test::LogCapture log;
+    vt::test::MainThreadGap gap;
+    vt::test::StreamingWebSocketPeer stranger(
+        R"({"vantorStoreModule":"","vantorStoreEvent":"registerIndex","payload":{"token":")", kMessageBytes,
+        frameBytes);
+    QSignalSpy closed(&stranger, &vt::test::StreamingWebSocketPeer::disconnected);
+    stranger.connectTo(m_store->getServerPort());
+    QVERIFY(closed.wait(20000));
+    QVERIFY2(gap.withinLimits(), qPrintable(gap.describe()));
+    // Refused early on, not after the bridge had taken the whole message in.
+    QVERIFY2(stranger.sentBytes() < kMessageBytes / 4, qPrintable(QString::number(stranger.sentBytes())));
+
+    // The page itself still gets in.
+    StorePageClient page;
+    QVERIFY(page.connectTo(m_store->getServerPort()));
+    QVERIFY(page.registerWith(m_store->bridge()->token()));
+}
+
+void TestStoreBridge::silentSocketIsClosed()
+{
+    vt::test::LogCapture log;
+    StorePageClient page;
+    QVERIFY(page.connectTo(m_store->getServerPort()));
+    QVERIFY(page.registerWith(m_store->bridge()->token()));
+    StorePageClient silent;
+    QVERIFY(silent.connectTo(m_store->getServerPort()));
+    QSignalSpy closed(&silent.socket(), &QWebSocket::disconnected);
+
+    QVERIFY(closed.wait(StoreBridge::kRegistrationTimeoutMs + 5000));
+    QCOMPARE(silent.socket().closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    QCOMPARE(log.count(QtWarningMsg, QStringLiteral("no registration within")), 1);
+    // The page that registered is kept, however long it has been open.
+    QCOMPARE(page.socket().state(), QAbstractSocket::ConnectedState);
+}
+
+void TestStoreBridge::strangersCannotCrowdOutThePage()
+{
+    StorePageClient page;
+    QVERIFY(page.connectTo(m_store->getServerPort()));
+    QVERIFY(page.registerWith(m_store->bridge()->token()));
+
+    // What the trial opened without the token: each stranger gets in by closing the oldest one still unregistered.
+    constexpr int kStrangers = 1000;
+    vt::test::LogCapture log;
+    std::vector<std::unique_ptr<QWebSocket>> strangers;
+    int opened = 0;
+    int closed = 0;
+    for (int i = 0; i < kStrangers; ++i) {
+        strangers.push_back(std::make_unique<QWebSocket>());
+        connect(strangers.back().get(), &QWebSocket::connected, this, [&opened] { ++opened; });
+        connect(strangers.back().get(), &QWebSocket::disconnected, this, [&closed] { ++closed; });
+        strangers.back()->open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_store->getServerPort())));
+    }
+    const int keptStrangers = StoreBridge::kMaximumConnections - 1;
+    const auto stillOpen = [&strangers] {
+        return std::count_if(strangers.cbegin(), strangers.cend(),
+            [](const auto& stranger) { return stranger->state() == QAbstractSocket::ConnectedState; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(closed >= kStrangers - keptStrangers, 60000);
+    QTRY_VERIFY(stillOpen() <= keptStrangers);
+    QVERIFY(opened >= closed);
+
+    QCOMPARE(page.socket().state(), QAbstractSocket::ConnectedState);
+    m_store->sendMessage({{QStringLiteral("vantorStoreEvent"), QStringLiteral("uninstall")}});
+    QVERIFY(!page.take(QStringLiteral("uninstall")).isEmpty());
 }
 
 QTEST_MAIN(TestStoreBridge)

@@ -1,13 +1,17 @@
+#include "appcore/loghandler.h"
 #include "plugins/vtpluginmanager.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/utilities.h"
 #include "support/fakepluginhostservices.h"
 #include "support/installedplugins.h"
 #include "support/logcapture.h"
+#include "support/openedurls.h"
 #include "support/pluginpeer.h"
 #include "support/testenvironment.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -73,6 +77,7 @@ private slots:
     void silentConnectionIsClosed();
     void freeTextsAreBounded_data();
     void freeTextsAreBounded();
+    void hugeAddressIsRefusedAndTheLogStaysReadable();
     void oneFloodingPluginDoesNotHoldBackAnother();
 
 private:
@@ -859,6 +864,30 @@ void TstPluginServer::freeTextsAreBounded()
     QVERIFY(arrived.wait(10000));
     QCOMPARE(arrived.first().at(argument).toString(), expected);
     QCOMPARE(log.count(QtWarningMsg, QStringLiteral("characters was cut to")), text == expected ? 0 : 1);
+}
+
+void TstPluginServer::hugeAddressIsRefusedAndTheLogStaysReadable()
+{
+    const QDateTime start = QDateTime::currentDateTime().addYears(-1);
+    QFile::remove(LogHandler::defaultLogFilePath(start));
+    LogHandler::install(start);
+    vt::test::OpenedUrls opened;
+    const QString huge = QStringLiteral("https://example.com/?q=") + QString(8 * 1024 * 1024, 'u');
+    const QString usual = QStringLiteral("https://example.com/help");
+    m_plugin->send(QJsonObject {{"event", "openUrl"}, {"payload", QJsonObject {{"url", huge}}}});
+    m_plugin->send(QJsonObject {{"event", "openUrl"}, {"payload", QJsonObject {{"url", usual}}}});
+    QTRY_COMPARE_WITH_TIMEOUT(opened.urls(), QStringList {usual}, 10000);
+    LogHandler::uninstall();
+
+    QFile file(LogHandler::defaultLogFilePath(start));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    int refusals = 0;
+    for (const QByteArray& line : lines) {
+        QVERIFY2(line.size() < LogHandler::MaximumTextLength + 64, qPrintable(QString::number(line.size())));
+        refusals += line.contains("refused to open an address of") ? 1 : 0;
+    }
+    QCOMPARE(refusals, 1);
 }
 
 void TstPluginServer::oneFloodingPluginDoesNotHoldBackAnother()

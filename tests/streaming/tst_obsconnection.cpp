@@ -4,16 +4,24 @@
 
 #include "support/fakeobswebsocketserver.h"
 #include "support/logcapture.h"
+#include "support/mainthreadgap.h"
+#include "support/peakmemory.h"
+#include "support/streamingwebsocketpeer.h"
 #include "support/testenvironment.h"
 
+#include "appcore/languageutilities.h"
 #include "streaming/obs/obswebsocketclient.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketServer>
 
 using vt::test::FakeOBSWebSocketServer;
 using vt::test::LogCapture;
@@ -30,6 +38,17 @@ const QString VectorChallenge = QStringLiteral("+IxH4CnCiqpX1rM9scsNynZzbOe4KhDe
 QJsonObject parse(const QString& text)
 {
     return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+QString compact(const QJsonObject& object)
+{
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+// The text the user is shown for that key: the language pack's when one is loaded, otherwise the built-in one.
+QString userText(const char* key, const char* builtIn)
+{
+    return LanguageUtilities::instance()->getTranslation(QLatin1String(key), QString::fromUtf8(builtIn));
 }
 
 QString translatedConnectError()
@@ -62,6 +81,12 @@ private slots:
     void malformedTextIsDropped_data();
     void malformedTextIsDropped();
     void unansweredRequestsAreGivenUp();
+    void oversizedMessageClosesTheConnection();
+    void longSceneListIsReadOffTheInterfaceThread();
+    void eventFloodLeavesTheInterfaceResponsive();
+    void serverThatDoesNotIdentifyIsLeft_data();
+    void serverThatDoesNotIdentifyIsLeft();
+    void refusedPasswordIsRetriedEverMoreSlowly();
 };
 
 void TstOBSConnection::initTestCase()
@@ -446,6 +471,177 @@ void TstOBSConnection::unansweredRequestsAreGivenUp()
     QVERIFY(unanswered.wait());
     QCOMPARE(unanswered.at(0).at(0).toString(), lostId);
     QCOMPARE(client.pendingRequestCount(), 0);
+}
+
+void TstOBSConnection::oversizedMessageClosesTheConnection()
+{
+    // What the trial sent: 100 MB in one message, in frames that each pass; the message as a whole does not.
+    constexpr qint64 kMessageBytes = 100 * 1024 * 1024;
+    vt::test::StreamingWebSocketPeer server(
+        R"({"op":7,"d":{"requestType":"GetSceneList","responseData":{"x":")", kMessageBytes, 1024 * 1024);
+    QVERIFY(server.listen());
+    OBSWebSocketClient client;
+    client.setWebSocketServerHost(QStringLiteral("127.0.0.1"));
+    client.setWebSocketServerPort(server.port());
+    QSignalSpy errors(&client, &OBSWebSocketClient::sigError);
+    vt::test::MainThreadGap gap;
+    vt::test::PeakMemory memory;
+    LogCapture log;
+
+    client.connectToOBSStudioWebSocketServer();
+    QVERIFY(errors.wait(30000));
+    QVERIFY2(gap.withinLimits(), qPrintable(gap.describe()));
+    QVERIFY2(memory.withinLimit(), qPrintable(memory.describe()));
+    QVERIFY(!client.isConnected());
+    QVERIFY2(server.sentBytes() < kMessageBytes, qPrintable(QString::number(server.sentBytes())));
+    QCOMPARE(errors.at(0).at(0).toString(),
+        userText("OBSMessageTooLarge",
+            "OBS Studio sent a message larger than the client accepts, so the connection was closed."));
+    QCOMPARE(log.count(QtWarningMsg, QStringLiteral("sent a message of more than")), 1);
+}
+
+void TstOBSConnection::longSceneListIsReadOffTheInterfaceThread()
+{
+    FakeOBSWebSocketServer server;
+    QVERIFY(server.start());
+    OBSWebSocketClient client;
+    QVERIFY(server.identify(client));
+    QSignalSpy scenes(&client, &OBSWebSocketClient::sigGetSceneList);
+    // What the trial answered with: 300,000 scenes, made before the watch starts.
+    constexpr int kScenes = 300000;
+    QJsonArray list;
+    for (int i = 0; i < kScenes; ++i)
+        list.append(QJsonObject {{"sceneIndex", i}, {"sceneName", QStringLiteral("Scene %1").arg(i)}});
+    const QString answer = compact(QJsonObject {{"op", 7},
+        {"d",
+            QJsonObject {{"requestType", "GetSceneList"}, {"requestId", "long"},
+                {"requestStatus", QJsonObject {{"result", true}, {"code", 100}}},
+                {"responseData", QJsonObject {{"currentProgramSceneName", "Scene 0"}, {"scenes", list}}}}}});
+    list = QJsonArray();
+    vt::test::MainThreadGap gap;
+    vt::test::PeakMemory memory;
+
+    server.sendText(answer);
+    QVERIFY(scenes.wait(30000));
+    QVERIFY2(gap.withinLimits(), qPrintable(gap.describe()));
+    QVERIFY2(memory.withinLimit(), qPrintable(memory.describe()));
+    QCOMPARE(scenes.at(0).at(0).toString(), QStringLiteral("long"));
+    const OBSScenes received = scenes.at(0).at(1).value<OBSScenes>();
+    QCOMPARE(received.scenes().size(), kScenes);
+    QCOMPARE(received.currentProgramSceneName(), QStringLiteral("Scene 0"));
+}
+
+void TstOBSConnection::eventFloodLeavesTheInterfaceResponsive()
+{
+    FakeOBSWebSocketServer server;
+    QVERIFY(server.start());
+    OBSWebSocketClient client;
+    QVERIFY(server.identify(client));
+    QSignalSpy exit(&client, &OBSWebSocketClient::sigExitStarted);
+    int mutes = 0;
+    connect(&client, &OBSWebSocketClient::sigInputMuteStateChanged, this, [&mutes] { ++mutes; });
+    // The trial's flood: 743,000 events in 10 s, kept up here for 300,000 of them, far more than OBS Studio sends
+    // in a minute. The sender keeps to that pace however its timer is served.
+    constexpr int kEvents = 300000;
+    constexpr double kEventsPerMs = 74.3;
+    const QString event = compact(QJsonObject {{"op", 5},
+        {"d",
+            QJsonObject {{"eventType", "InputMuteStateChanged"}, {"eventIntent", 8},
+                {"eventData", QJsonObject {{"inputName", "Mic/Aux"}, {"inputMuted", true}}}}}});
+    LogCapture log;
+    vt::test::MainThreadGap gap;
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    QTimer burst;
+    connect(&burst, &QTimer::timeout, this, [&] {
+        const int due = std::min(kEvents, int(double(clock.elapsed()) * kEventsPerMs));
+        for (; sent < due; ++sent)
+            server.sendText(event);
+        if (sent == kEvents) {
+            burst.stop();
+            server.pushEvent(QStringLiteral("ExitStarted"));
+        }
+    });
+    burst.start(1);
+
+    // The event after the flood still arrives, and nothing froze the interface meanwhile.
+    QVERIFY(exit.wait(60000));
+    QVERIFY2(gap.withinLimits(), qPrintable(gap.describe()));
+    QVERIFY(mutes > 0);
+    // Whatever could not be followed was left out, and said so once the flood was over.
+    QCOMPARE(mutes == kEvents, log.count(QtWarningMsg, QStringLiteral("were left out")) == 0);
+}
+
+void TstOBSConnection::serverThatDoesNotIdentifyIsLeft_data()
+{
+    QTest::addColumn<bool>("greets");
+    QTest::newRow("no Hello") << false;
+    QTest::newRow("a Hello, then no answer to the Identify") << true;
+}
+
+void TstOBSConnection::serverThatDoesNotIdentifyIsLeft()
+{
+    QFETCH(bool, greets);
+    QWebSocketServer server(QStringLiteral("silent"), QWebSocketServer::NonSecureMode);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    connect(&server, &QWebSocketServer::newConnection, this, [&server, greets] {
+        QWebSocket* socket = server.nextPendingConnection();
+        socket->setParent(&server);
+        if (greets)
+            socket->sendTextMessage(QStringLiteral(R"({"op":0,"d":{"obsWebSocketVersion":"5.1.0","rpcVersion":1}})"));
+    });
+    OBSWebSocketClient client;
+    client.setHandshakeTimeoutMs(300);
+    client.setWebSocketServerHost(QStringLiteral("127.0.0.1"));
+    client.setWebSocketServerPort(server.serverPort());
+    QSignalSpy errors(&client, &OBSWebSocketClient::sigError);
+    QSignalSpy finished(&client, &OBSWebSocketClient::sigHelloFinished);
+    LogCapture log;
+
+    client.connectToOBSStudioWebSocketServer();
+    QVERIFY(errors.wait(10000));
+    QVERIFY(!client.isConnected());
+    QVERIFY(finished.isEmpty());
+    QCOMPARE(errors.at(0).at(0).toString(),
+        QStringLiteral("OBS Studio did not accept the connection in time. Check "
+                       "that the address is the one of its WebSocket server."));
+    QCOMPARE(log.count(QtWarningMsg, QStringLiteral("did not identify the client within 300 ms")), 1);
+}
+
+void TstOBSConnection::refusedPasswordIsRetriedEverMoreSlowly()
+{
+    FakeOBSWebSocketServer server;
+    server.setPassword(VectorPassword);
+    QVERIFY(server.start());
+    QSignalSpy rejected(&server, &FakeOBSWebSocketServer::clientRejected);
+    // Made before the client, which may still report while it is destroyed.
+    QStringList errors;
+    QList<int> delays;
+    OBSWebSocketClient client;
+    client.setReconnectIntervalMs(ReconnectIntervalMs);
+    client.enableReconnect(true);
+    connect(&client, &OBSWebSocketClient::sigError, this, [&](const QString& message) {
+        errors.append(message);
+        delays.append(client.nextReconnectDelayMs());
+    });
+    QSignalSpy finished(&client, &OBSWebSocketClient::sigHelloFinished);
+    QVERIFY(!server.identify(client, QStringLiteral("wrong")));
+
+    // Each refusal is told to the user and doubles the wait before the next attempt.
+    QTRY_VERIFY_WITH_TIMEOUT(delays.size() >= 4, 20000);
+    QCOMPARE(delays.mid(0, 4),
+        (QList<int> {ReconnectIntervalMs, 2 * ReconnectIntervalMs, 4 * ReconnectIntervalMs, 8 * ReconnectIntervalMs}));
+    QCOMPARE(rejected.size(), delays.size());
+    for (const QString& error : qAsConst(errors))
+        QCOMPARE(error,
+            userText("OBSPasswordRefused",
+                "OBS Studio refused the password. Enter the password of its WebSocket server to connect."));
+
+    // The right password identifies at the next attempt, and the usual interval is back.
+    client.setWebSocketServerPassword(VectorPassword);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(client.nextReconnectDelayMs(), ReconnectIntervalMs);
 }
 
 QTEST_GUILESS_MAIN(TstOBSConnection)

@@ -62,6 +62,7 @@ private Q_SLOTS:
 
     void signInKeepsTheTokensInTheKeychainOnly();
     void wrongStateSignsInNobody();
+    void signInWithoutRedirectEndsAtItsTimeOut();
     void takenRedirectPortFailsTheSignIn();
     void expiredTokenIsRefreshedAndTheRequestRepeatedOnce();
     void lastingRefusalAsksForANewSignIn();
@@ -206,16 +207,42 @@ void TestYouTubeClient::wrongStateSignsInNobody()
     const QUrl address = vt::test::awaitOpenedAddress(before);
     const quint16 port = quint16(QUrl(QUrlQuery(address).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port());
 
-    m_provider->signIn(address, QStringLiteral("a-state-this-client-never-sent"));
-    QTRY_COMPARE(failed.size(), 1);
+    // Any local process can call the listener: a wrong state is told it signed nobody in, and the sign-in waits on.
+    QCOMPARE(m_provider->signIn(address, QStringLiteral("a-state-this-client-never-sent")), 200);
+    QVERIFY(m_provider->lastRedirectAnswer().contains("nobody was signed in"));
+    QCOMPARE(m_log->count(QtWarningMsg, QStringLiteral("another state")), 1);
     QVERIFY(!client.getLinkedStatus());
     QCOMPARE(succeeded.size(), 0);
-    // The code was never offered to the token endpoint, and the listener is gone.
+    QCOMPARE(failed.size(), 0);
+    // The code was never offered to the token endpoint, and the listener still waits.
     QCOMPARE(m_provider->tokenRequests(QStringLiteral("authorization_code")), 0);
-    QTRY_VERIFY(!redirectListenerAnswers(port));
+    QVERIFY(redirectListenerAnswers(port));
 
-    // The next sign-in works as usual.
-    QVERIFY(vt::test::signIn(client, *m_provider, kEmail));
+    // The browser's own redirect then signs the user in.
+    QVERIFY(vt::test::completeSignIn(client, *m_provider, before, kEmail));
+    QVERIFY(!m_provider->lastRedirectAnswer().contains("nobody was signed in"));
+    QCOMPARE(failed.size(), 0);
+}
+
+void TestYouTubeClient::signInWithoutRedirectEndsAtItsTimeOut()
+{
+    O2 o2;
+    o2.setClientId(FakeYouTubeProvider::clientId());
+    o2.setRequestUrl(m_provider->url(FakeYouTubeProvider::authorizationPath()));
+    o2.setTokenUrl(m_provider->url(FakeYouTubeProvider::tokenPath()));
+    o2.setLocalPort(0);
+    o2.setSignInTimeoutMs(300);
+    QSignalSpy opened(&o2, &O2::openBrowser);
+    QSignalSpy failed(&o2, &O2::linkingFailed);
+    o2.link();
+    QCOMPARE(opened.size(), 1);
+    const quint16 port = o2.listeningPort();
+    QVERIFY(port != 0);
+
+    QVERIFY(failed.wait(10000));
+    QVERIFY(!o2.linked());
+    QCOMPARE(m_log->count(QtWarningMsg, QStringLiteral("the browser did not come back")), 1);
+    QTRY_VERIFY(!redirectListenerAnswers(port));
 }
 
 void TestYouTubeClient::takenRedirectPortFailsTheSignIn()

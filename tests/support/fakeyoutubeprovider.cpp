@@ -151,6 +151,8 @@ int FakeYouTubeProvider::signIn(const QUrl& authorizationUrl, const QString& sta
     if (!reply->isFinished())
         loop.exec();
     const int status = reply->isFinished() ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+    // The listener's page is a few lines; more would not be its answer.
+    m_redirectAnswer = reply->isFinished() ? reply->read(64 * 1024) : QByteArray();
     reply->abort();
     delete reply;
     return status;

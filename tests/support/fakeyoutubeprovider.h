@@ -47,6 +47,8 @@ public:
     // given. Returns the listener's HTTP status; 0 when it did not answer, -1 when the address was not one of the
     // test client's authorisations.
     int signIn(const QUrl& authorizationUrl, const QString& state = QString());
+    // The page the redirect listener answered the last signIn() with.
+    QByteArray lastRedirectAnswer() const { return m_redirectAnswer; }
     QUrlQuery lastAuthorization() const { return m_authorization; }
 
     void setEmail(const QString& email) { m_email = email; }
@@ -93,6 +95,7 @@ private:
     QString m_lastTokenError;
     bool m_refreshRefused = false;
     int m_issued = 0;
+    QByteArray m_redirectAnswer;
 };
 
 } // namespace vt::test

@@ -5,20 +5,22 @@
 
 namespace vt::test {
 
-// The most memory the test process held (its resident set's high-water mark) since the last restart, to show that a
-// client reading from a hostile server does not pile the body up in memory.
+// The process's peak resident memory while a peer or a server floods it: restart() sets the kernel's high-water mark
+// back to what the process holds now (where the kernel lets it; otherwise the mark since the start stands, which can
+// only overstate), and peakMegabytes() reads the mark.
 class PeakMemory
 {
 public:
-    // What a client may reach against any server; the limit a machine shared by several builds can afford.
-    static constexpr qint64 kLimitBytes = qint64(600) * 1024 * 1024;
+    // What the trial of a hostile peer allows the whole process.
+    static constexpr qint64 kLimitMegabytes = 600;
 
     PeakMemory() { restart(); }
 
-    // Resets the high-water mark to what the process holds now.
     void restart();
-    qint64 peakBytes() const;
-    bool withinLimit() const { return peakBytes() < kLimitBytes; }
+    qint64 peakMegabytes() const;
+    // The limit, scaled for a sanitizer build, whose allocator holds the same work in several times the memory.
+    static qint64 limitMegabytes();
+    bool withinLimit() const { return peakMegabytes() < limitMegabytes(); }
     QString describe() const;
 };
 

@@ -35,6 +35,8 @@ O2::O2(QObject* parent)
     m_tokenManager.setTransferTimeout(kTokenRequestTimeoutMs);
     connect(m_replyServer, &O2ReplyServer::callbackReceived, this, &O2::onRedirect);
     connect(m_replyServer, &O2ReplyServer::tokenRequestFailed, this, &O2::onTokenRequestFailed);
+    m_signInTimer.setSingleShot(true);
+    connect(&m_signInTimer, &QTimer::timeout, this, &O2::onSignInTimeout);
     makeFlow();
 }
 
@@ -111,7 +113,14 @@ void O2::link()
     m_flow->setScope(m_scope);
     m_flow->setState(m_expectedState);
     m_phase = Phase::WaitingForRedirect;
+    m_signInTimer.start(m_signInTimeoutMs);
     m_flow->grant();
+}
+
+void O2::onSignInTimeout()
+{
+    if (m_phase == Phase::WaitingForRedirect)
+        failLinking(QStringLiteral("the browser did not come back within %1 s").arg(m_signInTimeoutMs / 1000));
 }
 
 void O2::onRedirect(const QVariantMap& values)
@@ -127,12 +136,18 @@ void O2::onRedirect(const QVariantMap& values)
     // A browser also asks the listener for other things (a site icon); only a redirect of the sign-in counts.
     if (state.isEmpty() && code.isEmpty() && error.isEmpty())
         return;
-    // Queued, so that the listener still answers this browser page first.
-    QMetaObject::invokeMethod(m_replyServer, &O2ReplyServer::close, Qt::QueuedConnection);
     if (state != m_expectedState) {
-        failLinking(QStringLiteral("the browser's redirect carries another state than the one this sign-in sent"));
+        // Not this sign-in's redirect (any process may call the listener): refused, and the wait goes on. Qt's flow,
+        // which gets the same redirect after this, checks the state as well and drops it.
+        qWarning().noquote() << "OAuth: refused a redirect that carries another state than the one this sign-in sent; "
+                                "still waiting for the browser";
+        m_replyServer->answerRedirect(false);
         return;
     }
+    m_replyServer->answerRedirect(true);
+    m_signInTimer.stop();
+    // Queued, so that the listener still answers this browser page first.
+    QMetaObject::invokeMethod(m_replyServer, &O2ReplyServer::close, Qt::QueuedConnection);
     if (!error.isEmpty()) {
         failLinking(QStringLiteral("the provider refused the sign-in (%1)").arg(error.left(64)));
         return;
@@ -192,6 +207,7 @@ void O2::failLinking(const QString& reason)
 {
     qWarning().noquote() << QStringLiteral("OAuth: sign-in failed: %1").arg(reason);
     m_phase = Phase::Idle;
+    m_signInTimer.stop();
     // The code of a rejected redirect must never reach Qt's exchange.
     makeFlow();
     if (m_replyServer->isListening())
@@ -203,6 +219,7 @@ void O2::unlink()
 {
     const bool wasRefreshing = m_phase == Phase::Refreshing;
     m_phase = Phase::Idle;
+    m_signInTimer.stop();
     if (m_replyServer->isListening())
         m_replyServer->close();
     makeFlow();

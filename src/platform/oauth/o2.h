@@ -5,6 +5,7 @@
 #include <QAbstractOAuth>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QVariantMap>
 
 class O2ReplyServer;
@@ -13,9 +14,10 @@ class QOAuth2AuthorizationCodeFlow;
 // An OAuth 2 flow of an installed application: sign-in in the user's browser with the authorisation-code grant,
 // a redirect to the loopback listener, and the code exchanged for tokens; later access tokens come from the refresh
 // token. Qt Network Authorization runs the exchange; this class adds what the installed application needs of it:
-// a fresh random "state" for every sign-in, checked on the redirect (a redirect with another state signs nobody in
-// and its code is never exchanged), PKCE (RFC 7636, S256), failures of the token endpoint reported instead of waited
-// for, and the tokens kept through the token store.
+// a fresh random "state" for every sign-in, checked on the redirect (a redirect with another state signs nobody in,
+// its code is never exchanged, and the browser is told so while the sign-in goes on waiting for the right one until
+// its time-out: any local process can send a redirect, and must not be able to end the user's sign-in), PKCE (RFC 7636,
+// S256), failures of the token endpoint reported instead of waited for, and the tokens kept through the token store.
 class O2 : public O0BaseAuth
 {
     Q_OBJECT
@@ -48,6 +50,10 @@ public:
 
     // How long the token endpoint may take to answer.
     static constexpr int kTokenRequestTimeoutMs = 10000;
+    // How long a sign-in waits for the browser's redirect: time for a user to choose an account and agree, after
+    // which the listener is closed and the sign-in fails.
+    static constexpr int kDefaultSignInTimeoutMs = 5 * 60 * 1000;
+    void setSignInTimeoutMs(int timeoutMs) { m_signInTimeoutMs = timeoutMs; }
 
 public Q_SLOTS:
     // When linked: linkingSucceeded() at once. Otherwise opens the redirect listener on the local port, raises
@@ -76,6 +82,7 @@ private:
 
     void makeFlow();
     void onRedirect(const QVariantMap& values);
+    void onSignInTimeout();
     void onGranted();
     void onTokenRequestFailed(QNetworkReply::NetworkError error, int httpStatus, const QString& reason);
     void failLinking(const QString& reason);
@@ -92,5 +99,7 @@ private:
     QOAuth2AuthorizationCodeFlow* m_flow = nullptr;
     Phase m_phase = Phase::Idle;
     QString m_expectedState;
+    QTimer m_signInTimer;
+    int m_signInTimeoutMs = kDefaultSignInTimeoutMs;
     QString m_codeVerifier;
 };

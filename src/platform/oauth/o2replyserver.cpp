@@ -9,6 +9,14 @@ O2ReplyServer::O2ReplyServer(QObject* parent)
 {
     // The base class starts listening as it is made; a sign-in opens the port it needs.
     close();
+    m_acceptedText = callbackText();
+}
+
+void O2ReplyServer::answerRedirect(bool accepted)
+{
+    setCallbackText(accepted ? m_acceptedText
+                             : QStringLiteral("This page is not the sign-in the application is waiting for, so nobody "
+                                              "was signed in. Close it and sign in from the application."));
 }
 
 bool O2ReplyServer::listenOnLoopback(int port)

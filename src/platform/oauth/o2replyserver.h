@@ -17,6 +17,9 @@ public:
     bool listenOnLoopback(int port);
     // "http://127.0.0.1:<port>/", the port being the one listened on last.
     QString callback() const override;
+    // The page the browser is shown for the redirect being handled: a receiver of callbackReceived decides it, and
+    // the listener answers once every receiver has run. False: the redirect is not the one the sign-in waits for.
+    void answerRedirect(bool accepted);
 
 Q_SIGNALS:
     // A token answer that carries no usable access token. The reason names what went wrong and never holds a token.
@@ -27,4 +30,5 @@ protected:
 
 private:
     quint16 m_port = 0;
+    QString m_acceptedText;
 };

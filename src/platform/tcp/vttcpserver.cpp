@@ -163,7 +163,7 @@ QHostAddress VTTcpServer::serverAddress() const
 void VTTcpServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (m_clients.size() >= MaxConnections) {
+        if (m_clients.size() >= MaxConnections && !dropOldestSilentConnection()) {
             warn(QStringLiteral("Network keypad %1:%2: refused, %3 connections are open already")
                      .arg(socket->peerAddress().toString())
                      .arg(socket->peerPort())
@@ -175,7 +175,7 @@ void VTTcpServer::onNewConnection()
         // The application answers a keypad's presses with small writes (pictures, brightness) that must not wait for
         // the keypad's delayed acknowledgement.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_clients.insert(socket, Client {});
+        m_clients.insert(socket, Client {++m_arrivals});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onDisconnected(socket); });
         // A peer that connects and says nothing holds a place; it has a while to say who it is.
@@ -189,6 +189,27 @@ void VTTcpServer::onNewConnection()
             socket->deleteLater();
         });
     }
+}
+
+bool VTTcpServer::dropOldestSilentConnection()
+{
+    QTcpSocket* oldest = nullptr;
+    quint64 oldestArrival = 0;
+    for (auto it = m_clients.cbegin(); it != m_clients.cend(); ++it) {
+        if (!it->greeted && (!oldest || it->arrival < oldestArrival)) {
+            oldest = it.key();
+            oldestArrival = it->arrival;
+        }
+    }
+    if (!oldest)
+        return false;
+    drop(oldest,
+        QStringLiteral("the connection: it had not greeted and %1 connections were open, so a new one takes its place")
+            .arg(m_clients.size()));
+    m_clients.remove(oldest);
+    oldest->abort();
+    oldest->deleteLater();
+    return true;
 }
 
 void VTTcpServer::onDisconnected(QTcpSocket* socket)

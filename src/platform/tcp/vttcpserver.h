@@ -21,8 +21,9 @@ class QTcpSocket;
 //   {"event":"dialRotate","location":7,"direction":1,"pressed":false}
 // A line longer than the limit, a line that is not a JSON object, an event before the greeting or a second greeting
 // is dropped with a log line (a few per kind, then a summary); the connection stays. A connection that does not greet
-// in time is closed, and beyond a number of connections new ones are closed at once. What the application writes back
-// is its business.
+// in time is closed. At the limit of connections the oldest one that has not greeted yet makes room for the new one
+// (a peer that holds many silent connections cannot lock the keypads out); when every connection has greeted, the new
+// one is closed at once. What the application writes back is its business.
 class VTTcpServer : public QObject
 {
     Q_OBJECT
@@ -65,6 +66,8 @@ Q_SIGNALS:
 private:
     struct Client
     {
+        // Connections are numbered as they come: the lowest number among those that have not greeted is the oldest.
+        quint64 arrival = 0;
         QByteArray pending;
         bool greeted = false;
         bool discarding = false; // inside an oversized line, until its end
@@ -76,6 +79,8 @@ private:
     void listenOrFallBack(const QHostAddress& address, quint16 port);
     void fallBackToLoopback(quint16 port, const QString& reason);
     void onNewConnection();
+    // Closes the connection that has waited longest for its greeting; false when every connection has greeted.
+    bool dropOldestSilentConnection();
     void onReadyRead(QTcpSocket* socket);
     void onDisconnected(QTcpSocket* socket);
     void handleLine(QTcpSocket* socket, Client& client, const QByteArray& line);
@@ -85,6 +90,7 @@ private:
 
     QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, Client> m_clients;
+    quint64 m_arrivals = 0;
     int m_greetingTimeoutMs = DefaultGreetingTimeoutMs;
     int m_lookupId = -1;
     // A peer that sends garbage gets a few lines per kind and then a summary per interval, not a line per line.

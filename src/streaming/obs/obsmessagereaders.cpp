@@ -25,20 +25,19 @@ quint8 opCodeOf(const QJsonObject& object)
 
 } // namespace
 
-bool isOBSWebSocketMessage(const QString& message)
+OBSWebSocketMessage readOBSWebSocketMessage(const QString& message)
 {
     const QJsonObject object = messageObject(message);
-    return opCodeOf(object) != quint8(OBSWebSocketOpCode::Invalid) && object.value(QStringLiteral("d")).isObject();
+    const quint8 op = opCodeOf(object);
+    const QJsonValue d = object.value(QStringLiteral("d"));
+    if (op == quint8(OBSWebSocketOpCode::Invalid) || !d.isObject())
+        return {};
+    return {OBSWebSocketOpCode(op), d.toObject()};
 }
 
 QJsonObject getMessageData(const QString& message)
 {
     return messageObject(message).value(QStringLiteral("d")).toObject();
-}
-
-quint8 getMessageOpCode(const QString& message)
-{
-    return opCodeOf(messageObject(message));
 }
 
 QJsonObject getResponseData(const QString& message)

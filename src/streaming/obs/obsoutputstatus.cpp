@@ -4,7 +4,11 @@
 #include "streaming/obs/obsmessagereaders.h"
 
 OBSOutputStatus::OBSOutputStatus(const QString& message)
-    : m_data(getResponseData(message))
+    : OBSOutputStatus(getResponseData(message))
+{ }
+
+OBSOutputStatus::OBSOutputStatus(const QJsonObject& responseData)
+    : m_data(responseData)
 { }
 
 bool OBSOutputStatus::outputActive() const

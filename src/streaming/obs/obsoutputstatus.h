@@ -10,6 +10,8 @@ class OBSOutputStatus
 {
 public:
     explicit OBSOutputStatus(const QString& message = QString());
+    // From the "responseData" of a message already parsed.
+    explicit OBSOutputStatus(const QJsonObject& responseData);
 
     void setOutputStatus(const QJsonObject& status) { m_data = status; }
 

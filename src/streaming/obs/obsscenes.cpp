@@ -4,7 +4,11 @@
 #include "streaming/obs/obsmessagereaders.h"
 
 OBSScenes::OBSScenes(const QString& message)
-    : m_data(getResponseData(message))
+    : OBSScenes(getResponseData(message))
+{ }
+
+OBSScenes::OBSScenes(const QJsonObject& responseData)
+    : m_data(responseData)
 { }
 
 QString OBSScenes::currentProgramSceneName() const

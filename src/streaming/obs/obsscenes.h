@@ -18,6 +18,8 @@ class OBSScenes
 {
 public:
     explicit OBSScenes(const QString& message = QString());
+    // From the "responseData" of a message already parsed.
+    explicit OBSScenes(const QJsonObject& responseData);
 
     QJsonObject getScenesData() const { return m_data; }
     void setScenesData(const QJsonObject& data) { m_data = data; }

@@ -4,7 +4,11 @@
 #include "streaming/obs/obsmessagereaders.h"
 
 OBSTransition::OBSTransition(const QString& message)
-    : m_data(getResponseData(message))
+    : OBSTransition(getResponseData(message))
+{ }
+
+OBSTransition::OBSTransition(const QJsonObject& responseData)
+    : m_data(responseData)
 { }
 
 QString OBSTransition::currentSceneTransitionName() const

@@ -12,6 +12,8 @@ class OBSTransition
 {
 public:
     explicit OBSTransition(const QString& message = QString());
+    // From the "responseData" of a message already parsed.
+    explicit OBSTransition(const QJsonObject& responseData);
 
     QString currentSceneTransitionName() const;
     QString currentSceneTransitionKind() const;

@@ -4,7 +4,11 @@
 #include "streaming/obs/obsmessagereaders.h"
 
 OBSVersion::OBSVersion(const QString& message)
-    : m_data(getResponseData(message))
+    : OBSVersion(getResponseData(message))
+{ }
+
+OBSVersion::OBSVersion(const QJsonObject& responseData)
+    : m_data(responseData)
 { }
 
 QString OBSVersion::pluginVersion() const

@@ -10,6 +10,8 @@ class OBSVersion
 {
 public:
     explicit OBSVersion(const QString& message = QString());
+    // From the "responseData" of a message already parsed.
+    explicit OBSVersion(const QJsonObject& responseData);
 
     // The obs-websocket version ("obsWebSocketVersion").
     QString pluginVersion() const;

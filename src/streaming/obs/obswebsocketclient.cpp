@@ -2,9 +2,9 @@
 
 #include "appcore/languageutilities.h"
 #include "streaming/obs/obsjsonreader.h"
-#include "streaming/obs/obsmessagereaders.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QRandomGenerator64>
 #include <QUrl>
@@ -19,6 +19,8 @@ namespace {
 
 const char* const NoSocketText = "Websocket 没有初始化！";
 const char* const NotConnectedText = "Websocket 没有连接到服务器！";
+// The close code obs-websocket gives a client whose authentication string is wrong.
+constexpr int AuthenticationFailedCloseCode = 4009;
 
 QByteArray base64Sha256(const QByteArray& bytes)
 {
@@ -30,6 +32,11 @@ QString authenticationString(const QString& password, const QString& salt, const
 {
     const QByteArray secret = base64Sha256(password.toUtf8() + salt.toUtf8());
     return QString::fromLatin1(base64Sha256(secret + challenge.toUtf8()));
+}
+
+QString translated(const char* key, const char* text)
+{
+    return LanguageUtilities::instance()->getTranslation(QLatin1String(key), QString::fromUtf8(text));
 }
 
 } // namespace
@@ -45,9 +52,16 @@ OBSWebSocketClient::OBSWebSocketClient(QObject* parent)
         &OBSWebSocketClient::onError);
     connect(m_socket.get(), &QWebSocket::textMessageReceived, this, &OBSWebSocketClient::onTextMessage);
     connect(m_socket.get(), &QWebSocket::binaryMessageReceived, this, &OBSWebSocketClient::onBinaryMessage);
+    m_socket->setMaxAllowedIncomingFrameSize(MaximumMessageBytes);
+    m_socket->setMaxAllowedIncomingMessageSize(MaximumMessageBytes);
+
+    m_messages = new OBSMessageQueue(this);
+    connect(m_messages, &OBSMessageQueue::parsed, this, &OBSWebSocketClient::handleParsedMessages);
 
     m_requestTimer.setSingleShot(true);
     connect(&m_requestTimer, &QTimer::timeout, this, &OBSWebSocketClient::giveUpOverdueRequests);
+    m_handshakeTimer.setSingleShot(true);
+    connect(&m_handshakeTimer, &QTimer::timeout, this, &OBSWebSocketClient::onHandshakeTimeout);
 }
 
 OBSWebSocketClient::~OBSWebSocketClient()
@@ -164,19 +178,68 @@ void OBSWebSocketClient::onConnectStateChanged(QAbstractSocket::SocketState)
 
 void OBSWebSocketClient::onConnected()
 {
+    m_identified = false;
+    m_opened = true;
+    m_closeReason.clear();
+    m_handshakeTimer.start(m_handshakeTimeoutMs);
     Q_EMIT sigConnectStateChanged(true);
+}
+
+int OBSWebSocketClient::nextReconnectDelayMs() const
+{
+    qint64 delay = m_reconnectIntervalMs;
+    for (int refusal = 1; refusal < m_refusedPasswords && delay < MaximumAuthenticationRetryMs; ++refusal)
+        delay *= 2;
+    return int(std::min<qint64>(delay, std::max(m_reconnectIntervalMs, MaximumAuthenticationRetryMs)));
+}
+
+void OBSWebSocketClient::onHandshakeTimeout()
+{
+    if (m_identified || !isConnected())
+        return;
+    m_closeReason = translated("OBSNoHandshake",
+        "OBS Studio did not accept the connection in time. Check that the address is the one of its WebSocket server.");
+    qWarning().noquote() << QStringLiteral(
+        "OBS Studio did not identify the client within %1 ms; the connection is closed")
+                                .arg(m_handshakeTimeoutMs);
+    m_socket->abort();
 }
 
 void OBSWebSocketClient::onDisconnected()
 {
+    m_handshakeTimer.stop();
+    // What the closed connection sent is not acted on any more.
+    m_messages->clear();
+    m_waiting.clear();
+    m_identified = false;
+    // The close code is the last connection's: an attempt that never opened has none of its own.
+    const QWebSocketProtocol::CloseCode closeCode
+        = std::exchange(m_opened, false) && m_socket ? m_socket->closeCode() : QWebSocketProtocol::CloseCodeNormal;
     Q_EMIT sigConnectStateChanged(false);
-    if (m_negotiatedRpcVersion < 0) {
-        Q_EMIT sigError(LanguageUtilities::instance()->getTranslation(
-            QStringLiteral("FaildToConnectOBS"), QStringLiteral("无法连接到 OBS Studio，请输入正确的服务器信息")));
+    if (int(closeCode) == AuthenticationFailedCloseCode) {
+        // Retrying at the usual pace would only knock on the door with the same wrong password for ever.
+        ++m_refusedPasswords;
+        m_closeReason = translated("OBSPasswordRefused",
+            "OBS Studio refused the password. Enter the password of its WebSocket server to connect.");
+        qWarning().noquote() << QStringLiteral("OBS Studio refused the password; a further attempt waits %1 s")
+                                    .arg(nextReconnectDelayMs() / 1000.0);
+    }
+    if (closeCode == QWebSocketProtocol::CloseCodeTooMuchData) {
+        m_closeReason = translated("OBSMessageTooLarge",
+            "OBS Studio sent a message larger than the client accepts, so the connection was closed.");
+        qWarning().noquote() << QStringLiteral(
+            "OBS Studio sent a message of more than %1 bytes; the connection is closed")
+                                    .arg(MaximumMessageBytes);
+    }
+    const QString reason = std::exchange(m_closeReason, QString());
+    if (!reason.isEmpty()) {
+        Q_EMIT sigError(reason);
+    } else if (m_negotiatedRpcVersion < 0) {
+        Q_EMIT sigError(translated("FaildToConnectOBS", "无法连接到 OBS Studio，请输入正确的服务器信息"));
     }
     giveUpAllRequests();
     // Whether to reconnect is decided when the timer fires, so that switching reconnection on or off meanwhile counts.
-    QTimer::singleShot(m_reconnectIntervalMs, this, [this] {
+    QTimer::singleShot(nextReconnectDelayMs(), this, [this] {
         if (!m_destroying && m_reconnectEnabled && !isConnected())
             connectToOBSStudioWebSocketServer();
     });
@@ -189,26 +252,64 @@ void OBSWebSocketClient::onError(QAbstractSocket::SocketError)
 
 void OBSWebSocketClient::onTextMessage(const QString& message)
 {
-    if (message.isEmpty())
-        return;
-    if (!isOBSWebSocketMessage(message)) {
-        qWarning() << "Dropped a text from the OBS Studio WebSocket server that is not an obs-websocket message";
-        return;
+    if (!message.isEmpty())
+        m_messages->append(message);
+}
+
+void OBSWebSocketClient::handleParsedMessages()
+{
+    m_handlingScheduled = false;
+    m_waiting.append(m_messages->takeParsed());
+    leaveOutExcessEvents();
+    QElapsedTimer slice;
+    slice.start();
+    // Taken out before it is handled: a handler may end the connection, which clears what is waiting.
+    while (!m_waiting.isEmpty() && slice.elapsed() < HandlingSliceMs)
+        handleMessage(m_waiting.takeFirst());
+    if (!m_waiting.isEmpty() && !m_handlingScheduled) {
+        // The rest after the event loop's turn: timers, input and painting go first.
+        m_handlingScheduled = true;
+        QTimer::singleShot(0, this, &OBSWebSocketClient::handleParsedMessages);
     }
-    const QJsonObject d = getMessageData(message);
-    switch (OBSWebSocketOpCode(getMessageOpCode(message))) {
+    if (m_waiting.isEmpty() && m_leftOutEvents > 0) {
+        qWarning().noquote() << QStringLiteral(
+            "OBS Studio sent events faster than they can be followed: %1 were left out")
+                                    .arg(std::exchange(m_leftOutEvents, 0));
+    }
+}
+
+void OBSWebSocketClient::leaveOutExcessEvents()
+{
+    qsizetype events = 0;
+    for (const OBSWebSocketMessage& message : qAsConst(m_waiting))
+        events += message.op == OBSWebSocketOpCode::Event ? 1 : 0;
+    qsizetype excess = events - MaximumWaitingEvents;
+    if (excess <= 0)
+        return;
+    m_leftOutEvents += excess;
+    m_waiting.removeIf([&excess](const OBSWebSocketMessage& message) {
+        if (excess <= 0 || message.op != OBSWebSocketOpCode::Event)
+            return false;
+        --excess;
+        return true;
+    });
+}
+
+void OBSWebSocketClient::handleMessage(const OBSWebSocketMessage& message)
+{
+    switch (message.op) {
     case OBSWebSocketOpCode::Hello:
-        handleHello(d);
+        handleHello(message.d);
         break;
     case OBSWebSocketOpCode::Identified:
-        handleIdentified(d);
+        handleIdentified(message.d);
         break;
     case OBSWebSocketOpCode::Event:
-        handleEvents(d);
+        handleEvents(message.d);
         break;
     case OBSWebSocketOpCode::Request:
     case OBSWebSocketOpCode::RequestResponse:
-        handleRequestResponse(message);
+        handleRequestResponse(message.d);
         break;
     default:
         break;
@@ -245,6 +346,9 @@ void OBSWebSocketClient::handleHello(const QJsonObject& d)
 
 void OBSWebSocketClient::handleIdentified(const QJsonObject& d)
 {
+    m_identified = true;
+    m_handshakeTimer.stop();
+    m_refusedPasswords = 0;
     m_negotiatedRpcVersion = OBSJsonReader::wholeNumber(d, QStringLiteral("negotiatedRpcVersion"));
     QTimer::singleShot(0, this, &OBSWebSocketClient::sigHelloFinished);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "streaming/obs/obsinput.h"
+#include "streaming/obs/obsmessagequeue.h"
 #include "streaming/obs/obsoutputstatus.h"
 #include "streaming/obs/obsrequestfieldlist.h"
 #include "streaming/obs/obsrequestresult.h"
@@ -10,6 +11,7 @@
 #include "streaming/obs/obstransition.h"
 #include "streaming/obs/obstransitionsettings.h"
 #include "streaming/obs/obsversion.h"
+#include "streaming/obs/obswebsocketmessage.h"
 #include "streaming/obs/obswebsocketopcode.h"
 
 #include <QAbstractSocket>
@@ -32,6 +34,12 @@ class QWebSocket;
 // by the wrappers of the request catalogue; the answers to the requests the application reads and the events it
 // follows come back as the signals below. A lost connection is opened again after the reconnect interval while
 // reconnection is enabled. Lives on the thread that creates it, which must run an event loop.
+//
+// The server is bounded like any peer: a message larger than the biggest real answer closes the connection, messages
+// are parsed on a thread of their own and handled a slice of time per turn of the event loop (so a flood of events
+// never freezes the interface, and events beyond what can be followed are left out), a server that does not greet
+// and identify the client in time is left, and a refused password makes the client wait ever longer before it tries
+// again, telling the user each time.
 class OBSWebSocketClient : public QObject
 {
     Q_OBJECT
@@ -40,6 +48,18 @@ public:
     static constexpr int DefaultReconnectIntervalMs = 5000;
     // A request with an id that gets no answer within this time is given up.
     static constexpr int DefaultRequestTimeoutMs = 15000;
+    // The biggest answer OBS Studio gives is a source screenshot: a 4K canvas as a PNG in base64 stays well below
+    // this. Anything larger is refused on its length, before it is held in memory.
+    static constexpr qint64 MaximumMessageBytes = 64 * 1024 * 1024;
+    // OBS Studio greets a connection at once and answers the Identify at once.
+    static constexpr int DefaultHandshakeTimeoutMs = 10000;
+    // After a refused password the interval doubles with every further refusal, up to this.
+    static constexpr int MaximumAuthenticationRetryMs = 5 * 60 * 1000;
+    // The time the client spends on received messages before the event loop has its turn again.
+    static constexpr int HandlingSliceMs = 20;
+    // Events received but not handled yet, beyond which the oldest are left out: far more than OBS Studio sends in a
+    // second, so only a flood reaches it.
+    static constexpr int MaximumWaitingEvents = 5000;
 
     explicit OBSWebSocketClient(QObject* parent = nullptr);
     ~OBSWebSocketClient() override;
@@ -54,6 +74,9 @@ public:
 
     void setReconnectIntervalMs(int intervalMs) { m_reconnectIntervalMs = intervalMs; }
     void setRequestTimeoutMs(int timeoutMs) { m_requestTimeoutMs = timeoutMs; }
+    void setHandshakeTimeoutMs(int timeoutMs) { m_handshakeTimeoutMs = timeoutMs; }
+    // The wait before the next attempt: the reconnect interval, or longer after refused passwords.
+    int nextReconnectDelayMs() const;
 
     // True while the socket is connected, whether or not the handshake has finished.
     bool isConnected() const;
@@ -88,7 +111,8 @@ public:
 Q_SIGNALS:
     // Raised when the WebSocket opens (before the handshake) and at every loss of the connection.
     void sigConnectStateChanged(bool connected);
-    // Raised at a loss of the connection as long as the client has never been identified.
+    // Raised at a loss of the connection as long as the client has never been identified, and whenever OBS Studio
+    // refuses the password or leaves the client unidentified.
     void sigError(const QString& message);
     // The server has identified the client: requests may go out.
     void sigHelloFinished();
@@ -171,10 +195,15 @@ private:
         QDeadlineTimer deadline;
     };
 
+    void handleParsedMessages();
+    void handleMessage(const OBSWebSocketMessage& message);
+    // Leaves out the oldest waiting events beyond MaximumWaitingEvents; answers and handshakes always stay.
+    void leaveOutExcessEvents();
+    void onHandshakeTimeout();
     void handleHello(const QJsonObject& d);
     void handleIdentified(const QJsonObject& d);
     void handleEvents(const QJsonObject& d);
-    void handleRequestResponse(const QString& message);
+    void handleRequestResponse(const QJsonObject& d);
 
     void trackRequest(const QString& requestId, const QString& requestType);
     void forgetRequest(const QString& requestId);
@@ -193,4 +222,16 @@ private:
     int m_requestTimeoutMs = DefaultRequestTimeoutMs;
     QHash<QString, PendingRequest> m_pendingRequests;
     QTimer m_requestTimer;
+    OBSMessageQueue* m_messages = nullptr;
+    QList<OBSWebSocketMessage> m_waiting;
+    bool m_handlingScheduled = false;
+    qint64 m_leftOutEvents = 0;
+    QTimer m_handshakeTimer;
+    int m_handshakeTimeoutMs = DefaultHandshakeTimeoutMs;
+    bool m_identified = false;
+    // Between the opening of a connection and its loss.
+    bool m_opened = false;
+    // Why the connection is being closed, for the user; empty for a loss the client did not cause.
+    QString m_closeReason;
+    int m_refusedPasswords = 0;
 };

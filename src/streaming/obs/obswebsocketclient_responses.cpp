@@ -1,7 +1,6 @@
 #include "streaming/obs/obswebsocketclient.h"
 
 #include "streaming/obs/obsjsonreader.h"
-#include "streaming/obs/obsmessagereaders.h"
 
 #include <QHash>
 #include <QtDebug>
@@ -12,9 +11,8 @@
 namespace {
 
 using Reader = OBSJsonReader;
-// The request id, the whole message text (some value classes read it themselves) and its "responseData".
-using ResponseHandler
-    = void (*)(OBSWebSocketClient& client, const QString& id, const QString& message, const QJsonObject& data);
+// The request id and the answer's "responseData".
+using ResponseHandler = void (*)(OBSWebSocketClient& client, const QString& id, const QJsonObject& data);
 
 QList<OBSSceneItem> sceneItems(const QJsonObject& data)
 {
@@ -39,77 +37,68 @@ const QHash<QString, ResponseHandler>& responseHandlers()
     using D = QJsonObject;
     static const QHash<QString, ResponseHandler> handlers {
         {QStringLiteral("GetVersion"),
-            [](C& c, const S& id, const S& message, const D&) { Q_EMIT c.sigGetVersion(id, OBSVersion(message)); }},
+            [](C& c, const S& id, const D& d) { Q_EMIT c.sigGetVersion(id, OBSVersion(d)); }},
         {QStringLiteral("GetRecordDirectory"),
-            [](C& c, const S& id, const S&, const D& d) {
+            [](C& c, const S& id, const D& d) {
                 Q_EMIT c.sigGetRecordDirectory(id, Reader::text(d, QStringLiteral("recordDirectory")));
             }},
         {QStringLiteral("GetStreamStatus"),
-            [](C& c, const S& id, const S& message, const D&) {
-                Q_EMIT c.sigGetStreamStatus(id, OBSOutputStatus(message));
-            }},
+            [](C& c, const S& id, const D& d) { Q_EMIT c.sigGetStreamStatus(id, OBSOutputStatus(d)); }},
         {QStringLiteral("GetRecordStatus"),
-            [](C& c, const S& id, const S& message, const D&) {
-                Q_EMIT c.sigGetRecordStatus(id, OBSOutputStatus(message));
-            }},
+            [](C& c, const S& id, const D& d) { Q_EMIT c.sigGetRecordStatus(id, OBSOutputStatus(d)); }},
         {QStringLiteral("GetReplayBufferStatus"),
-            [](C& c, const S& id, const S&, const D& d) {
+            [](C& c, const S& id, const D& d) {
                 Q_EMIT c.sigGetReplayBufferStatus(id, Reader::flag(d, QStringLiteral("outputActive")));
             }},
         {QStringLiteral("GetVirtualCamStatus"),
-            [](C& c, const S& id, const S&, const D& d) {
+            [](C& c, const S& id, const D& d) {
                 Q_EMIT c.sigGetVirtualCamStatus(id, Reader::flag(d, QStringLiteral("outputActive")));
             }},
         {QStringLiteral("GetStudioModeEnabled"),
-            [](C& c, const S& id, const S&, const D& d) {
+            [](C& c, const S& id, const D& d) {
                 Q_EMIT c.sigGetStudioModeEnabled(id, Reader::flag(d, QStringLiteral("studioModeEnabled")));
             }},
         {QStringLiteral("GetSceneCollectionList"),
-            [](C& c, const S& id, const S&, const D& d) {
+            [](C& c, const S& id, const D& d) {
                 Q_EMIT c.sigGetSceneCollectionList(id, Reader::text(d, QStringLiteral("currentSceneCollectionName")),
                     Reader::texts(d, QStringLiteral("sceneCollections")));
             }},
         {QStringLiteral("GetSceneList"),
-            [](C& c, const S& id, const S& message, const D&) { Q_EMIT c.sigGetSceneList(id, OBSScenes(message)); }},
+            [](C& c, const S& id, const D& d) { Q_EMIT c.sigGetSceneList(id, OBSScenes(d)); }},
         {QStringLiteral("GetSceneItemList"),
-            [](C& c, const S& id, const S&, const D& d) { Q_EMIT c.sigGetSceneItemList(id, sceneItems(d)); }},
+            [](C& c, const S& id, const D& d) { Q_EMIT c.sigGetSceneItemList(id, sceneItems(d)); }},
         {QStringLiteral("GetGroupSceneItemList"),
-            [](C& c, const S& id, const S&, const D& d) { Q_EMIT c.sigGetGroupSceneItemList(id, sceneItems(d)); }},
+            [](C& c, const S& id, const D& d) { Q_EMIT c.sigGetGroupSceneItemList(id, sceneItems(d)); }},
         {QStringLiteral("GetInputList"),
-            [](C& c, const S& id, const S&, const D& d) { Q_EMIT c.sigGetInputList(id, inputs(d)); }},
+            [](C& c, const S& id, const D& d) { Q_EMIT c.sigGetInputList(id, inputs(d)); }},
         {QStringLiteral("GetInputMute"),
-            [](C& c, const S& id, const S&, const D& d) {
+            [](C& c, const S& id, const D& d) {
                 Q_EMIT c.sigGetInputMute(id, Reader::flag(d, QStringLiteral("inputMuted")));
             }},
         {QStringLiteral("GetGroupList"),
-            [](C& c, const S& id, const S&, const D& d) {
+            [](C& c, const S& id, const D& d) {
                 Q_EMIT c.sigGetGroupList(id, Reader::texts(d, QStringLiteral("groups")));
             }},
         {QStringLiteral("GetInputKindList"),
-            [](C& c, const S& id, const S&, const D& d) {
+            [](C& c, const S& id, const D& d) {
                 Q_EMIT c.sigGetInputKindList(id, Reader::texts(d, QStringLiteral("inputKinds")));
             }},
         {QStringLiteral("GetTransitionKindList"),
-            [](C& c, const S& id, const S&, const D& d) {
+            [](C& c, const S& id, const D& d) {
                 Q_EMIT c.sigGetTransitionKindList(id, Reader::texts(d, QStringLiteral("transitionKinds")));
             }},
         {QStringLiteral("GetSceneTransitionList"),
-            [](C& c, const S& id, const S& message, const D&) {
-                Q_EMIT c.sigGetSceneTransitionList(id, OBSTransition(message));
-            }},
+            [](C& c, const S& id, const D& d) { Q_EMIT c.sigGetSceneTransitionList(id, OBSTransition(d)); }},
         {QStringLiteral("GetCurrentSceneTransition"),
-            [](C& c, const S& id, const S&, const D& d) {
-                Q_EMIT c.sigGetCurrentSceneTransition(id, OBSTransitionSettings(d));
-            }},
+            [](C& c, const S& id, const D& d) { Q_EMIT c.sigGetCurrentSceneTransition(id, OBSTransitionSettings(d)); }},
     };
     return handlers;
 }
 
 } // namespace
 
-void OBSWebSocketClient::handleRequestResponse(const QString& message)
+void OBSWebSocketClient::handleRequestResponse(const QJsonObject& d)
 {
-    const QJsonObject d = getMessageData(message);
     const QString requestId = OBSJsonReader::text(d, QStringLiteral("requestId"));
     const QString requestType = OBSJsonReader::text(d, QStringLiteral("requestType"));
     forgetRequest(requestId);
@@ -129,5 +118,5 @@ void OBSWebSocketClient::handleRequestResponse(const QString& message)
     }
     const ResponseHandler handler = responseHandlers().value(requestType);
     if (handler)
-        handler(*this, requestId, message, OBSJsonReader::object(d, QStringLiteral("responseData")));
+        handler(*this, requestId, OBSJsonReader::object(d, QStringLiteral("responseData")));
 }
