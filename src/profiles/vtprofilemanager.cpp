@@ -863,6 +863,11 @@ bool VTProfileManager::importProfile(const QString& archivePath)
     return m_archives->importProfile(archivePath);
 }
 
+void VTProfileManager::removeInterruptedImports()
+{
+    m_archives->removeInterruptedImports();
+}
+
 void VTProfileManager::importDefaultProfile()
 {
     m_archives->importDefaultProfile();

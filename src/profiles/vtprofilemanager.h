@@ -87,9 +87,12 @@ public:
     ProfileData loadImportedProfile(const QString& folderName);
     QJsonDocument loadCurrentProfileData();
     ProfileData switchProfile(const QString& modelKey, QString& profileName, QString& profilePath);
-    // Copies the archive beside the scenes and unpacks it there; true when unpacking has started. The outcome
+    // Unpacks a copy of the archive in a working folder beside the scenes and moves the scene among them once it is
+    // complete; true when unpacking has started. The outcome
     // arrives later: a registered scene (and sigImportProfile for the current device's model), or nothing left.
     bool importProfile(const QString& archivePath);
+    // Clears what imports cut short by the end of an earlier run left behind; called at start, before any import.
+    void removeInterruptedImports();
     // Installs the shipped default scenes of the edition and language once (two settings flags record it); returns
     // when every archive has been handled. Called once at start-up, after the scenes on disk are loaded.
     void importDefaultProfile();
