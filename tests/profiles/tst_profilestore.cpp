@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
@@ -249,6 +250,8 @@ void TestProfileStore::fullDiskKeepsTheManifest()
     QVERIFY(!scene.isEmpty());
     const QByteArray before = readBytes(scene.manifestPath);
     QVERIFY(disk.fill());
+    QSignalSpy stopped(&store, &VTProfileManager::sigSavingStopped);
+    QSignalSpy resumed(&store, &VTProfileManager::sigSavingResumed);
 
     ActionData action;
     action.coordinates = QStringLiteral("1,1");
@@ -256,16 +259,28 @@ void TestProfileStore::fullDiskKeepsTheManifest()
     // Large enough to pass the file-size limit, small enough to sit in the write buffer until the final flush.
     action.settings = QJsonObject {{"path", QString(4000, QLatin1Char('x'))}};
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("manifest.json"));
-    QVERIFY(!store.onInsertAction(scene.folderName, scene.folderPath, action));
-    disk.release();
-
+    // Taken, and kept in memory while the disk is full: the old file stays whole, nothing half written beside it.
+    QVERIFY(store.onInsertAction(scene.folderName, scene.folderPath, action));
     QCOMPARE(readBytes(scene.manifestPath), before);
     QCOMPARE(QDir(scene.folderPath).entryList(QDir::Files | QDir::Hidden), QStringList {"manifest.json"});
-    QVERIFY(!store.getProfileData(scene.folderName, scene.folderPath)
-                 .manifestObject()
-                 .value("Actions")
-                 .toObject()
-                 .contains("1,1"));
+    const auto holdsTheAction
+        = [](const QJsonObject& manifest) { return manifest.value("Actions").toObject().contains("1,1"); };
+    QVERIFY(holdsTheAction(store.getProfileData(scene.folderName, scene.folderPath).manifestObject()));
+    QVERIFY(holdsTheAction(store.readProfile(scene.manifestPath).object()));
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(stopped.first().at(0).toString(), scene.folderPath);
+
+    // A second edit of the same scene while full builds on the first.
+    action.coordinates = QStringLiteral("2,1");
+    QVERIFY(store.onInsertAction(scene.folderName, scene.folderPath, action));
+    QCOMPARE(stopped.count(), 1);
+
+    disk.release();
+    QVERIFY(resumed.wait(30000));
+    const QJsonObject stored = readJsonObject(scene.manifestPath);
+    QVERIFY(holdsTheAction(stored));
+    QVERIFY(stored.value("Actions").toObject().contains("2,1"));
+    QCOMPARE(QDir(scene.folderPath).entryList(QDir::Files | QDir::Hidden), QStringList {"manifest.json"});
 }
 
 void TestProfileStore::twoThreadsInsertIntoOnePage()
