@@ -310,19 +310,24 @@ int ProfileArchives::installDefaultScenes(const QString& edition, int languageIn
 
 bool ProfileArchives::installDefaultScene(const QString& archivePath)
 {
-    const QString folderName = m_store.getNewVTProfileName(QString());
+    // Unpacked in the working folder like an import, so that a start cut short leaves no half-made scene.
+    const QString workFolder = importWorkFolder();
+    const QString folderName = m_store.createUniqueProfileFolder(workFolder);
     if (folderName.isEmpty())
         return false;
+    const QString unpackPath = ProfileFiles::joinPath(workFolder, folderName);
     const QString destination = m_store.profileFolderPath(folderName);
-    const QString archiveCopy = destination + QStringLiteral(".zip");
+    const QString archiveCopy = unpackPath + QStringLiteral(".zip");
     if (!Utilities::copyFileToPath(archivePath, archiveCopy, true)) {
         qCritical().noquote() << "importDefaultProfile"
                               << "无法复制文件：" + archivePath;
-        // The scene folder was made before the copy; left empty, it would be listed as a broken scene.
-        Utilities::deleteFileOrFolder(destination);
+        Utilities::deleteFileOrFolder(unpackPath);
+        Utilities::deleteFile(archiveCopy);
+        releaseWorkFolder();
         return false;
     }
 
+    bool moved = false;
     bool registered = false;
     QEventLoop loop;
     QTimer timer;
@@ -339,21 +344,25 @@ bool ProfileArchives::installDefaultScene(const QString& archivePath)
                               << "解压失败：" + message;
         quit();
     });
-    QObject::connect(packer, &ZipManager::unPackageFinish, &m_store, [this, &registered, folderName, quit] {
-        registered = registerDefaultScene(folderName);
+    QObject::connect(packer, &ZipManager::unPackageFinish, &m_store, [this, &moved, &registered, folderName, quit] {
+        moved = moveIntoPlace(folderName);
+        registered = moved && registerDefaultScene(folderName);
         quit();
     });
-    packer->unPackage(archiveCopy, destination, QString(), false);
+    packer->unPackage(archiveCopy, unpackPath, QString(), false);
     timer.start();
     loop.exec();
     timer.stop();
     // Stops an unpacking that ran out of time; it takes away what it had written.
     delete packer;
     Utilities::deleteFile(archiveCopy);
-    if (!registered) {
+    if (moved && !registered) {
         m_store.removeCachedProfilesUnder(destination);
         Utilities::deleteFileOrFolder(destination);
     }
+    if (!moved)
+        Utilities::deleteFileOrFolder(unpackPath);
+    releaseWorkFolder();
     return registered;
 }
 
