@@ -41,9 +41,10 @@ void giveAction(VTActionCanvasLabel* tile, const QString& uuid)
     tile->setTmpDisplayString(QString());
 }
 
-QImage receivedPicture(const VirtualKeypad& keypad, int location)
+// Two pictures as alike as two encodings of one picture.
+bool samePicture(const QByteArray& a, const QByteArray& b)
 {
-    return QImage::fromData(keypad.keyImage(location));
+    return vt::test::meanDifference(QImage::fromData(a), QImage::fromData(b)) < 1.0;
 }
 
 // A keypad of the model plugged into a router of its own, the model's view on screen.
@@ -66,7 +67,22 @@ struct KnobBench
         if (!router.getCurrentDisplayWidget())
             return false;
         knobs = knobTiles(router.getCurrentDisplayWidget());
+        for (VTActionCanvasLabel* knob : std::as_const(knobs)) {
+            QObject::connect(knob, &VTActionCanvasLabel::sigSendImageData, &keypad,
+                [this](const QString&, int location, int, int, const QByteArray& jpeg) {
+                    sent[location] = jpeg;
+                    ++sends[location];
+                });
+        }
         return QTest::qWaitFor([this] { return keypad.isConnected(); }, 5000);
+    }
+
+    // Waits until the keypad shows the picture the tile sent last, whatever the view sent before it.
+    bool showsWhatWasSent(const VTActionCanvasLabel* tile)
+    {
+        const int location = tile->getLocation();
+        return QTest::qWaitFor(
+            [&] { return !sent.value(location).isEmpty() && keypad.keyImage(location) == sent.value(location); }, 5000);
     }
 
     // Opens, gives the first knobs these actions and waits until the keypad shows each of them.
@@ -85,16 +101,19 @@ struct KnobBench
     // Draws and sends the tile as the view does, and waits until the keypad shows it.
     bool show(VTActionCanvasLabel* tile)
     {
-        QSignalSpy changed(&keypad, &VirtualKeypad::keyImageChanged);
+        sent.remove(tile->getLocation());
         tile->updateThisPixmap();
         tile->sendThisPixmap();
-        return QTest::qWaitFor([&] { return changed.contains({tile->getLocation()}); }, 5000);
+        return showsWhatWasSent(tile);
     }
 
     VirtualKeypad keypad;
     VTActionCanvasWidget router;
     VTDevice* device = nullptr;
     QList<VTActionCanvasLabel*> knobs;
+    // The picture each knob sent last, and how many it sent, by location.
+    QHash<int, QByteArray> sent;
+    QHash<int, int> sends;
 };
 
 // The models whose layout has knobs, as the catalogue lists them.
@@ -229,13 +248,14 @@ void TestKnobDisplays::microphoneKnobFollowsATurn()
     bench.router.onUpdateActionMicrophoneDisplay(bench.device);
     const bool bar = bench.keypad.model()->knobVolumeBar;
     QCOMPARE(knob->getTmpDisplayString(), bar ? QString() : QStringLiteral("40%"));
-    QTRY_VERIFY(!bench.keypad.keyImage(knob->getLocation()).isEmpty());
-    const QByteArray before = bench.keypad.keyImage(knob->getLocation());
+    QVERIFY(bench.showsWhatWasSent(knob));
+    const QByteArray before = bench.sent.value(knob->getLocation());
 
     QVERIFY(bench.keypad.turnKnob(knob->getLocation(), true));
     QTRY_COMPARE_WITH_TIMEOUT(VolumeController().getMicrophoneVolume(), 42, 5000);
     QTRY_COMPARE(knob->getTmpDisplayString(), bar ? QString() : QStringLiteral("42%"));
-    QTRY_VERIFY(bench.keypad.keyImage(knob->getLocation()) != before);
+    QTRY_VERIFY(bench.sent.value(knob->getLocation()) != before);
+    QVERIFY(bench.showsWhatWasSent(knob));
 }
 
 void TestKnobDisplays::levelBarsAreRedrawnOnlyOnTheirPanel_data()
@@ -256,17 +276,17 @@ void TestKnobDisplays::levelBarsAreRedrawnOnlyOnTheirPanel()
     KnobBench bench(modelKey);
     QVERIFY(bench.openWith(m_devicesFolder.path(), {kMicrophone, kBrightness}));
     VTActionCanvasLabel* microphone = bench.knobs.at(0);
-    VTActionCanvasLabel* brightness = bench.knobs.at(1);
-    const QByteArray before = bench.keypad.keyImage(microphone->getLocation());
+    const int location = microphone->getLocation();
+    const QByteArray before = bench.sent.value(location);
+    const int sendsBefore = bench.sends.value(location);
 
     QVERIFY(setMicrophone(90, false));
-    QSignalSpy changed(&bench.keypad, &VirtualKeypad::keyImageChanged);
     bench.router.onUpdateActionProgressDisplay(bench.device);
-    // The slider's update reaches every model's brightness knob: once it has arrived, so has anything sent before.
-    bench.router.onUpdateDeviceBrightnessDisplay();
-    QTRY_VERIFY(changed.contains({brightness->getLocation()}));
-    QCOMPARE(changed.contains({microphone->getLocation()}), redrawn);
-    QCOMPARE(bench.keypad.keyImage(microphone->getLocation()) != before, redrawn);
+    QCOMPARE(bench.sends.value(location) > sendsBefore, redrawn);
+    if (redrawn) {
+        QVERIFY(bench.sent.value(location) != before);
+        QVERIFY(bench.showsWhatWasSent(microphone));
+    }
 }
 
 // A press on the microphone knob of the level-bar panel mutes the input: the keypad shows the panel's muted
@@ -280,16 +300,17 @@ void TestKnobDisplays::mutedMicrophoneShowsItsPicture()
     VTActionCanvasLabel* microphone = bench.knobs.at(0);
     VTActionCanvasLabel* other = bench.knobs.at(1);
     const int location = microphone->getLocation();
-    const QByteArray unmuted = bench.keypad.keyImage(location);
+    const QByteArray unmuted = bench.sent.value(location);
+    const int otherSends = bench.sends.value(other->getLocation());
     const QImage mutedPicture(QStringLiteral(":/images/RV70_micUnmuteDefaultAction-off.png"));
     QVERIFY(!mutedPicture.isNull());
 
-    QSignalSpy changed(&bench.keypad, &VirtualKeypad::keyImageChanged);
     QVERIFY(bench.keypad.pressKnob(location));
     QTRY_VERIFY_WITH_TIMEOUT(VolumeController().isMicrophoneMute(), 5000);
-    QTRY_VERIFY(bench.keypad.keyImage(location) != unmuted);
-    QTRY_VERIFY(changed.contains({other->getLocation()}));
-    const QImage shown = receivedPicture(bench.keypad, location);
+    QTRY_VERIFY(bench.sent.value(location) != unmuted);
+    QVERIFY(bench.showsWhatWasSent(microphone));
+    QTRY_VERIFY(bench.sends.value(other->getLocation()) > otherSends);
+    const QImage shown = QImage::fromData(bench.keypad.keyImage(location));
     const QImage expected = mutedPicture.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QVERIFY2(vt::test::meanDifference(shown, expected) < vt::test::meanDifference(QImage::fromData(unmuted), expected),
         "the muted knob does not show the muted microphone picture");
@@ -298,7 +319,8 @@ void TestKnobDisplays::mutedMicrophoneShowsItsPicture()
     QVERIFY(bench.keypad.releaseKnob(location));
     QVERIFY(bench.keypad.pressKnob(location));
     QTRY_VERIFY_WITH_TIMEOUT(!VolumeController().isMicrophoneMute(), 5000);
-    QTRY_COMPARE(bench.keypad.keyImage(location), unmuted);
+    QTRY_VERIFY(samePicture(bench.sent.value(location), unmuted));
+    QVERIFY(bench.showsWhatWasSent(microphone));
 }
 
 // With the speaker muted, a knob press event puts the panel's muted-speaker picture on its volume knobs and on no
@@ -311,24 +333,25 @@ void TestKnobDisplays::mutedSpeakerShowsItsPicture()
     QVERIFY(bench.openWith(m_devicesFolder.path(), {kVolume, kMicrophone}));
     VTActionCanvasLabel* volume = bench.knobs.at(0);
     VTActionCanvasLabel* microphone = bench.knobs.at(1);
-    const QByteArray speaking = bench.keypad.keyImage(volume->getLocation());
-    const QByteArray microphoneBefore = bench.keypad.keyImage(microphone->getLocation());
+    const QByteArray speaking = bench.sent.value(volume->getLocation());
+    const QByteArray microphoneBefore = bench.sent.value(microphone->getLocation());
+    const int microphoneSends = bench.sends.value(microphone->getLocation());
 
     QVERIFY(m_sound.pactl({QStringLiteral("set-sink-mute"), sink, QStringLiteral("1")}));
     QTRY_VERIFY_WITH_TIMEOUT(VolumeController().isLoudspeakerMute(), 5000);
-    QSignalSpy changed(&bench.keypad, &VirtualKeypad::keyImageChanged);
     bench.router.onUpdateKnobPressedDisplay(bench.device);
-    QTRY_VERIFY(changed.contains({volume->getLocation()}) && changed.contains({microphone->getLocation()}));
-    QVERIFY(bench.keypad.keyImage(volume->getLocation()) != speaking);
     QVERIFY(!volume->getTmpTopPictureImage().isEmpty());
-    QCOMPARE(bench.keypad.keyImage(microphone->getLocation()), microphoneBefore);
+    QVERIFY(bench.sent.value(volume->getLocation()) != speaking);
+    QVERIFY(bench.showsWhatWasSent(volume));
+    // Every knob is drawn again; the microphone's picture stays as it was.
+    QVERIFY(bench.sends.value(microphone->getLocation()) > microphoneSends);
+    QVERIFY(samePicture(bench.sent.value(microphone->getLocation()), microphoneBefore));
 
     QVERIFY(m_sound.pactl({QStringLiteral("set-sink-mute"), sink, QStringLiteral("0")}));
     QTRY_VERIFY_WITH_TIMEOUT(!VolumeController().isLoudspeakerMute(), 5000);
-    changed.clear();
     bench.router.onUpdateKnobPressedDisplay(bench.device);
-    QTRY_VERIFY(changed.contains({volume->getLocation()}));
-    QCOMPARE(bench.keypad.keyImage(volume->getLocation()), speaking);
+    QVERIFY(samePicture(bench.sent.value(volume->getLocation()), speaking));
+    QVERIFY(bench.showsWhatWasSent(volume));
 }
 
 QTEST_MAIN(TestKnobDisplays)
