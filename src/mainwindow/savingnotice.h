@@ -29,7 +29,7 @@ public:
     QMessageBox* shownBox() const { return m_box; }
 
 private:
-    void show(QMessageBox::Icon icon, const QString& text);
+    void show(QMessageBox::Icon icon, const QString& message);
 
     QWidget* m_window;
     QPointer<QMessageBox> m_box;

@@ -29,21 +29,24 @@ namespace {
 const QString kModel = QStringLiteral("Vantor[L714]");
 constexpr qint64 kDiskBytes = 96 * 1024 * 1024;
 
-// The texts of the saving notices as they are shown, in order.
+// The saving notices as they are shown, in order: their kinds and texts.
 class ShownNotices : public QObject
 {
 public:
     ShownNotices() { qApp->installEventFilter(this); }
     ~ShownNotices() override { qApp->removeEventFilter(this); }
 
+    QList<QMessageBox::Icon> icons;
     QStringList texts;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* box = qobject_cast<QMessageBox*>(watched);
-        if (box && event->type() == QEvent::Show && box->objectName() == QLatin1String("SavingNotice"))
+        if (box && event->type() == QEvent::Show && box->objectName() == QLatin1String("SavingNotice")) {
+            icons.append(box->icon());
             texts.append(box->text());
+        }
         return false;
     }
 };
@@ -112,6 +115,7 @@ void TestFullDisk::firstStartSaysWhatIsWrong()
     std::unique_ptr<Vantor> window = makeWindow();
     window->show();
     QCOMPARE(notices.texts.size(), 1);
+    QCOMPARE(notices.icons.first(), QMessageBox::Critical);
     const QString text = notices.texts.first();
     QVERIFY2(text.contains(AppPaths::getAppDataLocation()), qPrintable(text));
     QVERIFY2(text.contains(expectedCause(disk)), qPrintable(text));
@@ -150,13 +154,14 @@ void TestFullDisk::outageIsToldAtItsStartAndItsEnd()
     for (int edit = 1; edit <= 5; ++edit)
         tile->setSettings(QJsonObject {{"path", path}, {"edit", edit}});
     QTRY_COMPARE(notices.texts.size(), 1);
-    QVERIFY2(notices.texts.first().contains(QStringLiteral("not being saved")), qPrintable(notices.texts.first()));
+    QCOMPARE(notices.icons.first(), QMessageBox::Warning);
     QVERIFY2(notices.texts.first().contains(AppPaths::getVantorProfilePath()), qPrintable(notices.texts.first()));
     QVERIFY2(notices.texts.first().contains(expectedCause(disk)), qPrintable(notices.texts.first()));
 
     disk.release();
     QTRY_COMPARE_WITH_TIMEOUT(notices.texts.size(), 2, 60000);
-    QVERIFY2(notices.texts.at(1).contains(QStringLiteral("saved again")), qPrintable(notices.texts.at(1)));
+    QCOMPARE(notices.icons.at(1), QMessageBox::Information);
+    QVERIFY2(notices.texts.at(1).contains(AppPaths::getVantorProfilePath()), qPrintable(notices.texts.at(1)));
     const QJsonObject stored = VTProfileManager(AppPaths::getVantorProfilePath())
                                    .readProfile(tile->getCurrentProfilePath() + QStringLiteral("/manifest.json"))
                                    .object();
