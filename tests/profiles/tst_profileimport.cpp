@@ -203,7 +203,9 @@ void TestProfileImport::interruptedImportsAreClearedAtStart()
     LogCapture log;
     m_store = std::make_unique<VTProfileManager>(profilesFolder());
     m_store->removeInterruptedImports();
-    QCOMPARE(topLevelEntries(), (QStringList {kept.folderName, "Z.vtProfile"}));
+    QStringList scenes {kept.folderName, "Z.vtProfile"};
+    scenes.sort();
+    QCOMPARE(topLevelEntries(), scenes);
     QCOMPARE(log.lines().size(), 1);
     QVERIFY2(log.lines().first().text.contains("interrupted scene import"), qPrintable(log.lines().first().text));
 
