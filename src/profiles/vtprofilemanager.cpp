@@ -221,7 +221,7 @@ bool VTProfileManager::saveProfile(const QString& manifestPath, const QJsonDocum
     const bool edit = isStoredManifest(manifestPath);
     if (m_manifests->write(manifestPath, document)) {
         if (m_unsaved->forget(manifestPath))
-            Q_EMIT sigSavingResumed();
+            announceSavingResumed();
         else if (!m_unsaved->isEmpty())
             // Writing works again: the other kept edits need not wait for their turn.
             QMetaObject::invokeMethod(this, &VTProfileManager::writeUnsavedManifests, Qt::QueuedConnection);
@@ -272,11 +272,15 @@ void VTProfileManager::writeUnsavedManifests()
             scheduleUnsavedWrite();
             return;
         }
-        if (m_unsaved->forget(path)) {
-            qInfo().noquote() << "The scene changes kept in memory are saved now";
-            Q_EMIT sigSavingResumed();
-        }
+        if (m_unsaved->forget(path))
+            announceSavingResumed();
     }
+}
+
+void VTProfileManager::announceSavingResumed()
+{
+    qInfo().noquote() << "The scene changes kept in memory are saved now";
+    Q_EMIT sigSavingResumed();
 }
 
 ProfileData VTProfileManager::profileFromManifest(const QString& folderPath, const QJsonDocument& document) const

@@ -172,6 +172,7 @@ private:
     QJsonDocument readKeptOrStored(const QString& manifestPath, ManifestStore::PasswordHandling passwords);
     void scheduleUnsavedWrite();
     void writeUnsavedManifests();
+    void announceSavingResumed();
     // Rewrites one top-level key of the profile's manifest and the cached copy.
     void saveManifestField(
         const QString& profileName, const QString& profilePath, const QString& key, const QJsonValue& value);
