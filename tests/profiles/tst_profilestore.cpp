@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/mount.h>
+
 using namespace vt::test;
 
 namespace {
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void buttonActionGoesToButtonProfile();
     void slotsOnUncachedProfile();
     void failedSaveLeavesCacheAlone();
+    void fullDiskKeepsTheManifest_data();
     void fullDiskKeepsTheManifest();
     void twoThreadsInsertIntoOnePage();
     void uniqueIdentifiersUnderTwoThreads();
@@ -241,15 +244,29 @@ void TestProfileStore::failedSaveLeavesCacheAlone()
                 .contains("1,1"));
 }
 
+void TestProfileStore::fullDiskKeepsTheManifest_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("full disk") << false;
+    QTest::newRow("read-only home") << true;
+}
+
 void TestProfileStore::fullDiskKeepsTheManifest()
 {
+    QFETCH(bool, readOnly);
     FullFileSystem disk;
     QVERIFY(disk.isValid());
+    if (readOnly && !disk.isMounted())
+        QSKIP("needs a file system of its own (mounting a tmpfs is not allowed here)");
     VTProfileManager store(disk.filePath("profiles"));
     const ProfileData scene = store.createProfile(kModel, QString());
     QVERIFY(!scene.isEmpty());
     const QByteArray before = readBytes(scene.manifestPath);
-    QVERIFY(disk.fill());
+    const QByteArray mountPoint = QFile::encodeName(disk.path());
+    if (readOnly)
+        QCOMPARE(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    else
+        QVERIFY(disk.fill());
     QSignalSpy stopped(&store, &VTProfileManager::sigSavingStopped);
     QSignalSpy resumed(&store, &VTProfileManager::sigSavingResumed);
 
@@ -275,7 +292,10 @@ void TestProfileStore::fullDiskKeepsTheManifest()
     QVERIFY(store.onInsertAction(scene.folderName, scene.folderPath, action));
     QCOMPARE(stopped.count(), 1);
 
-    disk.release();
+    if (readOnly)
+        QCOMPARE(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT, nullptr), 0);
+    else
+        disk.release();
     QVERIFY(resumed.wait(30000));
     const QJsonObject stored = readJsonObject(scene.manifestPath);
     QVERIFY(holdsTheAction(stored));
