@@ -13,6 +13,7 @@
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/devicediscovery.h"
 #include "platform/device/vtdevice.h"
+#include "platform/system/volumecontroller.h"
 #include "platform/tcp/vttcpserver.h"
 #include "plugins/vtpluginserver.h"
 #include "profiles/utilities.h"
@@ -494,30 +495,73 @@ void VTActionCanvasWidget::resizeEvent(QResizeEvent* event)
 
 namespace {
 
-bool isBrightnessKnob(const VTActionCanvasLabel* tile)
+bool isKnob(const VTActionCanvasLabel* tile)
 {
-    return vt::actions::isController(tile->getController(), vt::actions::Controller::Knob)
-        && tile->getActionUUID() == vt::tiles::kDeviceBrightness;
+    return vt::actions::isController(tile->getController(), vt::actions::Controller::Knob);
+}
+
+const ModelCatalogue::Model& modelOf(const QString& modelKey)
+{
+    return ModelCatalogue::instance().modelOrBlank(modelKey);
+}
+
+// The knob panel that draws levels as bars also marks muted inputs and outputs with pictures of its own set.
+bool hasLevelBars(const QString& modelKey)
+{
+    return modelOf(modelKey).knobVolumeBar;
+}
+
+QImage levelPanelPicture(const QString& modelKey, const QString& name)
+{
+    return QImage(QStringLiteral(":/images/%1_%2.png").arg(modelOf(modelKey).pictureSet, name));
+}
+
+bool isLevelAction(const QString& uuid)
+{
+    using namespace vt::tiles;
+    return uuid == kDeviceBrightness || uuid == kMultimedia || uuid == kSystemVolume || uuid == kMicrophone;
+}
+
+void renderAndSend(VTActionCanvasLabel* tile)
+{
+    tile->updateThisPixmap();
+    tile->sendThisPixmap();
 }
 
 } // namespace
+
+void VTActionCanvasWidget::showKnobLevel(VTDevice* device, const QString& actionUUID, int level)
+{
+    const QList<VTActionCanvasLabel*> tiles = getDeviceActionCanvasLabel(device->getCurrentDeviceUUID(), QString());
+    for (VTActionCanvasLabel* tile : tiles) {
+        if (!isKnob(tile) || tile->getActionUUID() != actionUUID)
+            continue;
+        // The knob panel with level bars shows the level as a bar, not as text.
+        if (!hasLevelBars(tile->getCurrentDeviceUUID()))
+            tile->setTmpDisplayString(QStringLiteral("%1%").arg(level));
+        renderAndSend(tile);
+    }
+}
+
+QList<VTActionCanvasLabel*> VTActionCanvasWidget::levelBarKnobs(VTDevice* device)
+{
+    QList<VTActionCanvasLabel*> knobs;
+    if (!device || !hasLevelBars(device->getCurrentDeviceUUID()))
+        return knobs;
+    const QList<VTActionCanvasLabel*> tiles = getDeviceActionCanvasLabel(device->getCurrentDeviceUUID(), QString());
+    for (VTActionCanvasLabel* tile : tiles) {
+        if (isKnob(tile) && hasLevelBars(tile->getCurrentDeviceUUID()))
+            knobs.append(tile);
+    }
+    return knobs;
+}
 
 void VTActionCanvasWidget::onUpdateTmpDeviceBrightnessDisplay(VTDevice* device)
 {
     if (!device)
         return;
     VTDevice* shown = m_views.current() ? m_views.current()->getCurrentDevice() : nullptr;
-    const int level = shown ? shown->getCurrentBrightness() : -1;
-    const QList<VTActionCanvasLabel*> tiles = getDeviceActionCanvasLabel(device->getCurrentDeviceUUID(), QString());
-    for (VTActionCanvasLabel* tile : tiles) {
-        if (!isBrightnessKnob(tile))
-            continue;
-        // The knob panel with level bars shows the level as a bar, not as text.
-        if (!ModelCatalogue::instance().modelOrBlank(tile->getCurrentDeviceUUID()).knobVolumeBar)
-            tile->setTmpDisplayString(QStringLiteral("%1%").arg(level));
-        tile->updateThisPixmap();
-        tile->sendThisPixmap();
-    }
+    showKnobLevel(device, vt::tiles::kDeviceBrightness, shown ? shown->getCurrentBrightness() : -1);
 }
 
 void VTActionCanvasWidget::onUpdateDeviceBrightnessDisplay()
@@ -530,27 +574,54 @@ void VTActionCanvasWidget::onUpdateDeviceBrightnessDisplay()
     const int level = device->getCurrentBrightness();
     const QList<VTActionCanvasLabel*> tiles = m_views.current()->getActionCanvasLabelList();
     for (VTActionCanvasLabel* tile : tiles) {
-        if (!isBrightnessKnob(tile))
+        if (!isKnob(tile) || tile->getActionUUID() != vt::tiles::kDeviceBrightness)
             continue;
         tile->setTmpDisplayString(QStringLiteral("%1%").arg(level));
-        tile->updateThisPixmap();
-        tile->sendThisPixmap();
+        renderAndSend(tile);
     }
 }
 
 void VTActionCanvasWidget::onUpdateActionProgressDisplay(VTDevice* device)
 {
-    Q_UNUSED(device)
+    using namespace vt::tiles;
+    // The bars are drawn by the tile's rendering from the current level; this only has them drawn again.
+    for (VTActionCanvasLabel* tile : levelBarKnobs(device)) {
+        const QString uuid = tile->getActionUUID();
+        if (uuid == kDeviceBrightness || uuid == kMultimedia || uuid == kMicrophone) {
+            renderAndSend(tile);
+        } else if (uuid == kKnobOperatingGroup) {
+            const QJsonObject item = tile->getMultiActionItemData(tile->getKnobOperatingGroupActionIndex());
+            if (isLevelAction(item.value(QLatin1String("UUID")).toString()))
+                tile->updateThisPixmap();
+            // A group whose current item shows no level sends the picture it has.
+            tile->sendThisPixmap();
+        }
+    }
 }
 
 void VTActionCanvasWidget::onUpdateKnobPressedDisplay(VTDevice* device)
 {
-    Q_UNUSED(device)
+    using namespace vt::tiles;
+    const VolumeController volume;
+    for (VTActionCanvasLabel* tile : levelBarKnobs(device)) {
+        const QString uuid = tile->getActionUUID();
+        const QString modelKey = tile->getCurrentDeviceUUID();
+        if (uuid == kMicrophone && volume.isMicrophoneMute()) {
+            tile->setTmpBackgroundImage(levelPanelPicture(modelKey, QStringLiteral("micUnmuteDefaultAction-off")));
+        } else if ((uuid == kMultimedia || uuid == kSystemVolume) && volume.isLoudspeakerMute()) {
+            tile->setTmpTopPictureImage(levelPanelPicture(modelKey, QStringLiteral("btn_media_off")));
+        } else {
+            tile->setTmpTopPictureImage(QImage());
+            tile->setTmpBackgroundImage(QImage());
+        }
+        renderAndSend(tile);
+    }
 }
 
 void VTActionCanvasWidget::onUpdateActionMicrophoneDisplay(VTDevice* device)
 {
-    Q_UNUSED(device)
+    if (device)
+        showKnobLevel(device, vt::tiles::kMicrophone, VolumeController().getMicrophoneVolume());
 }
 
 // ---- key events, sound, plugins and the settings upload, handed to the router's parts ----

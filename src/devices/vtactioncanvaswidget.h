@@ -169,6 +169,11 @@ private:
     static bool isStillAttached(const VTDevice* device);
     static bool findOtherAttachedKeypad(
         int vendorId, int productId, const QString& exceptSerial, QString* serialNumber);
+    // The device's knobs of the action show the level as "35%" (as a bar on the panel that has level bars), drawn
+    // and sent again.
+    void showKnobLevel(VTDevice* device, const QString& actionUUID, int level);
+    // The knob tiles of a device whose panel draws level bars; none for a device of another model.
+    QList<VTActionCanvasLabel*> levelBarKnobs(VTDevice* device);
 
     QVBoxLayout* m_viewLayout = nullptr;
     DeviceViews m_views;

@@ -93,7 +93,9 @@ public:
         int titleFontSize = 8;
         // The corner radius of a knob tile's picture; -1 rounds it to a circle.
         int knobCornerRadius = -1;
-        // Whether a knob tile of a volume action draws the level as a bar.
+        // Whether a knob tile of a volume action draws the level as a bar (and no level text), and shows a muted
+        // microphone or speaker with the pictures "<pictureSet>_micUnmuteDefaultAction-off" and
+        // "<pictureSet>_btn_media_off".
         bool knobVolumeBar = false;
         // Locations of keys whose picture has the small key size.
         QList<int> smallKeys;

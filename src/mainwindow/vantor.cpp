@@ -1,10 +1,12 @@
 #include "mainwindow/vantor.h"
 
+#include "appcore/apppaths.h"
 #include "appcore/languageutilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "editions/editioncatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "mainwindow/runtimeenvironment.h"
+#include "mainwindow/savingnotice.h"
 #include "mainwindow/vantorsubwindowfactory.h"
 #include "mainwindow/vtdebugger.h"
 #include "mainwindow/vtsystemtrayicon.h"
@@ -57,6 +59,8 @@ void Vantor::construct()
     setMinimumSize(minimumSizeFor(editionId));
     setWindowTitle(windowTitleFor(editionId, VTCoreConfiguration::getSoftwareName()));
 
+    m_savingNotice = new SavingNotice(this);
+    m_savingNotice->checkDataFolder(AppPaths::getAppDataLocation());
     checkRuntimeEnvironment();
 
     const QString savedDevice = Utilities::getCurrentDevice();
@@ -77,6 +81,12 @@ void Vantor::construct()
 
     VTProfileManager* profiles = VTProfileManager::instance();
     connect(profiles, &VTProfileManager::sigImportProfile, this, &Vantor::onImportProfile);
+    // Queued: the store raises them under its lock, on the thread of the write.
+    connect(profiles, &VTProfileManager::sigSavingStopped, m_savingNotice, &SavingNotice::showSavingStopped,
+        Qt::QueuedConnection);
+    connect(profiles, &VTProfileManager::sigSavingResumed, m_savingNotice, &SavingNotice::showSavingResumed,
+        Qt::QueuedConnection);
+    profiles->removeInterruptedImports();
     registerScenes();
     profiles->importDefaultProfile();
     profiles->loadCurrentProfileData();

@@ -16,6 +16,7 @@
 #include <memory>
 
 class DeviceUploadWindows;
+class SavingNotice;
 class Updater;
 class VantorSubWindowFactory;
 class VTActionCanvasLabel;
@@ -95,6 +96,7 @@ public:
     VTMultiActionConfigWidget* multiActionConfigWidget() const { return m_multiActionConfigWidget; }
     VTPropertyInspectorWidget* propertyInspector() const { return m_propertyInspector; }
     VTSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    SavingNotice* savingNotice() const { return m_savingNotice; }
     VTIconLibrary* iconLibrary() const { return m_iconLibrary; }
     VTDeviceProfileManageWidget* sceneWidget() const { return m_sceneWidget; }
     VTSearchWidget* searchWidget() const { return m_searchWidget; }
@@ -243,5 +245,6 @@ private:
     QMutex m_currentDeviceMutex;
     VTUploadDialog* m_uploadDialog = nullptr;
     KeypadConnections* m_keypads = nullptr;
+    SavingNotice* m_savingNotice = nullptr;
     std::unique_ptr<StoreContentCommands> m_storeContent;
 };

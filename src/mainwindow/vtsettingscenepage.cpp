@@ -59,6 +59,11 @@ void VTSettingScenePage::updateProfileEditWidgetDisplay(const ProfileInformation
     editor->updateProfileListWidget(information, remove);
 }
 
+void VTSettingScenePage::renameProfile(const ProfileInformation& information)
+{
+    profileEditor()->renameProfile(information);
+}
+
 void VTSettingScenePage::openEditProfileWidget()
 {
     profileEditor();

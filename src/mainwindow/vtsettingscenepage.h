@@ -18,6 +18,7 @@ public:
     void initEditProfileWidget(const QString& modelKey) override;
     void updateProfileEditWidgetDisplay(const ProfileInformation& information, bool remove) override;
     void openEditProfileWidget() override;
+    void renameProfile(const ProfileInformation& information) override;
 
     // The Scene page's widgets, built on first use and filled for the current device then.
     VTProfileEditor* profileEditor();

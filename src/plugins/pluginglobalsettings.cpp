@@ -89,7 +89,7 @@ void PluginGlobalSettings::write(const QString& key, const QString& text)
     entry.text = text;
     entry.isKnown = true;
     ++entry.latestWrite;
-    entry.retryMs = kFirstRetryMs;
+    entry.retry.reset();
     startWrite(key);
 }
 
@@ -120,7 +120,7 @@ void PluginGlobalSettings::onWriteFinished(const QString& key, quint64 write, QK
     entry.isWriting = false;
     if (job->error() == QKeychain::NoError) {
         entry.storedWrite = write;
-        entry.retryMs = kFirstRetryMs;
+        entry.retry.reset();
         if (entry.hasFailed && write == entry.latestWrite) {
             qInfo().noquote() << QStringLiteral("The global settings of %1 are stored now").arg(key);
             entry.hasFailed = false;
@@ -152,8 +152,7 @@ void PluginGlobalSettings::scheduleRetry(const QString& key)
     if (entry.isRetryScheduled)
         return;
     entry.isRetryScheduled = true;
-    const int delayMs = entry.retryMs;
-    entry.retryMs = qMin(entry.retryMs * 2, kLongestRetryMs);
+    const int delayMs = entry.retry.next();
     QTimer::singleShot(delayMs, this, [this, key] {
         m_entries[key].isRetryScheduled = false;
         startWrite(key);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "appcore/retrybackoff.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -55,7 +57,7 @@ private:
         quint64 storedWrite = 0;
         bool isWriting = false;
         quint64 attempt = 0;
-        int retryMs = kFirstRetryMs;
+        RetryBackoff retry {kFirstRetryMs, kLongestRetryMs};
         bool isRetryScheduled = false;
         bool hasFailed = false;
     };

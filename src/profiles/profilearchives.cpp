@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -21,6 +22,9 @@
 #include <algorithm>
 
 namespace {
+
+// The hidden folder beside the scenes where imports are unpacked; no scene folder name begins with a dot.
+const QString kImportWorkFolder = QStringLiteral(".importing");
 
 // How long one default scene may take to unpack before start-up goes on without it.
 constexpr int kDefaultSceneWaitMs = 10000;
@@ -35,6 +39,20 @@ bool holdsPasswordActions(const QString& folderPath)
     QByteArray actionIDs;
     return std::any_of(manifests.cbegin(), manifests.cend(),
         [&actionIDs](const QString& manifest) { return !ManifestStore::canDeferReading(manifest, actionIDs); });
+}
+
+// The bytes of a file, or of the files below a folder (links not followed).
+qint64 bytesUnder(const QFileInfo& entry)
+{
+    if (!entry.isDir() || entry.isSymLink())
+        return entry.size();
+    qint64 bytes = 0;
+    QDirIterator it(entry.filePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    return bytes;
 }
 
 } // namespace
@@ -84,21 +102,30 @@ bool ProfileArchives::importProfile(const QString& archivePath)
                               << "不支持的文件类型：" + archivePath;
         return false;
     }
-    const QString folderName = m_store.getNewVTProfileName(QString());
+    // Unpacked away from the scenes and moved among them only once complete: a kill part way leaves nothing a start
+    // would take for a scene, only the working folder, which the next start clears.
+    const QString workFolder = importWorkFolder();
+    const QString folderName = m_store.createUniqueProfileFolder(workFolder);
     if (folderName.isEmpty())
         return false;
-    const QString folderPath = m_store.profileFolderPath(folderName);
-    const QString archiveCopy = folderPath + QStringLiteral(".zip");
+    const QString unpackPath = ProfileFiles::joinPath(workFolder, folderName);
+    const QString archiveCopy = unpackPath + QStringLiteral(".zip");
     if (!Utilities::copyFileToPath(archivePath, archiveCopy, true)) {
         qCritical().noquote() << "无法复制文件：" + archivePath;
-        Utilities::deleteFileOrFolder(folderPath);
+        Utilities::deleteFileOrFolder(unpackPath);
+        Utilities::deleteFile(archiveCopy);
+        releaseWorkFolder();
         return false;
     }
     m_importSources.insert(folderName, archivePath);
     auto* packer = new ZipManager(&m_store);
     QObject::connect(packer, &ZipManager::unPackageFinish, &m_store, [this, packer, folderName, archiveCopy] {
         Utilities::deleteFile(archiveCopy);
-        prepareImport(folderName);
+        if (moveIntoPlace(folderName))
+            prepareImport(folderName);
+        else
+            failImport(
+                folderName, archiveCopy, QStringLiteral("the unpacked scene could not be moved among the scenes"));
         packer->deleteLater();
     });
     QObject::connect(
@@ -106,16 +133,74 @@ bool ProfileArchives::importProfile(const QString& archivePath)
             failImport(folderName, archiveCopy, message);
             packer->deleteLater();
         });
-    packer->unPackage(archiveCopy, folderPath, QString(), true);
+    packer->unPackage(archiveCopy, unpackPath, QString(), true);
     return true;
+}
+
+QString ProfileArchives::importWorkFolder() const
+{
+    return ProfileFiles::joinPath(m_store.getProfilesFolder(), kImportWorkFolder);
+}
+
+bool ProfileArchives::moveIntoPlace(const QString& folderName)
+{
+    const QString target = m_store.profileFolderPath(folderName);
+    // Names are drawn at random; one taken meanwhile among the scenes is not replaced.
+    if (QFileInfo::exists(target))
+        return false;
+    if (!QDir().rename(ProfileFiles::joinPath(importWorkFolder(), folderName), target))
+        return false;
+    releaseWorkFolder();
+    return true;
+}
+
+void ProfileArchives::releaseWorkFolder()
+{
+    // Only once empty: another import may still be unpacking there.
+    QDir().rmdir(importWorkFolder());
+}
+
+int ProfileArchives::removeInterruptedImports()
+{
+    int removed = 0;
+    qint64 bytes = 0;
+    const auto remove = [&removed, &bytes](const QFileInfo& entry) {
+        bytes += bytesUnder(entry);
+        if (Utilities::deleteFileOrFolder(entry.filePath()))
+            ++removed;
+    };
+    const QFileInfo work(importWorkFolder());
+    if (work.isDir() && !work.isSymLink())
+        remove(work);
+    // The working copies of earlier versions lay beside the scenes, each with the scene folder it was unpacked into.
+    const QDir profiles(m_store.getProfilesFolder());
+    const QFileInfoList copies = profiles.entryInfoList(
+        {QStringLiteral("*") + ProfileFiles::kProfileSuffix + QStringLiteral(".zip")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& copy : copies) {
+        const QFileInfo scene(profiles.filePath(copy.completeBaseName()));
+        remove(copy);
+        const bool hasManifest
+            = QFileInfo::exists(ProfileFiles::joinPath(scene.filePath(), ProfileFiles::kManifestFile))
+            || QFileInfo::exists(ProfileFiles::joinPath(scene.filePath(), ProfileFiles::kPackageFile));
+        if (scene.isDir() && !scene.isSymLink() && !hasManifest)
+            remove(scene);
+    }
+    if (removed > 0)
+        qWarning().noquote() << QStringLiteral(
+            "Removed what an interrupted scene import left in %1: %2 entries, %3 bytes")
+                                    .arg(m_store.getProfilesFolder())
+                                    .arg(removed)
+                                    .arg(bytes);
+    return removed;
 }
 
 void ProfileArchives::failImport(const QString& folderName, const QString& archiveCopy, const QString& message)
 {
     qCritical().noquote() << "importProfile"
                           << "解压失败：" + message;
-    Utilities::deleteFileOrFolder(m_store.profileFolderPath(folderName));
+    Utilities::deleteFileOrFolder(ProfileFiles::joinPath(importWorkFolder(), folderName));
     Utilities::deleteFile(archiveCopy);
+    releaseWorkFolder();
     Q_EMIT m_store.sigImportProfileFailed(takeImportSource(folderName), message);
 }
 
@@ -250,19 +335,24 @@ int ProfileArchives::installDefaultScenes(const QString& edition, int languageIn
 
 bool ProfileArchives::installDefaultScene(const QString& archivePath)
 {
-    const QString folderName = m_store.getNewVTProfileName(QString());
+    // Unpacked in the working folder like an import, so that a start cut short leaves no half-made scene.
+    const QString workFolder = importWorkFolder();
+    const QString folderName = m_store.createUniqueProfileFolder(workFolder);
     if (folderName.isEmpty())
         return false;
+    const QString unpackPath = ProfileFiles::joinPath(workFolder, folderName);
     const QString destination = m_store.profileFolderPath(folderName);
-    const QString archiveCopy = destination + QStringLiteral(".zip");
+    const QString archiveCopy = unpackPath + QStringLiteral(".zip");
     if (!Utilities::copyFileToPath(archivePath, archiveCopy, true)) {
         qCritical().noquote() << "importDefaultProfile"
                               << "无法复制文件：" + archivePath;
-        // The scene folder was made before the copy; left empty, it would be listed as a broken scene.
-        Utilities::deleteFileOrFolder(destination);
+        Utilities::deleteFileOrFolder(unpackPath);
+        Utilities::deleteFile(archiveCopy);
+        releaseWorkFolder();
         return false;
     }
 
+    bool moved = false;
     bool registered = false;
     QEventLoop loop;
     QTimer timer;
@@ -279,21 +369,25 @@ bool ProfileArchives::installDefaultScene(const QString& archivePath)
                               << "解压失败：" + message;
         quit();
     });
-    QObject::connect(packer, &ZipManager::unPackageFinish, &m_store, [this, &registered, folderName, quit] {
-        registered = registerDefaultScene(folderName);
+    QObject::connect(packer, &ZipManager::unPackageFinish, &m_store, [this, &moved, &registered, folderName, quit] {
+        moved = moveIntoPlace(folderName);
+        registered = moved && registerDefaultScene(folderName);
         quit();
     });
-    packer->unPackage(archiveCopy, destination, QString(), false);
+    packer->unPackage(archiveCopy, unpackPath, QString(), false);
     timer.start();
     loop.exec();
     timer.stop();
     // Stops an unpacking that ran out of time; it takes away what it had written.
     delete packer;
     Utilities::deleteFile(archiveCopy);
-    if (!registered) {
+    if (moved && !registered) {
         m_store.removeCachedProfilesUnder(destination);
         Utilities::deleteFileOrFolder(destination);
     }
+    if (!moved)
+        Utilities::deleteFileOrFolder(unpackPath);
+    releaseWorkFolder();
     return registered;
 }
 

@@ -29,8 +29,13 @@ public:
     // Waits for the imports still being prepared: they work on the store.
     ~ProfileArchives();
 
-    // Copies the archive beside the scenes and unpacks it there; true when unpacking has started.
+    // Copies the archive into a working folder beside the scenes, unpacks it there and moves the scene folder among
+    // the scenes once it is complete; true when unpacking has started.
     bool importProfile(const QString& archivePath);
+    // Removes what imports interrupted by the end of the program left (the working folder, and the working copies
+    // that earlier versions kept beside the scenes with the scene folders they had begun); the entries removed. For
+    // the start, before any import begins.
+    int removeInterruptedImports();
 
     // The first installation, or the RV50 run, as the two settings flags say; waits for every archive. A run that
     // was to find scenes and installed none (the bundle lacks them, or none could be unpacked) is not recorded as
@@ -48,6 +53,9 @@ public:
     static QString defaultScenesFolder();
 
 private:
+    QString importWorkFolder() const;
+    bool moveIntoPlace(const QString& folderName);
+    void releaseWorkFolder();
     void prepareImport(const QString& folderName);
     void nameImport(const QString& folderName, ProfileData profile, bool away);
     void registerImport(const ProfileInformation& entry, const ProfileData& profile, bool saved);

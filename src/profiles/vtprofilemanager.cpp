@@ -13,6 +13,7 @@
 #include "profiles/profilefiles.h"
 #include "profiles/scenelists.h"
 #include "profiles/statesdata.h"
+#include "profiles/unsavedmanifests.h"
 #include "profiles/utilities.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QJsonArray>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -103,6 +105,8 @@ VTProfileManager::VTProfileManager(const QString& profilesFolder, QObject* paren
     : QObject(parent)
     , m_profilesFolder(nativePath(profilesFolder))
     , m_manifests(std::make_unique<ManifestStore>())
+    , m_unsaved(std::make_unique<UnsavedManifests>())
+    , m_unsavedTimer(new QTimer(this))
     , m_cache(
           std::make_unique<ProfileCache>([this](const QString& folderPath) { return readCachedProfile(folderPath); }))
     , m_sceneLists(std::make_unique<SceneLists>())
@@ -110,10 +114,20 @@ VTProfileManager::VTProfileManager(const QString& profilesFolder, QObject* paren
 {
     qRegisterMetaType<ProfileInformation>();
     qRegisterMetaType<ActionData>();
+    m_unsavedTimer->setSingleShot(true);
+    connect(m_unsavedTimer, &QTimer::timeout, this, &VTProfileManager::writeUnsavedManifests);
 }
 
 VTProfileManager::~VTProfileManager()
 {
+    {
+        // The last chance for what the disk did not take; what it refuses now is lost, and said so.
+        const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+        for (const QString& path : m_unsaved->paths()) {
+            if (isStoredManifest(path) && !m_manifests->write(path, *m_unsaved->find(path)))
+                qCritical().noquote() << "Changes to" << path << "are lost: the file could not be written";
+        }
+    }
     QMutexLocker locker(&s_instanceMutex);
     if (s_instance == this)
         s_instance = nullptr;
@@ -184,8 +198,15 @@ void VTProfileManager::removeCachedProfilesUnder(const QString& folderPath)
 
 QJsonDocument VTProfileManager::readProfile(const QString& manifestPath)
 {
+    return readKeptOrStored(manifestPath, ManifestStore::PasswordHandling::Reveal);
+}
+
+QJsonDocument VTProfileManager::readKeptOrStored(const QString& manifestPath, ManifestStore::PasswordHandling passwords)
+{
     const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
-    return m_manifests->read(manifestPath, ManifestStore::PasswordHandling::Reveal);
+    if (const std::optional<QJsonDocument> kept = m_unsaved->find(manifestPath))
+        return *kept;
+    return m_manifests->read(manifestPath, passwords);
 }
 
 bool VTProfileManager::saveProfile(const QString& manifestPath, const QJsonObject& object)
@@ -196,7 +217,70 @@ bool VTProfileManager::saveProfile(const QString& manifestPath, const QJsonObjec
 bool VTProfileManager::saveProfile(const QString& manifestPath, const QJsonDocument& document)
 {
     const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
-    return m_manifests->write(manifestPath, document);
+    // Asked before the write, which may leave a new file half made.
+    const bool edit = isStoredManifest(manifestPath);
+    if (m_manifests->write(manifestPath, document)) {
+        if (m_unsaved->forget(manifestPath))
+            announceSavingResumed();
+        else if (!m_unsaved->isEmpty())
+            // Writing works again: the other kept edits need not wait for their turn.
+            QMetaObject::invokeMethod(this, &VTProfileManager::writeUnsavedManifests, Qt::QueuedConnection);
+        return true;
+    }
+    // A new profile that cannot be written is not made at all; only an edit of one on disk waits in memory.
+    const QString cause = edit ? StorageFailure::causeAt(manifestPath) : QString();
+    if (cause.isEmpty())
+        return false;
+    if (m_unsaved->keep(manifestPath, document)) {
+        qCritical().noquote() << "Scene changes are kept in memory until" << QFileInfo(manifestPath).absolutePath()
+                              << "can be written:" << cause;
+        Q_EMIT sigSavingStopped(QFileInfo(manifestPath).absolutePath(), cause);
+    }
+    scheduleUnsavedWrite();
+    return true;
+}
+
+bool VTProfileManager::isStoredManifest(const QString& manifestPath) const
+{
+    const QFileInfo file(manifestPath);
+    return file.isFile() || QFileInfo(joinPath(file.absolutePath(), kPackageFile)).isFile();
+}
+
+void VTProfileManager::scheduleUnsavedWrite()
+{
+    // From any thread: the timer is the store's.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+            if (!m_unsaved->isEmpty() && !m_unsavedTimer->isActive())
+                m_unsavedTimer->start(m_unsaved->backoff().next());
+        },
+        Qt::QueuedConnection);
+}
+
+void VTProfileManager::writeUnsavedManifests()
+{
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+    if (m_unsaved->isEmpty())
+        return;
+    for (const QString& path : m_unsaved->paths()) {
+        // A profile deleted meanwhile has nothing left to save its edit into.
+        const bool written = !isStoredManifest(path) || m_manifests->write(path, *m_unsaved->find(path));
+        // The disk's own cause is said once already; a retry that fails adds no line of its own.
+        if (!written) {
+            scheduleUnsavedWrite();
+            return;
+        }
+        if (m_unsaved->forget(path))
+            announceSavingResumed();
+    }
+}
+
+void VTProfileManager::announceSavingResumed()
+{
+    qInfo().noquote() << "The scene changes kept in memory are saved now";
+    Q_EMIT sigSavingResumed();
 }
 
 ProfileData VTProfileManager::profileFromManifest(const QString& folderPath, const QJsonDocument& document) const
@@ -667,6 +751,8 @@ QStringList VTProfileManager::getAllMainVTProfileNames()
 QJsonDocument VTProfileManager::readManifestForCache(const QString& manifestPath)
 {
     const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+    if (const std::optional<QJsonDocument> kept = m_unsaved->find(manifestPath))
+        return *kept;
     bool clearPassword = false;
     const QJsonDocument document
         = m_manifests->read(manifestPath, ManifestStore::PasswordHandling::Reveal, &clearPassword);
@@ -861,6 +947,11 @@ ProfileData VTProfileManager::switchProfile(const QString& modelKey, QString& pr
 bool VTProfileManager::importProfile(const QString& archivePath)
 {
     return m_archives->importProfile(archivePath);
+}
+
+void VTProfileManager::removeInterruptedImports()
+{
+    m_archives->removeInterruptedImports();
 }
 
 void VTProfileManager::importDefaultProfile()

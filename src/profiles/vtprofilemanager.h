@@ -2,6 +2,7 @@
 
 #include "platform/profileinformation.h"
 #include "profiles/actiondata.h"
+#include "profiles/manifeststore.h"
 #include "profiles/profiledata.h"
 #include "profiles/utilities.h"
 
@@ -17,10 +18,11 @@
 
 #include <memory>
 
-class ManifestStore;
+class QTimer;
 class ProfileArchives;
 class ProfileCache;
 class SceneLists;
+class UnsavedManifests;
 
 // The profile store: every loaded profile (main scene, page, folder child, button profile) cached with its parsed
 // manifest, the per-model scene lists, and the operations that create, change, import and delete profiles on disk.
@@ -54,7 +56,10 @@ public:
     // "manifest.json". Legacy state keys are migrated in the returned document. An empty document on failure.
     QJsonDocument readProfile(const QString& manifestPath);
     // Indented JSON, or the package form for a ".loadingPackage" path or a folder whose manifest is in package form.
-    // False (with the log line) when the file could not be written; the old file is then untouched.
+    // False (with the log line) when the file could not be written; the old file is then untouched. An edit of a
+    // manifest already on disk that fails because nothing can be written there (full disk, read-only home) is kept
+    // instead, answered by the readers here, and written again later: true then, with sigSavingStopped at the start
+    // of the outage and sigSavingResumed once every kept edit is on disk.
     bool saveProfile(const QString& manifestPath, const QJsonDocument& document);
     bool saveProfile(const QString& manifestPath, const QJsonObject& object);
 
@@ -87,9 +92,12 @@ public:
     ProfileData loadImportedProfile(const QString& folderName);
     QJsonDocument loadCurrentProfileData();
     ProfileData switchProfile(const QString& modelKey, QString& profileName, QString& profilePath);
-    // Copies the archive beside the scenes and unpacks it there; true when unpacking has started. The outcome
+    // Unpacks a copy of the archive in a working folder beside the scenes and moves the scene among them once it is
+    // complete; true when unpacking has started. The outcome
     // arrives later: a registered scene (and sigImportProfile for the current device's model), or nothing left.
     bool importProfile(const QString& archivePath);
+    // Clears what imports cut short by the end of an earlier run left behind; called at start, before any import.
+    void removeInterruptedImports();
     // Installs the shipped default scenes of the edition and language once (two settings flags record it); returns
     // when every archive has been handled. Called once at start-up, after the scenes on disk are loaded.
     void importDefaultProfile();
@@ -124,6 +132,11 @@ Q_SIGNALS:
     // An import that started but gave no scene: the archive could not be unpacked safely or held no readable scene.
     // Nothing of it is left in the profiles folder.
     void sigImportProfileFailed(const QString& archivePath, const QString& reason);
+    // Edits are kept in memory since the folder cannot be written, for the cause in the file system's words. Raised
+    // on the thread of the failed write; once per outage.
+    void sigSavingStopped(const QString& folderPath, const QString& cause);
+    // Every edit kept during the outage is on disk now.
+    void sigSavingResumed();
 
 public Q_SLOTS:
     // Each writing slot returns false when it changed nothing or the manifest could not be written; the cache is
@@ -154,6 +167,12 @@ private:
     void removeCachedProfilesUnder(const QString& folderPath);
     void forgetPasswordsOf(const QJsonObject& manifest);
     void updateListEntry(const ProfileInformation& information, const QString& key, const QJsonValue& value);
+    bool isStoredManifest(const QString& manifestPath) const;
+    // The kept edit of the manifest's folder, else the file read as readManifestForCache reads it.
+    QJsonDocument readKeptOrStored(const QString& manifestPath, ManifestStore::PasswordHandling passwords);
+    void scheduleUnsavedWrite();
+    void writeUnsavedManifests();
+    void announceSavingResumed();
     // Rewrites one top-level key of the profile's manifest and the cached copy.
     void saveManifestField(
         const QString& profileName, const QString& profilePath, const QString& key, const QJsonValue& value);
@@ -164,6 +183,10 @@ private:
     // store. Recursive, since the operations call each other. Taken before the cache's own lock, never inside it.
     mutable QRecursiveMutex m_profileMutex;
     std::unique_ptr<ManifestStore> m_manifests;
+    // Guarded by the profile lock; its writes run on the store's thread. Before the archives, whose imports still
+    // being prepared save through it while they are ended.
+    std::unique_ptr<UnsavedManifests> m_unsaved;
+    QTimer* m_unsavedTimer = nullptr;
     std::unique_ptr<ProfileCache> m_cache;
     // Used on the main thread only, like the views that show them.
     std::unique_ptr<SceneLists> m_sceneLists;

@@ -342,6 +342,7 @@ void VTSetting::updateProfileEditWidgetDisplay(const ProfileInformation& informa
 
 void VTSetting::renameProfile(const ProfileInformation& information)
 {
+    // Without a scene editor placed there is no list to rename in; the page that places one forwards to it.
     Q_UNUSED(information)
 }
 

@@ -78,7 +78,7 @@ public:
 public Q_SLOTS:
     // The updater opened a downloaded installer: raises sigStartInstallNewVersion.
     void announceInstallNewVersion();
-    void renameProfile(const ProfileInformation& information);
+    virtual void renameProfile(const ProfileInformation& information);
     void updateSerialNumberDisplay(const QString& serialNumber);
     void updateFirmwareVersionDisplay(const QString& version);
     void updateDeviceBrightnessDisplay(int percent);

@@ -2,6 +2,7 @@
 #include "profiles/profiletestfiles.h"
 #include "profiles/utilities.h"
 #include "profiles/vtprofilemanager.h"
+#include "support/logcapture.h"
 #include "support/testenvironment.h"
 
 #include <QDirIterator>
@@ -65,6 +66,9 @@ private Q_SLOTS:
     void cleanup();
 
     void goodArchiveBecomesAScene();
+    void unpackingStaysAwayFromTheScenes();
+    void interruptedImportsAreClearedAtStart_data();
+    void interruptedImportsAreClearedAtStart();
     void secondImportGetsACopyName();
     void everyKeyOfAVeryLargeSceneGetsANewIdentifier();
     void importIsReadAwayFromTheStoresThread();
@@ -81,6 +85,7 @@ private:
     QString profilesFolder() const { return m_dir->path() + QStringLiteral("/profiles"); }
     QString archivePath(const QString& name) const { return m_dir->path() + QStringLiteral("/") + name; }
     QStringList profilesFolderEntries() const;
+    QStringList topLevelEntries() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<VTProfileManager> m_store;
@@ -139,6 +144,76 @@ void TestProfileImport::goodArchiveBecomesAScene()
     QVERIFY(!m_store->getProfileData("P2.vtProfile", entry.folderPath + "/profiles/P2.vtProfile").isEmpty());
     // The working copy of the archive is gone.
     QVERIFY(!QFileInfo::exists(entry.folderPath + ".zip"));
+}
+
+QStringList TestProfileImport::topLevelEntries() const
+{
+    return QDir(profilesFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+void TestProfileImport::unpackingStaysAwayFromTheScenes()
+{
+    QVERIFY(writeArchive(archivePath("Scene.vantorProfile"), sceneEntries("Velk-RV50", "Imported")));
+    QSignalSpy imported(m_store.get(), &VTProfileManager::sigImportProfile);
+    QVERIFY(m_store->importProfile(archivePath("Scene.vantorProfile")));
+    // Unpacking has begun and cannot have ended (its end is handled on this thread): a kill now leaves no scene
+    // folder and no archive among the scenes, only the working folder.
+    QCOMPARE(topLevelEntries(), QStringList {".importing"});
+    QVERIFY(m_store->getAllMainVTProfileNames().isEmpty());
+
+    QVERIFY(imported.wait());
+    const auto entry = imported.first().at(1).value<ProfileInformation>();
+    QCOMPARE(topLevelEntries(), QStringList {entry.profileID});
+}
+
+void TestProfileImport::interruptedImportsAreClearedAtStart_data()
+{
+    // What a kill left: files relative to the profiles folder ("/" at the end for an empty folder).
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("archive copy in the working folder")
+        << QStringList {".importing/A.vtProfile.zip", ".importing/A.vtProfile/"};
+    QTest::newRow("half unpacked in the working folder") << QStringList {".importing/A.vtProfile.zip",
+        ".importing/A.vtProfile/Images/ABC.png", ".importing/B.vtProfile/profiles/P2.vtProfile/manifest.json"};
+    QTest::newRow("earlier version: copy and empty scene folder") << QStringList {"A.vtProfile.zip", "A.vtProfile/"};
+    QTest::newRow("earlier version: copy and half-unpacked scene")
+        << QStringList {"A.vtProfile.zip", "A.vtProfile/Images/ABC.png"};
+    QTest::newRow("earlier version: copy beside an unpacked scene") << QStringList {"Z.vtProfile.zip"};
+}
+
+// A start after a kill during an import removes what the import left, says so in one line, and finds the scenes as
+// they were: none is taken for a scene without a manifest.
+void TestProfileImport::interruptedImportsAreClearedAtStart()
+{
+    QFETCH(QStringList, left);
+    const ProfileData kept = m_store->createProfile("Velk-RV50", QString());
+    QVERIFY(!kept.isEmpty());
+    // The scene that the last row's working copy was made for, complete: it stays.
+    const QString complete = profilesFolder() + "/Z.vtProfile";
+    QVERIFY(QDir().mkpath(complete));
+    QVERIFY(QFile::copy(kept.manifestPath, complete + "/manifest.json"));
+    for (const QString& entry : left) {
+        const QString path = profilesFolder() + "/" + entry;
+        if (entry.endsWith('/'))
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()) && writeBytes(path, QByteArray(4096, 'z')));
+    }
+    m_store.reset();
+
+    LogCapture log;
+    m_store = std::make_unique<VTProfileManager>(profilesFolder());
+    m_store->removeInterruptedImports();
+    QStringList scenes {kept.folderName, "Z.vtProfile"};
+    scenes.sort();
+    QCOMPARE(topLevelEntries(), scenes);
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().text.contains("interrupted scene import"), qPrintable(log.lines().first().text));
+
+    log.clear();
+    QCOMPARE(m_store->getAllMainVTProfileNames().size(), 2);
+    for (const QString& name : m_store->getAllMainVTProfileNames())
+        QVERIFY(!m_store->loadProfile(name).isEmpty());
+    QCOMPARE(log.count(QtCriticalMsg, QString()), 0);
 }
 
 void TestProfileImport::secondImportGetsACopyName()

@@ -11,11 +11,14 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent>
 
 #include <memory>
+
+#include <sys/mount.h>
 
 using namespace vt::test;
 
@@ -39,6 +42,7 @@ private Q_SLOTS:
     void buttonActionGoesToButtonProfile();
     void slotsOnUncachedProfile();
     void failedSaveLeavesCacheAlone();
+    void fullDiskKeepsTheManifest_data();
     void fullDiskKeepsTheManifest();
     void twoThreadsInsertIntoOnePage();
     void uniqueIdentifiersUnderTwoThreads();
@@ -240,15 +244,31 @@ void TestProfileStore::failedSaveLeavesCacheAlone()
                 .contains("1,1"));
 }
 
+void TestProfileStore::fullDiskKeepsTheManifest_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("full disk") << false;
+    QTest::newRow("read-only home") << true;
+}
+
 void TestProfileStore::fullDiskKeepsTheManifest()
 {
+    QFETCH(bool, readOnly);
     FullFileSystem disk;
     QVERIFY(disk.isValid());
+    if (readOnly && !disk.isMounted())
+        QSKIP("needs a file system of its own (mounting a tmpfs is not allowed here)");
     VTProfileManager store(disk.filePath("profiles"));
     const ProfileData scene = store.createProfile(kModel, QString());
     QVERIFY(!scene.isEmpty());
     const QByteArray before = readBytes(scene.manifestPath);
-    QVERIFY(disk.fill());
+    const QByteArray mountPoint = QFile::encodeName(disk.path());
+    if (readOnly)
+        QCOMPARE(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    else
+        QVERIFY(disk.fill());
+    QSignalSpy stopped(&store, &VTProfileManager::sigSavingStopped);
+    QSignalSpy resumed(&store, &VTProfileManager::sigSavingResumed);
 
     ActionData action;
     action.coordinates = QStringLiteral("1,1");
@@ -256,16 +276,31 @@ void TestProfileStore::fullDiskKeepsTheManifest()
     // Large enough to pass the file-size limit, small enough to sit in the write buffer until the final flush.
     action.settings = QJsonObject {{"path", QString(4000, QLatin1Char('x'))}};
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("manifest.json"));
-    QVERIFY(!store.onInsertAction(scene.folderName, scene.folderPath, action));
-    disk.release();
-
+    // Taken, and kept in memory while the disk is full: the old file stays whole, nothing half written beside it.
+    QVERIFY(store.onInsertAction(scene.folderName, scene.folderPath, action));
     QCOMPARE(readBytes(scene.manifestPath), before);
     QCOMPARE(QDir(scene.folderPath).entryList(QDir::Files | QDir::Hidden), QStringList {"manifest.json"});
-    QVERIFY(!store.getProfileData(scene.folderName, scene.folderPath)
-                 .manifestObject()
-                 .value("Actions")
-                 .toObject()
-                 .contains("1,1"));
+    const auto holdsTheAction
+        = [](const QJsonObject& manifest) { return manifest.value("Actions").toObject().contains("1,1"); };
+    QVERIFY(holdsTheAction(store.getProfileData(scene.folderName, scene.folderPath).manifestObject()));
+    QVERIFY(holdsTheAction(store.readProfile(scene.manifestPath).object()));
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(stopped.first().at(0).toString(), scene.folderPath);
+
+    // A second edit of the same scene while full builds on the first.
+    action.coordinates = QStringLiteral("2,1");
+    QVERIFY(store.onInsertAction(scene.folderName, scene.folderPath, action));
+    QCOMPARE(stopped.count(), 1);
+
+    if (readOnly)
+        QCOMPARE(::mount(nullptr, mountPoint.constData(), nullptr, MS_REMOUNT, nullptr), 0);
+    else
+        disk.release();
+    QVERIFY(resumed.wait(30000));
+    const QJsonObject stored = readJsonObject(scene.manifestPath);
+    QVERIFY(holdsTheAction(stored));
+    QVERIFY(stored.value("Actions").toObject().contains("2,1"));
+    QCOMPARE(QDir(scene.folderPath).entryList(QDir::Files | QDir::Hidden), QStringList {"manifest.json"});
 }
 
 void TestProfileStore::twoThreadsInsertIntoOnePage()

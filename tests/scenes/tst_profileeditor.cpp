@@ -1,4 +1,5 @@
 #include "editions/vtcoreconfiguration.h"
+#include "mainwindow/vtsettingscenepage.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "platform/dialogs/filedialogs.h"
 #include "profiles/utilities.h"
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void dragReorder_data();
     void dragReorder();
     void renameKeepsTheOldNameWhenEmpty();
+    void settingsWindowRenamesInItsEditor_data();
+    void settingsWindowRenamesInItsEditor();
     void removalAsksFirst_data();
     void removalAsksFirst();
     void removalOfAnUnlistedSceneAsksNothing();
@@ -217,6 +220,32 @@ void TstProfileEditor::renameKeepsTheOldNameWhenEmpty()
     QCOMPARE(entry.name, QStringLiteral("  "));
     QCOMPARE(entry.profileID, m_scenes.at(1).profileID);
     QCOMPARE(m_editor->entryOf(list->item(1)).name, QStringLiteral("  "));
+}
+
+void TstProfileEditor::settingsWindowRenamesInItsEditor_data()
+{
+    QTest::addColumn<bool>("pageBuiltFirst");
+    QTest::newRow("scene page already built") << true;
+    QTest::newRow("scene page built by the rename") << false;
+}
+
+// A rename reaching the settings window shows in its scene editor's list, whether or not the page was built yet.
+void TstProfileEditor::settingsWindowRenamesInItsEditor()
+{
+    QFETCH(bool, pageBuiltFirst);
+    m_scenes = makeScenes({"Work", "Play"});
+    VTSettingScenePage page;
+    if (pageBuiltFirst)
+        QCOMPARE(listedNames(page.profileEditor()->profileList()), QStringList({"Work", "Play"}));
+
+    ProfileInformation renamed = m_scenes.at(1);
+    renamed.name = QStringLiteral("Games");
+    VTSetting& window = page;
+    window.renameProfile(renamed);
+
+    VTProfileEditor* editor = page.profileEditor();
+    QCOMPARE(listedNames(editor->profileList()), QStringList({"Work", "Games"}));
+    QCOMPARE(editor->entryOf(editor->profileList()->item(1)).name, QStringLiteral("Games"));
 }
 
 void TstProfileEditor::removalAsksFirst_data()
