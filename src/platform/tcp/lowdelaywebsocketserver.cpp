@@ -47,8 +47,9 @@ void LowDelayWebSocketServer::takeConnections()
 {
     while (QTcpSocket* socket = m_listener->nextPendingConnection()) {
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        // The WebSocket server owns it from here; the listener must not delete it when it goes first.
-        socket->setParent(nullptr);
+        // The WebSocket server's own: a socket whose handshake never came is deleted with it, and one that became a
+        // WebSocket moves on with it. The listener, which goes first, must not delete either.
+        socket->setParent(m_webSockets);
         m_webSockets->handleConnection(socket);
     }
 }
