@@ -1,6 +1,7 @@
 #include "devices/vtdevicedisplaywidget.h"
 
 #include "appcore/languageutilities.h"
+#include "devices/devicetexts.h"
 #include "editions/modelcatalogue.h"
 #include "editions/vtcoreconfiguration.h"
 #include "platform/device/vtdevice.h"
@@ -35,7 +36,10 @@ VTDeviceDisplayWidget::VTDeviceDisplayWidget(const QString& modelKey, const QStr
     m_device->setCurrentDeviceUUID(modelKey);
 
     connect(m_device, &VTDevice::sigPrintLog, this, &VTDeviceDisplayWidget::sigPrintLog);
-    connect(m_device, &VTDevice::sigSoftwareNotification, this, &VTDeviceDisplayWidget::sigSoftwareNotification);
+    // The device names what happened; the notice is passed on in the user's words.
+    connect(m_device, &VTDevice::sigSoftwareNotification, this, [this](VTDevice* device, const QString& text) {
+        Q_EMIT sigSoftwareNotification(device, DeviceTexts::userText(text, m_device->getCurrentDeviceUUID()));
+    });
     // The last close turned the screen off, and a keypad keeps that through a restart of the program: it is lit
     // before anything is drawn on it.
     connect(m_device, &VTDevice::sigWriteThreadHasStarted, this, [this] {

@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kCatalogueResource = ":/CoreConfiguration/ModelCatalogue.json";
@@ -221,6 +223,15 @@ ModelCatalogue::ModelCatalogue(const QJsonObject& table)
     m_virtualKeypadModel = table.value("virtualKeypadModel").toString();
     if (const Model* keypad = model(m_virtualKeypadModel); !keypad || !keypad->hasUsbIds())
         m_loadError = QStringLiteral("the virtual keypad model \"%1\" is no USB keypad").arg(m_virtualKeypadModel);
+    const QJsonObject pictureSets = table.value("pictureSets").toObject();
+    m_touchStripPictureSet = pictureSets.value("touchStrip").toString();
+    m_threeKnobPictureSet = pictureSets.value("threeKnob").toString();
+    for (const QString& set : {m_touchStripPictureSet, m_threeKnobPictureSet}) {
+        const bool used = std::any_of(
+            m_models.cbegin(), m_models.cend(), [&set](const Model& model) { return model.pictureSet == set; });
+        if (!set.isEmpty() && !used)
+            m_loadError = QStringLiteral("no model has the picture set %1").arg(set);
+    }
     const QJsonObject pictures = table.value("modelPictures").toObject();
     for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
         for (const QString& key : jsonStringList(it.value())) {

@@ -200,6 +200,17 @@ public:
     }
     // The model the virtual keypad poses as when it is given none.
     QString virtualKeypadModel() const { return m_virtualKeypadModel; }
+    // Whether a picture set (Model::pictureSet) is the one that draws the built-in actions as the touch-strip keypad
+    // does (its knobs, volume bar and page pictures), or as the three-knob keypads do (their knobs). No set is
+    // either when the table names none.
+    bool isTouchStripPictureSet(const QString& pictureSet) const
+    {
+        return !pictureSet.isEmpty() && pictureSet == m_touchStripPictureSet;
+    }
+    bool isThreeKnobPictureSet(const QString& pictureSet) const
+    {
+        return !pictureSet.isEmpty() && pictureSet == m_threeKnobPictureSet;
+    }
     // The name of the model's picture in the scene panel's table, which says which models the panel pictures (the
     // picture itself is drawn from the model's layout); empty for a model without one.
     QString modelPicture(const QString& modelKey) const { return m_modelPictures.value(modelKey); }
@@ -220,6 +231,8 @@ private:
     QHash<QString, QStringList> m_modelLists;
     QHash<QString, QString> m_modelPictures;
     QString m_virtualKeypadModel;
+    QString m_touchStripPictureSet;
+    QString m_threeKnobPictureSet;
     int m_lampVendorId = -1;
     int m_lampProductId = -1;
     QString m_loadError;

@@ -1,6 +1,7 @@
 #include "settings/vtdeviceuploadwindow.h"
 
 #include "appcore/languageutilities.h"
+#include "devices/devicetexts.h"
 #include "editions/modelcatalogue.h"
 #include "platform/device/vtdevice.h"
 #include "platform/dialogs/custommessagebox.h"
@@ -229,7 +230,8 @@ void VTDeviceUploadWindow::exceededLogoSizeLimit()
 
 void VTDeviceUploadWindow::uploadError(const QString& message)
 {
-    showStatus(translation(QStringLiteral("FailedToUpload"), QStringLiteral("上传失败")) + message);
+    showStatus(
+        translation(QStringLiteral("FailedToUpload"), QStringLiteral("上传失败")) + DeviceTexts::userText(message));
 }
 
 void VTDeviceUploadWindow::showStatus(const QString& text)

@@ -1,6 +1,7 @@
 #include "settings/vtuploaddialog.h"
 
 #include "appcore/languageutilities.h"
+#include "devices/devicetexts.h"
 #include "platform/device/vtdevice.h"
 #include "profiles/utilities.h"
 
@@ -112,7 +113,7 @@ void VTUploadDialog::exceededLogoSizeLimit()
 
 void VTUploadDialog::uploadError(const QString& message)
 {
-    setStatus(QStringLiteral("FailedToUpload"), QStringLiteral("上传失败"), message);
+    setStatus(QStringLiteral("FailedToUpload"), QStringLiteral("上传失败"), DeviceTexts::userText(message));
     m_close->setEnabled(true);
 }
 

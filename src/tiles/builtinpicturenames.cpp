@@ -1,5 +1,6 @@
 #include "tiles/builtinpicturenames.h"
 
+#include "editions/modelcatalogue.h"
 #include "tiles/tileuuids.h"
 
 #include <QHash>
@@ -36,19 +37,19 @@ const QHash<int, QString>& multimediaImages()
 
 QString BuiltInPictureNames::multimedia(int actionIndex, bool knob, const QString& pictureSet)
 {
-    const bool stripPictures = pictureSet == kTouchStripPictureSet;
+    const bool stripPictures = ModelCatalogue::instance().isTouchStripPictureSet(pictureSet);
     switch (actionIndex) {
     case 0:
         if (!knob)
             return QStringLiteral("Images/btn_media_prev_track");
-        return stripPictures ? QStringLiteral("Images/RV70_btn_media_volume.png")
+        return stripPictures ? QStringLiteral("Images/%1_btn_media_volume.png").arg(pictureSet)
                              : QStringLiteral("Images/btn_media_volume");
     case 1:
     case 22:
-        return knob && stripPictures ? QStringLiteral("Images/RV70_btn_media_play_pause")
+        return knob && stripPictures ? QStringLiteral("Images/%1_btn_media_play_pause").arg(pictureSet)
                                      : QStringLiteral("Images/btn_media_play_pause");
     case 18:
-        return stripPictures ? QStringLiteral("Images/RV70_btn_media_volume")
+        return stripPictures ? QStringLiteral("Images/%1_btn_media_volume").arg(pictureSet)
                              : QStringLiteral("Images/btn_media_volume");
     default:
         return multimediaImages().value(actionIndex);
@@ -58,7 +59,8 @@ QString BuiltInPictureNames::multimedia(int actionIndex, bool knob, const QStrin
 QString BuiltInPictureNames::brightness(int actionIndex, bool knob, const QString& pictureSet)
 {
     if (actionIndex == 0) {
-        if (knob && (pictureSet == kTouchStripPictureSet || pictureSet == kThreeKnobPictureSet))
+        const ModelCatalogue& catalogue = ModelCatalogue::instance();
+        if (knob && (catalogue.isTouchStripPictureSet(pictureSet) || catalogue.isThreeKnobPictureSet(pictureSet)))
             return QStringLiteral("Images/%1_btn_keybrightness_increase").arg(pictureSet);
         return QStringLiteral("Images/btn_keybrightness_increase");
     }
@@ -69,7 +71,7 @@ QString BuiltInPictureNames::brightness(int actionIndex, bool knob, const QStrin
 
 QString BuiltInPictureNames::pageChange(const QString& pictureSet, int page)
 {
-    if (pictureSet == kTouchStripPictureSet && page >= 1 && page <= 6)
-        return QStringLiteral("Images/RV70_changePage%1").arg(page);
+    if (ModelCatalogue::instance().isTouchStripPictureSet(pictureSet) && page >= 1 && page <= 6)
+        return QStringLiteral("Images/%1_changePage%2").arg(pictureSet).arg(page);
     return QStringLiteral("Images/changePage");
 }

@@ -64,14 +64,17 @@ bool TileDropRules::takesCatalogueAction(const ActionData& action, const QString
     return vt::actions::isOfferedOn(action.controllers, controller);
 }
 
-void TileDropRules::prepareCatalogueStates(ActionData& action, bool ownKnobPictures)
+void TileDropRules::prepareCatalogueStates(ActionData& action, const QString& knobPictureSet)
 {
+    const bool ownKnobPictures = !knobPictureSet.isEmpty();
     for (qsizetype i = 0; i < action.states.size(); ++i) {
         QJsonObject state = withCurrentStateKeys(action.states.at(i).toObject());
         if (ownKnobPictures && action.uuid == kMicrophone)
-            state.insert(QStringLiteral("Image"), QStringLiteral("Images/RV70_micUnmuteDefaultAction.png"));
+            state.insert(
+                QStringLiteral("Image"), QStringLiteral("Images/%1_micUnmuteDefaultAction.png").arg(knobPictureSet));
         else if (ownKnobPictures && action.uuid == kHotkey)
-            state.insert(QStringLiteral("Image"), QStringLiteral("Images/RV70_btn_custom_trigger_hotkey.gif"));
+            state.insert(
+                QStringLiteral("Image"), QStringLiteral("Images/%1_btn_custom_trigger_hotkey.gif").arg(knobPictureSet));
         action.states.replace(i, state);
     }
 }

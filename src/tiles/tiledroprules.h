@@ -20,9 +20,9 @@ public:
     static QString droppedFilePath(const QMimeData* data, bool* isFileDrop);
     // A catalogue action lists the controllers it is for; one that lists none is for keypad keys.
     static bool takesCatalogueAction(const ActionData& action, const QString& controller);
-    // The catalogue's states with the current key names; ownKnobPictures: a touch-strip knob shows its own pictures
-    // for the microphone and the hotkey.
-    static void prepareCatalogueStates(ActionData& action, bool ownKnobPictures);
+    // The catalogue's states with the current key names; knobPictureSet: the picture set of a touch-strip knob,
+    // which shows its own pictures for the microphone and the hotkey (empty for every other tile).
+    static void prepareCatalogueStates(ActionData& action, const QString& knobPictureSet);
     // The "open" action a dropped file or folder becomes. base: the key's record (identifier, place); image: the
     // picture name of its one state; link: a symbolic link, opened itself as a command.
     static ActionData fileAction(

@@ -278,10 +278,12 @@ bool TileEditing::dropCatalogueAction(ActionData action)
         }
     }
 
-    const bool ownKnobPictures = ModelCatalogue::instance().modelOrBlank(modelKey).pictureSet == kTouchStripPictureSet
+    const ModelCatalogue& catalogue = ModelCatalogue::instance();
+    const QString pictureSet = catalogue.modelOrBlank(modelKey).pictureSet;
+    const bool ownKnobPictures = catalogue.isTouchStripPictureSet(pictureSet)
         && vt::actions::isController(m_model.controller, vt::actions::Controller::Knob) && action.uuid != kMultimedia
         && action.uuid != kSystemVolume;
-    TileDropRules::prepareCatalogueStates(action, ownKnobPictures);
+    TileDropRules::prepareCatalogueStates(action, ownKnobPictures ? pictureSet : QString());
 
     m_host.installAction(action);
     store->onInsertAction(m_model.profileName, m_model.profilePath, m_model.record);

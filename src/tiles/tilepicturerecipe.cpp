@@ -90,7 +90,8 @@ QString TilePictureRecipe::brightnessImage(const TileModel& model, const QString
 QString TilePictureRecipe::pageChangeImage(const TileModel& model, const QString& modelKey)
 {
     const QString pictureSet = ModelCatalogue::instance().modelOrBlank(modelKey).pictureSet;
-    return BuiltInPictureNames::pageChange(pictureSet, pictureSet == kTouchStripPictureSet ? pageOf(model) : -1);
+    return BuiltInPictureNames::pageChange(
+        pictureSet, ModelCatalogue::instance().isTouchStripPictureSet(pictureSet) ? pageOf(model) : -1);
 }
 
 int TilePictureRecipe::pageOf(const TileModel& model)
@@ -147,12 +148,13 @@ QImage TilePictureRecipe::statePicture(int state, bool twin, const QSize& size, 
         *runTime = true;
         return TilePictureCache::decode(topPicture);
     }
-    if (!twin && ModelCatalogue::instance().modelOrBlank(m_place.modelKey).pictureSet == kTouchStripPictureSet
-        && isKnob(m_model) && name.startsWith(QLatin1String("Images/"))) {
+    const QString pictureSet = ModelCatalogue::instance().modelOrBlank(m_place.modelKey).pictureSet;
+    if (!twin && ModelCatalogue::instance().isTouchStripPictureSet(pictureSet) && isKnob(m_model)
+        && name.startsWith(QLatin1String("Images/"))) {
         if (uuid == kHotkey)
-            name = QStringLiteral("Images/RV70_btn_custom_trigger_hotkey.gif");
+            name = QStringLiteral("Images/%1_btn_custom_trigger_hotkey.gif").arg(pictureSet);
         else if (uuid == kMicrophone)
-            name = QStringLiteral("Images/RV70_micUnmuteDefaultAction.png");
+            name = QStringLiteral("Images/%1_micUnmuteDefaultAction.png").arg(pictureSet);
     }
 
     // A data URI that does not decode gives no picture, not the default one.

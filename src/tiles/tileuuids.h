@@ -29,8 +29,4 @@ inline const QString kMicrophone = vt::actions::identifierOf(ActionKind::Microph
 inline const QString kPageIndicator = vt::actions::identifierOf(ActionKind::PageIndicator);
 inline const QString kPageGoto = vt::actions::identifierOf(ActionKind::PageGoto);
 
-// The picture sets of the model catalogue that have pictures of their own for the tile's built-in actions.
-inline const QString kTouchStripPictureSet = QStringLiteral("RV70");
-inline const QString kThreeKnobPictureSet = QStringLiteral("RV50");
-
 } // namespace vt::tiles

@@ -134,6 +134,138 @@ QStringList keysInFileOrder(const QString& path)
     return keys;
 }
 
+// One string literal of a source, or several written side by side (which the compiler joins): where it stands and
+// its text as the program sees it.
+struct Literal
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    QString text;
+};
+
+// The source's string literals in order, and the source with its comments and the literals' insides blanked (line
+// breaks kept), so that what is left is the code around them.
+QList<Literal> stringLiterals(const QString& source, QString* code)
+{
+    QList<Literal> literals;
+    *code = source;
+    auto blank = [code](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to && i < code->size(); ++i) {
+            if (code->at(i) != QLatin1Char('\n'))
+                (*code)[i] = QLatin1Char(' ');
+        }
+    };
+    const qsizetype size = source.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = source.at(i);
+        const QChar next = i + 1 < size ? source.at(i + 1) : QChar();
+        if (c == QLatin1Char('/') && next == QLatin1Char('/')) {
+            const qsizetype end = source.indexOf(QLatin1Char('\n'), i);
+            blank(i, end < 0 ? size : end);
+            i = end < 0 ? size : end;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const qsizetype end = source.indexOf(QLatin1String("*/"), i + 2);
+            blank(i, end < 0 ? size : end + 2);
+            i = end < 0 ? size : end + 1;
+        } else if (c == QLatin1Char('\'')) {
+            // A character ('"', '\'') or a digit separator (1'000).
+            const bool separator = i > 0 && source.at(i - 1).isDigit();
+            if (!separator) {
+                qsizetype end = i + 1;
+                while (end < size && source.at(end) != QLatin1Char('\'') && source.at(end) != QLatin1Char('\n'))
+                    end += source.at(end) == QLatin1Char('\\') ? 2 : 1;
+                i = end;
+            }
+        } else if (c == QLatin1Char('"')) {
+            Literal literal;
+            literal.begin = i;
+            qsizetype end = i + 1;
+            if (i > 0 && source.at(i - 1) == QLatin1Char('R')) {
+                const qsizetype open = source.indexOf(QLatin1Char('('), i);
+                const QString closing = QLatin1Char(')') + source.mid(i + 1, open - i - 1) + QLatin1Char('"');
+                end = source.indexOf(closing, open);
+                end = end < 0 ? size : end + closing.size() - 1;
+                literal.text = source.mid(open + 1, end - open - closing.size());
+            } else {
+                while (end < size && source.at(end) != QLatin1Char('"') && source.at(end) != QLatin1Char('\n'))
+                    end += source.at(end) == QLatin1Char('\\') ? 2 : 1;
+                literal.text = literalText(source.mid(i + 1, end - i - 1));
+            }
+            literal.end = end + 1;
+            blank(i + 1, end);
+            // Joined to the literal before it when only blanks stand between.
+            if (!literals.isEmpty() && code->mid(literals.last().end, i - literals.last().end).trimmed().isEmpty()) {
+                literals.last().end = literal.end;
+                literals.last().text += literal.text;
+            } else {
+                literals.append(literal);
+            }
+            i = end;
+        }
+    }
+    return literals;
+}
+
+// Chinese, Japanese and Korean words: ideographs, kana and hangul (full-width punctuation alone is no word).
+bool hasCjkWords(const QString& text)
+{
+    static const QRegularExpression words(
+        QStringLiteral("[\\x{3040}-\\x{30ff}\\x{3400}-\\x{4dbf}\\x{4e00}-\\x{9fff}\\x{ac00}-\\x{d7af}]"));
+    return text.contains(words);
+}
+
+// The hard-coded Chinese (or Japanese, Korean) texts of the sources that may reach the screen, as "file:line: text".
+// A text is taken as the program's own words unless it is the fallback beside a key (the key is looked up), the text
+// a log line writes (a statement that logs, or a name that says it is a log), or the log text of a question asked
+// with a key and its fallback (askUser(logText, key, fallback)). Comments are not looked at.
+QStringList hardCodedScreenTexts(const QMap<QString, QString>& sources)
+{
+    static const QRegularExpression keyLike(QStringLiteral("^[A-Za-z0-9][\\w.]*$"));
+    // What stands between a key and its fallback: the end of the key's wrapper, a comma, the fallback's wrapper.
+    static const QRegularExpression between(QStringLiteral(
+        "^\\s*\\)?\\s*,\\s*(?:QStringLiteral\\(|QLatin1String\\(|QString::fromUtf8\\(|QString::fromLatin1\\(|u8|u)?$"));
+    static const QRegularExpression logging(QStringLiteral(
+        "\\bq(?:C)?(?:Debug|Info|Warning|Critical|Fatal)\\b|\\blog(?:[A-Z]\\w*)?s?\\b|\\w[a-z]Logs?\\b"));
+    QStringList found;
+    for (auto source = sources.cbegin(); source != sources.cend(); ++source) {
+        QString code;
+        const QList<Literal> literals = stringLiterals(source.value(), &code);
+        auto pairsWith = [&](qsizetype first, qsizetype second) {
+            return first >= 0 && second < literals.size() && keyLike.match(literals.at(first).text).hasMatch()
+                && code.mid(literals.at(first).end, literals.at(second).begin - literals.at(first).end)
+                       .contains(between);
+        };
+        for (qsizetype i = 0; i < literals.size(); ++i) {
+            const Literal& literal = literals.at(i);
+            if (!hasCjkWords(literal.text))
+                continue;
+            const bool fallback = pairsWith(i - 1, i);
+            const bool logOfAQuestion = i + 2 < literals.size() && pairsWith(i + 1, i + 2)
+                && hasCjkWords(literals.at(i + 2).text)
+                && code.mid(literal.end, literals.at(i + 1).begin - literal.end).contains(between);
+            if (fallback || logOfAQuestion)
+                continue;
+            // The statement around the text: from the end of the last one (or the start of a block) to its ';'.
+            qsizetype start = literal.begin;
+            while (start > 0) {
+                const QChar c = code.at(start - 1);
+                if (c == QLatin1Char(';') || c == QLatin1Char('}')
+                    || (c == QLatin1Char('{') && code.mid(start).startsWith(QLatin1Char('\n'))))
+                    break;
+                --start;
+            }
+            qsizetype end = code.indexOf(QLatin1Char(';'), literal.end);
+            if (end < 0)
+                end = code.size();
+            if (code.mid(start, end - start).contains(logging))
+                continue;
+            const qsizetype line = code.left(literal.begin).count(QLatin1Char('\n')) + 1;
+            found.append(QStringLiteral("%1:%2: %3").arg(source.key()).arg(line).arg(literal.text));
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 class TestLanguagePacks : public QObject
@@ -144,6 +276,9 @@ private Q_SLOTS:
     void scanFindsEveryWayOfAsking_data();
     void scanFindsEveryWayOfAsking();
     void everyKeyTheCodeAsksForIsInEveryPack();
+    void scanFindsHardCodedScreenTexts_data();
+    void scanFindsHardCodedScreenTexts();
+    void noHardCodedTextReachesTheScreen();
     void packsAreSortedAndAgree();
     void latinTextsHaveNoFullWidthPunctuation();
 };
@@ -216,6 +351,69 @@ void TestLanguagePacks::everyKeyTheCodeAsksForIsInEveryPack()
     for (const QString& line : std::as_const(missing))
         qWarning().noquote() << line;
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 texts missing (listed above)").arg(missing.size())));
+}
+
+void TestLanguagePacks::scanFindsHardCodedScreenTexts_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("found");
+
+    const QString file = QStringLiteral("src/widgets/sample.cpp");
+    QTest::newRow("shown as it is") << QStringLiteral("label->setText(QStringLiteral(\"设备已断开\"));")
+                                    << QStringList {file + QStringLiteral(":1: 设备已断开")};
+    QTest::newRow("sent to a window") << QStringLiteral(
+        "int a;\nQ_EMIT sigLogoUploadError(QStringLiteral(\"：失败\"));")
+                                      << QStringList {file + QStringLiteral(":2: ：失败")};
+    QTest::newRow("a dialog is no log") << QStringLiteral("dialog.setText(u\"上传\");")
+                                        << QStringList {file + QStringLiteral(":1: 上传")};
+    QTest::newRow("joined over two lines") << QStringLiteral("box.setText(\"第一行\"\n    \"第二行\");")
+                                           << QStringList {file + QStringLiteral(":1: 第一行第二行")};
+    QTest::newRow("fallback beside its key")
+        << QStringLiteral("translated(\"FailedToUpload\", \"上传失败\");\n"
+                          "translated(\"Other...\",\n    QStringLiteral(\"其他...\"));\n"
+                          "tr(QStringLiteral(\"SavingStopped\"), QStringLiteral(\"第一行\"\n    \"第二行\"));")
+        << QStringList {};
+    QTest::newRow("texts of the log") << QStringLiteral(
+        "qCritical() << \"无法播放\";\nlog(QStringLiteral(\"设备 %1\").arg(key), true);\n"
+        "const QString kEmptyImageLog = QStringLiteral(\"不能为空\");\n"
+        "static const char* const sceneLogs[] = {\"第一个\", \"第二个\"};")
+                                      << QStringList {};
+    QTest::newRow("log text of a question")
+        << QStringLiteral("askUser(QString::fromUtf8(\"请求安装插件\"), QStringLiteral(\"SureInstallPlugin\"),\n"
+                          "    QString::fromUtf8(\"确定要安装插件“%1”吗？\"), title);")
+        << QStringList {};
+    QTest::newRow("comments, characters and punctuation")
+        << QStringLiteral("// \"右\"\n/* \"左\" */ char quote = '\"';\nlabel->setText(QStringLiteral(\"Touchbar：\"));")
+        << QStringList {};
+}
+
+void TestLanguagePacks::scanFindsHardCodedScreenTexts()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, found);
+    QCOMPARE(hardCodedScreenTexts({{QStringLiteral("src/widgets/sample.cpp"), code}}), found);
+}
+
+void TestLanguagePacks::noHardCodedTextReachesTheScreen()
+{
+    // Texts the scan cannot tell from the program's words, each with why it never reaches a screen in another
+    // language.
+    const QMap<QString, QStringList> notShownInOtherLanguages {
+        // The direction words of one edition's Japanese interface, used only when Japanese is chosen.
+        {QStringLiteral("src/inspector/hotkeypages.cpp"), {QStringLiteral("右"), QStringLiteral("左")}},
+        // A status the login reports, compared and never shown.
+        {QStringLiteral("src/streaming/youtube/youtubepluginwidget.cpp"), {QStringLiteral("正在登录，请稍候...")}},
+    };
+    QStringList found;
+    for (const QString& entry : hardCodedScreenTexts(programSources())) {
+        const QString file = entry.section(QLatin1Char(':'), 0, 0);
+        const QString text = entry.section(QStringLiteral(": "), 1);
+        if (!notShownInOtherLanguages.value(file).contains(text))
+            found.append(entry);
+    }
+    QVERIFY2(found.isEmpty(),
+        qPrintable(QStringLiteral("texts shown in every language; give each a key of the language packs:\n")
+            + found.join(QLatin1Char('\n'))));
 }
 
 void TestLanguagePacks::packsAreSortedAndAgree()

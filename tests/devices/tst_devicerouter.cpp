@@ -2,6 +2,7 @@
 // announcement, re-arrival, removal, lock, the full refresh as the keypad receives it, and the display modes and
 // direction buttons of the mode models.
 
+#include "appcore/languageutilities.h"
 #include "devices/vtactioncanvaswidget.h"
 #include "devices/vtdevicedisplaywidget.h"
 #include "editions/modelcatalogue.h"
@@ -161,6 +162,9 @@ private Q_SLOTS:
     void returningToKeystrokeAnnouncesItOnceAndRedraws();
     void directionButtonsTurnTheDisplay();
     void screensaverWindowGetsTheViewsDevice();
+    // Loads a language pack: the last test, so the others keep the fallbacks.
+    void lostKeypadIsReportedInTheUsersLanguage_data();
+    void lostKeypadIsReportedInTheUsersLanguage();
 
 private:
     VirtualKeypad* plugIn(const QString& modelKey, const QString& serial);
@@ -743,6 +747,34 @@ void TestDeviceRouter::screensaverWindowGetsTheViewsDevice()
     QCOMPARE(windows.size(), 1);
     QVERIFY(windows.first()->isVisible());
     QCOMPARE(windows.first()->getCurrentDevice(), view->getCurrentDevice());
+}
+
+void TestDeviceRouter::lostKeypadIsReportedInTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("Device connection lost: Vantor[L714]");
+    QTest::newRow("Chinese") << QStringLiteral("zh_CN") << QStringLiteral("设备连接已断开：Vantor[L714]");
+}
+
+void TestDeviceRouter::lostKeypadIsReportedInTheUsersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, notice);
+    QVERIFY(LanguageUtilities::instance()->loadLanguagePack(QStringLiteral("Corvel"), language));
+    const QString key = QStringLiteral("Vantor[L714]");
+    VirtualKeypad* keypad = plugIn(key, QStringLiteral("A1"));
+    VTActionCanvasWidget router;
+    VTDevice* device = connectAndWaitReady(router, key);
+    QVERIFY(device);
+    router.updateCurrentWidgetDisplay(key, QString(), false);
+    QSignalSpy notifications(&router, &VTActionCanvasWidget::sigDeviceDisconnectNotification);
+
+    // Pulled out, not closed by the program: the device finds the loss itself.
+    keypad->stop();
+    QVERIFY(notifications.wait(5000));
+    QCOMPARE(notifications.first().at(0).value<VTDevice*>(), device);
+    QCOMPARE(notifications.first().at(1).toString(), notice);
 }
 
 QTEST_MAIN(TestDeviceRouter)

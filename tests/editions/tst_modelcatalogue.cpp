@@ -459,6 +459,9 @@ void TestModelCatalogue::tileLooks()
             strip                                 ? QStringLiteral("RV70")
                 : threeKnobPictures.contains(key) ? QStringLiteral("RV50")
                                                   : QString());
+        // The catalogue names which sets draw the built-in actions in their own way; the common pictures are no set.
+        QCOMPARE(catalogue().isTouchStripPictureSet(model.pictureSet), strip);
+        QCOMPARE(catalogue().isThreeKnobPictureSet(model.pictureSet), threeKnobPictures.contains(key));
         QCOMPARE(model.titleFontSize, strip ? 13 : 8);
         QCOMPARE(model.knobCornerRadius, strip ? 10 : -1);
         QCOMPARE(model.knobVolumeBar, strip);
@@ -782,6 +785,9 @@ void TestModelCatalogue::listsNameOnlyKnownModels_data()
         {"models", models}, {"virtualKeypadModel", "B2"}} << "the virtual keypad model \"B2\" is no USB keypad";
     QTest::newRow("no virtual keypad model")
         << QJsonObject {{"models", models}} << "the virtual keypad model \"\" is no USB keypad";
+    QTest::newRow("picture set no model has") << QJsonObject {{"models", models}, {"virtualKeypadModel", "A1"},
+        {"pictureSets", QJsonObject {{"touchStrip", "RV70"}}}}
+                                              << "no model has the picture set RV70";
 }
 
 void TestModelCatalogue::listsNameOnlyKnownModels()

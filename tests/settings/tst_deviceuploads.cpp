@@ -98,11 +98,18 @@ private Q_SLOTS:
     void uploadWindowsFollowTheirDevice();
     void rawConversionRoundTrips_data();
     void rawConversionRoundTrips();
+    // Loads a language pack: the last test, so the others keep the fallbacks.
+    void deviceFailuresReadInTheUsersLanguage_data();
+    void deviceFailuresReadInTheUsersLanguage();
 
 private:
     VTDevice* openKeypad(const QString& modelKey, const QString& firmware = QStringLiteral("VK1.0"));
     QString writePicture(const QImage& image, const QString& name);
     QString writeGif(int frames, const QSize& size, const QString& name);
+    // Starts m_keypad, then opens m_device on it with that answer time for uploads.
+    bool openTheKeypad(int uploadAnswerTimeoutMs);
+    // A logo upload to m_device whose progress dialog follows it, as the settings window starts one.
+    bool uploadLogoWithDialog(VTBootLogoUpload& upload, VTUploadDialog& dialog);
 
     vt::test::SocketFolder m_folder;
     QTemporaryDir m_files;
@@ -128,6 +135,28 @@ void TestDeviceUploads::cleanup()
     m_device.reset();
     m_keypad.reset();
     m_boxes.clear();
+}
+
+bool TestDeviceUploads::openTheKeypad(int uploadAnswerTimeoutMs)
+{
+    if (!m_keypad->start(m_folder.path()))
+        return false;
+    m_device = std::make_unique<VTDevice>(nullptr);
+    m_device->setCurrentDeviceUUID(m_keypad->modelKey());
+    m_device->setUploadAnswerTimeout(uploadAnswerTimeoutMs);
+    QSignalSpy started(m_device.get(), &VTDevice::sigWriteThreadHasStarted);
+    return m_device->openHidDevice(m_keypad->model()->vendorId, m_keypad->model()->productId, QString())
+        && started.wait(5000);
+}
+
+bool TestDeviceUploads::uploadLogoWithDialog(VTBootLogoUpload& upload, VTUploadDialog& dialog)
+{
+    upload.setCurrentDevice(m_device.get());
+    connect(&upload, &VTBootLogoUpload::sigShowUploadProgressDialog, &dialog, [this, &dialog] {
+        dialog.setCurrentDevice(m_device.get());
+        dialog.show();
+    });
+    return upload.uploadLogo(writePicture(quarters(800, 480), QStringLiteral("logo.png")));
 }
 
 VTDevice* TestDeviceUploads::openKeypad(const QString& modelKey, const QString& firmware)
@@ -387,8 +416,8 @@ void TestDeviceUploads::keypadAnswersAreShownAndKeysRedrawn_data()
     // The keypad's own words follow the prefix directly.
     QTest::newRow("keypad says failed") << int(DeviceProtocol::UploadFailed) << true << quint32(0)
                                         << failed + QStringLiteral("flash full");
-    QTest::newRow("keypad never answers")
-        << int(DeviceProtocol::UploadOk) << false << quint32(0) << failed + QStringLiteral("no answer from the device");
+    QTest::newRow("keypad never answers") << int(DeviceProtocol::UploadOk) << false << quint32(0)
+                                          << failed + text("UploadDeviceNotAnswered", "：设备没有应答");
 }
 
 void TestDeviceUploads::keypadAnswersAreShownAndKeysRedrawn()
@@ -402,23 +431,12 @@ void TestDeviceUploads::keypadAnswersAreShownAndKeysRedrawn()
     m_keypad->setAnswerUploads(answers);
     if (limit > 0)
         m_keypad->setUploadLimit(limit);
-    QVERIFY(m_keypad->start(m_folder.path()));
-    m_device = std::make_unique<VTDevice>(nullptr);
-    m_device->setCurrentDeviceUUID(m_keypad->modelKey());
-    m_device->setUploadAnswerTimeout(300);
-    QSignalSpy started(m_device.get(), &VTDevice::sigWriteThreadHasStarted);
-    QVERIFY(m_device->openHidDevice(m_keypad->model()->vendorId, m_keypad->model()->productId, QString()));
-    QVERIFY(started.wait(5000));
+    QVERIFY(openTheKeypad(300));
 
     VTUploadDialog dialog;
     VTBootLogoUpload upload;
-    upload.setCurrentDevice(m_device.get());
-    connect(&upload, &VTBootLogoUpload::sigShowUploadProgressDialog, &dialog, [&] {
-        dialog.setCurrentDevice(m_device.get());
-        dialog.show();
-    });
     QSignalSpy redraw(m_device.get(), &VTDevice::sigRefreshDisplay);
-    QVERIFY(upload.uploadLogo(writePicture(quarters(800, 480), QStringLiteral("answer.png"))));
+    QVERIFY(uploadLogoWithDialog(upload, dialog));
     QTRY_VERIFY_WITH_TIMEOUT(dialog.isCloseEnabled(), 10000);
     QCOMPARE(dialog.statusText(), status);
     QTRY_COMPARE(redraw.count(), 1);
@@ -629,6 +647,45 @@ void TestDeviceUploads::rawConversionRoundTrips()
     int none = 3;
     QVERIFY(DataFormatConversion::gifToBin({}, none, QImage::Format_RGB16, false, false, 0.0, false, false).isEmpty());
     QCOMPARE(none, 0);
+}
+
+void TestDeviceUploads::deviceFailuresReadInTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("pulledOut");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("pulled out, English") << QStringLiteral("en") << true
+                                         << QStringLiteral("Upload failed: the device was disconnected");
+    QTest::newRow("no answer, English") << QStringLiteral("en") << false
+                                        << QStringLiteral("Upload failed: the device did not answer");
+    QTest::newRow("pulled out, Chinese") << QStringLiteral("zh_CN") << true
+                                         << QStringLiteral("上传失败：设备已断开连接");
+}
+
+void TestDeviceUploads::deviceFailuresReadInTheUsersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, pulledOut);
+    QFETCH(QString, status);
+    QVERIFY(LanguageUtilities::instance()->loadLanguagePack(QStringLiteral("Corvel"), language));
+    m_keypad = std::make_unique<VirtualKeypad>(QStringLiteral("Vantor[L714]"), QStringLiteral("U1"));
+    m_keypad->setAnswerUploads(false);
+    // Pulled out while the device waits for the keypad's answer, well within the answer time.
+    QVERIFY(openTheKeypad(pulledOut ? 60000 : 300));
+
+    VTUploadDialog dialog;
+    VTBootLogoUpload upload;
+    QVERIFY(uploadLogoWithDialog(upload, dialog));
+    if (pulledOut) {
+        const auto uploadEnded = [this] {
+            const auto commands = m_keypad->receivedCommands();
+            return !commands.isEmpty() && commands.constLast().command == quint8(DeviceProtocol::UploadEnd);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(uploadEnded(), 10000);
+        m_keypad->stop();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isCloseEnabled(), 10000);
+    QCOMPARE(dialog.statusText(), status);
 }
 
 QTEST_MAIN(TestDeviceUploads)

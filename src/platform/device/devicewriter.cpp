@@ -311,7 +311,7 @@ void DeviceWriter::onAcknowledgeTimeout()
         m_acknowledgeTimer.start(m_acknowledgeTimeoutMs);
     if (m_queue->isCancelled(pending.batchId))
         return;
-    Q_EMIT uploadFinished(pending.kind, DeviceProtocol::UploadFailed, QStringLiteral("no answer from the device"));
+    Q_EMIT uploadUnanswered(pending.kind);
 }
 
 void DeviceWriter::markStarted()

@@ -41,6 +41,8 @@ Q_SIGNALS:
     void uploadStarted(int kind, qint64 totalBytes, int recordCount);
     void uploadProgress(int kind, qint64 value);
     void uploadFinished(int kind, int status, const QString& text);
+    // The keypad gave no answer to a finished upload within the answer time.
+    void uploadUnanswered(int kind);
     void uploadTooLarge(int kind, qint64 totalBytes);
     void logLine(const QString& text, bool warning);
     void lost(const QString& reason);

@@ -35,6 +35,10 @@ QByteArray keyboardPayload(const QList<std::pair<unsigned char, bool>>& keys)
 
 } // namespace
 
+const QString VTDevice::UploadDeviceLost = QStringLiteral("device lost during the upload");
+const QString VTDevice::UploadNotAnswered = QStringLiteral("no answer from the device");
+const QString VTDevice::ConnectionLost = QStringLiteral("device connection lost");
+
 VTDevice::VTDevice(LanguageUtilities* languageUtilities, QObject* parent)
     : QObject(parent)
     , m_languageUtilities(languageUtilities)
@@ -222,6 +226,13 @@ void VTDevice::connectWriter(DeviceWriter* writer, quint64 session)
             Q_EMIT sigLogoUploadError(text);
         }
     });
+    connect(writer, &DeviceWriter::uploadUnanswered, this, [this, current](int) {
+        if (!current())
+            return;
+        m_activeUploads = qMax(0, m_activeUploads - 1);
+        log(QStringLiteral("upload failed: %1").arg(UploadNotAnswered), true);
+        Q_EMIT sigLogoUploadError(UploadNotAnswered);
+    });
     connect(writer, &DeviceWriter::uploadTooLarge, this, [this, current](int, qint64) {
         if (current())
             Q_EMIT sigExceededLogoSizeLimit();
@@ -279,8 +290,8 @@ void VTDevice::endSession(const QString& reason, bool lost)
         log(QStringLiteral("设备连接已断开 %1 %2: %3").arg(idText(m_vendorId, m_productId), m_serialNumber, reason),
             true);
         if (uploadWasRunning)
-            Q_EMIT sigLogoUploadError(QStringLiteral("：设备已断开连接"));
-        Q_EMIT sigSoftwareNotification(this, QStringLiteral("设备连接已断开：%1").arg(m_modelKey));
+            Q_EMIT sigLogoUploadError(UploadDeviceLost);
+        Q_EMIT sigSoftwareNotification(this, ConnectionLost);
         Q_EMIT sigClosedHidDeviceConnection(reason);
         return;
     }

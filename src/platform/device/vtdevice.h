@@ -31,6 +31,13 @@ public:
     explicit VTDevice(LanguageUtilities* languageUtilities, QObject* parent = nullptr);
     ~VTDevice() override;
 
+    // What the device itself tells its user, by reason: this layer has no translations, so the layer that shows the
+    // words looks the reason up in the language packs (DeviceTexts). sigLogoUploadError gives one of the first two,
+    // or the keypad's own words when it refused the upload; sigSoftwareNotification gives the last.
+    static const QString UploadDeviceLost;
+    static const QString UploadNotAnswered;
+    static const QString ConnectionLost;
+
     // Value that makes the screen-off timer follow the system's screen saver instead of counting itself.
     static constexpr long long FollowSystemScreenOff = -10087;
 

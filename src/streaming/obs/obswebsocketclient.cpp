@@ -17,8 +17,8 @@
 
 namespace {
 
-const char* const NoSocketText = "Websocket 没有初始化！";
-const char* const NotConnectedText = "Websocket 没有连接到服务器！";
+const char* const NoSocketLog = "Websocket 没有初始化！";
+const char* const NotConnectedLog = "Websocket 没有连接到服务器！";
 // The close code obs-websocket gives a client whose authentication string is wrong.
 constexpr int AuthenticationFailedCloseCode = 4009;
 
@@ -80,7 +80,7 @@ bool OBSWebSocketClient::isConnected() const
 void OBSWebSocketClient::connectToOBSStudioWebSocketServer()
 {
     if (!m_socket) {
-        qCritical() << NoSocketText;
+        qCritical() << NoSocketLog;
         return;
     }
     const QAbstractSocket::SocketState state = m_socket->state();
@@ -108,7 +108,7 @@ void OBSWebSocketClient::connectToOBSStudioWebSocketServer()
 void OBSWebSocketClient::disconnectFromOBSStudioWebSocketServer()
 {
     if (!m_socket) {
-        qCritical() << NoSocketText;
+        qCritical() << NoSocketLog;
         return;
     }
     m_socket->abort();
@@ -136,11 +136,11 @@ QString OBSWebSocketClient::sendRequest(
     OBSWebSocketOpCode op, const QString& requestType, const QJsonObject& requestData, const QString& requestId)
 {
     if (!m_socket) {
-        qCritical() << NoSocketText;
+        qCritical() << NoSocketLog;
         return QString();
     }
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
-        qCritical() << NotConnectedText;
+        qCritical() << NotConnectedLog;
         return QString();
     }
     QJsonObject d;
@@ -324,11 +324,11 @@ void OBSWebSocketClient::onBinaryMessage(const QByteArray&)
 void OBSWebSocketClient::handleHello(const QJsonObject& d)
 {
     if (!m_socket) {
-        qCritical() << NoSocketText;
+        qCritical() << NoSocketLog;
         return;
     }
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
-        qCritical() << NotConnectedText;
+        qCritical() << NotConnectedLog;
         return;
     }
     // The client asks for exactly the version the server announces.
