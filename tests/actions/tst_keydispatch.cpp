@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QMimeData>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
@@ -424,23 +426,36 @@ void TestKeyDispatch::multiActionTimeline()
     routine.actions = QJsonArray {chat("a", 1, 100), chat("b", 200, 100),
         QJsonObject {{"UUID", QString(kPrefix + QStringLiteral("multiactions.delay"))},
             {"Settings", QJsonObject {{"delay", 300}}}},
-        chat("c", 1, 5000)};
+        chat("c", 1, 60000)};
     key->setActionData(routine);
     QElapsedTimer clock;
+    // Timed on the run's own thread as each item is played: how soon the interface thread would hear of it
+    // depends on the machine's load, not on the run's schedule.
+    QMutex seenLock;
     QList<QPair<QString, qint64>> seen;
-    connect(key, &VTActionCanvasLabel::sigSendYouTubeChatMessage, this, [&](const QString& message) {
-        seen.append({message, clock.elapsed()});
-    });
+    const auto seenCopy = [&] {
+        QMutexLocker locker(&seenLock);
+        return seen;
+    };
+    const QMetaObject::Connection timing = connect(
+        key, &VTActionCanvasLabel::sigSendYouTubeChatMessage, this,
+        [&](const QString& message) {
+            QMutexLocker locker(&seenLock);
+            seen.append({message, clock.elapsed()});
+        },
+        Qt::DirectConnection);
     clock.start();
     key->performActionKeyDown();
-    QTRY_COMPARE(seen.size(), 3);
+    QTRY_COMPARE(seenCopy().size(), 3);
+    // No pause follows the last item: its minute would keep the run going.
     QTRY_VERIFY(!key->isMultiActionRunning());
-    // a at once; b after 1 + 100 ms; c after 200 + 100 + 300 ms more. No pause follows the last item.
+    // a at once; b after 1 + 100 ms; c after 200 + 100 + 300 ms more.
+    disconnect(timing);
+    const QList<QPair<QString, qint64>> times = seenCopy();
     const qint64 tolerance = 80;
-    QVERIFY(seen.at(0).second < tolerance);
-    QVERIFY(qAbs(seen.at(1).second - 101) < tolerance);
-    QVERIFY2(qAbs(seen.at(2).second - 701) < tolerance, qPrintable(QString::number(seen.at(2).second)));
-    QVERIFY(clock.elapsed() < 701 + 1000);
+    QVERIFY(times.at(0).second < tolerance);
+    QVERIFY(qAbs(times.at(1).second - 101) < tolerance);
+    QVERIFY2(qAbs(times.at(2).second - 701) < tolerance, qPrintable(QString::number(times.at(2).second)));
 }
 
 void TestKeyDispatch::multiActionStopCutsTheCurrentWait()
