@@ -1,12 +1,14 @@
 // A restart of the real start-up sequence under an X server: the program ends, its successor takes the single
 // instance, and exactly one process is left, which a further start finds running.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -75,31 +77,46 @@ void TestRestart::restartLeavesExactlyOneInstance()
     environment.insert(QStringLiteral("VANTOR_VIRTUAL_DEVICES"), home.filePath(QStringLiteral("devices")));
     environment.insert(QStringLiteral("VT_RESTART_MARKER"), marker);
 
+    // Every wait below is for a start or an end of the program, which a sanitizer build on a loaded machine makes
+    // slow: they share one budget, kept inside the test's own time-out, rather than each guessing its own. (Waits
+    // that fail say so at once: a retrying comparison would go on past the budget to report how late it came.)
+    const QDeadlineTimer deadline(100000);
+    const auto left = [&deadline] { return int(std::max<qint64>(deadline.remainingTime(), 1)); };
+
     QProcess first;
     first.setProcessEnvironment(environment);
     first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first.start(program, {QStringLiteral("--RunInBackground")});
     QVERIFY(first.waitForStarted());
-    QVERIFY2(first.waitForFinished(30000), "the first instance did not end for its restart");
+    QVERIFY2(first.waitForFinished(left()), "the first instance did not end for its restart");
     QCOMPARE(first.exitCode(), 0);
     QVERIFY(QFile::exists(marker));
 
-    QTRY_COMPARE_WITH_TIMEOUT(helperProcesses(program, marker).size(), 1, 10000);
-    const qint64 successor = helperProcesses(program, marker).first();
+    QList<qint64> running;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     running = helperProcesses(program, marker);
+                     return running.size() == 1;
+                 },
+                 left()),
+        "not exactly one instance runs after the restart");
+    const qint64 successor = running.first();
     // The successor has claimed the single instance once its window is up.
-    QTRY_COMPARE_WITH_TIMEOUT(startsLogged(home.filePath(QStringLiteral(".local/share/Corvel/Vantor/logs"))), 2, 20000);
+    const QString logs = home.filePath(QStringLiteral(".local/share/Corvel/Vantor/logs"));
+    QVERIFY2(QTest::qWaitFor([&] { return startsLogged(logs) == 2; }, left()), "the successor's window did not show");
 
     // The successor holds the single instance: a further start finds it running and ends.
     QProcess further;
     further.setProcessEnvironment(environment);
     further.start(program);
-    QVERIFY(further.waitForFinished(30000));
+    QVERIFY(further.waitForFinished(left()));
     QCOMPARE(further.exitCode(), 0);
     QVERIFY2(further.readAllStandardOutput().contains("is already running"), "the further start did not find it");
     QCOMPARE(helperProcesses(program, marker), QList<qint64> {successor});
 
     ::kill(pid_t(successor), SIGTERM);
-    QTRY_VERIFY_WITH_TIMEOUT(helperProcesses(program, marker).isEmpty(), 10000);
+    QVERIFY2(QTest::qWaitFor([&] { return helperProcesses(program, marker).isEmpty(); }, left()),
+        "the successor did not end on SIGTERM");
 }
 
 QTEST_GUILESS_MAIN(TestRestart)
