@@ -334,8 +334,17 @@ void TstPluginLaunch::crashedPluginRestartsAtMostTenTimes()
             {"Actions", QJsonArray {QJsonObject {{"UUID", "com.example.crasher"}}}}});
     VTPluginManager::instance()->loadPlugin(folder);
     QVERIFY(!VTPluginManager::isPluginRemoved("Velk-RV50", "com.example.crasher"));
-    // The first run and ten restarts, each under a new identifier; then the entry is gone.
-    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 11, 60000);
+    // The first run and ten restarts, each under a new identifier; then the entry is gone. Eleven starts of Node.js
+    // take long in a sanitizer build beside a full parallel run; a failure tells how far they came.
+    const auto story = [&] {
+        QStringList lines {QStringLiteral("%1 of 11 runs registered").arg(runs.size())};
+        for (const LogCapture::Line& line : log.lines()) {
+            if (line.text.contains(QLatin1String("com.example.crasher")))
+                lines.append(line.text);
+        }
+        return lines.join(QLatin1Char('\n'));
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return runs.size() == 11; }, 120000), qPrintable(story()));
     QTRY_VERIFY_WITH_TIMEOUT(entryOf("com.example.crasher.vtPlugin").uuid.isEmpty(), 10000);
     QCOMPARE(QSet<QString>(runs.begin(), runs.end()).size(), 11);
     QVERIFY(log.count(QtCriticalMsg, "The plugin 'com.example.crasher.vtPlugin' crashed") >= 10);
