@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int KeychainTimeoutMs = 300;
+// How long a D-Bus call waits for its reply unless told otherwise.
+constexpr int DBusCallTimeoutMs = 25000;
 
 // Takes every message addressed to it and never replies.
 class SilentSecretService : public QDBusVirtualObject
@@ -72,7 +74,9 @@ void TstOBSSilentKeychain::panelStaysUsableAndSaysSo()
     QElapsedTimer started;
     started.start();
     OBSPropertyInspector panel(seams, nullptr);
-    QVERIFY(started.elapsed() < 20 * KeychainTimeoutMs);
+    // The panel gave up on the keychain after its own time-out, not the bus's 25 s for an unanswered call: the bound
+    // sits between the two, far enough from either for a loaded sanitizer run.
+    QVERIFY2(started.elapsed() < DBusCallTimeoutMs / 2, qPrintable(QString::number(started.elapsed())));
     QCOMPARE(log.count(QtCriticalMsg, QStringLiteral("Read obs studio global settings failed")), 1);
     auto* errorLine = panel.connectionWindow()->findChild<QLabel*>(QStringLiteral("errorLine"));
     QVERIFY(errorLine->isVisibleTo(panel.connectionWindow()));
