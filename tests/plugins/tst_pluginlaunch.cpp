@@ -329,9 +329,13 @@ void TstPluginLaunch::crashedPluginRestartsAtMostTenTimes()
           });
     LogCapture log;
     QSignalSpy givenUp(VTPluginManager::instance(), &VTPluginManager::sigPluginGivenUp);
+    // The plugin crashes once it hears of a monitored application, which the host tells it on accepting its
+    // registration.
+    m_services->running.insert(QStringLiteral("vt.test.crash.signal"));
     const QString folder = installFixture("com.example.node.vtPlugin", "com.example.crasher.vtPlugin",
         {{"FixtureMode", "crash-after-register"},
-            {"Actions", QJsonArray {QJsonObject {{"UUID", "com.example.crasher"}}}}});
+            {"Actions", QJsonArray {QJsonObject {{"UUID", "com.example.crasher"}}}},
+            {"ApplicationsToMonitor", QJsonObject {{"mac", QJsonArray {"vt.test.crash.signal"}}}}});
     VTPluginManager::instance()->loadPlugin(folder);
     QVERIFY(!VTPluginManager::isPluginRemoved("Velk-RV50", "com.example.crasher"));
     // The first run and ten restarts, each under a new identifier; then the entry is gone. Eleven starts of Node.js
@@ -350,6 +354,7 @@ void TstPluginLaunch::crashedPluginRestartsAtMostTenTimes()
     QVERIFY(log.count(QtCriticalMsg, "The plugin 'com.example.crasher.vtPlugin' crashed") >= 10);
     QCOMPARE(runs.size(), 11);
     disconnect(counting);
+    m_services->running.remove(QStringLiteral("vt.test.crash.signal"));
     // Given up, and said so: one critical line naming it, and its keys show the removed-plugin picture.
     QTRY_COMPARE(givenUp.size(), 1);
     QCOMPARE(givenUp.first().first().toString(), QString("com.example.crasher.vtPlugin"));

@@ -5,7 +5,9 @@
 // A key press is answered with "setTitle", "setImage", "setSettings" (its settings with a press count),
 // "sendToPropertyInspector" without "action" (as the SDK sends it), then it awaits "getGlobalSettings" and stores
 // the count there with "setGlobalSettings" (in the "title-only" mode with the title alone). "systemDidWakeUp" is
-// answered with a "logMessage".
+// answered with a "logMessage". In the "crash-after-register" mode it kills itself on the first
+// "applicationDidLaunch", which the host sends on accepting the registration when the manifest monitors a running
+// application.
 // The WebSocket client is written out here so the fixture needs no package.
 'use strict';
 const net = require('net');
@@ -119,6 +121,12 @@ function onMessage(text) {
     case 'systemDidWakeUp':
         log('woke');
         break;
+    case 'applicationDidLaunch':
+        // The host sends it as it accepts the registration (for an application named running): only then is the
+        // crash one of a registered plugin. Dead sooner, the process could not be told from a stranger's.
+        if (mode === 'crash-after-register')
+            process.kill(process.pid, 'SIGKILL');
+        break;
     }
 }
 
@@ -140,9 +148,6 @@ socket.on('data', (chunk) => {
         send({event: 'logMessage', payload: {message: JSON.stringify({
             argv: process.argv.slice(2), script: process.argv[1], cwd: process.cwd(), path: process.env.PATH,
             mode: mode})}});
-        // Late enough for the host to have handled the registration.
-        if (mode === 'crash-after-register')
-            setTimeout(() => process.kill(process.pid, 'SIGKILL'), 200);
     }
     for (;;) {
         if (buffer.length < 2)
