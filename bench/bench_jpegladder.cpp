@@ -1,6 +1,8 @@
 // The JPEG ladder runs for every key image sent to a device. These benchmarks encode typical key pictures at the two
 // byte limits of the key tiles and report how many encodes a picture takes and the time per picture, beside a plain
-// walk that turns and converts the picture again at every quality step.
+// walk that turns and converts the picture again at every quality step. Each run checks the JPEG it ends with: it
+// decodes to the turned picture's size and fits the byte limit, so a fast encoder of broken or oversized pictures
+// fails.
 
 #include "benchload.h"
 #include "editions/jpegladder.h"
@@ -10,6 +12,8 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTransform>
+
+#include <string>
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +39,29 @@ QImage keyPicture(int side)
     return image;
 }
 
+// Why the JPEG a run made is not one a key takes, or empty when it is.
+std::string jpegFault(const QByteArray& jpeg, int side, int limit)
+{
+    // The reader makes a picture of a cut-short JPEG too (grey where the data ends): the end marker must be there.
+    if (!jpeg.startsWith("\xFF\xD8") || !jpeg.endsWith("\xFF\xD9"))
+        return "the bytes do not begin and end as a whole JPEG";
+    const QImage decoded = QImage::fromData(jpeg, "JPG");
+    if (decoded.isNull())
+        return "the JPEG does not decode";
+    if (decoded.size() != QSize(side, side))
+        return "the JPEG decodes to another size than the picture's";
+    if (jpeg.size() > limit)
+        return "the JPEG of " + std::to_string(jpeg.size()) + " bytes exceeds the limit of " + std::to_string(limit);
+    return {};
+}
+
+void checkJpeg(benchmark::State& state, const QByteArray& jpeg, int side, int limit)
+{
+    const std::string fault = jpegFault(jpeg, side, limit);
+    if (!fault.empty())
+        state.SkipWithError(fault.c_str());
+}
+
 QByteArray plainWalk(const QImage& image, int angle, int limit, int& encodes)
 {
     QByteArray bytes;
@@ -54,15 +81,17 @@ QByteArray plainWalk(const QImage& image, int angle, int limit, int& encodes)
 
 void ladder(benchmark::State& state)
 {
-    const QImage image = keyPicture(int(state.range(0)));
+    const int side = int(state.range(0));
+    const QImage image = keyPicture(side);
     const int limit = int(state.range(1));
     int encodes = 0;
-    qint64 bytes = 0;
+    QByteArray jpeg;
     for (auto _ : state) {
-        const QByteArray jpeg = JpegLadder::encode(image, 90, limit, &encodes);
-        bytes = jpeg.size();
+        jpeg = JpegLadder::encode(image, 90, limit, &encodes);
         benchmark::DoNotOptimize(jpeg.constData());
     }
+    checkJpeg(state, jpeg, side, limit);
+    const qint64 bytes = jpeg.size();
     state.counters["encodes/image"] = encodes;
     state.counters["bytes"] = double(bytes);
     state.counters["images/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -70,13 +99,16 @@ void ladder(benchmark::State& state)
 
 void plain(benchmark::State& state)
 {
-    const QImage image = keyPicture(int(state.range(0)));
+    const int side = int(state.range(0));
+    const QImage image = keyPicture(side);
     const int limit = int(state.range(1));
     int encodes = 0;
+    QByteArray jpeg;
     for (auto _ : state) {
-        const QByteArray jpeg = plainWalk(image, 90, limit, encodes);
+        jpeg = plainWalk(image, 90, limit, encodes);
         benchmark::DoNotOptimize(jpeg.constData());
     }
+    checkJpeg(state, jpeg, side, limit);
     state.counters["encodes/image"] = encodes;
     state.counters["images/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -23,6 +23,11 @@ function(vt_add_test source)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
+    # A sanitizer build runs several times slower, and its tests run beside as many others as the ordinary ones:
+    # every time-out is doubled there, so a test that fits its time in the ordinary build fits it there too.
+    if(VT_SANITIZE)
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 2")
+    endif()
     set(platform offscreen)
     if(ARG_XVFB)
         set(platform xcb)

@@ -22,6 +22,8 @@
 #include <QWebSocket>
 #include <QWidget>
 
+#include <memory>
+
 namespace {
 
 const QString kPluginSuffix = QStringLiteral(".vtPlugin");
@@ -513,7 +515,23 @@ bool VTPluginManager::removePluginCode(QWebSocket* socket)
         VTPluginServer::instance()->removeWebsocketDisconnection(socket);
         return true;
     }
-    const QString& identifier = it.key();
+    const QString identifier = it.key();
+    // A plugin that crashed loses its connection a moment before its process is seen to end. The restart waits for
+    // that end, so the crash is reported while the entry is still there (the restart cuts the old process's signals
+    // off); a process that stays after closing its connection is ended by the restart after a bound.
+    QProcess* process = it->process;
+    if (process && process->state() != QProcess::NotRunning) {
+        auto ended = std::make_shared<QMetaObject::Connection>();
+        *ended = connect(process, &QProcess::finished, this, [this, identifier, ended] {
+            disconnect(*ended);
+            QTimer::singleShot(0, this, [this, identifier] { restartPlugin(identifier); });
+        });
+        QTimer::singleShot(kLostProcessEndMs, this, [this, identifier, ended] {
+            if (disconnect(*ended))
+                restartPlugin(identifier);
+        });
+        return false;
+    }
     QTimer::singleShot(0, this, [this, identifier] { restartPlugin(identifier); });
     return false;
 }

@@ -113,6 +113,8 @@ public:
     // <executable folder>/../Helpers/node followed by the manifest's "Nodejs" "Version".
     static QString nodeRuntimePath(const QJsonObject& manifest);
     static constexpr int kMaximumRestarts = 10;
+    // How long a restart after a lost connection waits for the plugin's process to end by itself.
+    static constexpr int kLostProcessEndMs = 2000;
     // A plugin that kept stopping was given up: its keys count as those of a removed plugin until it is loaded again.
     bool isGivenUp(const QString& folderName) const;
 

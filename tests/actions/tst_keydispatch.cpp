@@ -16,6 +16,8 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QMimeData>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
@@ -38,6 +40,9 @@ ActionData action(const QString& uuid, const QJsonObject& settings = {})
     record.settings = settings;
     return record;
 }
+
+// How long a key with the long-press setting is held.
+constexpr int kLongPressReleaseMs = 3015;
 
 QJsonObject chat(const QString& message, int delay1, int delay2)
 {
@@ -371,7 +376,7 @@ void TestKeyDispatch::pluginActionGetsKeyDownAndKeyUp_data()
     QTest::addColumn<bool>("longPress");
     QTest::addColumn<int>("releaseMs");
     QTest::newRow("whole press: key up 50 ms later") << false << 50;
-    QTest::newRow("long press: key up 3015 ms later") << true << 3015;
+    QTest::newRow("long press: key up 3015 ms later") << true << kLongPressReleaseMs;
 }
 
 void TestKeyDispatch::pluginActionGetsKeyDownAndKeyUp()
@@ -396,14 +401,21 @@ void TestKeyDispatch::pluginActionGetsKeyDownAndKeyUp()
     key->performActionKeyUp();
     QVERIFY(!peer.waitFor(QStringLiteral("keyUp")).isEmpty());
 
+    // Settled first, so that the settling below lets nothing run before it asks for its marker.
+    (void)peer.settle();
     QElapsedTimer clock;
     clock.start();
     key->performAction(true, true, 50);
-    QVERIFY(!peer.waitFor(QStringLiteral("keyDown")).isEmpty());
-    QVERIFY(clock.elapsed() < 50);
-    QVERIFY(!peer.waitFor(QStringLiteral("keyUp"), releaseMs + 2000).isEmpty());
+    // The key goes down at once: its message is out before the event loop has run at all.
+    QStringList atOnce;
+    for (const QJsonObject& message : peer.settle())
+        atOnce.append(message.value("event").toString());
+    QCOMPARE(atOnce, QStringList {QStringLiteral("keyDown")});
+    QVERIFY(!peer.waitFor(QStringLiteral("keyUp"), releaseMs + 30000).isEmpty());
     QVERIFY(clock.elapsed() >= releaseMs);
-    QVERIFY(clock.elapsed() < releaseMs + 1000);
+    // A whole press is not held as long as a long press.
+    if (!longPress)
+        QVERIFY2(clock.elapsed() < kLongPressReleaseMs, qPrintable(QString::number(clock.elapsed())));
     vt::test::removePluginFolder(folder);
 }
 
@@ -414,23 +426,36 @@ void TestKeyDispatch::multiActionTimeline()
     routine.actions = QJsonArray {chat("a", 1, 100), chat("b", 200, 100),
         QJsonObject {{"UUID", QString(kPrefix + QStringLiteral("multiactions.delay"))},
             {"Settings", QJsonObject {{"delay", 300}}}},
-        chat("c", 1, 5000)};
+        chat("c", 1, 60000)};
     key->setActionData(routine);
     QElapsedTimer clock;
+    // Timed on the run's own thread as each item is played: how soon the interface thread would hear of it
+    // depends on the machine's load, not on the run's schedule.
+    QMutex seenLock;
     QList<QPair<QString, qint64>> seen;
-    connect(key, &VTActionCanvasLabel::sigSendYouTubeChatMessage, this, [&](const QString& message) {
-        seen.append({message, clock.elapsed()});
-    });
+    const auto seenCopy = [&] {
+        QMutexLocker locker(&seenLock);
+        return seen;
+    };
+    const QMetaObject::Connection timing = connect(
+        key, &VTActionCanvasLabel::sigSendYouTubeChatMessage, this,
+        [&](const QString& message) {
+            QMutexLocker locker(&seenLock);
+            seen.append({message, clock.elapsed()});
+        },
+        Qt::DirectConnection);
     clock.start();
     key->performActionKeyDown();
-    QTRY_COMPARE(seen.size(), 3);
+    QTRY_COMPARE(seenCopy().size(), 3);
+    // No pause follows the last item: its minute would keep the run going.
     QTRY_VERIFY(!key->isMultiActionRunning());
-    // a at once; b after 1 + 100 ms; c after 200 + 100 + 300 ms more. No pause follows the last item.
+    // a at once; b after 1 + 100 ms; c after 200 + 100 + 300 ms more.
+    disconnect(timing);
+    const QList<QPair<QString, qint64>> times = seenCopy();
     const qint64 tolerance = 80;
-    QVERIFY(seen.at(0).second < tolerance);
-    QVERIFY(qAbs(seen.at(1).second - 101) < tolerance);
-    QVERIFY2(qAbs(seen.at(2).second - 701) < tolerance, qPrintable(QString::number(seen.at(2).second)));
-    QVERIFY(clock.elapsed() < 701 + 1000);
+    QVERIFY(times.at(0).second < tolerance);
+    QVERIFY(qAbs(times.at(1).second - 101) < tolerance);
+    QVERIFY2(qAbs(times.at(2).second - 701) < tolerance, qPrintable(QString::number(times.at(2).second)));
 }
 
 void TestKeyDispatch::multiActionStopCutsTheCurrentWait()

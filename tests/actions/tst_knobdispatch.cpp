@@ -221,7 +221,8 @@ void TestKnobDispatch::rotationImagesOfTwoKnobsBothReturn()
     // 400 ms after the later one, both knobs show their plain pictures again.
     QTRY_VERIFY_WITH_TIMEOUT(
         fixture.keypad.keyImage(11) == plainFirst && fixture.keypad.keyImage(12) == plainSecond, 2000);
-    QVERIFY(clock.elapsed() >= 400);
+    // The knobs' shared timer is a coarse one, which may fire up to 5 % early.
+    QVERIFY(clock.elapsed() >= 400 - 400 / 20);
     settle();
 }
 

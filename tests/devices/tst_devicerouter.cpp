@@ -244,9 +244,11 @@ void TestDeviceRouter::arrivalOpensTheDeviceAndAnnouncesItWhenReady()
     QVERIFY(device);
     QVERIFY(device->isHidDeviceOpen());
     QCOMPARE(device->getCurrentDeviceUUID(), key);
-    // Opened, but not yet ready: plugins hear of it only once the write thread runs.
-    QCOMPARE(heardCount(Announce, true), 0);
+    // Opened, but not yet ready: plugins hear of it only once the write thread runs. Readiness comes through the event
+    // loop, which the plugin's settling runs: the signal is looked at before, and whatever the settling lets through is
+    // announced after the marker it waits for, so neither check depends on how soon the write thread starts.
     QCOMPARE(connected.count(), 0);
+    QCOMPARE(heardCount(Announce, true), 0);
 
     QTRY_COMPARE(heardCount(Announce), 1);
     const QJsonObject announcement = heard(Announce).first();

@@ -73,10 +73,12 @@ bool PrivateDesktop::start(QString* error)
     base.remove(QStringLiteral("XDG_DATA_HOME"));
     base.remove(QStringLiteral("XDG_CACHE_HOME"));
 
-    // The X server tells its display number on the descriptor it is given.
+    // The X server tells its display number on the descriptor it is given. It never resets (starting over when its
+    // last client leaves, refusing connections meanwhile), so the application's restarts always find it.
     QProcess* xvfb = startDaemon(QStringLiteral("Xvfb"),
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+            QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-noreset")},
         base);
     QString number;
     if (!readLine(xvfb, &number, error))

@@ -37,6 +37,7 @@
 #include <X11/X.h>
 #include <X11/keysym.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -223,9 +224,14 @@ private:
     // The key tiles of the canvas in the keypad's grid order (row by row), as the screen shows them.
     QList<QRect> keyTiles() const;
     // Drags a catalogue row (its category opened first) onto the tile of a key; false when the row is not found.
-    bool dropActionOnKey(const QString& category, const QString& action, int column, int row);
+    // Drops a catalogue action on a key of the shown page until the key holds the action of that UUID; false when
+    // the row or key is not found.
+    bool dropActionOnKey(const QString& category, const QString& action, int column, int row, const QString& uuid);
     // Drags a catalogue row (its category opened first) to a point of the screen; false when the row is not found.
     bool dragAction(const QString& category, const QString& action, const QPoint& target);
+    // The same drag, made again while dropped() does not become true after it (a few times at most).
+    bool dragActionUntil(
+        const QString& category, const QString& action, const QPoint& target, const std::function<bool()>& dropped);
     // The action stored at a column and row of the shown page of the default scene.
     QJsonObject storedAction(int column, int row) const;
     QString profilesFolder() const { return dataFolder() + QStringLiteral("/profiles"); }
@@ -378,13 +384,33 @@ bool TestEndToEnd::dragAction(const QString& category, const QString& action, co
     return true;
 }
 
-bool TestEndToEnd::dropActionOnKey(const QString& category, const QString& action, int column, int row)
+bool TestEndToEnd::dragActionUntil(
+    const QString& category, const QString& action, const QPoint& target, const std::function<bool()>& dropped)
+{
+    // A drop counts only once the drop target has answered the drag's last position, which the application does in
+    // its own time, out of the test's sight: on a loaded machine the release can come first and the drop is refused.
+    // The user then drags again, and so does the test, until the drop has taken effect.
+    constexpr int Attempts = 3;
+    constexpr int DropTakesEffectMs = 15000;
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        if (!dragAction(category, action, target))
+            return false;
+        if (QTest::qWaitFor(dropped, DropTakesEffectMs))
+            break;
+        qWarning().noquote() << "the drop of" << action << "took no effect; dragging it again";
+    }
+    return true;
+}
+
+bool TestEndToEnd::dropActionOnKey(
+    const QString& category, const QString& action, int column, int row, const QString& uuid)
 {
     const QList<QRect> tiles = keyTiles();
     const int index = row * m_keypad->model()->columns + column;
     if (index >= tiles.size())
         return false;
-    return dragAction(category, action, tiles.at(index).center());
+    return dragActionUntil(category, action, tiles.at(index).center(),
+        [&] { return storedAction(column, row).value(QLatin1String("UUID")).toString() == uuid; });
 }
 
 QJsonObject TestEndToEnd::storedAction(int column, int row) const
@@ -537,7 +563,8 @@ void TestEndToEnd::keypadOpensFoldersAndChangesPages()
     QVERIFY(m_keypad->clickKey(folderKey));
     QTRY_VERIFY_WITH_TIMEOUT(picturesDigest(*m_keypad) != firstPage, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(m_keypad->keyImage(nextPageKey) != nextPagePicture, 10000);
-    QVERIFY(!QImage::fromData(m_keypad->keyImage(folderKey), "JPG").isNull());
+    // The keys were cleared first; the back key's picture comes with the folder's own.
+    QTRY_VERIFY_WITH_TIMEOUT(!QImage::fromData(m_keypad->keyImage(folderKey), "JPG").isNull(), 10000);
     // Its first key leads back to the page it was opened from.
     QVERIFY(m_keypad->clickKey(folderKey));
     QTRY_COMPARE_WITH_TIMEOUT(picturesDigest(*m_keypad), firstPage, 10000);
@@ -556,8 +583,9 @@ void TestEndToEnd::hotkeyActionDroppedAndCapturedReachesAWindow()
     QVERIFY(waitForFullRefresh());
     const int location = locationAt(4, 0);
     QVERIFY(m_keypad->keyImage(location).isEmpty());
-    QVERIFY2(
-        dropActionOnKey(QStringLiteral("Toolbox"), QStringLiteral("Hotkey"), 4, 0), "no Hotkey row in the catalogue");
+    QVERIFY2(dropActionOnKey(QStringLiteral("Toolbox"), QStringLiteral("Hotkey"), 4, 0,
+                 QStringLiteral("com.corvel.vantor.system.hotkey")),
+        "no Hotkey row in the catalogue");
     QTRY_COMPARE_WITH_TIMEOUT(storedAction(4, 0).value(QLatin1String("UUID")).toString(),
         QStringLiteral("com.corvel.vantor.system.hotkey"), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!QImage::fromData(m_keypad->keyImage(location), "JPG").isNull(), 10000);
@@ -614,7 +642,8 @@ void TestEndToEnd::passwordActionTypesItsTextAndStoresItNowhere()
     QVERIFY(waitForFullRefresh());
     const int location = locationAt(0, 1);
     QVERIFY(m_keypad->keyImage(location).isEmpty());
-    QVERIFY2(dropActionOnKey(QStringLiteral("Toolbox"), QStringLiteral("Password"), 0, 1),
+    QVERIFY2(dropActionOnKey(QStringLiteral("Toolbox"), QStringLiteral("Password"), 0, 1,
+                 QStringLiteral("com.corvel.vantor.system.password")),
         "no Password row in the catalogue");
     QTRY_COMPARE_WITH_TIMEOUT(storedAction(0, 1).value(QLatin1String("UUID")).toString(),
         QStringLiteral("com.corvel.vantor.system.password"), 10000);
@@ -655,7 +684,8 @@ void TestEndToEnd::multiActionMadeInTheEditorRunsFromTheKeypad()
     const int row = 1;
     const int location = locationAt(column, row);
     QVERIFY(m_keypad->keyImage(location).isEmpty());
-    QVERIFY2(dropActionOnKey(QStringLiteral("Multi Action"), QStringLiteral("Multi Action"), column, row),
+    QVERIFY2(dropActionOnKey(QStringLiteral("Multi Action"), QStringLiteral("Multi Action"), column, row,
+                 QStringLiteral("com.corvel.vantor.multiactions.routine")),
         "no Multi Action row in the catalogue");
     QTRY_COMPARE_WITH_TIMEOUT(storedAction(column, row).value(QLatin1String("UUID")).toString(),
         QStringLiteral("com.corvel.vantor.multiactions.routine"), 10000);
@@ -705,7 +735,8 @@ void TestEndToEnd::multiActionMadeInTheEditorRunsFromTheKeypad()
         = [this, column, row] { return storedAction(column, row).value(QLatin1String("Actions")).toArray(); };
     for (const QString& text : {QStringLiteral("m"), QStringLiteral("q")}) {
         const int before = int(items().size());
-        QVERIFY(dragAction(QStringLiteral("Toolbox"), QStringLiteral("Text"), list.center()));
+        QVERIFY(dragActionUntil(QStringLiteral("Toolbox"), QStringLiteral("Text"), list.center(),
+            [&] { return int(items().size()) > before; }));
         QTRY_COMPARE_WITH_TIMEOUT(int(items().size()), before + 1, 10000);
         const QPoint field = textField();
         QVERIFY2(!field.isNull(), "the inspector shows no text field for the item");
@@ -766,7 +797,8 @@ void TestEndToEnd::installedPluginOffersItsActionAndInspector()
 
     const int location = locationAt(1, 1);
     QVERIFY(m_keypad->keyImage(location).isEmpty());
-    QVERIFY2(dropActionOnKey(QStringLiteral("End To End"), QStringLiteral("Echo"), 1, 1),
+    QVERIFY2(dropActionOnKey(QStringLiteral("End To End"), QStringLiteral("Echo"), 1, 1,
+                 QStringLiteral("com.example.endtoend.echo")),
         "the plugin's action is not in the catalogue");
     QTRY_COMPARE_WITH_TIMEOUT(
         storedAction(1, 1).value(QLatin1String("UUID")).toString(), QStringLiteral("com.example.endtoend.echo"), 10000);
@@ -817,7 +849,8 @@ void TestEndToEnd::obsSceneKeyConnectsFromTheInspectorAndSwitchesOBS()
     observer.createScene(QStringLiteral("Second"), QString());
 
     QVERIFY(waitForFullRefresh());
-    QVERIFY2(dropActionOnKey(QStringLiteral("OBS Studio"), QStringLiteral("Scene"), 2, 1),
+    QVERIFY2(dropActionOnKey(QStringLiteral("OBS Studio"), QStringLiteral("Scene"), 2, 1,
+                 QStringLiteral("com.corvel.vantor.obsstudio.scene")),
         "no OBS Studio Scene row in the catalogue");
     QTRY_COMPARE_WITH_TIMEOUT(storedAction(2, 1).value(QLatin1String("UUID")).toString(),
         QStringLiteral("com.corvel.vantor.obsstudio.scene"), 10000);

@@ -391,12 +391,17 @@ void TestMainWindow::exitQuestion()
         QPushButton* button
             = dialog->findChild<QPushButton*>(exit ? QStringLiteral("exitButton") : QStringLiteral("cancelButton"));
         button->click();
-        return dialog->result() == QDialog::Accepted;
+        const bool accepted = dialog->result() == QDialog::Accepted;
+        // A cancelled question leaves the event loop running: the test ends it once the answer has been handled.
+        if (!accepted)
+            QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
+        return accepted;
     });
 
-    // The quit paths end the application's event loop, so the question is asked inside it.
+    // The quit paths end the application's event loop, so the question is asked inside it. A quit that never comes
+    // ends the loop after a bound far past a slow machine's quit, and fails the rows that exit.
     QTimer::singleShot(0, window.get(), &Vantor::exitVantor);
-    QTimer::singleShot(3000, window.get(), [] { QCoreApplication::exit(7); });
+    QTimer::singleShot(60000, window.get(), [] { QCoreApplication::exit(7); });
     const int code = QCoreApplication::exec();
 
     QCOMPARE(asked, 1);

@@ -2,12 +2,14 @@
 // of its starter with the same output, takes the single instance again, and is the one process a further start finds
 // running and a signal from its starter ends.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -76,6 +78,12 @@ void TestRestart::restartKeepsTheStartersProcess()
     environment.insert(QStringLiteral("VANTOR_VIRTUAL_DEVICES"), home.filePath(QStringLiteral("devices")));
     environment.insert(QStringLiteral("VT_RESTART_MARKER"), marker);
 
+    // Every wait below is for a start or an end of the program, which a sanitizer build on a loaded machine makes
+    // slow: they share one budget, kept inside the test's own time-out, rather than each guessing its own. (Waits
+    // that fail say so at once: a retrying comparison would go on past the budget to report how late it came.)
+    const QDeadlineTimer deadline(100000);
+    const auto left = [&deadline] { return int(std::max<qint64>(deadline.remainingTime(), 1)); };
+
     QProcess first;
     first.setProcessEnvironment(environment);
     first.setProcessChannelMode(QProcess::MergedChannels);
@@ -86,7 +94,8 @@ void TestRestart::restartKeepsTheStartersProcess()
     const qint64 started = first.processId();
     // The restarted start writes to the output it was given, as the same child of its starter: a starter that waits
     // for its child (scripts/run) still waits, and keeps its helpers.
-    QTRY_COMPARE_WITH_TIMEOUT(output.count("vt-restart-helper shown"), 2, 40000);
+    QVERIFY2(QTest::qWaitFor([&] { return output.count("vt-restart-helper shown") == 2; }, left()),
+        "the restarted program did not show its window");
     QVERIFY(QFile::exists(marker));
     QCOMPARE(first.state(), QProcess::Running);
     QCOMPARE(helperProcesses(program, marker), QList<qint64> {started});
@@ -96,15 +105,16 @@ void TestRestart::restartKeepsTheStartersProcess()
     QProcess further;
     further.setProcessEnvironment(environment);
     further.start(program);
-    QVERIFY(further.waitForFinished(30000));
+    QVERIFY(further.waitForFinished(left()));
     QCOMPARE(further.exitCode(), 0);
     QVERIFY2(further.readAllStandardOutput().contains("is already running"), "the further start did not find it");
     QCOMPARE(helperProcesses(program, marker), QList<qint64> {started});
 
     // The starter still ends it, as Ctrl+C under scripts/run does.
     ::kill(pid_t(started), SIGTERM);
-    QVERIFY(first.waitForFinished(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(helperProcesses(program, marker).isEmpty(), 10000);
+    QVERIFY2(first.waitForFinished(left()), "the restarted program did not end on SIGTERM");
+    QVERIFY2(QTest::qWaitFor([&] { return helperProcesses(program, marker).isEmpty(); }, left()),
+        "a process of the program outlived SIGTERM");
 }
 
 QTEST_GUILESS_MAIN(TestRestart)

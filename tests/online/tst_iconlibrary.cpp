@@ -7,13 +7,16 @@
 #include "online/vticonlistwidget.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "profiles/utilities.h"
+#include "support/creationtime.h"
 #include "support/testenvironment.h"
 #include "virtualkeypad.h"
 #include "widgets/vtsearchbox.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -337,10 +340,14 @@ void TstIconLibrary::uninstallFromTheMenu()
 
 void TstIconLibrary::packsAreListedPrivateFirst()
 {
-    // Made one after the other, so where the file system keeps creation times they decide, names breaking ties.
-    writePack(userIcons(), "b.vtIconPack", numbered(1), "B");
-    writePack(userIcons(), "A.vtIconPack", numbered(1), "A");
-    writePack(userIcons(), "c.vtIconPack", numbered(1), "C");
+    // Made one after the other, each created strictly later than the one before where the file system keeps
+    // creation times: then they decide, else the names.
+    QDateTime previous;
+    for (const QString& name : {QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("c")}) {
+        QVERIFY(vt::test::waitForLaterCreationTime(userIcons(), previous));
+        const QString pack = writePack(userIcons(), name + ".vtIconPack", numbered(1), name.toUpper());
+        previous = QFileInfo(pack).birthTime();
+    }
     writePack(userIcons(), "notes", numbered(1), "Not a pack");
     QDir().mkpath(userIcons() + "/d.VTICONPACK");
     const bool timesKept = QFileInfo(userIcons() + "/b.vtIconPack").birthTime().isValid();

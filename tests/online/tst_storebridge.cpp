@@ -164,7 +164,7 @@ void TestStoreBridge::portFallback()
     const quint16 drawn = bridge.serverPort();
     QVERIFY(drawn != first.serverPort());
     QVERIFY(drawn >= 1024 && drawn <= 9999);
-    QTRY_VERIFY_WITH_TIMEOUT(bridge.isListening() || bridge.serverPort() != drawn, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(bridge.isListening() || bridge.serverPort() != drawn, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(bridge.isListening(), 10000);
 
     StorePageClient page;

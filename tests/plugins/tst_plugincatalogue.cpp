@@ -3,6 +3,7 @@
 #include "plugins/vtpluginmanager.h"
 #include "profiles/utilities.h"
 #include "profiles/vtstorecachehandler.h"
+#include "support/creationtime.h"
 #include "support/installedplugins.h"
 #include "support/testenvironment.h"
 
@@ -20,7 +21,6 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTest>
-#include <QThread>
 #include <QWebSocket>
 
 using vt::test::installActionPlugin;
@@ -100,19 +100,11 @@ void TstPluginCatalogue::installedFoldersLoadOldestFirst()
     QDir().mkpath(root);
     QDateTime previousBirth;
     for (const QString name : {"zeta.vtPlugin", "Alpha.vtPlugin", "broken.vtPlugin", "notaplugin"}) {
-        // File systems stamp creation times from a coarse clock (a few milliseconds a tick): a folder that got the
-        // same stamp as the one before it is made again until its stamp is later.
+        // Each folder is created strictly later than the one before, however coarse the file system's clock.
         const QString folder = QDir(root).filePath(name);
-        for (int attempt = 0;; ++attempt) {
-            QVERIFY(QDir().mkpath(folder));
-            const QDateTime birth = QFileInfo(folder).birthTime();
-            if (!previousBirth.isValid() || !birth.isValid() || birth > previousBirth || attempt == 200) {
-                previousBirth = birth;
-                break;
-            }
-            QVERIFY(QDir(folder).removeRecursively());
-            QThread::msleep(5);
-        }
+        QVERIFY(vt::test::waitForLaterCreationTime(root, previousBirth));
+        QVERIFY(QDir().mkpath(folder));
+        previousBirth = QFileInfo(folder).birthTime();
         QFile file(QDir(root).filePath(name + QStringLiteral("/manifest.json")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QString(name) == QLatin1String("broken.vtPlugin")

@@ -331,18 +331,32 @@ void TstPluginLaunch::crashedPluginRestartsAtMostTenTimes()
           });
     LogCapture log;
     QSignalSpy givenUp(VTPluginManager::instance(), &VTPluginManager::sigPluginGivenUp);
+    // The plugin crashes once it hears of a monitored application, which the host tells it on accepting its
+    // registration.
+    m_services->running.insert(QStringLiteral("vt.test.crash.signal"));
     const QString folder = installFixture("com.example.node.vtPlugin", "com.example.crasher.vtPlugin",
         {{"FixtureMode", "crash-after-register"},
-            {"Actions", QJsonArray {QJsonObject {{"UUID", "com.example.crasher"}}}}});
+            {"Actions", QJsonArray {QJsonObject {{"UUID", "com.example.crasher"}}}},
+            {"ApplicationsToMonitor", QJsonObject {{"mac", QJsonArray {"vt.test.crash.signal"}}}}});
     VTPluginManager::instance()->loadPlugin(folder);
     QVERIFY(!VTPluginManager::isPluginRemoved("Velk-RV50", "com.example.crasher"));
-    // The first run and ten restarts, each under a new identifier; then the entry is gone.
-    QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 11, 60000);
+    // The first run and ten restarts, each under a new identifier; then the entry is gone. Eleven starts of Node.js
+    // take long in a sanitizer build beside a full parallel run; a failure tells how far they came.
+    const auto story = [&] {
+        QStringList lines {QStringLiteral("%1 of 11 runs registered").arg(runs.size())};
+        for (const LogCapture::Line& line : log.lines()) {
+            if (line.text.contains(QLatin1String("com.example.crasher")))
+                lines.append(line.text);
+        }
+        return lines.join(QLatin1Char('\n'));
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return runs.size() == 11; }, 120000), qPrintable(story()));
     QTRY_VERIFY_WITH_TIMEOUT(entryOf("com.example.crasher.vtPlugin").uuid.isEmpty(), 10000);
     QCOMPARE(QSet<QString>(runs.begin(), runs.end()).size(), 11);
     QVERIFY(log.count(QtCriticalMsg, "The plugin 'com.example.crasher.vtPlugin' crashed") >= 10);
     QCOMPARE(runs.size(), 11);
     disconnect(counting);
+    m_services->running.remove(QStringLiteral("vt.test.crash.signal"));
     // Given up, and said so: one critical line naming it, and its keys show the removed-plugin picture.
     QTRY_COMPARE(givenUp.size(), 1);
     QCOMPARE(givenUp.first().first().toString(), QString("com.example.crasher.vtPlugin"));

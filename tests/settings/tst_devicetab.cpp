@@ -52,8 +52,11 @@ struct ConnectedKeypad
     VTDevice* plugIn()
     {
         const ModelCatalogue::Model* entry = keypad.model();
+        QSignalSpy ready(&router, &VTActionCanvasWidget::sigDeviceConnected);
         device = router.onDeviceConnected(entry->vendorId, entry->productId, QString(), -1, -1);
-        if (!device || !device->isHidDeviceOpen())
+        // Ready once its write thread runs, when the router lights and redraws it: a test's own commands go after
+        // that, or the late wake-up would undo a screen-off the test sent.
+        if (!device || !device->isHidDeviceOpen() || !QTest::qWaitFor([&] { return !ready.isEmpty(); }, 30000))
             return device = nullptr;
         window.setCurrentDevice(device);
         window.updateDisplay(keypad.modelKey());

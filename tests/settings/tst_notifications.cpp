@@ -25,6 +25,37 @@
 
 namespace {
 
+// When a widget first moved to a place, read off a clock as the move happens: a check that polls sees it only at its
+// next turn, which on a loaded machine may come long after.
+class ArrivalClock : public QObject
+{
+public:
+    ArrivalClock(QWidget* widget, const QPoint& place, const QElapsedTimer& clock)
+        : m_widget(widget)
+        , m_place(place)
+        , m_clock(clock)
+    {
+        widget->installEventFilter(this);
+    }
+
+    // Milliseconds on the clock at the arrival, -1 before it.
+    qint64 arrivedAt() const { return m_arrivedAt; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Move && m_arrivedAt < 0 && m_widget->pos() == m_place)
+            m_arrivedAt = m_clock.elapsed();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    QPoint m_place;
+    const QElapsedTimer& m_clock;
+    qint64 m_arrivedAt = -1;
+};
+
 QJsonObject notice(const QString& data, const QString& title, const QString& status)
 {
     return {{"data", data}, {"message", QString(title + " message")}, {"status", status}, {"timestamp", 1},
@@ -401,10 +432,12 @@ void TestNotifications::theTipStaysForItsDisplayTimeThenLeaves()
 
     QElapsedTimer clock;
     clock.start();
+    const ArrivalClock arrival(&tips, QPoint(490, 10), clock);
     tips.showPropertyAnimationTips("First", "Second", QPixmap(":/images/success.png"), 200);
     QVERIFY(tips.isVisible());
     QTRY_COMPARE(tips.pos(), QPoint(490, 10));
-    const qint64 inPlace = clock.elapsed();
+    const qint64 inPlace = arrival.arrivedAt();
+    QVERIFY(inPlace >= 0);
     QTRY_VERIFY(!tips.isVisible());
     // In for the display time after the slide-in, then a slide-out of its own.
     QVERIFY2(clock.elapsed() - inPlace >= 200, qPrintable(QString::number(clock.elapsed() - inPlace)));

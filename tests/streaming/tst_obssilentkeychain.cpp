@@ -19,6 +19,8 @@
 namespace {
 
 constexpr int KeychainTimeoutMs = 300;
+// How long a D-Bus call waits for its reply unless told otherwise.
+constexpr int DBusCallTimeoutMs = 25000;
 
 // Takes every message addressed to it and never replies.
 class SilentSecretService : public QDBusVirtualObject
@@ -66,7 +68,9 @@ void TstOBSSilentKeychain::panelStaysUsableAndSaysSo()
     QElapsedTimer started;
     started.start();
     OBSPropertyInspector panel(seams, nullptr);
-    QVERIFY(started.elapsed() < 20 * KeychainTimeoutMs);
+    // The panel did not wait for the bus's 25 s for an unanswered call: the bound sits far enough from it for a loaded
+    // sanitizer run, and the keychain's own time-out is then said in the log.
+    QVERIFY2(started.elapsed() < DBusCallTimeoutMs / 2, qPrintable(QString::number(started.elapsed())));
     QTRY_COMPARE(log.count(QtCriticalMsg, QStringLiteral("Read obs studio global settings failed")), 1);
     auto* errorLine = panel.connectionWindow()->findChild<QLabel*>(QStringLiteral("errorLine"));
     // Said until the connection, which needs no password here, goes through.

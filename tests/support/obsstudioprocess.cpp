@@ -101,10 +101,13 @@ OBSStudioProcess::Outcome OBSStudioProcess::start(const QString& password, QStri
 
 bool OBSStudioProcess::startDisplay(QString* message)
 {
-    // The X server tells its display number on the descriptor it is given.
+    // The X server tells its display number on the descriptor it is given. It never resets: OBS Studio is its only
+    // client, and a server that starts over when its last client leaves refuses connections meanwhile, which an OBS
+    // Studio started again at once would meet.
     m_xvfb.start(QStringLiteral("Xvfb"),
         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("1280x720x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            QStringLiteral("1280x720x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+            QStringLiteral("-noreset")});
     if (!m_xvfb.waitForStarted(DisplayStartMs)) {
         *message = QStringLiteral("Xvfb does not start: ") + m_xvfb.errorString();
         return false;

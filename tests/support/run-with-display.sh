@@ -19,9 +19,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 # The server picks a free display number itself and tells it on the descriptor it is given; the read ends when it
-# has, or when the server exits without one.
+# has, or when the server exits without one. It never resets: by default an X server starts over when its last
+# client leaves, and refuses connections meanwhile, so a program that ends and starts again (a restart) would find
+# no display.
 mkfifo "$root/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$root/display" 2>"$root/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$root/display" 2>"$root/xvfb.log" &
 xvfb=$!
 number=
 read -r number <"$root/display" || true

@@ -9,7 +9,9 @@
 // the count there with "setGlobalSettings" (in the "title-only" mode with the title alone; in the "image-only" mode
 // with "setImage" alone, of the pictures its manifest lists under "FixturePictures" in turn; in the "stamp" mode with
 // a short "logMessage" alone, whatever action it is for). "systemDidWakeUp" is answered with a "logMessage": in the
-// "stamp" mode one that lists when each keyDown came, on the monotonic clock in nanoseconds.
+// "stamp" mode one that lists when each keyDown came, on the monotonic clock in nanoseconds. In the
+// "crash-after-register" mode it kills itself on the first "applicationDidLaunch", which the host sends on accepting
+// the registration when the manifest monitors a running application.
 // The WebSocket client is written out here so the fixture needs no package.
 'use strict';
 const net = require('net');
@@ -151,6 +153,12 @@ function onMessage(text) {
     case 'systemDidWakeUp':
         log(mode === 'stamp' ? 'stamps ' + JSON.stringify(stamps) : 'woke');
         break;
+    case 'applicationDidLaunch':
+        // The host sends it as it accepts the registration (for an application named running): only then is the
+        // crash one of a registered plugin. Dead sooner, the process could not be told from a stranger's.
+        if (mode === 'crash-after-register')
+            process.kill(process.pid, 'SIGKILL');
+        break;
     }
 }
 
@@ -172,9 +180,6 @@ socket.on('data', (chunk) => {
         send({event: 'logMessage', payload: {message: JSON.stringify({
             argv: process.argv.slice(2), script: process.argv[1], cwd: process.cwd(), path: process.env.PATH,
             mode: mode})}});
-        // Late enough for the host to have handled the registration.
-        if (mode === 'crash-after-register')
-            setTimeout(() => process.kill(process.pid, 'SIGKILL'), 200);
     }
     for (;;) {
         if (buffer.length < 2)
