@@ -74,7 +74,8 @@ bool VTStore::askUser(const QString& logText, const QString& key, const QString&
     qInfo().noquote() << logText;
     LanguageUtilities* language = LanguageUtilities::instance();
     const QString text = language->getTranslation(key, fallback).arg(title);
-    return CustomMessageBox::showQuestion(language, nullptr,
+    // Over the store window, so that the question is neither lost behind it nor far from the button that asked.
+    return CustomMessageBox::showQuestion(language, window(),
                language->getTranslation(QStringLiteral("Store"), QString::fromUtf8("\xE5\x95\x86\xE5\xBA\x97")), text,
                QMessageBox::Ok | QMessageBox::Cancel)
         == QMessageBox::Ok;

@@ -324,6 +324,8 @@ void TestStoreBridge::requestReplies()
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.first().kind, CustomMessageBox::Kind::Question);
     QCOMPARE(asked.first().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    // The question belongs to the store window: it opens over it and cannot fall behind it.
+    QCOMPARE(asked.first().parent, m_store->window());
     QVERIFY2(asked.first().text.contains(title), qPrintable(key + ": " + asked.first().text));
     if (ok && event == QLatin1String("requestUninstallPlugin")) {
         // The plugin is not installed: the page is told it is gone, under "plugins".

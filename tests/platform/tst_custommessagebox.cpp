@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using Kind = CustomMessageBox::Kind;
 
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void hookSeesEveryBoxAndAnswers();
     void realBoxReturnsThePressedButton_data();
     void realBoxReturnsThePressedButton();
+    void boxWithoutParentOpensOverTheActiveWindow();
 };
 
 using Show = QMessageBox::StandardButton (*)(LanguageUtilities*, QWidget*, const QString&, const QString&,
@@ -86,6 +88,31 @@ void TestCustomMessageBox::realBoxReturnsThePressedButton()
         QStringLiteral("Go on?"), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton);
     QVERIFY(seenModal);
     QCOMPARE(int(answer), expected);
+}
+
+// Most callers name no window: the box still opens over the window the user works in, away from the screen's middle,
+// and belongs to it so that the window manager keeps it in front.
+void TestCustomMessageBox::boxWithoutParentOpensOverTheActiveWindow()
+{
+    QWidget anchor;
+    anchor.setWindowTitle(QStringLiteral("Anchor"));
+    anchor.setGeometry(40, 60, 420, 320);
+    anchor.show();
+    anchor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&anchor));
+    QRect opened;
+    const QWindow* owner = nullptr;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        opened = box->frameGeometry();
+        owner = box->windowHandle()->transientParent();
+        box->button(QMessageBox::Ok)->click();
+    });
+    CustomMessageBox::showInformation(nullptr, nullptr, QStringLiteral("Tips"), QStringLiteral("Done."));
+    QCOMPARE(owner, anchor.windowHandle());
+    QVERIFY2(anchor.frameGeometry().contains(opened.center()),
+        qPrintable(QStringLiteral("box at %1,%2").arg(opened.center().x()).arg(opened.center().y())));
 }
 
 QTEST_MAIN(TestCustomMessageBox)

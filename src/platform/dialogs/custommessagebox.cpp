@@ -1,7 +1,9 @@
 #include "platform/dialogs/custommessagebox.h"
 
+#include <QApplication>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWindow>
 
 namespace {
 
@@ -32,8 +34,10 @@ void CustomMessageBox::setAnswerHook(AnswerHook hook)
     s_answerHook = std::move(hook);
 }
 
-QMessageBox::StandardButton CustomMessageBox::show(QWidget* parent, const Request& request)
+QMessageBox::StandardButton CustomMessageBox::show(QWidget* parent, const Request& asked)
 {
+    Request request = asked;
+    request.parent = parent;
     AnswerHook hook;
     {
         QMutexLocker locker(&s_hookMutex);
@@ -44,6 +48,15 @@ QMessageBox::StandardButton CustomMessageBox::show(QWidget* parent, const Reques
 
     QMessageBox box(iconOf(request.kind), request.title, request.text, request.buttons, parent);
     box.setDefaultButton(request.defaultButton);
+    // A box asked for without a window would open in the middle of the screen, free to fall behind the window the
+    // user works in: it opens over that window and belongs to it instead. It is not made the window's child, so a
+    // window that closes while the box waits cannot take the box with it.
+    if (QWidget* anchor = parent ? nullptr : QApplication::activeWindow()) {
+        box.adjustSize();
+        box.move(anchor->frameGeometry().center() - box.rect().center());
+        box.winId();
+        box.windowHandle()->setTransientParent(anchor->windowHandle());
+    }
     box.exec();
     return box.standardButton(box.clickedButton());
 }

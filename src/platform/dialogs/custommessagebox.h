@@ -30,6 +30,8 @@ public:
         QString text;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        // The window the box opens over and stays in front of (none: the middle of the screen).
+        QWidget* parent = nullptr;
     };
     using AnswerHook = std::function<QMessageBox::StandardButton(const Request&)>;
 
