@@ -19,6 +19,12 @@ bool ActionPasswordStore::readPassword(const QString& actionID, QString& passwor
     return true;
 }
 
+void ActionPasswordStore::readPasswordLater(
+    const QString& actionID, QObject* context, KeychainStore::Answer answer) const
+{
+    m_keychain.readLater(actionID, context, std::move(answer));
+}
+
 void ActionPasswordStore::deletePassword(const QString& actionID)
 {
     m_keychain.remove(actionID);
