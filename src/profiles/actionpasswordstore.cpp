@@ -10,15 +10,6 @@ bool ActionPasswordStore::writePassword(const QString& actionID, const QString& 
     return m_keychain.write(actionID, password).ok();
 }
 
-bool ActionPasswordStore::readPassword(const QString& actionID, QString& password)
-{
-    const KeychainStore::Result result = m_keychain.read(actionID);
-    if (!result.ok())
-        return false;
-    password = result.text;
-    return true;
-}
-
 void ActionPasswordStore::readPasswordLater(
     const QString& actionID, QObject* context, KeychainStore::Answer answer) const
 {
