@@ -35,7 +35,9 @@ void open(ActionHost& host, Press)
 void text(ActionHost& host, Press)
 {
     const QJsonObject settings = host.actionSettings();
-    const QString content = readString(settings, QStringLiteral("pastedText"));
+    QString content;
+    if (!textToEnter(host.actionIdentifier(), host.actionInstanceID(), settings, content))
+        return;
     const bool enter = readBool(settings, QStringLiteral("isSendingEnter"));
     if (readBool(settings, QStringLiteral("useCopyAndPaste")))
         host.pasteText(content, enter, hasFlag(host.actionIdentifier(), ActionFlag::Secret));

@@ -27,6 +27,8 @@ public:
 
     // ---- what the action reads ----
     virtual QString actionIdentifier() const = 0;
+    // The "ActionID" of this one action (what its keychain entry is kept under).
+    virtual QString actionInstanceID() const = 0;
     // The settings the action runs with: the selected item's while one is selected, else the action's own.
     virtual QJsonObject actionSettings() const = 0;
     // Always the action's own settings.

@@ -1,5 +1,6 @@
 #include "actions/builtinactions.h"
 
+#include "actions/actionregistry.h"
 #include "actions/actionsettings.h"
 #include "actions/weburl.h"
 #include "platform/device/vtdevice.h"
@@ -7,6 +8,7 @@
 #include "platform/input/simulatedmouseevent.h"
 #include "platform/system/winclipboard.h"
 #include "profiles/utilities.h"
+#include "profiles/vtprofilemanager.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -29,6 +31,31 @@ constexpr unsigned kBrightnessStep = 5;
 constexpr int kClipboardRestoreMs = 1000;
 
 } // namespace
+
+bool textToEnter(const QString& uuid, const QString& actionID, const QJsonObject& settings, QString& text)
+{
+    text = readString(settings, QStringLiteral("pastedText"));
+    if (!text.isEmpty() || actionID.isEmpty() || !hasFlag(uuid, ActionFlag::Secret))
+        return true;
+    // Never typed when the keychain answers later: by then the focus may be anywhere (the unlock prompt takes it
+    // meanwhile), and a password must not land in a window the user did not mean. The press can simply be repeated.
+    switch (VTProfileManager::instance()->findActionPassword(actionID, text)) {
+    case ActionPasswordReads::State::Known:
+        return true;
+    case ActionPasswordReads::State::Awaited:
+        qCWarning(lcActions).noquote() << "The password of the key was not typed: the keychain has not answered yet "
+                                          "(it may be locked). Press the key again once the keychain is unlocked."
+                                       << "Action:" << actionID;
+        break;
+    case ActionPasswordReads::State::None:
+        qCWarning(lcActions).noquote() << "The password of the key was not typed: the keychain gave none for it. "
+                                          "It is asked again; press the key again once the keychain is unlocked."
+                                       << "Action:" << actionID;
+        break;
+    }
+    text.clear();
+    return false;
+}
 
 void openWebsite(const QString& address, bool inBrowser)
 {

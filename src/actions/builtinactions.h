@@ -18,6 +18,11 @@ using LogCategory = const QLoggingCategory& (*)();
 void openWebsite(const QString& address, bool inBrowser);
 // "appArguments" split at spaces, empty parts left out.
 QList<QString> openArguments(const QJsonObject& settings);
+// What a text or password action types or pastes, into text: its "pastedText", or for a password kept in the keychain
+// the one the keychain gave. False, with a line saying why, while the keychain has not answered for the action (a
+// locked keychain waits for its unlock prompt) or holds none for it: then nothing is entered, not even the Return
+// that would send a form without its password.
+bool textToEnter(const QString& uuid, const QString& actionID, const QJsonObject& settings, QString& text);
 // The text typed key by key, then Return when asked for.
 void typeText(const QString& text, bool sendEnter);
 // The text pasted through the clipboard, then Return when asked for. What the clipboard held comes back a second

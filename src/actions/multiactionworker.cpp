@@ -244,7 +244,9 @@ bool MultiActionWorker::performItem(Run& run, const QJsonObject& item, int index
             openArguments(settings));
         return true;
     case ActionKind::Text: {
-        const QString text = readString(settings, QStringLiteral("pastedText"));
+        QString text;
+        if (!textToEnter(uuid, item.value(QLatin1String("ActionID")).toString(), settings, text))
+            return true;
         const bool enter = readBool(settings, QStringLiteral("isSendingEnter"));
         if (readBool(settings, QStringLiteral("useCopyAndPaste")))
             m_host.pasteText(text, enter, hasFlag(uuid, ActionFlag::Secret));

@@ -10,13 +10,10 @@ bool ActionPasswordStore::writePassword(const QString& actionID, const QString& 
     return m_keychain.write(actionID, password).ok();
 }
 
-bool ActionPasswordStore::readPassword(const QString& actionID, QString& password)
+void ActionPasswordStore::readPasswordLater(
+    const QString& actionID, QObject* context, KeychainStore::Answer answer) const
 {
-    const KeychainStore::Result result = m_keychain.read(actionID);
-    if (!result.ok())
-        return false;
-    password = result.text;
-    return true;
+    m_keychain.readLater(actionID, context, std::move(answer));
 }
 
 void ActionPasswordStore::deletePassword(const QString& actionID)

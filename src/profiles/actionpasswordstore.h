@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QObject;
+
 // The passwords of the password actions, kept in the keychain under the action identifier so that no profile
 // manifest (and no exported scene) carries them.
 class ActionPasswordStore
@@ -15,8 +17,9 @@ public:
     ActionPasswordStore();
 
     bool writePassword(const QString& actionID, const QString& password);
-    // False when there is no password for the action or the keychain cannot be read.
-    bool readPassword(const QString& actionID, QString& password);
+    // Asks without waiting (see KeychainStore::readLater): answer gets the keychain's answer on the thread of
+    // context, however late.
+    void readPasswordLater(const QString& actionID, QObject* context, KeychainStore::Answer answer) const;
     void deletePassword(const QString& actionID);
 
 private:

@@ -103,8 +103,9 @@ bool scanForDeferral(QFile& file, QByteArray& bytes, QByteArray& found)
 
 } // namespace
 
-ManifestStore::ManifestStore()
+ManifestStore::ManifestStore(QObject* context, ActionPasswordReads::Answered passwordAnswered)
     : m_passwordStore(std::make_unique<ActionPasswordStore>())
+    , m_passwords(*m_passwordStore, context, std::move(passwordAnswered))
 { }
 
 ManifestStore::~ManifestStore() = default;
@@ -221,9 +222,9 @@ bool ManifestStore::protectPasswords(QJsonObject& manifest)
         if (actionID.isEmpty()) {
             qCritical().noquote() << "密码动作没有标识，密码未保存";
             allStored = false;
-        } else if (m_storedPasswords.value(actionID) != password) {
+        } else if (!m_passwords.isRemembered(actionID, password)) {
             if (m_passwordStore->writePassword(actionID, password)) {
-                m_storedPasswords.insert(actionID, password);
+                m_passwords.remember(actionID, password);
             } else {
                 qCritical().noquote() << "无法把密码保存到钥匙串：" + actionID;
                 allStored = false;
@@ -249,12 +250,10 @@ bool ManifestStore::revealPasswords(QJsonObject& manifest)
         }
         if (actionID.isEmpty())
             return false;
-        QString password = m_storedPasswords.value(actionID);
-        if (password.isEmpty()) {
-            if (!m_passwordStore->readPassword(actionID, password) || password.isEmpty())
-                return false;
-            m_storedPasswords.insert(actionID, password);
-        }
+        // One the keychain has not given yet comes later (see the class comment): the document goes on without it.
+        QString password;
+        if (m_passwords.find(actionID, password) != ActionPasswordReads::State::Known || password.isEmpty())
+            return false;
         setPastedText(action, password);
         return true;
     });
@@ -301,6 +300,16 @@ QStringList ManifestStore::passwordActionIDs(const QJsonObject& manifest)
 
 void ManifestStore::deletePassword(const QString& actionID)
 {
-    m_storedPasswords.remove(actionID);
+    m_passwords.forget(actionID);
     m_passwordStore->deletePassword(actionID);
+}
+
+ActionPasswordReads::State ManifestStore::findPassword(const QString& actionID, QString& password)
+{
+    return m_passwords.find(actionID, password);
+}
+
+void ManifestStore::askAgainForPassword(const QString& actionID)
+{
+    m_passwords.askAgain(actionID);
 }

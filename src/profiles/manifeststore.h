@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "profiles/actionpasswordreads.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -9,10 +10,14 @@
 #include <memory>
 
 class ActionPasswordStore;
+class QObject;
 
 // Reads and writes profile manifests: "manifest.json" or its package form "manifest.loadingPackage", with legacy
 // state keys migrated on reading, and the passwords of the password actions kept out of the files (they live in
 // the keychain under the action identifier).
+//
+// A read never waits for the keychain: a password it has not given yet is asked for and left out of the document,
+// and handed to passwordAnswered (on the thread of context) once the keychain gives it.
 //
 // Not thread-safe by itself: the profile store calls it under its profile lock.
 class ManifestStore
@@ -20,13 +25,13 @@ class ManifestStore
 public:
     enum class PasswordHandling
     {
-        // The passwords are read back from the keychain into the document.
+        // The passwords the keychain has given are put back into the document.
         Reveal,
         // The document holds what the file holds.
         Keep
     };
 
-    ManifestStore();
+    ManifestStore(QObject* context, ActionPasswordReads::Answered passwordAnswered);
     ~ManifestStore();
 
     static bool isPasswordAction(const QString& uuid);
@@ -49,6 +54,10 @@ public:
     // The identifiers of the password actions of a manifest, items included.
     static QStringList passwordActionIDs(const QJsonObject& manifest);
     void deletePassword(const QString& actionID);
+    // The password of the action as far as the keychain has answered; asks it when it has not been asked.
+    ActionPasswordReads::State findPassword(const QString& actionID, QString& password);
+    // See ActionPasswordReads::askAgain.
+    void askAgainForPassword(const QString& actionID);
 
 private:
     // Moves the passwords out of the manifest; false when one of them could not be put into the keychain.
@@ -57,6 +66,7 @@ private:
     bool revealPasswords(QJsonObject& manifest);
 
     std::unique_ptr<ActionPasswordStore> m_passwordStore;
-    // Passwords as last handed to the keychain, so that an unchanged password is not written on every save.
-    QHash<QString, QString> m_storedPasswords;
+    // What the keychain holds as far as it has answered or was written, so that an unchanged password is not
+    // written on every save.
+    ActionPasswordReads m_passwords;
 };

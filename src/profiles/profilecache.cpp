@@ -150,6 +150,15 @@ bool ProfileCache::update(
     return true;
 }
 
+void ProfileCache::updateEach(const std::function<void(ProfileData&)>& change)
+{
+    QMutexLocker locker(&m_mutex);
+    for (Entry& entry : m_entries) {
+        if (!entry.unread)
+            change(entry.profile);
+    }
+}
+
 QList<ProfileData> ProfileCache::takeUnder(const QString& folderPath)
 {
     const QString root = nativePath(folderPath);

@@ -37,6 +37,8 @@ public:
     // Changes the cached record in place; false when there is none.
     bool update(
         const QString& profileName, const QString& profilePath, const std::function<void(ProfileData&)>& change);
+    // Changes every record whose manifest is parsed, in place; the unread ones are read as they are on disk later.
+    void updateEach(const std::function<void(ProfileData&)>& change);
     // Removes the records of the folder and of everything below it, and returns them.
     QList<ProfileData> takeUnder(const QString& folderPath);
     // The profile of the main scene at mainProfilePath, or one of its pages and folders, whose folder key opens

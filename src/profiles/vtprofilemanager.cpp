@@ -104,7 +104,8 @@ bool isWellTypedScene(const QString& folderPath, const QJsonObject& manifest)
 VTProfileManager::VTProfileManager(const QString& profilesFolder, QObject* parent)
     : QObject(parent)
     , m_profilesFolder(nativePath(profilesFolder))
-    , m_manifests(std::make_unique<ManifestStore>())
+    , m_manifests(std::make_unique<ManifestStore>(
+          this, [this](const QString& actionID, const QString& password) { fillAnsweredPassword(actionID, password); }))
     , m_unsaved(std::make_unique<UnsavedManifests>())
     , m_unsavedTimer(new QTimer(this))
     , m_cache(
@@ -314,6 +315,40 @@ void VTProfileManager::forgetPasswordsOf(const QJsonObject& manifest)
         if (!stillUsed.contains(actionID))
             m_manifests->deletePassword(actionID);
     }
+}
+
+void VTProfileManager::fillAnsweredPassword(const QString& actionID, const QString& password)
+{
+    {
+        const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+        m_cache->updateEach([&actionID, &password](ProfileData& profile) {
+            QJsonObject manifest = profile.manifestDocument.object();
+            const bool filled = ManifestActions::forEach(manifest, [&actionID, &password](QJsonObject& action) {
+                if (!isPasswordAction(action.value(QLatin1String("UUID")).toString())
+                    || action.value(QLatin1String("ActionID")).toString() != actionID)
+                    return false;
+                QJsonObject settings = action.value(QLatin1String("Settings")).toObject();
+                // A password typed in meanwhile is the one that counts.
+                if (!settings.value(QLatin1String("pastedText")).toString().isEmpty())
+                    return false;
+                settings.insert(QStringLiteral("pastedText"), password);
+                action.insert(QStringLiteral("Settings"), settings);
+                return true;
+            });
+            if (filled)
+                profile.manifestDocument = QJsonDocument(manifest);
+        });
+    }
+    Q_EMIT sigActionPasswordAnswered(actionID);
+}
+
+ActionPasswordReads::State VTProfileManager::findActionPassword(const QString& actionID, QString& password)
+{
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+    const ActionPasswordReads::State state = m_manifests->findPassword(actionID, password);
+    if (state == ActionPasswordReads::State::None)
+        m_manifests->askAgainForPassword(actionID);
+    return state;
 }
 
 // ---- names and identifiers ----

@@ -124,6 +124,10 @@ public:
     void saveThemeRotateAngle(int angle, const QString& profileName, const QString& profilePath);
 
     static bool isPasswordAction(const QString& uuid);
+    // The password of a password action for running it: known once the keychain gave it (the cached manifests hold it
+    // from then on), awaited while the keychain has not answered (a locked keychain waits for its unlock prompt), or
+    // none, after which the keychain is asked again. Safe to call from any thread.
+    ActionPasswordReads::State findActionPassword(const QString& actionID, QString& password);
 
 Q_SIGNALS:
     void sigImportProfile(const QString& modelKey, const ProfileInformation& information);
@@ -137,6 +141,8 @@ Q_SIGNALS:
     void sigSavingStopped(const QString& folderPath, const QString& cause);
     // Every edit kept during the outage is on disk now.
     void sigSavingResumed();
+    // The keychain gave the password of the action after its manifest was read; the cached manifests hold it now.
+    void sigActionPasswordAnswered(const QString& actionID);
 
 public Q_SLOTS:
     // Each writing slot returns false when it changed nothing or the manifest could not be written; the cache is
@@ -166,6 +172,8 @@ private:
     void renewChildActionIdentifiers(const QString& mainFolderPath);
     void removeCachedProfilesUnder(const QString& folderPath);
     void forgetPasswordsOf(const QJsonObject& manifest);
+    // Puts a password the keychain gave late into the cached manifests' actions that were read without it.
+    void fillAnsweredPassword(const QString& actionID, const QString& password);
     void updateListEntry(const ProfileInformation& information, const QString& key, const QJsonValue& value);
     bool isStoredManifest(const QString& manifestPath) const;
     // The kept edit of the manifest's folder, else the file read as readManifestForCache reads it.

@@ -229,6 +229,11 @@ QString TileActionHost::actionIdentifier() const
     return m_model.record.uuid;
 }
 
+QString TileActionHost::actionInstanceID() const
+{
+    return m_model.record.actionID;
+}
+
 QJsonObject TileActionHost::actionSettings() const
 {
     return m_model.settings();

@@ -104,6 +104,7 @@ private:
 
     // ---- ActionHost ----
     QString actionIdentifier() const override;
+    QString actionInstanceID() const override;
     QJsonObject actionSettings() const override;
     QJsonObject ownActionSettings() const override;
     VTDevice* actionDevice() const override;

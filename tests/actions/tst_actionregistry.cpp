@@ -29,6 +29,7 @@ public:
     QStringList calls;
 
     QString actionIdentifier() const override { return identifier; }
+    QString actionInstanceID() const override { return QString(); }
     QJsonObject actionSettings() const override { return settings; }
     QJsonObject ownActionSettings() const override { return settings; }
     VTDevice* actionDevice() const override { return nullptr; }

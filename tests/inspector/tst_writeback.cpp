@@ -39,10 +39,22 @@ using Pages = VTPropertyInspectorWidget::SystemPages;
 namespace {
 
 // The action's Settings as a store that has never seen the profile reads them from disk.
-QJsonObject freshlyReadSettings(const vt::test::InspectorFixture& fixture)
+// The page's manifest as a new start reads it, the passwords of its password actions put back: they come as the
+// keychain answers, which a read does not wait for.
+QJsonObject freshlyReadManifest(const vt::test::InspectorFixture& fixture)
 {
     VTProfileManager fresh(Utilities::getVantorProfilePath());
-    const QJsonObject manifest = fresh.readProfile(QDir(fixture.page().folderPath).filePath("manifest.json")).object();
+    const QString path = QDir(fixture.page().folderPath).filePath("manifest.json");
+    QSignalSpy answered(&fresh, &VTProfileManager::sigActionPasswordAnswered);
+    const QJsonObject manifest = fresh.readProfile(path).object();
+    if (!ManifestStore::hasPasswordAction(manifest) || !answered.wait())
+        return manifest;
+    return fresh.readProfile(path).object();
+}
+
+QJsonObject freshlyReadSettings(const vt::test::InspectorFixture& fixture)
+{
+    const QJsonObject manifest = freshlyReadManifest(fixture);
     return manifest.value("Actions")
         .toObject()
         .value(ActionData::coordinatesKey(0, 0))
@@ -285,9 +297,7 @@ void TstWriteBack::passwordItemMadeInTheEditorStaysOutOfFilesAndExports()
 
     const QString scene = tile->getCurrentMainProfilePath();
     QVERIFY(!anyFileHolds(scene, "s3cret"));
-    VTProfileManager fresh(Utilities::getVantorProfilePath());
-    const QJsonObject item = fresh.readProfile(QDir(fixture.page().folderPath).filePath("manifest.json"))
-                                 .object()
+    const QJsonObject item = freshlyReadManifest(fixture)
                                  .value("Actions")
                                  .toObject()
                                  .value(ActionData::coordinatesKey(0, 0))

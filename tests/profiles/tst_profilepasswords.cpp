@@ -81,6 +81,7 @@ private Q_SLOTS:
     void passwordStaysOutOfTheManifest_data();
     void passwordStaysOutOfTheManifest();
     void itemPasswordInAMultiAction();
+    void lateAnswerNeverReplacesAPasswordTypedMeanwhile();
     void clearPasswordIsProtectedWhenLoaded();
     void removedActionTakesItsPassword();
     void movedActionKeepsItsPassword();
@@ -139,9 +140,10 @@ void TestProfilePasswords::passwordStaysOutOfTheManifest()
     // The running store and a new start both hand the password to execution.
     QCOMPARE(m_store->onGetAction(m_scene.folderName, m_scene.folderPath, 1, 0).settings.value("pastedText").toString(),
         kPassword);
+    // The new start's read does not wait for the keychain: the password comes into the loaded scene as it answers.
     VTProfileManager restarted(profilesFolder());
     QVERIFY(!restarted.loadProfile(m_scene.folderName).isEmpty());
-    QCOMPARE(
+    QTRY_COMPARE(
         restarted.onGetAction(m_scene.folderName, m_scene.folderPath, 1, 0).settings.value("pastedText").toString(),
         kPassword);
 }
@@ -159,8 +161,41 @@ void TestProfilePasswords::itemPasswordInAMultiAction()
 
     QVERIFY(!readBytes(m_scene.manifestPath).contains(kPassword.toUtf8()));
     VTProfileManager restarted(profilesFolder());
-    const ProfileData loaded = restarted.loadProfile(m_scene.folderName);
-    QCOMPARE(storedSettings(loaded.manifestObject(), "2,0", true).value("pastedText").toString(), kPassword);
+    QVERIFY(!restarted.loadProfile(m_scene.folderName).isEmpty());
+    QTRY_COMPARE(
+        storedSettings(restarted.getProfileData(m_scene.folderName, m_scene.folderPath).manifestObject(), "2,0", true)
+            .value("pastedText")
+            .toString(),
+        kPassword);
+}
+
+void TestProfilePasswords::lateAnswerNeverReplacesAPasswordTypedMeanwhile()
+{
+    const ActionData first = passwordAction("0,0", m_store->getTheUniqueActionID());
+    const ActionData second = passwordAction("1,0", m_store->getTheUniqueActionID());
+    QVERIFY(m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, first));
+    QVERIFY(m_store->onInsertAction(m_scene.folderName, m_scene.folderPath, second));
+
+    VTProfileManager restarted(profilesFolder());
+    QSignalSpy answered(&restarted, &VTProfileManager::sigActionPasswordAnswered);
+    QVERIFY(!restarted.loadProfile(m_scene.folderName).isEmpty());
+    // The user types a new password into the first key before the keychain answered for it; saving the scene
+    // meanwhile leaves the second key's password, which the document does not hold yet, where it is.
+    ActionData changed = first;
+    changed.settings["pastedText"] = QStringLiteral("typed meanwhile");
+    QVERIFY(restarted.onInsertAction(m_scene.folderName, m_scene.folderPath, changed));
+
+    // The keychain answers one read after the other: once the second key's answer is in, the first key's is too.
+    QTRY_VERIFY(answered.contains(QVariantList {second.actionID}));
+    QCOMPARE(
+        restarted.onGetAction(m_scene.folderName, m_scene.folderPath, 0, 0).settings.value("pastedText").toString(),
+        QStringLiteral("typed meanwhile"));
+    QCOMPARE(
+        restarted.onGetAction(m_scene.folderName, m_scene.folderPath, 1, 0).settings.value("pastedText").toString(),
+        kPassword);
+    QCOMPARE(keychain().read(first.actionID).text, QStringLiteral("typed meanwhile"));
+    QCOMPARE(keychain().read(second.actionID).text, kPassword);
+    QVERIFY(!answered.contains(QVariantList {first.actionID}));
 }
 
 void TestProfilePasswords::clearPasswordIsProtectedWhenLoaded()
