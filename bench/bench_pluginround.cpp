@@ -1,6 +1,7 @@
 // A plugin's key as its user meets it, with the tests' Node.js plugin started by the plugin manager:
 // - the whole round: a key report from the virtual keypad, the plugin's keyDown, its setImage answer (a 72x72 PNG,
-//   two colours in turn), the key's picture written to the keypad and decoded there, its colour checked every round;
+//   two colours in turn), the key's picture written to the keypad and decoded there, its colour checked every round
+//   (timed to its arrival whole on the keypad, and beside that to its decoding there);
 //   beside it, in the same run, the floor: the same messages between two Node.js processes (bench/plugins/
 //   floorhost.js playing the application for the same plugin), and the ratio of the medians. With an argument of
 //   workers, that many processes keep the processor busy meanwhile.
@@ -230,19 +231,27 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
     VirtualKeypad& keypad = *key.fixture.keypad;
     const int location = key.tile->getLocation();
     QElapsedTimer clock;
+    const auto now = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
     int expected = 0;
     double arrived = -1;
+    double decoded = -1;
     QObject::connect(&keypad, &VirtualKeypad::keyImageChanged, key.tile, [&](int changed) {
-        // Decoded and checked as it arrives: a picture of the other colour (the key's pressed look) is not the answer.
-        if (changed == location && arrived < 0 && showsColour(keypad.keyImage(location), kColours[expected], false))
-            arrived = double(clock.nsecsElapsed()) / 1e6;
+        if (changed != location || arrived >= 0)
+            return;
+        // The round ends when the picture is on the keypad whole, as the floor's ends when the answer's text is in
+        // whole: decoding it is the keypad's own work, which a keypad does on its own processor. Decoded and checked
+        // as it arrives all the same, for a picture of the other colour (the key's pressed look) is not the answer.
+        const double at = now();
+        if (showsColour(keypad.keyImage(location), kColours[expected], false)) {
+            arrived = at;
+            decoded = now();
+        }
     });
     // Where the round goes: the report handled (read on the device's thread, the plugin told, the key's pressed look
     // queued), the plugin's answer decoded off its socket, the key's picture queued on the device.
     double reported = -1;
     double answered = -1;
     double queued = -1;
-    const auto now = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
     QObject::connect(key.fixture.device, &VTDevice::sigHandleKeyEvents, key.tile, [&](int, int keyState) {
         if (keyState == 1 && reported < 0)
             reported = now();
@@ -264,10 +273,11 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
     std::vector<double> composes;
     std::vector<double> writes;
     std::vector<double> rounds;
+    std::vector<double> decodedRounds;
     int round = 0;
     for (auto _ : state) {
         expected = round++ % 2;
-        arrived = reported = answered = queued = -1;
+        arrived = decoded = reported = answered = queued = -1;
         clock.start();
         keypad.pressKey(location);
         if (!spinUntil([&] { return arrived >= 0; }, 10000)) {
@@ -279,6 +289,7 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
             return;
         }
         rounds.push_back(arrived);
+        decodedRounds.push_back(decoded);
         reads.push_back(reported);
         trips.push_back(answered - reported);
         composes.push_back(queued - answered);
@@ -305,6 +316,8 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
     state.counters["trip_p50_ms"] = vt::bench::percentile(trips, 0.5);
     state.counters["picture_p50_ms"] = vt::bench::percentile(composes, 0.5);
     state.counters["write_p50_ms"] = vt::bench::percentile(writes, 0.5);
+    // The round with the keypad's decoding of the picture in it, as this process does it for the keypad.
+    state.counters["decoded_p50_ms"] = vt::bench::percentile(decodedRounds, 0.5);
     const double floorMedian = vt::bench::percentile(floor, 0.5);
     state.counters["ratio"] = floorMedian > 0 ? vt::bench::percentile(rounds, 0.5) / floorMedian : 0;
     state.counters["keydown_bytes"] = double(compact(key.message(QStringLiteral("keyDown"))).toUtf8().size());

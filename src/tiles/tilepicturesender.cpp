@@ -211,10 +211,13 @@ ImageStruct TilePictureSender::scaledRecord()
     canvas.fill(Qt::transparent);
     const int width = int(picture.width() * 0.8);
     const int height = int(picture.height() * 0.8);
+    // Shrunk by the picture cache: a key whose plugin shows its pictures in turn (a toggle's two states) holds the
+    // same picture again, and shrinking it was as costly as encoding the result.
+    const QSize shrunk(width, height);
     {
         QPainter painter(&canvas);
         painter.drawImage(QPoint(int(width * 0.2 * 0.5), int(height * 0.2 * 0.5)),
-            picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            shrunk.isEmpty() ? QImage() : TilePictureCache::scaled(picture, shrunk));
     }
     logSend(canvas.size());
     m_heldBytes = JpegLadder::encodeFrom(canvas, target.rotation, target.limitBytes, &m_heldQuality);

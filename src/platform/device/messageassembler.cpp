@@ -14,7 +14,11 @@ void MessageAssembler::addReport(const QByteArray& report)
         m_errors.append(QStringLiteral("dropped %1").arg(error));
         return;
     }
+    addCheckedReport(report.constData(), header);
+}
 
+void MessageAssembler::addCheckedReport(const char* report, const DeviceProtocol::ReportHeader& header)
+{
     if (header.chunkIndex == 0) {
         if (m_inMessage)
             dropPartial(QStringLiteral("a new message began"));
@@ -36,7 +40,7 @@ void MessageAssembler::addReport(const QByteArray& report)
         return;
     }
 
-    m_partial.payload.append(report.constData() + DeviceProtocol::HeaderSize, header.chunkLength);
+    m_partial.payload.append(report + DeviceProtocol::HeaderSize, header.chunkLength);
     ++m_nextChunk;
     if (header.lastChunk) {
         m_messages.append(m_partial);
@@ -63,9 +67,12 @@ void MessageAssembler::addStreamBytes(const QByteArray& bytes)
         position = mark;
         if (m_stream.size() - position < DeviceProtocol::ReportSize)
             break;
-        const QByteArray candidate = m_stream.mid(position, DeviceProtocol::ReportSize);
+        // Read in place and checked once: the checksum over the whole report is most of a report's cost.
+        const QByteArray candidate
+            = QByteArray::fromRawData(m_stream.constData() + position, DeviceProtocol::ReportSize);
+        DeviceProtocol::ReportHeader header;
         QString error;
-        if (!DeviceProtocol::parseReport(candidate, nullptr, &error)) {
+        if (!DeviceProtocol::parseReport(candidate, &header, &error)) {
             // Most likely a truncated report followed by the next one: look for the next mark.
             m_errors.append(QStringLiteral("dropped %1").arg(error));
             ++position;
@@ -73,7 +80,7 @@ void MessageAssembler::addStreamBytes(const QByteArray& bytes)
             continue;
         }
         position += DeviceProtocol::ReportSize;
-        addReport(candidate);
+        addCheckedReport(candidate.constData(), header);
     }
     m_stream.remove(0, position);
     if (skipped > 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/devicemessage.h"
+#include "platform/device/deviceprotocol.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,6 +23,8 @@ public:
     bool hasPartialMessage() const { return m_inMessage; }
 
 private:
+    // A report whose checks passed, with its parsed header.
+    void addCheckedReport(const char* report, const DeviceProtocol::ReportHeader& header);
     void dropPartial(const QString& reason);
 
     QByteArray m_stream;
