@@ -515,7 +515,7 @@ bool VTPluginManager::removePluginCode(QWebSocket* socket)
         VTPluginServer::instance()->removeWebsocketDisconnection(socket);
         return true;
     }
-    const QString identifier = it.key();
+    const QString& identifier = it.key();
     // A plugin that crashed loses its connection a moment before its process is seen to end. The restart waits for
     // that end, so the crash is reported while the entry is still there (the restart cuts the old process's signals
     // off); a process that stays after closing its connection is ended by the restart after a bound.

@@ -250,14 +250,14 @@ bool VTProfileManager::isStoredManifest(const QString& manifestPath) const
 void VTProfileManager::scheduleUnsavedWrite()
 {
     // From any thread: the timer is the store's.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
-            if (!m_unsaved->isEmpty() && !m_unsavedTimer->isActive())
-                m_unsavedTimer->start(m_unsaved->backoff().next());
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &VTProfileManager::startUnsavedTimer, Qt::QueuedConnection);
+}
+
+void VTProfileManager::startUnsavedTimer()
+{
+    const QMutexLocker<QRecursiveMutex> profileLock(&m_profileMutex);
+    if (!m_unsaved->isEmpty() && !m_unsavedTimer->isActive())
+        m_unsavedTimer->start(m_unsaved->backoff().next());
 }
 
 void VTProfileManager::writeUnsavedManifests()

@@ -179,6 +179,7 @@ private:
     // The kept edit of the manifest's folder, else the file read as readManifestForCache reads it.
     QJsonDocument readKeptOrStored(const QString& manifestPath, ManifestStore::PasswordHandling passwords);
     void scheduleUnsavedWrite();
+    void startUnsavedTimer();
     void writeUnsavedManifests();
     void announceSavingResumed();
     // Rewrites one top-level key of the profile's manifest and the cached copy.
