@@ -187,10 +187,10 @@ void TestYouTubeClient::signInKeepsTheTokensInTheKeychainOnly()
         QVERIFY2(!line.text.contains(QStringLiteral("code-")), qPrintable(line.text));
     }
 
-    // A new start is linked at once and fetches the e-mail only when asked.
+    // A new start is linked once the keychain has given the tokens, and fetches the e-mail only when asked.
     client.reset();
     YouTube restarted;
-    QVERIFY(restarted.getLinkedStatus());
+    QTRY_VERIFY(restarted.getLinkedStatus());
     QVERIFY(restarted.getEmail().isEmpty());
     QSignalSpy restartedStatus(&restarted, &YouTube::updateGetViewersCountsRequestResult);
     restarted.getViewersCounts();

@@ -26,9 +26,13 @@ public:
     int localPort() const { return m_localPort; }
     void setLocalPort(int port) { m_localPort = port; }
 
-    // Takes ownership of the store and reads the linked flag from it, and the tokens when it is set.
+    // Takes ownership of the store and reads the linked flag from it. When it is set, the tokens are asked for
+    // without waiting (a locked keychain may take as long as its user does): the account reads as unlinked and
+    // readingStore() holds until both have answered, then storeRead() comes, after linkedChanged() when the stored
+    // account is linked again. A keychain that does not give them leaves them where they are.
     void setStore(O0AbstractStore* store);
 
+    bool readingStore() const { return m_readingStore; }
     bool linked() const { return m_linked; }
     QString token() const { return m_token; }
     QString refreshToken() const { return m_refreshToken; }
@@ -37,6 +41,7 @@ public:
     QVariantMap extraTokens() const { return m_extraTokens; }
 
 Q_SIGNALS:
+    void storeRead();
     void linkedChanged();
     void linkingFailed();
     void linkingSucceeded();
@@ -53,12 +58,21 @@ protected:
     void setLinked(bool linked);
 
 private:
+    struct StoredTokens;
+    void readStoredTokens();
+    void finishStoreRead(const StoredTokens& tokens);
+    // Ends a read of the stored tokens still under way, whose answers would now bring back older tokens; true when
+    // one was.
+    bool abandonStoreRead();
+
     QString m_clientId;
     QString m_clientSecret;
     int m_localPort = 0;
     O0AbstractStore* m_store = nullptr;
     bool m_linked = false;
     bool m_storeHoldsTokens = false;
+    bool m_readingStore = false;
+    int m_storeReadGeneration = 0;
     QString m_token;
     QString m_refreshToken;
     QDateTime m_expires;

@@ -1,6 +1,7 @@
 #include "platform/oauth/o0settingsstore.h"
 
 #include <QSettings>
+#include <QTimer>
 
 O0SettingsStore::O0SettingsStore(const QString& keychainService, const QStringList& formerServices, QObject* parent)
     : O0AbstractStore(parent)
@@ -21,6 +22,18 @@ QString O0SettingsStore::value(const QString& key, const QString& defaultValue)
     }
     const KeychainStore::Result result = m_keychain.read(entryName(key));
     return result.ok() ? result.text : defaultValue;
+}
+
+void O0SettingsStore::valueLater(const QString& key, QObject* context, Answer answer)
+{
+    if (isPlainKey(key)) {
+        const QString value = this->value(key);
+        QTimer::singleShot(0, context, [answer, value] { answer(true, value); });
+        return;
+    }
+    m_keychain.readLater(entryName(key), context, [answer](const KeychainStore::Result& result) {
+        answer(result.ok() || result.status == KeychainStore::Status::NotFound, result.ok() ? result.text : QString());
+    });
 }
 
 bool O0SettingsStore::setValue(const QString& key, const QString& value)

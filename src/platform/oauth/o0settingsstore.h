@@ -21,6 +21,7 @@ public:
 
     QString value(const QString& key, const QString& defaultValue = QString()) override;
     bool setValue(const QString& key, const QString& value) override;
+    void valueLater(const QString& key, QObject* context, Answer answer) override;
 
     // The keys kept in the settings in plain text.
     static bool isPlainKey(const QString& key);

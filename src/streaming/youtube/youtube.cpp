@@ -12,6 +12,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
+#include <utility>
+
 namespace {
 
 const QString kNotLinked = QStringLiteral("ERROR: Application is not linked!");
@@ -61,6 +63,16 @@ YouTube::YouTube(QObject* parent)
     store->setGroupKey(QStringLiteral("google"));
     m_o2->setStore(store);
 
+    m_storedSignInWait.setSingleShot(true);
+    m_storedSignInWait.setInterval(kStoredSignInWaitMs);
+    connect(&m_storedSignInWait, &QTimer::timeout, this, [this] {
+        qWarning().noquote() << QStringLiteral("YouTube: the keychain has not given the stored sign-in within %1 "
+                                               "seconds; what waited for it goes on without it")
+                                    .arg(kStoredSignInWaitMs / 1000);
+        m_storedSignInWaitOver = true;
+        runHeldCalls();
+    });
+    connect(m_o2, &O2::storeRead, this, &YouTube::runHeldCalls);
     connect(m_o2, &O2::linkedChanged, this, &YouTube::onLinkedChanged);
     connect(m_o2, &O2::linkingFailed, this, &YouTube::linkingFailed);
     connect(m_o2, &O2::linkingSucceeded, this, &YouTube::onLinkingSucceeded);
@@ -80,8 +92,36 @@ QString YouTube::getEmail() const
     return m_email;
 }
 
+bool YouTube::heldForStoredSignIn(std::function<void()> call)
+{
+    if (!m_o2->readingStore() || m_storedSignInWaitOver)
+        return false;
+    m_heldCalls.append(std::move(call));
+    if (!m_storedSignInWait.isActive())
+        m_storedSignInWait.start();
+    return true;
+}
+
+void YouTube::runHeldCalls()
+{
+    m_storedSignInWait.stop();
+    const QList<std::function<void()>> calls = std::exchange(m_heldCalls, {});
+    for (const auto& call : calls)
+        call();
+}
+
+void YouTube::resumeStoredSignIn()
+{
+    if (heldForStoredSignIn([this] { resumeStoredSignIn(); }))
+        return;
+    if (m_o2->linked() && m_email.isEmpty())
+        doOAuth(O2::GrantFlowAuthorizationCode);
+}
+
 void YouTube::doOAuth(O2::GrantFlow grantFlowType)
 {
+    if (heldForStoredSignIn([this, grantFlowType] { doOAuth(grantFlowType); }))
+        return;
     m_o2->setGrantFlow(grantFlowType);
     if (m_o2->linked())
         m_o2->refresh();
@@ -224,6 +264,8 @@ QJsonObject YouTube::checkReply(QNetworkReply::NetworkError error, const QByteAr
 
 void YouTube::getGoogleUserInformation()
 {
+    if (heldForStoredSignIn([this] { getGoogleUserInformation(); }))
+        return;
     Q_EMIT updateLoginStatus(translated(QStringLiteral("LoggingInPleaseWait"), QStringLiteral("正在登录，请稍候...")));
     if (!requireLinked())
         return;
@@ -249,6 +291,8 @@ void YouTube::onGetGoogleInformationFinished(int requestId, QNetworkReply::Netwo
 
 void YouTube::getYouTubeUserInformation()
 {
+    if (heldForStoredSignIn([this] { getYouTubeUserInformation(); }))
+        return;
     if (!requireLinked())
         return;
     supersedeOperation();
@@ -276,6 +320,8 @@ void YouTube::onGetYouTubeInformationFinished(int requestId, QNetworkReply::Netw
 
 void YouTube::getUserChannelInfo()
 {
+    if (heldForStoredSignIn([this] { getUserChannelInfo(); }))
+        return;
     if (!requireLinked())
         return;
     supersedeOperation();
@@ -303,6 +349,8 @@ void YouTube::onGetChannelInfoFinished(int requestId, QNetworkReply::NetworkErro
 
 void YouTube::getLiveBroadcasts()
 {
+    if (heldForStoredSignIn([this] { getLiveBroadcasts(); }))
+        return;
     if (!requireLinked())
         return;
     supersedeOperation();
@@ -339,6 +387,8 @@ void YouTube::onGetLiveBroadcastsFinished(int requestId, QNetworkReply::NetworkE
 void YouTube::getViewersCounts(QString video_id)
 {
     Q_UNUSED(video_id)
+    if (heldForStoredSignIn([this] { getViewersCounts(); }))
+        return;
     if (!requireLinked()) {
         Q_EMIT updateGetViewersCountsRequestResult(kNotLinked);
         return;
@@ -396,6 +446,8 @@ void YouTube::onGetViewersCountsFinished(int requestId, QNetworkReply::NetworkEr
 void YouTube::sendChatMessage(QString live_chat_id, QString message)
 {
     Q_UNUSED(live_chat_id)
+    if (heldForStoredSignIn([this, message] { sendChatMessage(QString(), message); }))
+        return;
     if (!requireLinked()) {
         Q_EMIT updateSendChatMessageRequestResult(kNotLinked);
         return;

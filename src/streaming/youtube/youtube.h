@@ -5,10 +5,14 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
+
+#include <functional>
 
 class O2Google;
 class QNetworkRequest;
@@ -20,8 +24,10 @@ class QNetworkRequest;
 // Requests run in two lanes, each holding one pending request: the account's e-mail, and the operations (viewer
 // count, chat message and the channel look-ups). A newer request of a lane replaces the older one, whose answer is
 // then dropped; a viewer count or a chat message replaced that way reports so through its result signal, so that no
-// caller waits for it. Fetching the e-mail after a token refresh does not disturb an operation in flight: the
-// operation whose request met the expired token is repeated and ends normally.
+// caller waits for it. While the stored sign-in is still being read from the keychain (a locked one answers only once
+// its user unlocks it), the sign-in and every request wait for it, for at most kStoredSignInWaitMs; they then go on
+// as for an account that is not signed in. Fetching the e-mail after a token refresh does not disturb an operation in
+// flight: the operation whose request met the expired token is repeated and ends normally.
 class YouTube : public QObject
 {
     Q_OBJECT
@@ -38,6 +44,8 @@ public:
 
     // How long one request may take.
     static constexpr int kRequestTimeoutMs = 3000;
+    // How long the sign-in and the requests wait for the keychain to give the stored sign-in.
+    static constexpr int kStoredSignInWaitMs = 10000;
 
 Q_SIGNALS:
     void linkingFailed();
@@ -58,6 +66,8 @@ Q_SIGNALS:
 public Q_SLOTS:
     void doOAuth(O2::GrantFlow grantFlowType);
     void logoutCurrentAccount();
+    // What the panel does when it appears: a stored account without its e-mail yet is refreshed and fetches it.
+    void resumeStoredSignIn();
     void handleAuthenticationRequiredError();
     void getGoogleUserInformation();
     void getYouTubeUserInformation();
@@ -104,6 +114,9 @@ private:
     using Report = void (YouTube::*)(QString);
 
     bool requireLinked();
+    // True when call was kept until the stored sign-in has been read.
+    bool heldForStoredSignIn(std::function<void()> call);
+    void runHeldCalls();
     // Ends the operation in flight before a new one starts, telling its caller when it has one.
     void supersedeOperation();
     void issue(Lane& lane, Operation operation, const QNetworkRequest& request, Handler handler,
@@ -121,4 +134,7 @@ private:
     Lane m_operationLane;
     QString m_email;
     QString m_pendingChatMessage;
+    QList<std::function<void()>> m_heldCalls;
+    QTimer m_storedSignInWait;
+    bool m_storedSignInWaitOver = false;
 };

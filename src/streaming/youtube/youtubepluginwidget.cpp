@@ -154,8 +154,7 @@ void YouTubePluginWidget::setChatMessage(QString message, int length)
 
 void YouTubePluginWidget::doOAuth()
 {
-    if (m_client->getLinkedStatus() && m_client->getEmail().isEmpty())
-        m_client->doOAuth(O2::GrantFlowAuthorizationCode);
+    m_client->resumeStoredSignIn();
 }
 
 void YouTubePluginWidget::showChatMessageWidget()
