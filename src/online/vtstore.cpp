@@ -156,8 +156,7 @@ void VTStore::loadStore(const QString& parameter)
                 .arg(scriptString(QString::number(getServerPort())), scriptString(m_bridge->token())));
     });
     // The store fetches its items itself, under its limits: a download the page would start is not one of them.
-    m_webView->whenDownloadRequested(
-        this, [](const QString&, QString*, QString*) { return false; }, [](const QString&) {});
+    m_webView->refuseDownloads(this);
     m_webView->load(QUrl::fromLocalFile(page));
 }
 

@@ -24,9 +24,6 @@ public:
         PluginPage,
     };
 
-    // Where a download the page starts is saved: false when nothing asked for it, so it is cancelled.
-    using DownloadTarget = std::function<bool(const QString& url, QString* folder, QString* fileName)>;
-
     virtual ~WebView() = default;
 
     // The widget that shows the page; deleting it deletes the view.
@@ -45,10 +42,6 @@ public:
         = 0;
     virtual void whenLoadStarted(QObject* context, std::function<void()> handler) = 0;
     virtual void whenLoadFinished(QObject* context, std::function<void(bool ok)> handler) = 0;
-    // Downloads the page starts go where the target says; completed is told of each one that finished.
-    virtual void whenDownloadRequested(
-        QObject* context, DownloadTarget target, std::function<void(const QString& url)> completed)
-        = 0;
-    // Starts a download for the page, as if the page had started it.
-    virtual void download(const QUrl& url, const QString& fileName) = 0;
+    // Every download the page starts is cancelled while the context lives: the program fetches what it needs itself.
+    virtual void refuseDownloads(QObject* context) = 0;
 };

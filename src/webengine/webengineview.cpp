@@ -115,40 +115,14 @@ void WebEngineView::whenLoadFinished(QObject* context, std::function<void(bool o
 }
 
 // The profile outlives its views: the hook goes with this view or with the context, whichever goes first.
-void WebEngineView::whenDownloadRequested(
-    QObject* context, DownloadTarget target, std::function<void(const QString& url)> completed)
+void WebEngineView::refuseDownloads(QObject* context)
 {
-    const QMetaObject::Connection hook = connect(page()->profile(), &QWebEngineProfile::downloadRequested, context,
-        [target, completed, guard = QPointer<QObject>(context)](QWebEngineDownloadRequest* request) {
-            QString folder;
-            QString fileName;
-            const QString url = request->url().toString();
-            if (!target(url, &folder, &fileName)) {
-                qWarning() << "Cancelled a store download no request asked for:" << url;
-                request->cancel();
-                return;
-            }
-            request->setDownloadDirectory(folder);
-            request->setDownloadFileName(fileName);
-            // The request outlives the view: a download that ends after its context is gone tells nobody.
-            connect(
-                request, &QWebEngineDownloadRequest::stateChanged, guard.data(), [request, url, completed](auto state) {
-                    if (state == QWebEngineDownloadRequest::DownloadCompleted) {
-                        completed(url);
-                    } else if (state == QWebEngineDownloadRequest::DownloadCancelled
-                        || state == QWebEngineDownloadRequest::DownloadInterrupted) {
-                        qWarning() << "The store download" << url
-                                   << "did not complete:" << request->interruptReasonString();
-                    }
-                });
-            request->accept();
+    const QMetaObject::Connection hook = connect(
+        page()->profile(), &QWebEngineProfile::downloadRequested, context, [](QWebEngineDownloadRequest* request) {
+            qWarning() << "Cancelled a download the page started:" << request->url().toString();
+            request->cancel();
         });
     connect(this, &QObject::destroyed, context, [hook] { disconnect(hook); });
-}
-
-void WebEngineView::download(const QUrl& url, const QString& fileName)
-{
-    page()->download(url, fileName);
 }
 
 QWidget* WebEngineView::childWindow() const

@@ -38,9 +38,7 @@ public:
         const QString& script, QObject* context, std::function<void(const QVariant& result)> handler) override;
     void whenLoadStarted(QObject* context, std::function<void()> handler) override;
     void whenLoadFinished(QObject* context, std::function<void(bool ok)> handler) override;
-    void whenDownloadRequested(
-        QObject* context, DownloadTarget target, std::function<void(const QString& url)> completed) override;
-    void download(const QUrl& url, const QString& fileName) override;
+    void refuseDownloads(QObject* context) override;
 
 protected:
     QWebEngineView* createWindow(QWebEnginePage::WebWindowType type) override;
