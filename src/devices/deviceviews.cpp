@@ -72,7 +72,7 @@ void DeviceViews::redrawAndSend(VTActionCanvasLabel* tile) const
     const QString uuid = tile->getActionData().uuid;
     if (uuid == vt::actions::kMultiActionRoutine || uuid == vt::actions::kMultiActionRandom)
         return;
-    tile->updateThisPixmap();
+    // The keypad first: the user looks at the key, and the window's tile takes the picture composed for it.
     // The model of the keypad the tile stands on, which the tile knows: no settings file is read per request.
     const QString model = tile->getCurrentDeviceUUID();
     if (Utilities::isSoftwareSupportDevice(model)) {
@@ -80,6 +80,7 @@ void DeviceViews::redrawAndSend(VTActionCanvasLabel* tile) const
             || (m_current && !m_current->isHidden() && m_current->canSendData()))
             tile->sendThisPixmap();
     }
+    tile->updateThisPixmap();
     tile->announcePictureChanged();
 }
 

@@ -114,7 +114,19 @@ PluginTileRequests::PluginTileRequests(const DeviceViews& views, QObject* parent
     : QObject(parent)
     , m_views(views)
     , m_globalSettings(VTController::keychainService(), VTController::formerKeychainServices())
+    , m_checkedPictures(kCheckedPicturesBudgetBytes)
 { }
+
+QByteArray PluginTileRequests::checkedPicture(const QString& dataUri, QString* refusal)
+{
+    if (const QByteArray* known = m_checkedPictures.object(dataUri))
+        return *known;
+    QByteArray bytes = decodeImage(dataUri, refusal);
+    if (!bytes.isEmpty())
+        m_checkedPictures.insert(
+            dataUri, new QByteArray(bytes), dataUri.size() * qsizetype(sizeof(QChar)) + bytes.size());
+    return bytes;
+}
 
 VTActionCanvasLabel* PluginTileRequests::findPluginTile(const std::function<bool(VTActionCanvasLabel*)>& test) const
 {
@@ -206,7 +218,7 @@ void PluginTileRequests::setImage(const QString& context, const QString& image, 
     } else if (image.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
         QString refusal;
         const QByteArray bytes = image.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive)
-            ? decodeImage(image, &refusal)
+            ? checkedPicture(image, &refusal)
             : QByteArray();
         if (bytes.isEmpty()) {
             if (refusal.isEmpty())

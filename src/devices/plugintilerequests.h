@@ -2,6 +2,8 @@
 
 #include "plugins/pluginglobalsettings.h"
 
+#include <QByteArray>
+#include <QCache>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -43,11 +45,19 @@ public:
     // tell it and show whether it is there for their model.
     void pluginsChanged(const QString& modelKey, const QString& pluginName, const QString& pluginsFolder);
 
+    // Memory held by the pictures already checked, in bytes of their text and picture.
+    static constexpr qsizetype kCheckedPicturesBudgetBytes = 16 * 1024 * 1024;
+
 private:
+    // The picture of a data URI once checked and decoded (see setImage); empty bytes and the reason when refused.
+    QByteArray checkedPicture(const QString& dataUri, QString* refusal);
     // The first placed tile of all views that passes the test and belongs to the request's sender.
     VTActionCanvasLabel* findPluginTile(const std::function<bool(VTActionCanvasLabel*)>& test) const;
 
     const DeviceViews& m_views;
     // The plugins' global settings, kept in the keychain without waiting for it.
     PluginGlobalSettings m_globalSettings;
+    // A plugin shows the same few pictures again and again (a toggle's states, a blinking alert): each data URI is
+    // checked and decoded once, the bytes kept by its text.
+    QCache<QString, QByteArray> m_checkedPictures;
 };

@@ -223,6 +223,7 @@ void VTPluginManager::loadPrivatePlugins()
             privatePluginsData.insert(name, document.object());
     }
     actionPlugins.clear();
+    actionEntries.clear();
 }
 
 void VTPluginManager::loadThirdPartyPlugins()
@@ -244,6 +245,22 @@ QJsonObject VTPluginManager::findActionEntry(const QString& actionUUID, QString*
 {
     if (actionUUID.isEmpty())
         return {};
+    // The catalogues belong to the application's thread; only there is what they give kept.
+    if (QThread::currentThread() != thread())
+        return searchActionEntry(actionUUID, folderPath);
+    auto known = actionEntries.constFind(actionUUID);
+    if (known == actionEntries.cend()) {
+        ActionEntry found;
+        found.entry = searchActionEntry(actionUUID, &found.folderPath);
+        known = actionEntries.insert(actionUUID, found);
+    }
+    if (folderPath)
+        *folderPath = known->folderPath;
+    return known->entry;
+}
+
+QJsonObject VTPluginManager::searchActionEntry(const QString& actionUUID, QString* folderPath)
+{
     QJsonObject action;
     for (auto it = privatePluginsData.cbegin(); it != privatePluginsData.cend(); ++it) {
         if (listsAction(it.value(), actionUUID, &action)) {
@@ -344,6 +361,7 @@ bool VTPluginManager::isInstalledFolderPresent(const QString& folderName)
 void VTPluginManager::forgetPluginAvailability()
 {
     actionPlugins.clear();
+    actionEntries.clear();
     installedFoldersWatch.invalidate();
 }
 

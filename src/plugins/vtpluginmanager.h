@@ -129,6 +129,7 @@ private:
     explicit VTPluginManager(LanguageUtilities* languageUtilities, QObject* parent = nullptr);
 
     QJsonObject findActionEntry(const QString& actionUUID, QString* folderPath);
+    QJsonObject searchActionEntry(const QString& actionUUID, QString* folderPath);
     // What availability needs to know of the plugin that lists an action.
     struct ActionPlugin
     {
@@ -167,6 +168,14 @@ private:
     QList<QPair<PluginCode, QJsonObject>> pendingStarts;
     // Kept for availability, which is asked for on every key drawn; emptied when a catalogue changes.
     QHash<QString, ActionPlugin> actionPlugins;
+    // Each action's catalogue entry and its plugin's folder, looked up for every event of a plugin's key; emptied
+    // with the above.
+    struct ActionEntry
+    {
+        QJsonObject entry;
+        QString folderPath;
+    };
+    QHash<QString, ActionEntry> actionEntries;
     // Whether each installed folder exists, kept while the installed plugins folder is unchanged.
     PathChangeWatch installedFoldersWatch;
     QHash<QString, bool> installedFolderPresence;

@@ -60,10 +60,18 @@ QString TilePictureSender::modelKey() const
     return device ? device->getCurrentDeviceUUID() : QString();
 }
 
-void TilePictureSender::keepShownPicture(KeyPictureRecipe recipe, const QImage& picture)
+void TilePictureSender::keepComposedPicture(KeyPictureRecipe recipe, const QImage& picture)
 {
-    m_shownRecipe = std::move(recipe);
-    m_shownPicture = picture;
+    m_composedRecipe = std::move(recipe);
+    m_composedPicture = picture;
+}
+
+QImage TilePictureSender::takeComposedPicture(const KeyPictureRecipe& recipe)
+{
+    if (m_composedPicture.isNull() || !(recipe == m_composedRecipe))
+        return {};
+    m_composedRecipe = KeyPictureRecipe();
+    return std::exchange(m_composedPicture, QImage());
 }
 
 TilePictureSender::EncodingTarget TilePictureSender::encodingTarget() const
@@ -96,13 +104,12 @@ ImageStruct TilePictureSender::imageStructFor(const QImage& image)
     if (image.isNull())
         return {};
     const EncodingTarget target = encodingTarget();
-    if (image.cacheKey() != m_encodedImageKey || !(target == m_encodedTarget) || m_encodedBytes.isEmpty()) {
-        m_encodedBytes = JpegLadder::encodeFrom(image, target.rotation, target.limitBytes, &m_encodedQuality);
-        m_encodedImageKey = image.cacheKey();
-        m_encodedRecipe = KeyPictureRecipe();
-        m_encodedTarget = target;
+    if (image.cacheKey() != m_imageKey || !(target == m_imageTarget) || m_imageBytes.isEmpty()) {
+        m_imageBytes = JpegLadder::encodeFrom(image, target.rotation, target.limitBytes, &m_encodedQuality);
+        m_imageKey = image.cacheKey();
+        m_imageTarget = target;
     }
-    return recordFor(m_encodedBytes);
+    return recordFor(m_imageBytes);
 }
 
 ImageStruct TilePictureSender::record()
@@ -126,9 +133,10 @@ QList<ImageStruct> TilePictureSender::records(const QList<TilePictureSender*>& s
         KeyPictureRecipe recipe;
         EncodingTarget target;
         int quality = 100;
-        // The picture the screen shows, when the device's is the same.
+        // The picture the screen shows, when the device's is the same; else the one composed for the device.
         QImage composed;
         QByteArray bytes;
+        bool composedHere = false;
     };
     QList<ImageStruct> records(senders.size());
     std::vector<Job> jobs;
@@ -158,13 +166,14 @@ QList<ImageStruct> TilePictureSender::records(const QList<TilePictureSender*>& s
         if (recipe.isNull())
             continue;
         const EncodingTarget target = sender->encodingTarget();
-        if (sender->m_encodedImageKey == 0 && !sender->m_encodedBytes.isEmpty() && target == sender->m_encodedTarget
-            && recipe == sender->m_encodedRecipe) {
-            records[i] = sender->recordFor(sender->m_encodedBytes);
+        if (const QByteArray known = sender->m_plainEncodings.find(recipe, target); !known.isEmpty()) {
+            records[i] = sender->recordFor(known);
             continue;
         }
-        QImage shown = recipe == sender->m_shownRecipe ? std::exchange(sender->m_shownPicture, QImage()) : QImage();
-        jobs.push_back(Job {i, std::move(recipe), target, sender->m_encodedQuality, std::move(shown), {}});
+        QImage shown = sender->takeComposedPicture(recipe);
+        const bool composedHere = shown.isNull();
+        jobs.push_back(
+            Job {i, std::move(recipe), target, sender->m_encodedQuality, std::move(shown), {}, composedHere});
     }
 
     if (panel) {
@@ -176,19 +185,20 @@ QList<ImageStruct> TilePictureSender::records(const QList<TilePictureSender*>& s
     }
 
     const auto make = [](Job& job) {
-        const QImage picture = job.composed.isNull() ? KeyPictureComposer::compose(job.recipe) : job.composed;
-        job.bytes = JpegLadder::encodeFrom(picture, job.target.rotation, job.target.limitBytes, &job.quality);
+        if (job.composedHere)
+            job.composed = KeyPictureComposer::compose(job.recipe);
+        job.bytes = JpegLadder::encodeFrom(job.composed, job.target.rotation, job.target.limitBytes, &job.quality);
     };
     // One picture is made here; more are spread over the cores, this thread taking its share.
     ParallelWork::run(qsizetype(jobs.size()), [&jobs, &make](qsizetype i) { make(jobs[size_t(i)]); });
 
     for (Job& job : jobs) {
         TilePictureSender* sender = senders.at(job.index);
-        sender->m_encodedRecipe = std::move(job.recipe);
-        sender->m_encodedImageKey = 0;
-        sender->m_encodedTarget = job.target;
+        // The screen's redraw that may follow finds the same recipe.
+        if (job.composedHere)
+            sender->keepComposedPicture(job.recipe, job.composed);
+        sender->m_plainEncodings.remember(job.recipe, job.target, job.bytes);
         sender->m_encodedQuality = job.quality;
-        sender->m_encodedBytes = job.bytes;
         records[job.index] = sender->recordFor(job.bytes);
     }
     return records;
@@ -198,15 +208,18 @@ ImageStruct TilePictureSender::scaledRecord()
 {
     KeyPictureRecipe recipe = m_host.devicePictureRecipe();
     const EncodingTarget target = encodingTarget();
-    if (!recipe.isNull() && !m_heldBytes.isEmpty() && recipe == m_heldRecipe && target == m_heldTarget) {
+    if (const QByteArray known = recipe.isNull() ? QByteArray() : m_heldEncodings.find(recipe, target);
+        !known.isEmpty()) {
         logSend(recipe.size);
-        return recordFor(m_heldBytes);
+        return recordFor(known);
     }
-    const QImage picture = recipe.isNull()                    ? QImage()
-        : recipe == m_shownRecipe && !m_shownPicture.isNull() ? m_shownPicture
-                                                              : KeyPictureComposer::compose(recipe);
+    QImage picture = takeComposedPicture(recipe);
+    if (picture.isNull() && !recipe.isNull())
+        picture = KeyPictureComposer::compose(recipe);
     if (picture.isNull())
         return imageStructFor(picture);
+    // The key's plain picture, which the screen shows (and the device once the key is let go).
+    keepComposedPicture(recipe, picture);
     QImage canvas(picture.size(), QImage::Format_RGB32);
     canvas.fill(Qt::transparent);
     const int width = int(picture.width() * 0.8);
@@ -220,10 +233,9 @@ ImageStruct TilePictureSender::scaledRecord()
             shrunk.isEmpty() ? QImage() : TilePictureCache::scaled(picture, shrunk));
     }
     logSend(canvas.size());
-    m_heldBytes = JpegLadder::encodeFrom(canvas, target.rotation, target.limitBytes, &m_heldQuality);
-    m_heldRecipe = std::move(recipe);
-    m_heldTarget = target;
-    return recordFor(m_heldBytes);
+    const QByteArray bytes = JpegLadder::encodeFrom(canvas, target.rotation, target.limitBytes, &m_heldQuality);
+    m_heldEncodings.remember(recipe, target, bytes);
+    return recordFor(bytes);
 }
 
 void TilePictureSender::queueRecord(const ImageStruct& record)
@@ -344,8 +356,8 @@ void TilePictureSender::clear()
             device->appendSendData(QList<ImageStruct> {record, device->getFinishCommand()}, false);
         }
     }
-    m_encodedBytes.clear();
-    m_encodedRecipe = KeyPictureRecipe();
-    m_encodedImageKey = 0;
+    m_imageBytes.clear();
+    m_imageKey = 0;
+    m_plainEncodings.clear();
     m_host.pictureQueued(m_model.record.actionID, m_model.location, m_model.column, m_model.row, QByteArray());
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/device/imagestruct.h"
+#include "tiles/keyencodingtarget.h"
 #include "tiles/keypicturecomposer.h"
+#include "tiles/recentencodings.h"
 #include "tiles/tilepicturecache.h"
 
 #include <QByteArray>
@@ -43,17 +45,7 @@ public:
         ~Host() = default;
     };
 
-    // What the bytes of a device picture depend on besides the picture itself.
-    struct EncodingTarget
-    {
-        QString modelKey;
-        int limitBytes = 0;
-        int rotation = 0;
-        bool operator==(const EncodingTarget& other) const
-        {
-            return limitBytes == other.limitBytes && rotation == other.rotation && modelKey == other.modelKey;
-        }
-    };
+    using EncodingTarget = KeyEncodingTarget;
 
     TilePictureSender(Host& host, const TileModel& model);
 
@@ -84,8 +76,10 @@ public:
     EncodingTarget encodingTarget() const;
     ImageStruct recordFor(const QByteArray& bytes) const;
     void logSend(const QSize& size) { m_host.logSending(size); }
-    // The picture the screen shows and its recipe, kept until the device's picture is made from it.
-    void keepShownPicture(KeyPictureRecipe recipe, const QImage& picture);
+    // The last picture composed for the screen or the device, and its recipe, kept until the other one uses it.
+    void keepComposedPicture(KeyPictureRecipe recipe, const QImage& picture);
+    // That picture, taken, when it was composed from this recipe; null otherwise.
+    QImage takeComposedPicture(const KeyPictureRecipe& recipe);
     // What names the picture's files may have changed (the record, the page, the plugin, the device).
     void noteFilesChanged() { m_pictureFilesChanged = true; }
 
@@ -98,24 +92,23 @@ private:
 
     Host& m_host;
     const TileModel& m_model;
-    // The last JPEG made from this tile's picture, and what it was made from. The quality it ended on is where the
-    // next encoding starts.
-    KeyPictureRecipe m_encodedRecipe;
-    KeyPictureRecipe m_shownRecipe;
-    QImage m_shownPicture;
+    // The last JPEGs made from this tile's picture, and what they were made from. The quality the last one ended on
+    // is where the next encoding starts.
+    RecentEncodings m_plainEncodings;
+    KeyPictureRecipe m_composedRecipe;
+    QImage m_composedPicture;
     // Set whenever what names the picture's files may have changed; cleared, with the picture cache's generation
     // noted, by a panel refresh. A tile neither changed nor outlived by its cached picture is left out of the next
     // panel's read-ahead. It spares the read-ahead only: a picture is always made from the current record.
     bool m_pictureFilesChanged = true;
     quint64 m_pictureFilesGeneration = 0;
-    qint64 m_encodedImageKey = 0;
-    EncodingTarget m_encodedTarget;
-    QByteArray m_encodedBytes;
     int m_encodedQuality = 100;
-    // The last held look made, and what it was made from: every press of an unchanged key shows the same one, and
-    // making it does not cost the key's plain picture its encoding.
-    KeyPictureRecipe m_heldRecipe;
-    EncodingTarget m_heldTarget;
-    QByteArray m_heldBytes;
+    // The last picture given to send as it is (not made from the tile's recipe), and its JPEG.
+    qint64 m_imageKey = 0;
+    EncodingTarget m_imageTarget;
+    QByteArray m_imageBytes;
+    // The last held looks made, and what they were made from: every press of an unchanged key shows the same one,
+    // and making it does not cost the key's plain picture its encoding.
+    RecentEncodings m_heldEncodings;
     int m_heldQuality = 100;
 };

@@ -75,10 +75,12 @@ int VTActionCanvasLabel::cornerRadius() const
 
 void VTActionCanvasLabel::updateThisPixmap()
 {
-    // Kept for the device: the send that usually follows finds the same recipe and encodes this picture.
+    // Shared with the device: whichever of the two is drawn first composes the picture when their recipes agree.
     KeyPictureRecipe recipe = getPictureRecipe(false);
-    const QImage picture = KeyPictureComposer::compose(recipe);
-    m_sender.keepShownPicture(std::move(recipe), picture);
+    QImage picture = m_sender.takeComposedPicture(recipe);
+    if (picture.isNull())
+        picture = KeyPictureComposer::compose(recipe);
+    m_sender.keepComposedPicture(std::move(recipe), picture);
     const int radius = cornerRadius();
     const QPixmap pixmap = QPixmap::fromImage(RoundedCorners::cut(picture, radius, radius));
     if (vt::actions::isController(m_controller, vt::actions::Controller::Button))

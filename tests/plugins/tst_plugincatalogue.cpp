@@ -278,11 +278,16 @@ void TstPluginCatalogue::reloadedFolderReplacesItsManifest()
     VTPluginManager* manager = VTPluginManager::instance();
     installPlugin("updated.vtPlugin", actionManifest("com.example.updated.old", "Old"));
     const int listed = manager->getThirdPartyPluginsData().size();
+    // Looked up before the update, so that nothing remembered of it outlives the old manifest.
+    QVERIFY(!manager->findPluginPathByUUID("com.example.updated.old").isEmpty());
+    QVERIFY(manager->findPluginPathByUUID("com.example.updated.new").isEmpty());
     installPlugin("updated.vtPlugin", actionManifest("com.example.updated.new", "New"));
     QCOMPARE(manager->getThirdPartyPluginsData().size(), listed);
     QCOMPARE(manager->getThirdPartyPluginData("updated.vtPlugin").value("Name").toString(), QString("New"));
     QVERIFY(manager->findPluginPathByUUID("com.example.updated.old").isEmpty());
     QVERIFY(!manager->findPluginPathByUUID("com.example.updated.new").isEmpty());
+    QCOMPARE(
+        manager->findActionDataFromPluginByUUID("com.example.updated.new").value("Name").toString(), QString("New"));
 }
 
 void TstPluginCatalogue::pluginRemoved_data()

@@ -54,6 +54,7 @@ private Q_SLOTS:
     void byteLimitHeld();
     void heldKeyIsShrunkOnBlack();
     void heldLookFollowsThePluginsPicture();
+    void toggledPicturesShowInTurn();
     void secondaryScreenGetsNoFinish();
     void nothingSentWhenSendingIsOffOrNoPicture();
     void closedDeviceStillMirrorsTheDataUri();
@@ -67,6 +68,10 @@ private:
     TileFixture* openFixture(const QString& modelKey);
     // Key 2 of a fresh fixture with a plugin's action showing a white picture; null when the fixture did not open.
     VTActionCanvasLabel* whiteKey();
+    // Sends the tile's picture, held or not, after it was given the plugin's picture of that colour (none: the
+    // picture it has), and tells whether the keypad then shows the colour in the middle and the held look's black
+    // corner or the colour there: "ok", else what is wrong.
+    QString sentPicture(VTActionCanvasLabel* tile, bool held, const QColor& pluginColour, const QColor& expected);
 
     vt::test::SocketFolder m_folder;
     std::unique_ptr<VirtualKeypad> m_keypad;
@@ -169,36 +174,59 @@ void TstTileSending::heldKeyIsShrunkOnBlack()
     QVERIFY(qGray(QImage::fromData(m_keypad->keyImage(2)).pixel(1, 1)) > 225);
 }
 
+QString TstTileSending::sentPicture(
+    VTActionCanvasLabel* tile, bool held, const QColor& pluginColour, const QColor& expected)
+{
+    tile->onKeyDown(held);
+    if (pluginColour.isValid())
+        tile->setTmpDisplayImageData(Utilities::getImageFromDataURIScheme(flatDataUri(pluginColour)));
+    const int finishes = m_keypad->finishCount();
+    tile->sendThisPixmap();
+    if (!QTest::qWaitFor([&] { return m_keypad->finishCount() > finishes; }, 5000))
+        return QStringLiteral("nothing sent");
+    const QImage picture = QImage::fromData(m_keypad->keyImage(2));
+    const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    const QColor corner = picture.pixelColor(1, 1);
+    const bool matches = qAbs(middle.red() - expected.red()) < 40 && qAbs(middle.blue() - expected.blue()) < 40
+        && qAbs(middle.green() - expected.green()) < 40;
+    const bool cornerRight = held ? qGray(corner.rgb()) < 30 : qAbs(corner.red() - expected.red()) < 40;
+    return matches && cornerRight ? QStringLiteral("ok") : QStringLiteral("wrong picture");
+}
+
 void TstTileSending::heldLookFollowsThePluginsPicture()
 {
     VTActionCanvasLabel* tile = whiteKey();
     QVERIFY(tile);
-    const auto pngOf = [](const QColor& colour) { return Utilities::getImageFromDataURIScheme(flatDataUri(colour)); };
-    // The key's colour in the middle and in a corner (black while held) after the next picture the keypad gets.
-    const auto shown = [&](bool held, bool plugin, const QColor& colour) {
-        tile->onKeyDown(held);
-        if (plugin)
-            tile->setTmpDisplayImageData(pngOf(colour));
-        const int finishes = m_keypad->finishCount();
-        tile->sendThisPixmap();
-        if (!QTest::qWaitFor([&] { return m_keypad->finishCount() > finishes; }, 5000))
-            return QStringLiteral("nothing sent");
-        const QImage picture = QImage::fromData(m_keypad->keyImage(2));
-        const QColor middle = picture.pixelColor(picture.width() / 2, picture.height() / 2);
-        const QColor corner = picture.pixelColor(1, 1);
-        const bool matches = qAbs(middle.red() - colour.red()) < 40 && qAbs(middle.blue() - colour.blue()) < 40
-            && qAbs(middle.green() - colour.green()) < 40;
-        const bool cornerRight = held ? qGray(corner.rgb()) < 30 : qAbs(corner.red() - colour.red()) < 40;
-        return matches && cornerRight ? QStringLiteral("ok") : QStringLiteral("wrong picture");
-    };
+    const QColor unchanged;
     // Pressed, a plugin's answer while held, let go, pressed again: each time the picture of that moment.
-    QCOMPARE(shown(true, false, Qt::white), QStringLiteral("ok"));
-    QCOMPARE(shown(true, true, Qt::red), QStringLiteral("ok"));
-    QCOMPARE(shown(false, false, Qt::red), QStringLiteral("ok"));
-    QCOMPARE(shown(true, false, Qt::red), QStringLiteral("ok"));
-    QCOMPARE(shown(false, true, Qt::blue), QStringLiteral("ok"));
-    QCOMPARE(shown(true, false, Qt::blue), QStringLiteral("ok"));
-    QCOMPARE(shown(true, true, Qt::red), QStringLiteral("ok"));
+    QCOMPARE(sentPicture(tile, true, unchanged, Qt::white), QStringLiteral("ok"));
+    QCOMPARE(sentPicture(tile, true, Qt::red, Qt::red), QStringLiteral("ok"));
+    QCOMPARE(sentPicture(tile, false, unchanged, Qt::red), QStringLiteral("ok"));
+    QCOMPARE(sentPicture(tile, true, unchanged, Qt::red), QStringLiteral("ok"));
+    QCOMPARE(sentPicture(tile, false, Qt::blue, Qt::blue), QStringLiteral("ok"));
+    QCOMPARE(sentPicture(tile, true, unchanged, Qt::blue), QStringLiteral("ok"));
+    QCOMPARE(sentPicture(tile, true, Qt::red, Qt::red), QStringLiteral("ok"));
+    tile->onKeyDown(false);
+}
+
+void TstTileSending::toggledPicturesShowInTurn()
+{
+    VTActionCanvasLabel* tile = whiteKey();
+    QVERIFY(tile);
+    // A toggle's two pictures in turn, then more pictures in turn than the key keeps encoded, each round held and
+    // let go: every send shows the picture of its moment, never one kept from before.
+    const QList<QColor> toggle {Qt::red, Qt::blue};
+    const QList<QColor> many {Qt::red, Qt::blue, Qt::green, Qt::yellow, Qt::magenta, Qt::cyan};
+    for (const QList<QColor>& colours : {toggle, many}) {
+        for (int round = 0; round < 2; ++round) {
+            for (const QColor& colour : colours) {
+                const QString where = QStringLiteral("%1 in round %2").arg(colour.name()).arg(round);
+                QCOMPARE(sentPicture(tile, false, colour, colour), QStringLiteral("ok"));
+                QVERIFY2(sentPicture(tile, true, QColor(), colour) == QStringLiteral("ok"), qPrintable(where));
+                QVERIFY2(sentPicture(tile, false, QColor(), colour) == QStringLiteral("ok"), qPrintable(where));
+            }
+        }
+    }
     tile->onKeyDown(false);
 }
 

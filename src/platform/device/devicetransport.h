@@ -27,6 +27,9 @@ public:
         Q_UNUSED(timeoutMs)
         return true;
     }
+    // Hands the reports written in this turn to the system now, without waiting, rather than when the event loop
+    // next looks at the connection: a key's picture must not wait for another turn of the write thread.
+    virtual void sendWritten() { }
     virtual QString description() const = 0;
     virtual QString serialNumber() const = 0;
 

@@ -74,9 +74,12 @@ void DeviceWriter::pump()
     if (m_lost || m_closed)
         return;
     for (int written = 0; written < ReportsPerTurn; ++written) {
-        if (!m_transport->canWrite())
+        if (!m_transport->canWrite()) {
+            m_transport->sendWritten();
             return; // readyForWrite schedules the next turn
+        }
         if (!m_haveMessage && !prepareNextMessage()) {
+            m_transport->sendWritten();
             reportUploadProgress();
             if (m_closing)
                 finishClosing();
@@ -99,6 +102,7 @@ void DeviceWriter::pump()
                 static_cast<qint64>(m_chunk) * DeviceProtocol::ChunkCapacity);
         }
     }
+    m_transport->sendWritten();
     reportUploadProgress();
     schedulePump();
 }

@@ -87,6 +87,12 @@ bool VirtualTransport::flush(int timeoutMs)
     return m_socket->bytesToWrite() == 0;
 }
 
+void VirtualTransport::sendWritten()
+{
+    if (m_socket && m_socket->bytesToWrite() > 0)
+        m_socket->flush();
+}
+
 QString VirtualTransport::description() const
 {
     return QStringLiteral("virtual keypad at %1").arg(m_socketPath);

@@ -17,6 +17,7 @@ public:
     bool writeReport(const QByteArray& report) override;
     bool canWrite() const override;
     bool flush(int timeoutMs) override;
+    void sendWritten() override;
     QString description() const override;
     QString serialNumber() const override { return m_serialNumber; }
 
