@@ -1,6 +1,6 @@
 // A plugin's key as its user meets it, with the tests' Node.js plugin started by the plugin manager:
 // - the whole round: a key report from the virtual keypad, the plugin's keyDown, its setImage answer (a 72x72 PNG,
-//   two colours in turn), the key's picture written to the keypad and decoded there, its colour checked every round
+//   two colours in turn; either two pictures in turn or a new picture every round), the key's picture written to the keypad and decoded there, its colour checked every round
 //   (timed to its arrival whole on the keypad, and beside that to its decoding there);
 //   beside it, in the same run, the floor: the same messages between two Node.js processes (bench/plugins/
 //   floorhost.js playing the application for the same plugin), and the ratio of the medians. With an argument of
@@ -49,8 +49,9 @@ QString compact(const QJsonObject& object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
-// A plugin's picture as plugins draw them: a field of the colour with a ring and a mark on it.
-QString pictureUri(const QColor& colour)
+// A plugin's picture as plugins draw them: a field of the colour with a ring and a mark on it; each variant has its
+// mark elsewhere along the edge, so that its bytes are its own while its middle shows the colour.
+QString pictureUri(const QColor& colour, int variant)
 {
     QImage image(72, 72, QImage::Format_ARGB32);
     image.fill(colour);
@@ -59,6 +60,7 @@ QString pictureUri(const QColor& colour)
     painter.setPen(QPen(Qt::white, 4));
     painter.drawEllipse(6, 6, 60, 60);
     painter.drawLine(20, 52, 52, 52);
+    painter.fillRect(2 + variant % 64, 68 - 2 * (variant / 64), 2, 2, Qt::black);
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -217,11 +219,16 @@ std::vector<double> floorRounds(const PluginKey& key, const QString& pluginFolde
     return ms;
 }
 
+// With two pictures the plugin shows a toggle's states in turn, which the program has seen before; with as many as
+// there are rounds, every answer is a picture new to it.
 void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
 {
     const ProcessorStress stress(int(state.range(0)));
-    const QString folderName = QStringLiteral("com.example.round.vtPlugin");
-    const QJsonArray pictures {pictureUri(kColours[0]), pictureUri(kColours[1])};
+    const int pictureCount = int(state.range(1));
+    const QString folderName = QStringLiteral("com.example.round%1.vtPlugin").arg(pictureCount);
+    QJsonArray pictures;
+    for (int i = 0; i < pictureCount; ++i)
+        pictures.append(pictureUri(kColours[i % 2], i));
     PluginKey key;
     if (const char* error
         = key.open(folderName, {{"FixtureMode", QStringLiteral("image-only")}, {"FixturePictures", pictures}})) {
@@ -323,6 +330,7 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
     state.counters["keydown_bytes"] = double(compact(key.message(QStringLiteral("keyDown"))).toUtf8().size());
     state.counters["setimage_bytes"] = replyBytes;
     state.counters["workers"] = double(state.range(0));
+    state.counters["pictures"] = pictureCount;
 }
 
 // Key reports every `interval` ms (pressed, released halfway), to the plugin's keyDown; the plugin answers each keyDown
@@ -384,9 +392,11 @@ void BM_PressesReachNodePlugin(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_PluginRoundFromKeypadToKeypad)
-    ->ArgName("workers")
-    ->Arg(0)
-    ->Arg(15)
+    ->ArgNames({"workers", "pictures"})
+    ->Args({0, 2})
+    ->Args({15, 2})
+    ->Args({0, 100})
+    ->Args({15, 100})
     ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
