@@ -16,10 +16,8 @@
 #include "tiles/tilepicturecache.h"
 #include "tiles/vtactioncanvaslabel.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -73,10 +71,11 @@ QByteArray decodeImage(const QString& dataUri, QString* refusal)
         *refusal = QStringLiteral("it is no image data URI");
         return {};
     }
-    // Made once: compiling the pattern on every picture cost more than the rest of these checks.
-    static const QRegularExpression separator(QStringLiteral("[;,]"));
-    const QString mediaType = dataUri.mid(5, dataUri.indexOf(separator) - 5).toLower();
-    if (mediaType.contains(QLatin1String("svg"))) {
+    qsizetype end = 5;
+    while (end < dataUri.size() && dataUri.at(end) != QLatin1Char(';') && dataUri.at(end) != QLatin1Char(','))
+        ++end;
+    const QStringView mediaType = QStringView(dataUri).mid(5, end - 5);
+    if (mediaType.contains(QLatin1String("svg"), Qt::CaseInsensitive)) {
         // A drawing may only refer to its own parts or embedded data, never to files or addresses.
         static const QRegularExpression external(
             QStringLiteral("(?:href|src)\\s*=\\s*[\"']\\s*(?!#|data:)"), QRegularExpression::CaseInsensitiveOption);
@@ -85,17 +84,11 @@ QByteArray decodeImage(const QString& dataUri, QString* refusal)
             return {};
         }
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaximumImagePixels) {
-        *refusal = QStringLiteral("it has more than %1 pixels").arg(kMaximumImagePixels);
-        return {};
-    }
     // Decoded into the keys' picture cache: the key's pictures are made from this decoded picture.
-    if (TilePictureCache::decode(bytes).isNull()) {
-        *refusal = QStringLiteral("it does not decode");
+    bool tooLarge = false;
+    if (TilePictureCache::decode(bytes, kMaximumImagePixels, &tooLarge).isNull()) {
+        *refusal = tooLarge ? QStringLiteral("it has more than %1 pixels").arg(kMaximumImagePixels)
+                            : QStringLiteral("it does not decode");
         return {};
     }
     return bytes;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -356,17 +357,39 @@ void TilePictureCache::prefetch(const QList<Request>& pictures)
 
 QImage TilePictureCache::decode(const QByteArray& bytes)
 {
+    return decode(bytes, std::numeric_limits<qint64>::max(), nullptr);
+}
+
+QImage TilePictureCache::decode(const QByteArray& bytes, qint64 maximumPixels, bool* tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
     if (bytes.isEmpty())
         return {};
+    const auto within = [&](const QSize& size) {
+        const bool fits = !size.isValid() || qint64(size.width()) * size.height() <= maximumPixels;
+        if (!fits && tooLarge)
+            *tooLarge = true;
+        return fits;
+    };
     Cache& shared = cache();
     {
         QMutexLocker locker(&shared.mutex);
         if (const QImage* hit = shared.bytes.object(bytes))
-            return *hit;
+            return within(hit->size()) ? *hit : QImage();
     }
-    QImage image = QImage::fromData(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    if (!within(reader.size()))
+        return {};
+    QImage image = reader.read();
     if (image.isNull())
         return image;
+    // Kept premultiplied, the form pictures are scaled and drawn in: scaling a picture with an alpha channel in any
+    // other form costs three times as much, and the keypad, which shows no transparency, gets it as shown on black.
+    if (image.hasAlphaChannel() && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     QMutexLocker locker(&shared.mutex);
     shared.bytes.insert(bytes, new QImage(image), costOf(image) + bytes.size());
     return image;

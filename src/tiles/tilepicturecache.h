@@ -39,6 +39,9 @@ public:
     static void prefetch(const QList<Request>& pictures);
     // The picture encoded in the bytes (format detected from the content); null when they hold none.
     static QImage decode(const QByteArray& bytes);
+    // The same for bytes from outside, refused (null, *tooLarge set) when the picture has more than maximumPixels
+    // pixels: its header is checked before anything is decoded, in the one reading of the bytes.
+    static QImage decode(const QByteArray& bytes, qint64 maximumPixels, bool* tooLarge);
     // The picture scaled to size (ignoring the aspect ratio, smooth), remembered for as long as the picture is: a
     // picture that is asked for at the same size again is not scaled again.
     static QImage scaled(const QImage& image, const QSize& size);

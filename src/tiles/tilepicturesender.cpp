@@ -220,7 +220,10 @@ ImageStruct TilePictureSender::scaledRecord()
         return imageStructFor(picture);
     // The key's plain picture, which the screen shows (and the device once the key is let go).
     keepComposedPicture(recipe, picture);
-    QImage canvas(picture.size(), QImage::Format_RGB32);
+    // The held look is drawn on the same canvas each time: a new one costs more than the drawing, its memory fresh.
+    if (m_heldCanvas.size() != picture.size())
+        m_heldCanvas = QImage(picture.size(), QImage::Format_RGB32);
+    QImage& canvas = m_heldCanvas;
     canvas.fill(Qt::transparent);
     const int width = int(picture.width() * 0.8);
     const int height = int(picture.height() * 0.8);
@@ -228,9 +231,9 @@ ImageStruct TilePictureSender::scaledRecord()
     // same picture again, and shrinking it was as costly as encoding the result.
     const QSize shrunk(width, height);
     {
+        const QImage small = shrunk.isEmpty() ? QImage() : TilePictureCache::scaled(picture, shrunk);
         QPainter painter(&canvas);
-        painter.drawImage(QPoint(int(width * 0.2 * 0.5), int(height * 0.2 * 0.5)),
-            shrunk.isEmpty() ? QImage() : TilePictureCache::scaled(picture, shrunk));
+        painter.drawImage(QPoint(int(width * 0.2 * 0.5), int(height * 0.2 * 0.5)), small);
     }
     logSend(canvas.size());
     const QByteArray bytes = JpegLadder::encodeFrom(canvas, target.rotation, target.limitBytes, &m_heldQuality);

@@ -111,4 +111,5 @@ private:
     // and making it does not cost the key's plain picture its encoding.
     RecentEncodings m_heldEncodings;
     int m_heldQuality = 100;
+    QImage m_heldCanvas;
 };

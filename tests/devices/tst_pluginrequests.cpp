@@ -251,6 +251,9 @@ void TstPluginRequests::images_data()
         << "data:image/svg+xml;utf8,<svg xmlns='http://www.w3.org/2000/svg'><image href='file:///etc/hostname'/></svg>"
         << false << "outside files";
     QTest::newRow("too many pixels") << dataUri(Qt::red, "PNG", QSize(5000, 5000)) << false << "pixels";
+    // Checked once and remembered: shown again without being checked again, and a refusal stays one.
+    QTest::newRow("png seen before") << dataUri(Qt::red) << true << QString();
+    QTest::newRow("too many pixels again") << dataUri(Qt::red, "PNG", QSize(5000, 5000)) << false << "pixels";
 }
 
 void TstPluginRequests::images()
