@@ -1,10 +1,10 @@
 // A plugin's key as its user meets it, with the tests' Node.js plugin started by the plugin manager:
 // - the whole round: a key report from the virtual keypad, the plugin's keyDown, its setImage answer (a 72x72 PNG,
-//   two colours in turn; either two pictures in turn or a new picture every round), the key's picture written to the keypad and decoded there, its colour checked every round
-//   (timed to its arrival whole on the keypad, and beside that to its decoding there);
-//   beside it, in the same run, the floor: the same messages between two Node.js processes (bench/plugins/
-//   floorhost.js playing the application for the same plugin), and the ratio of the medians. With an argument of
-//   workers, that many processes keep the processor busy meanwhile.
+//   two colours in turn; either two pictures in turn or a new picture every round), the key's picture written to the
+//   keypad and decoded there, its colour checked every round (timed to its arrival whole on the keypad, and beside that
+//   to its decoding there); beside it, in the same run, the floor: the same messages between two Node.js processes
+//   (bench/plugins/floorhost.js playing the application for the same plugin), and the ratio of the medians. With an
+//   argument of workers, that many processes keep the processor busy meanwhile.
 // - presses reaching the plugin: key reports 50 ms apart and at 200 per second, the plugin answering each keyDown and
 //   no keyUp, from the report to the plugin's keyDown on the monotonic clock both sides read.
 
