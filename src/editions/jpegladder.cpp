@@ -1,5 +1,7 @@
 #include "editions/jpegladder.h"
 
+#include "platform/image/jpegwriter.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QTransform>
@@ -89,11 +91,14 @@ QByteArray JpegLadder::encodeFrom(const QImage& image, int angleDegrees, int lim
 
     Encoder& encoder = threadEncoder();
     QByteArray& bytes = encoder.bytes;
+    const bool direct = JpegWriter::takes(picture);
     const auto encodeAt = [&](int step) {
-        bytes.clear();
-        encoder.buffer.seek(0);
-        encoder.writer.setQuality(step);
-        encoder.writer.write(picture);
+        bytes = direct ? JpegWriter::write(picture, step) : QByteArray();
+        if (bytes.isEmpty()) {
+            encoder.buffer.seek(0);
+            encoder.writer.setQuality(step);
+            encoder.writer.write(picture);
+        }
         if (encodes)
             ++*encodes;
     };
