@@ -2,9 +2,9 @@
 // - the whole round: a key report from the virtual keypad, the plugin's keyDown, its setImage answer (a 72x72 PNG,
 //   two colours in turn; either two pictures in turn or a new picture every round), the key's picture written to the
 //   keypad and decoded there, its colour checked every round (timed to its arrival whole on the keypad, and beside that
-//   to its decoding there); beside it, in the same run, the floor: the same messages between two Node.js processes
-//   (bench/plugins/floorhost.js playing the application for the same plugin), and the ratio of the medians. With an
-//   argument of workers, that many processes keep the processor busy meanwhile.
+//   to its decoding there); beside it, each round in turn with one of the application's, the floor: the same messages
+//   between two Node.js processes (bench/plugins/floorhost.js playing the application for the same plugin), and the
+//   ratio of the medians. With an argument of workers, that many processes keep the processor busy meanwhile.
 // - presses reaching the plugin: key reports 50 ms apart and at 200 per second, the plugin answering each keyDown and
 //   no keyUp, from the report to the plugin's keyDown on the monotonic clock both sides read.
 
@@ -190,34 +190,56 @@ struct PluginKey
 
 constexpr int kRoundPaceMs = 50;
 
-// The floor: the same plugin, answering the same keyDown text, on a WebSocket to another Node.js process. Empty when
-// it did not run.
-std::vector<double> floorRounds(const PluginKey& key, const QString& pluginFolder, int rounds, int* replyBytes)
+// The floor: the same plugin, answering the same keyDown text, on a WebSocket to another Node.js process, one round
+// each time it is asked, so that its rounds are taken in turn with the application's, under the same conditions.
+class FloorHost
 {
-    QTemporaryDir texts;
-    const auto write = [&texts](const QString& name, const QJsonObject& message) {
-        QFile file(texts.filePath(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(compact(message).toUtf8());
-        return file.fileName();
-    };
-    const QString appear = write(QStringLiteral("appear"), key.message(QStringLiteral("willAppear")));
-    const QString down = write(QStringLiteral("down"), key.message(QStringLiteral("keyDown")));
-    const QString up = write(QStringLiteral("up"), key.message(QStringLiteral("keyUp")));
-    QProcess host;
-    host.start(QStandardPaths::findExecutable(QStringLiteral("node")),
-        {QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/plugins/floorhost.js"),
-            pluginFolder + QStringLiteral("/bin/plugin.js"), pluginFolder, QString::number(rounds),
-            QString::number(kRoundPaceMs), appear, down, up});
-    if (!spinUntil([&host] { return host.state() == QProcess::NotRunning; }, 120000) || host.exitCode() != 0)
-        return {};
-    const QJsonObject result = QJsonDocument::fromJson(host.readAllStandardOutput()).object();
-    *replyBytes = result.value(QLatin1String("replyBytes")).toInt();
-    std::vector<double> ms;
-    for (const QJsonValue& value : result.value(QLatin1String("ms")).toArray())
-        ms.push_back(value.toDouble());
-    return ms;
-}
+public:
+    // Null when the host and its plugin are ready, else why not.
+    const char* start(const PluginKey& key, const QString& pluginFolder)
+    {
+        const auto write = [this](const QString& name, const QJsonObject& message) {
+            QFile file(m_texts.filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(compact(message).toUtf8());
+            return file.fileName();
+        };
+        m_host.start(QStandardPaths::findExecutable(QStringLiteral("node")),
+            {QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/plugins/floorhost.js"),
+                pluginFolder + QStringLiteral("/bin/plugin.js"), pluginFolder,
+                write(QStringLiteral("appear"), key.message(QStringLiteral("willAppear"))),
+                write(QStringLiteral("down"), key.message(QStringLiteral("keyDown"))),
+                write(QStringLiteral("up"), key.message(QStringLiteral("keyUp")))});
+        return readLine() == "ready" ? nullptr : "the floor's two Node.js processes did not start";
+    }
+    ~FloorHost()
+    {
+        m_host.closeWriteChannel();
+        if (!m_host.waitForFinished(5000))
+            m_host.kill();
+        m_host.waitForFinished(2000);
+    }
+
+    // One round's milliseconds; negative when it did not come.
+    double round(int* replyBytes)
+    {
+        m_host.write("\n");
+        const QJsonObject result = QJsonDocument::fromJson(readLine()).object();
+        *replyBytes = result.value(QLatin1String("replyBytes")).toInt();
+        return result.value(QLatin1String("ms")).toDouble(-1);
+    }
+
+private:
+    QByteArray readLine()
+    {
+        if (!spinUntil([this] { return m_host.canReadLine() || m_host.state() == QProcess::NotRunning; }, 30000))
+            return {};
+        return m_host.readLine().trimmed();
+    }
+
+    QTemporaryDir m_texts;
+    QProcess m_host;
+};
 
 // With two pictures the plugin shows a toggle's states in turn, which the program has seen before; with as many as
 // there are rounds, every answer is a picture new to it.
@@ -232,6 +254,11 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
     PluginKey key;
     if (const char* error
         = key.open(folderName, {{"FixtureMode", QStringLiteral("image-only")}, {"FixturePictures", pictures}})) {
+        state.SkipWithError(error);
+        return;
+    }
+    FloorHost floorHost;
+    if (const char* error = floorHost.start(key, QDir(Utilities::getVantorPluginsPath()).filePath(folderName))) {
         state.SkipWithError(error);
         return;
     }
@@ -281,6 +308,8 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
     std::vector<double> writes;
     std::vector<double> rounds;
     std::vector<double> decodedRounds;
+    std::vector<double> floor;
+    int replyBytes = 0;
     int round = 0;
     for (auto _ : state) {
         expected = round++ % 2;
@@ -305,14 +334,13 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
         keypad.releaseKey(location);
         state.PauseTiming();
         pause(kRoundPaceMs);
+        floor.push_back(floorHost.round(&replyBytes));
+        if (floor.back() < 0) {
+            state.SkipWithError("the floor's round did not come");
+            return;
+        }
+        pause(kRoundPaceMs);
         state.ResumeTiming();
-    }
-    int replyBytes = 0;
-    const std::vector<double> floor = floorRounds(
-        key, QDir(Utilities::getVantorPluginsPath()).filePath(folderName), int(rounds.size()), &replyBytes);
-    if (floor.size() != rounds.size()) {
-        state.SkipWithError("the floor's two Node.js processes did not run");
-        return;
     }
     vt::bench::reportPercentiles(state, "", rounds);
     state.counters["p90_ms"] = vt::bench::percentile(rounds, 0.9);

@@ -1,18 +1,17 @@
 // The floor of a plugin's round trip: this Node.js process plays the application's end of the plugin protocol for
 // the tests' Node.js plugin, another Node.js process, on a WebSocket of the loopback interface. It sends the plugin
-// the same "willAppear", then in each round the same "keyDown" text, times until the plugin's "setImage" answer has
-// come in whole, and sends the "keyUp" (which the plugin does not answer), rounds the given milliseconds apart. It
-// prints {"ms": [...], "replyBytes": n} on its standard output and ends.
-//   node floorhost.js <plugin.js> <plugin folder> <rounds> <pace ms> <willAppear file> <keyDown file> <keyUp file>
+// the same "willAppear" and prints "ready" once the plugin made its action; then for each line on its standard input
+// it sends the same "keyDown" text, times until the plugin's "setImage" answer has come in whole, prints
+// {"ms": n, "replyBytes": n} as a line and sends the "keyUp" (which the plugin does not answer). So the rounds of the
+// floor can be taken in turn with the application's, under the same conditions. It ends with its standard input.
+//   node floorhost.js <plugin.js> <plugin folder> <willAppear file> <keyDown file> <keyUp file>
 'use strict';
 const net = require('net');
 const crypto = require('crypto');
 const fs = require('fs');
 const childProcess = require('child_process');
 
-const [pluginScript, pluginFolder, roundsText, paceText, appearFile, downFile, upFile] = process.argv.slice(2);
-const rounds = Number(roundsText);
-const pace = Number(paceText);
+const [pluginScript, pluginFolder, appearFile, downFile, upFile] = process.argv.slice(2);
 const [willAppear, keyDown, keyUp] = [appearFile, downFile, upFile].map((file) => fs.readFileSync(file, 'utf8'));
 
 // A server's frame: not masked.
@@ -33,13 +32,10 @@ function frame(text) {
     return Buffer.concat([header, data]);
 }
 
-const times = [];
-let replyBytes = 0;
 let sentAt = 0n;
 let plugin;
 
 function finish() {
-    process.stdout.write(JSON.stringify({ms: times, replyBytes}) + '\n');
     plugin.kill();
     process.exit(0);
 }
@@ -48,24 +44,26 @@ const server = net.createServer((socket) => {
     socket.setNoDelay(true);
     let buffer = Buffer.alloc(0);
     let open = false;
-    let round = 0;
-    const next = () => {
-        if (round++ === rounds)
-            return finish();
-        sentAt = process.hrtime.bigint();
-        socket.write(frame(keyDown));
-    };
     const onMessage = (text) => {
         const message = JSON.parse(text);
         if (message.event === 'registerPlugin') {
             socket.write(frame(willAppear));
         } else if (message.event === 'logMessage' && message.payload.message.startsWith('made ')) {
-            next();
+            process.stdout.write('ready\n');
+            let pending = '';
+            process.stdin.on('data', (chunk) => {
+                pending += chunk.toString();
+                for (let end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+                    pending = pending.slice(end + 1);
+                    sentAt = process.hrtime.bigint();
+                    socket.write(frame(keyDown));
+                }
+            });
+            process.stdin.on('end', finish);
         } else if (message.event === 'setImage') {
-            times.push(Number(process.hrtime.bigint() - sentAt) / 1e6);
-            replyBytes = Buffer.byteLength(text);
+            const ms = Number(process.hrtime.bigint() - sentAt) / 1e6;
+            process.stdout.write(JSON.stringify({ms, replyBytes: Buffer.byteLength(text)}) + '\n');
             socket.write(frame(keyUp));
-            setTimeout(next, pace);
         }
     };
     socket.on('data', (chunk) => {
@@ -118,4 +116,5 @@ server.listen(0, '127.0.0.1', () => {
         {cwd: pluginFolder, stdio: 'ignore'});
     plugin.on('exit', () => process.exit(1));
 });
-setTimeout(() => process.exit(2), 120000);
+// A benchmark that stopped reading leaves no process behind.
+setTimeout(() => process.exit(2), 600000);
