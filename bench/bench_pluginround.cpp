@@ -333,13 +333,15 @@ void BM_PluginRoundFromKeypadToKeypad(benchmark::State& state)
         state.SetIterationTime(arrived / 1e3);
         keypad.releaseKey(location);
         state.PauseTiming();
-        pause(kRoundPaceMs);
+        // Each side has a round every kRoundPaceMs, as when they ran one after the other: how long a process slept
+        // before a round tells how long it takes to wake, and the application has more threads and processes to wake.
+        pause(kRoundPaceMs / 2);
         floor.push_back(floorHost.round(&replyBytes));
         if (floor.back() < 0) {
             state.SkipWithError("the floor's round did not come");
             return;
         }
-        pause(kRoundPaceMs);
+        pause(kRoundPaceMs / 2);
         state.ResumeTiming();
     }
     vt::bench::reportPercentiles(state, "", rounds);
