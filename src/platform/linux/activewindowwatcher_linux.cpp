@@ -101,6 +101,9 @@ void ActiveWindowWatcher::run()
                 lastPid = pid;
                 Q_EMIT activeProcessChanged(pid);
             }
+            // Waiting for the reads' answers may have taken the next change's event off the connection into xcb's
+            // queue, where poll() would not see it: look at the queue again before sleeping.
+            continue;
         }
         if (poll(fds, 2, -1) < 0 && errno != EINTR)
             return;
