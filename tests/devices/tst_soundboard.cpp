@@ -71,7 +71,9 @@ void TestSoundboard::initTestCase()
     m_shortTone = m_dir.filePath(QStringLiteral("short.wav"));
     m_longTone = m_dir.filePath(QStringLiteral("long.wav"));
     QVERIFY(vt::test::writeToneFile(m_shortTone, 300));
-    QVERIFY(vt::test::writeToneFile(m_longTone, 8000));
+    // Long enough to outlast every wait of a test on a loaded machine: twelve presses that each wait for the sound
+    // server took more than eight seconds in one run, and the first sounds ended under the test.
+    QVERIFY(vt::test::writeToneFile(m_longTone, 120000));
 
     QDir(m_dir.path()).mkpath(QStringLiteral("devices"));
     qputenv("VANTOR_VIRTUAL_DEVICES", QFile::encodeName(m_dir.filePath(QStringLiteral("devices"))));
@@ -231,11 +233,13 @@ void TestSoundboard::anotherSoundStopsTheFirst()
 void TestSoundboard::overlappingPlayersAreBoundedAndReleased()
 {
     // Pressed far more often than players are kept: the oldest are stopped, never more than the bound sound.
+    // A dozen pipelines starting one after another on a loaded machine: the sound stack took more than the usual
+    // five seconds to start one of them, so each press gets longer.
     placeSound(m_tileA, QStringLiteral("sound-a"), m_longTone, 1);
     for (int press = 0; press < 12; ++press) {
         m_router->startAudioPlay(m_tileA, -1);
-        QTRY_COMPARE(m_tileA->getState(), 1);
-        QTRY_VERIFY(soundingStreams() >= qMin(press + 1, 9));
+        QTRY_COMPARE_WITH_TIMEOUT(m_tileA->getState(), 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(soundingStreams() >= qMin(press + 1, 9), 20000);
     }
     QCOMPARE(m_router->overlappingPlayerCount(), 8);
     QTRY_COMPARE(soundingStreams(), 9);
