@@ -10,7 +10,7 @@ namespace vt::test {
 bool writeToneFile(const QString& path, int milliseconds)
 {
     const int rate = 44100;
-    const int samples = rate * milliseconds / 1000;
+    const qint64 samples = qint64(rate) * milliseconds / 1000;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -22,7 +22,7 @@ bool writeToneFile(const QString& path, int milliseconds)
     out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
     out.writeRawData("data", 4);
     out << quint32(samples * 2);
-    for (int i = 0; i < samples; ++i)
+    for (qint64 i = 0; i < samples; ++i)
         out << qint16(8000 * std::sin(2 * M_PI * 440 * i / rate));
     return true;
 }
