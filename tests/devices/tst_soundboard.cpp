@@ -233,13 +233,13 @@ void TestSoundboard::anotherSoundStopsTheFirst()
 void TestSoundboard::overlappingPlayersAreBoundedAndReleased()
 {
     // Pressed far more often than players are kept: the oldest are stopped, never more than the bound sound.
-    // A dozen pipelines starting one after another on a loaded machine: the sound stack took more than the usual
-    // five seconds to start one of them, so each press gets longer.
+    // A dozen pipelines starting one after another on a loaded machine: the sound system's client library was seen
+    // to hold one of them for up to half a minute before it played, so each press may wait that long.
     placeSound(m_tileA, QStringLiteral("sound-a"), m_longTone, 1);
     for (int press = 0; press < 12; ++press) {
         m_router->startAudioPlay(m_tileA, -1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_tileA->getState(), 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(soundingStreams() >= qMin(press + 1, 9), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_tileA->getState(), 1, 45000);
+        QTRY_VERIFY_WITH_TIMEOUT(soundingStreams() >= qMin(press + 1, 9), 45000);
     }
     QCOMPARE(m_router->overlappingPlayerCount(), 8);
     QTRY_COMPARE(soundingStreams(), 9);
