@@ -222,7 +222,6 @@ void VTPluginManager::loadPrivatePlugins()
         if (!document.isNull() && !document.isEmpty())
             privatePluginsData.insert(name, document.object());
     }
-    actionPlugins.clear();
     actionEntries.clear();
 }
 
@@ -315,9 +314,9 @@ VTPluginManager::ActionPlugin VTPluginManager::actionPlugin(const QString& actio
     // The catalogues belong to the application's thread; only there is what they give kept.
     const bool keeping = QThread::currentThread() == thread();
     if (keeping) {
-        const auto known = actionPlugins.constFind(actionUUID);
-        if (known != actionPlugins.cend())
-            return *known;
+        const auto known = actionEntries.constFind(actionUUID);
+        if (known != actionEntries.cend() && known->plugin)
+            return *known->plugin;
     }
     ActionPlugin resolved;
     const QString path = findPluginPathByUUID(actionUUID);
@@ -330,8 +329,11 @@ VTPluginManager::ActionPlugin VTPluginManager::actionPlugin(const QString& actio
         resolved.listsActions = !plugin.actions.isEmpty();
         resolved.privateAPI = plugin.privateAPI;
     }
-    if (keeping)
-        actionPlugins.insert(actionUUID, resolved);
+    // The lookup of the plugin's folder above made the action's entry.
+    if (keeping) {
+        if (const auto entry = actionEntries.find(actionUUID); entry != actionEntries.end())
+            entry->plugin = resolved;
+    }
     return resolved;
 }
 
@@ -360,7 +362,6 @@ bool VTPluginManager::isInstalledFolderPresent(const QString& folderName)
 
 void VTPluginManager::forgetPluginAvailability()
 {
-    actionPlugins.clear();
     actionEntries.clear();
     installedFoldersWatch.invalidate();
 }

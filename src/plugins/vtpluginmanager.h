@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class LanguageUtilities;
 class QProcess;
 class QWebSocket;
@@ -166,14 +168,13 @@ private:
     QSet<QString> issuedPropertyInspectorUUIDs;
     // Starts waiting for the plugin server to listen.
     QList<QPair<PluginCode, QJsonObject>> pendingStarts;
-    // Kept for availability, which is asked for on every key drawn; emptied when a catalogue changes.
-    QHash<QString, ActionPlugin> actionPlugins;
-    // Each action's catalogue entry and its plugin's folder, looked up for every event of a plugin's key; emptied
-    // with the above.
+    // Each action's catalogue entry and its plugin's folder, looked up for every event of a plugin's key, and what
+    // availability (asked for on every key drawn) knows of that plugin once asked; emptied when a catalogue changes.
     struct ActionEntry
     {
         QJsonObject entry;
         QString folderPath;
+        std::optional<ActionPlugin> plugin;
     };
     QHash<QString, ActionEntry> actionEntries;
     // Whether each installed folder exists, kept while the installed plugins folder is unchanged.
