@@ -67,6 +67,7 @@ bool StoreBridge::startListen(quint16 port)
     m_port = port;
     if (m_server->listen(QHostAddress::LocalHost, port)) {
         qInfo() << "Store websocket server listen successful with port:" << port;
+        Q_EMIT listening(port);
         return true;
     }
     qCritical() << "Faild to listen store websocket server with port" << port << "because of"

@@ -39,7 +39,7 @@ public:
     ~StoreBridge() override;
 
     // Listens once on 127.0.0.1; a failure draws another random port and tries again 500 ms later, until one listen
-    // succeeds or the bridge is destroyed.
+    // succeeds (`listening`) or the bridge is destroyed.
     bool startListen(quint16 port);
     quint16 serverPort() const { return m_port; }
     bool isListening() const;
@@ -53,6 +53,8 @@ public:
     void setGreetingBuilder(GreetingBuilder builder) { m_greeting = std::move(builder); }
 
 Q_SIGNALS:
+    // The bridge has started listening on `port`; a page can be told it now.
+    void listening(quint16 port);
     // Every event of a registered page other than "registerIndex"; url is trimmed.
     void pageEvent(const QString& module, const QString& event, const QString& url, const QString& title,
         const QJsonObject& payload);

@@ -51,6 +51,7 @@ VTStore::VTStore(QWidget* parent)
     m_bridge = new StoreBridge(this);
     m_bridge->setGreetingBuilder([this] { return greeting(); });
     connect(m_bridge, &StoreBridge::pageEvent, this, &VTStore::onPageEvent);
+    connect(m_bridge, &StoreBridge::listening, this, &VTStore::connectPageToBridge);
     m_bridge->startListen(StoreBridge::kDefaultPort);
 }
 
@@ -112,6 +113,7 @@ QJsonObject VTStore::greeting() const
 void VTStore::loadStore(const QString& parameter)
 {
     releaseWebView();
+    m_pageLoaded = false;
     m_entryParameter = parameter;
     const QString page = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../Resources/store/page"))
                              .absoluteFilePath(QStringLiteral("index.html"));
@@ -148,16 +150,21 @@ void VTStore::loadStore(const QString& parameter)
         raise();
     });
     m_webView->whenLoadFinished(this, [this](bool) {
-        if (!m_webView || m_webView->url().isEmpty()) {
-            return;
-        }
-        m_webView->runJavaScript(
-            QStringLiteral("connectSocket(%1, %2)")
-                .arg(scriptString(QString::number(getServerPort())), scriptString(m_bridge->token())));
+        m_pageLoaded = true;
+        connectPageToBridge();
     });
     // The store fetches its items itself, under its limits: a download the page would start is not one of them.
     m_webView->refuseDownloads(this);
     m_webView->load(QUrl::fromLocalFile(page));
+}
+
+void VTStore::connectPageToBridge()
+{
+    if (!m_pageLoaded || !m_bridge->isListening() || !m_webView || m_webView->url().isEmpty()) {
+        return;
+    }
+    m_webView->runJavaScript(QStringLiteral("connectSocket(%1, %2)")
+                                 .arg(scriptString(QString::number(getServerPort())), scriptString(m_bridge->token())));
 }
 
 void VTStore::reloadStore()

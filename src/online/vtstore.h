@@ -63,6 +63,9 @@ Q_SIGNALS:
 
 private:
     QJsonObject greeting() const;
+    // Names the bridge to the loaded page once both the page and the bridge are ready, whichever comes last: when the
+    // bridge's first port was taken, it listens on another only after the page may have loaded.
+    void connectPageToBridge();
     void onPageEvent(const QString& module, const QString& event, const QString& url, const QString& title,
         const QJsonObject& payload);
     bool askUser(const QString& logText, const QString& key, const QString& fallback, const QString& title);
@@ -90,6 +93,7 @@ private:
     QWidget* m_unavailableNotice = nullptr;
     QString m_entryParameter;
     bool m_reload = false;
+    bool m_pageLoaded = false;
     QList<StoreDownloadData> m_pendingDownloads;
     QNetworkAccessManager* m_network = nullptr;
     int m_stallTimeoutMs;

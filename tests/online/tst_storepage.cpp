@@ -1,3 +1,4 @@
+#include "online/storebridge.h"
 #include "online/vtstore.h"
 #include "platform/dialogs/custommessagebox.h"
 #include "plugins/webview.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 using vt::test::StoreContentServer;
@@ -66,6 +68,10 @@ void TestStorePage::pageListsTheCatalogueAndInstallsOnClick()
     content.addItem("plugins", "Node counter", kPlugin + ".zip", archive);
     content.addItem("icons", "Sky", "sky.vtIconPack.zip", "zip");
     qputenv("VT_STORE_CATALOGUE_URL", content.catalogueUrl().toString().toUtf8());
+    // Another program holds the bridge's usual port (when another test holds it already, that is the same case): the
+    // bridge listens on another port only after a pause, and the page, loaded in the meantime, must still reach it.
+    QTcpServer portHolder;
+    portHolder.listen(QHostAddress::LocalHost, StoreBridge::kDefaultPort);
 
     VTStore store;
     QSignalSpy loaded(&store, &VTStore::sigLoadPlugin);
