@@ -1,7 +1,7 @@
 // Password keys of a scene loaded while the keychain is locked: a real gnome-keyring whose collection is locked, on a
-// display where its unlock prompt appears, takes the keyboard and waits for the user. The scene loads without
-// waiting for it; a press before the keychain answered types nothing and says why; once the user has unlocked it in
-// the prompt, the same key types its password.
+// display where its unlock prompt appears and waits for the user. The scene loads without waiting for it; a press
+// before the keychain answered types nothing and says why; once the user has unlocked it in the prompt, the same key
+// types its password.
 
 #include "devicefixture.h"
 #include "platform/input/simulatedkeyboardevent.h"
@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using vt::test::DeviceFixture;
 using vt::test::InputRecorderWindow;
@@ -32,18 +33,82 @@ const QString kPassword = QStringLiteral("s3cret-Key");
 const QString kPasswordUUID = QStringLiteral("com.corvel.vantor.system.password");
 const QString kNotAnswered = QStringLiteral("the keychain has not answered yet");
 
-// True while another client holds the keyboard: the unlock prompt grabs it as soon as it is shown.
-bool promptHoldsTheKeyboard()
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// Gives the window the keyboard's focus; false when it could not have it (it may go meanwhile, which is an error for
+// the server, not for the test).
+bool giveFocus(Display* display, Window window)
+{
+    const auto previous = XSetErrorHandler(ignoreXError);
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    Window now = 0;
+    int revert = 0;
+    XGetInputFocus(display, &now, &revert);
+    XSetErrorHandler(previous);
+    return now == window;
+}
+
+bool giveFocus(Window window)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
-    const int grabbed
-        = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (grabbed == GrabSuccess)
-        XUngrabKeyboard(display, CurrentTime);
+    const bool focused = giveFocus(display, window);
     XCloseDisplay(display);
-    return grabbed == AlreadyGrabbed;
+    return focused;
+}
+
+// The keychain's unlock prompt while it is on the screen, else 0.
+Window shownUnlockPrompt(Display* display)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window prompt = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !prompt; ++i) {
+        XClassHint hint {};
+        if (!XGetClassHint(display, children[i], &hint))
+            continue;
+        XWindowAttributes attributes {};
+        if (QByteArray(hint.res_name).toLower() == "gcr-prompter"
+            && XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            prompt = children[i];
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    XFree(children);
+    return prompt;
+}
+
+bool unlockPromptShown()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const bool shown = shownUnlockPrompt(display) != 0;
+    XCloseDisplay(display);
+    return shown;
+}
+
+// The unlock prompt, once it is on the screen, given the keyboard's focus so that what is typed goes to it. The
+// prompt also grabs the keyboard when it appears, but only once: a probe that grabbed the keyboard to see whether
+// the prompt had could take it at that very moment and leave the prompt without the keys.
+bool focusUnlockPrompt()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Window prompt = shownUnlockPrompt(display);
+    const bool focused = prompt && giveFocus(display, prompt);
+    XCloseDisplay(display);
+    return focused;
 }
 
 QJsonObject passwordSettings(const QString& password)
@@ -143,14 +208,17 @@ void TestLockedKeychainPassword::keyTypesItsPasswordOnceTheKeychainAnswers()
     QTRY_COMPARE(log.count(QtWarningMsg, kNotAnswered), 1);
 
     // The user unlocks the keychain in its prompt.
-    QTRY_VERIFY_WITH_TIMEOUT(promptHoldsTheKeyboard(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(focusUnlockPrompt(), 20000);
     vt::actions::typeText(KeyringCollection::password(), true);
     QVERIFY(answered.wait(20000));
     QCOMPARE(answered.first().first().toString(), passwordID);
     QVERIFY(!m_window.typedText.contains(kPassword));
 
     // The key made from the record read before the answer types the password the keychain gave, and the store
-    // hands it out from now on.
+    // hands it out from now on. The prompt goes a moment after the answer and holds the keyboard until then; the
+    // focus went with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!unlockPromptShown(), 20000);
+    QVERIFY(giveFocus(Window(m_window.winId())));
     QVERIFY(m_window.showFocused());
     m_window.clear();
     key->performActionKeyDown();
