@@ -38,6 +38,17 @@ int ignoreXError(Display*, XErrorEvent*)
     return 0;
 }
 
+// What `use` says of the display, on a connection of its own; false when there is none.
+template<typename Use> bool onDisplay(Use use)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const bool result = use(display);
+    XCloseDisplay(display);
+    return result;
+}
+
 // Gives the window the keyboard's focus; false when it could not have it (it may go meanwhile, which is an error for
 // the server, not for the test).
 bool giveFocus(Display* display, Window window)
@@ -50,16 +61,6 @@ bool giveFocus(Display* display, Window window)
     XGetInputFocus(display, &now, &revert);
     XSetErrorHandler(previous);
     return now == window;
-}
-
-bool giveFocus(Window window)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    const bool focused = giveFocus(display, window);
-    XCloseDisplay(display);
-    return focused;
 }
 
 // The keychain's unlock prompt while it is on the screen, else 0.
@@ -89,12 +90,7 @@ Window shownUnlockPrompt(Display* display)
 
 bool unlockPromptShown()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    const bool shown = shownUnlockPrompt(display) != 0;
-    XCloseDisplay(display);
-    return shown;
+    return onDisplay([](Display* display) { return shownUnlockPrompt(display) != 0; });
 }
 
 // The unlock prompt, once it is on the screen, given the keyboard's focus so that what is typed goes to it. The
@@ -102,13 +98,10 @@ bool unlockPromptShown()
 // the prompt had could take it at that very moment and leave the prompt without the keys.
 bool focusUnlockPrompt()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    const Window prompt = shownUnlockPrompt(display);
-    const bool focused = prompt && giveFocus(display, prompt);
-    XCloseDisplay(display);
-    return focused;
+    return onDisplay([](Display* display) {
+        const Window prompt = shownUnlockPrompt(display);
+        return prompt && giveFocus(display, prompt);
+    });
 }
 
 QJsonObject passwordSettings(const QString& password)
@@ -218,7 +211,8 @@ void TestLockedKeychainPassword::keyTypesItsPasswordOnceTheKeychainAnswers()
     // hands it out from now on. The prompt goes a moment after the answer and holds the keyboard until then; the
     // focus went with it.
     QTRY_VERIFY_WITH_TIMEOUT(!unlockPromptShown(), 20000);
-    QVERIFY(giveFocus(Window(m_window.winId())));
+    const Window window = Window(m_window.winId());
+    QVERIFY(onDisplay([window](Display* display) { return giveFocus(display, window); }));
     QVERIFY(m_window.showFocused());
     m_window.clear();
     key->performActionKeyDown();
